@@ -1,0 +1,81 @@
+# Helpers to declare tests. Every test runs with a private HOME and XDG folders
+# below the build tree, so it never touches the real user's files, and
+# offscreen unless it asks for a real (Xvfb) display.
+
+find_program(XVFB_RUN xvfb-run)
+
+function(_kb_test_environment name out_var)
+    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+    file(MAKE_DIRECTORY ${home} ${home}/.config ${home}/.local/share ${home}/.cache ${home}/runtime ${home}/Documents)
+    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(${out_var}
+        "HOME=${home}"
+        "XDG_CONFIG_HOME=${home}/.config"
+        "XDG_DATA_HOME=${home}/.local/share"
+        "XDG_CACHE_HOME=${home}/.cache"
+        "XDG_RUNTIME_DIR=${home}/runtime"
+        "KB_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        "QT_LOGGING_RULES=qt.qpa.*=false"
+        PARENT_SCOPE)
+endfunction()
+
+function(_kb_register_test name target xvfb timeout)
+    _kb_test_environment(${name} env)
+    if(xvfb)
+        if(NOT XVFB_RUN)
+            message(FATAL_ERROR "xvfb-run is needed for ${name}")
+        endif()
+        add_test(NAME ${name}
+                 COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${target}>)
+        list(APPEND env "QT_QPA_PLATFORM=xcb")
+        set_tests_properties(${name} PROPERTIES LABELS "xvfb" RESOURCE_LOCK xvfb)
+    else()
+        add_test(NAME ${name} COMMAND ${target})
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    if(NOT timeout)
+        set(timeout 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+endfunction()
+
+# kb_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [XVFB] [TIMEOUT <s>])
+# One Qt Test executable, linked with the application library.
+function(kb_add_qtest name)
+    cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    qt_add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    target_link_libraries(${name} PRIVATE kb_testsupport Qt6::Test ${ARG_LIBS})
+    _kb_register_test(${name} ${name} "${ARG_XVFB}" "${ARG_TIMEOUT}")
+endfunction()
+
+# kb_add_quicktest(<name> [QML_DIR <dir>] [SOURCES <setup.cpp...>] [XVFB] [TIMEOUT <s>])
+# A Qt Quick Test runner over every tst_*.qml of QML_DIR (default: the current
+# folder), with a QApplication and the KaldorBench module. A SOURCES file may
+# register a setup hook with KB_QUICK_TEST_SETUP (tests/support/QuickTestSetup.h).
+function(kb_add_quicktest name)
+    cmake_parse_arguments(ARG "XVFB" "TIMEOUT;QML_DIR" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_QML_DIR)
+        set(ARG_QML_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    file(GLOB qml_tests CONFIGURE_DEPENDS ${ARG_QML_DIR}/tst_*.qml)
+    qt_add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/support/quicktest_main.cpp ${ARG_SOURCES} ${qml_tests})
+    set_source_files_properties(${qml_tests} PROPERTIES HEADER_FILE_ONLY TRUE)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    target_compile_definitions(${name} PRIVATE
+        KB_QUICK_TEST_NAME="${name}" KB_QUICK_TEST_DIR="${ARG_QML_DIR}")
+    target_link_libraries(${name} PRIVATE kb_testsupport kaldorbenchplugin Qt6::QuickTest ${ARG_LIBS})
+    _kb_register_test(${name} ${name} "${ARG_XVFB}" "${ARG_TIMEOUT}")
+endfunction()
+
+# kb_add_bench(<name> SOURCES <files...> [LIBS <targets...>])
+# A Google Benchmark executable; `make bench` runs them all.
+function(kb_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    qt_add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/bin)
+    target_link_libraries(${name} PRIVATE kaldorbench benchmark::benchmark ${ARG_LIBS})
+    add_dependencies(benchmarks ${name})
+endfunction()

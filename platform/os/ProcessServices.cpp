@@ -1,0 +1,2 @@
+// placeholder
+namespace corvane::os { int placeholder() { return 0; } }

@@ -1,0 +1,3 @@
+pragma Singleton
+import QtQuick
+QtObject { property real scaleFactor: 1.0 }
