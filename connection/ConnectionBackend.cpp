@@ -1,0 +1,701 @@
+#include "connection/ConnectionBackend.h"
+
+#include "connection/HandConnectionCanFd.h"
+#include "connection/HandConnectionSerial.h"
+#include "connection/HandConnectionZlgCanTcp.h"
+
+#include <QDebug>
+#include <QFutureWatcher>
+#include <QSerialPortInfo>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+namespace corvane::hmi {
+
+namespace {
+
+constexpr int kPortRefreshIntervalMs = 500;
+
+bool isSerial(ConnectionType kind)
+{
+    return kind == ConnectionType::Usb || kind == ConnectionType::Rs485;
+}
+
+} // namespace
+
+int baudRateForIndex(int index)
+{
+    switch (index) {
+    case 1: return 115200;
+    case 2: return 921600;
+    default: return 460800;
+    }
+}
+
+QString normalizePortName(const QString& text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty() || name.startsWith(QLatin1String("/dev/"))
+        || name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return name;
+    return QLatin1String("/dev/") + name;
+}
+
+ConnectionBackend::ConnectionBackend(QObject* parent)
+    : QObject(parent),
+      productNames_(productDisplayNames()),
+      connectionTypeNames_(connectionTypeNameList(productCatalog().front().type, UserRoleMode)),
+      zlgCanTcpHost_(hmi::defaultZlgCanTcpHost()),
+      statusText_(tr("未连接")),
+      portEnumerator_(&ConnectionBackend::availableSerialPortNames)
+{
+    connect(this, &ConnectionBackend::productTypeChangedByUser, this, &ConnectionBackend::onProductTypeChanged);
+    connect(this, &ConnectionBackend::connectionTypeChangedByUser, this, &ConnectionBackend::onConnectionTypeChanged);
+    connect(this, &ConnectionBackend::sliderConnectionChangedByUser, this,
+            &ConnectionBackend::onSliderConnectionChanged);
+
+    portRefreshTimer_ = new QTimer(this);
+    connect(portRefreshTimer_, &QTimer::timeout, this, &ConnectionBackend::onPortRefreshTimer);
+    portRefreshTimer_->start(kPortRefreshIntervalMs);
+
+    refreshConnectionTypeNames();
+    refreshPortsIfIdle();
+}
+
+ConnectionBackend::~ConnectionBackend() = default;
+
+// ---- settings ----
+
+void ConnectionBackend::setProductIndex(int index)
+{
+    if (productIndex_ == index)
+        return;
+    productIndex_ = index;
+    emit productIndexChanged();
+    emit productTypeChangedByUser(index);
+}
+
+void ConnectionBackend::setHandTypeIndex(int index)
+{
+    if (handTypeIndex_ == index)
+        return;
+    handTypeIndex_ = index;
+    emit handTypeIndexChanged();
+    if (sdk::Kaldor* h = hand()) {
+        try {
+            h->SetHandType(index == 0 ? sdk::HandType::Right : sdk::HandType::Left);
+        } catch (const std::exception& e) {
+            qWarning() << "[ConnectionBackend] SetHandType exception:" << e.what();
+        } catch (...) {
+            qWarning() << "[ConnectionBackend] SetHandType unknown exception";
+        }
+    }
+}
+
+void ConnectionBackend::setConnectionTypeIndex(int index)
+{
+    if (connectionTypeIndex_ == index)
+        return;
+    connectionTypeIndex_ = index;
+    emit connectionTypeIndexChanged();
+    updateVisibleParamsType();
+    emit connectionTypeChangedByUser(index);
+}
+
+void ConnectionBackend::setCanFdIndex(int index)
+{
+    if (canFdIndex_ == index)
+        return;
+    canFdIndex_ = index;
+    emit canFdIndexChanged();
+}
+
+void ConnectionBackend::setCanFdChannel(int channel)
+{
+    if (canFdChannel_ == channel)
+        return;
+    canFdChannel_ = channel;
+    emit canFdChannelChanged();
+}
+
+void ConnectionBackend::setUsbPortIndex(int index)
+{
+    if (usbPortIndex_ == index)
+        return;
+    usbPortIndex_ = index;
+    emit usbPortIndexChanged();
+}
+
+void ConnectionBackend::setUsbBaudIndex(int index)
+{
+    if (usbBaudIndex_ == index)
+        return;
+    usbBaudIndex_ = index;
+    emit usbBaudIndexChanged();
+}
+
+void ConnectionBackend::setUsbPortText(const QString& text)
+{
+    if (usbPortText_ == text)
+        return;
+    usbPortText_ = text;
+    emit usbPortTextChanged();
+}
+
+void ConnectionBackend::setRs485PortIndex(int index)
+{
+    if (rs485PortIndex_ == index)
+        return;
+    rs485PortIndex_ = index;
+    emit rs485PortIndexChanged();
+}
+
+void ConnectionBackend::setRs485BaudIndex(int index)
+{
+    if (rs485BaudIndex_ == index)
+        return;
+    rs485BaudIndex_ = index;
+    emit rs485BaudIndexChanged();
+}
+
+void ConnectionBackend::setRs485PortText(const QString& text)
+{
+    if (rs485PortText_ == text)
+        return;
+    rs485PortText_ = text;
+    emit rs485PortTextChanged();
+}
+
+void ConnectionBackend::setZlgCanTcpHost(const QString& host)
+{
+    if (zlgCanTcpHost_ == host)
+        return;
+    zlgCanTcpHost_ = host;
+    emit zlgCanTcpHostChanged();
+}
+
+void ConnectionBackend::setZlgCanTcpPort(int port)
+{
+    if (zlgCanTcpPort_ == port)
+        return;
+    zlgCanTcpPort_ = port;
+    emit zlgCanTcpPortChanged();
+}
+
+void ConnectionBackend::setZlgCanTcpChannel(int channel)
+{
+    if (zlgCanTcpChannel_ == channel)
+        return;
+    zlgCanTcpChannel_ = channel;
+    emit zlgCanTcpChannelChanged();
+}
+
+void ConnectionBackend::setQuickConnectDeviceIndex(int index)
+{
+    if (quickConnectDeviceIndex_ == index)
+        return;
+    quickConnectDeviceIndex_ = index;
+    emit quickConnectDeviceIndexChanged();
+}
+
+void ConnectionBackend::setComLogEnabled(bool enabled)
+{
+    if (comLogEnabled_ == enabled)
+        return;
+    comLogEnabled_ = enabled;
+    emit comLogEnabledChanged();
+    if (sdk::Kaldor* h = hand()) {
+        try {
+            h->SetComLog(comLogEnabled_, comLogSink_);
+        } catch (const std::exception& e) {
+            qWarning() << "[ConnectionBackend] SetComLog exception:" << e.what();
+        } catch (...) {
+            qWarning() << "[ConnectionBackend] SetComLog unknown exception";
+        }
+    }
+}
+
+void ConnectionBackend::setSliderValue(double value)
+{
+    changeSliderValue(value);
+}
+
+QString ConnectionBackend::defaultZlgCanTcpHost() const
+{
+    return hmi::defaultZlgCanTcpHost();
+}
+
+// ---- the link ----
+
+sdk::Kaldor* ConnectionBackend::hand() const
+{
+    return isPhysicallyConnected() ? link_->hand() : nullptr;
+}
+
+bool ConnectionBackend::isPhysicallyConnected() const
+{
+    return link_ && link_->isConnected();
+}
+
+ConnectionType ConnectionBackend::connectionType() const
+{
+    const std::vector<ConnectionType> kinds = connectionTypesForProduct(productType(), corvMode_);
+    if (connectionTypeIndex_ < 0 || connectionTypeIndex_ >= int(kinds.size()))
+        return ConnectionType::ZlgCan;
+    return kinds[std::size_t(connectionTypeIndex_)];
+}
+
+ProductType ConnectionBackend::productType() const
+{
+    const std::vector<ProductEntry>& catalog = productCatalog();
+    if (productIndex_ < 0 || productIndex_ >= int(catalog.size()))
+        return catalog.front().type;
+    return catalog[std::size_t(productIndex_)].type;
+}
+
+bool ConnectionBackend::openPhysicalConnection()
+{
+    const ProductType product = productType();
+    const uint8_t deviceId = product == ProductType::KaldorM4 ? 9 : 1;
+    const uint8_t handType = handTypeIndex_ == 0 ? 1 : 0;
+    const bool engineering = corvMode_ == EngineeringRoleMode;
+
+    std::unique_ptr<IHandConnection> link;
+    const ConnectionType kind = connectionType();
+    switch (kind) {
+    case ConnectionType::ZlgCan:
+    case ConnectionType::Wcan: {
+        CanFdParams params;
+        params.deviceId = deviceId;
+        params.canIndex = static_cast<uint8_t>(canFdIndex_);
+        params.canChannel = static_cast<uint8_t>(canFdChannel_);
+        params.isWcan = kind == ConnectionType::Wcan;
+        params.comLogSink = comLogSink_;
+        params.comLogEnabled = comLogEnabled_;
+        if (engineering)
+            link = std::make_unique<HandConnectionCanFdCorv>(product, handType, std::move(params));
+        else
+            link = std::make_unique<HandConnectionCanFd>(product, handType, std::move(params));
+        break;
+    }
+    case ConnectionType::ZlgCanTcp: {
+        ZlgCanTcpParams params;
+        params.deviceId = deviceId;
+        params.host = zlgCanTcpHost_.trimmed().toStdString();
+        params.port = static_cast<uint16_t>(zlgCanTcpPort_);
+        params.channel = static_cast<uint8_t>(zlgCanTcpChannel_);
+        params.comLogSink = comLogSink_;
+        params.comLogEnabled = comLogEnabled_;
+        if (engineering)
+            link = std::make_unique<HandConnectionZlgCanTcpCorv>(product, handType, std::move(params));
+        else
+            link = std::make_unique<HandConnectionZlgCanTcp>(product, handType, std::move(params));
+        break;
+    }
+    case ConnectionType::Usb:
+    case ConnectionType::Rs485: {
+        const bool usb = kind == ConnectionType::Usb;
+        SerialPortParams params;
+        params.deviceId = deviceId;
+        params.portName = normalizePortName(usb ? usbPortText_ : rs485PortText_).toStdString();
+        params.baudRate = baudRateForIndex(usb ? usbBaudIndex_ : rs485BaudIndex_);
+        params.comLogSink = comLogSink_;
+        params.comLogEnabled = comLogEnabled_;
+        if (usb)
+            link = std::make_unique<HandConnectionUsbCorv>(product, handType, std::move(params));
+        else
+            link = std::make_unique<HandConnectionRs485Corv>(handType, std::move(params));
+        break;
+    }
+    }
+    if (!link)
+        return false;
+
+    // A library failure while opening is an open failure like any other; it
+    // must not unwind into the QML handler that started it.
+    bool opened = false;
+    try {
+        opened = link->connect();
+    } catch (const std::exception& e) {
+        qWarning() << "[ConnectionBackend] openPhysicalConnection exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[ConnectionBackend] openPhysicalConnection unknown exception";
+    }
+    if (!opened)
+        return false;
+    link_ = std::move(link);
+    return true;
+}
+
+void ConnectionBackend::closePhysicalConnection()
+{
+    if (!link_)
+        return;
+    qDebug() << "[ConnectionBackend] closePhysicalConnection";
+    try {
+        link_->release();
+    } catch (const std::exception& e) {
+        qDebug() << "[ConnectionBackend] closePhysicalConnection exception:" << e.what();
+    } catch (...) {
+        qDebug() << "[ConnectionBackend] closePhysicalConnection unknown exception";
+    }
+    link_.reset();
+}
+
+void ConnectionBackend::requestDisconnect()
+{
+    if (!link_)
+        return;
+    emit disconnectRequested();
+    setStatusText(tr("未连接"));
+    changeSliderValue(0.0);
+    updateConnectedState(false);
+    emit connectionStateChanged(false);
+}
+
+void ConnectionBackend::reconnect()
+{
+    if (link_)
+        return;
+    setStatusText(tr("连接中..."));
+    if (openPhysicalConnection()) {
+        setStatusText(tr("已连接"));
+        changeSliderValue(1.0);
+        updateConnectedState(true);
+        emit connectRequested();
+        emit connectionStateChanged(true);
+    } else {
+        changeSliderValue(0.0);
+        updateConnectedState(false);
+        setStatusText(tr("未连接"));
+        emit connectFailed(tr("重连失败，请检查设备后重试。"));
+        emit connectionStateChanged(false);
+    }
+}
+
+void ConnectionBackend::setCorvMode(int mode)
+{
+    if (corvMode_ == mode)
+        return;
+    corvMode_ = mode;
+    refreshConnectionTypeNames();
+    refreshPortsIfIdle();
+}
+
+void ConnectionBackend::setConnectionState(bool connected)
+{
+    updateConnectedState(connected);
+    changeSliderValue(connected ? 1.0 : 0.0);
+}
+
+void ConnectionBackend::markConnectFailed(const QString& message)
+{
+    Q_UNUSED(message);
+    setStatusText(tr("连接失败"));
+}
+
+void ConnectionBackend::setComLogCallback(ComLogSink sink)
+{
+    comLogSink_ = std::move(sink);
+}
+
+void ConnectionBackend::setSerialPortEnumerator(std::function<QStringList()> enumerator)
+{
+    portEnumerator_ = enumerator ? std::move(enumerator) : &ConnectionBackend::availableSerialPortNames;
+}
+
+QStringList ConnectionBackend::availableSerialPortNames()
+{
+    QStringList names;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& port : ports)
+        names << port.portName();
+    return names;
+}
+
+// ---- slots ----
+
+void ConnectionBackend::onProductTypeChanged(int index)
+{
+    Q_UNUSED(index);
+    refreshConnectionTypeNames();
+    refreshPortsIfIdle();
+    emit productTypeChanged(productType());
+}
+
+void ConnectionBackend::onConnectionTypeChanged(int index)
+{
+    Q_UNUSED(index);
+    refreshPortsIfIdle();
+}
+
+void ConnectionBackend::onSliderConnectionChanged(bool connected)
+{
+    if (!connected) {
+        emit disconnectRequested();
+        closePhysicalConnection();
+        setStatusText(tr("未连接"));
+        changeSliderValue(0.0);
+        updateConnectedState(false);
+        emit connectionStateChanged(false);
+        return;
+    }
+
+    const ConnectionType kind = connectionType();
+    // Only the listed ports count: a typed port text alone does not.
+    const bool noUsbPort = kind == ConnectionType::Usb && usbPortNames_.isEmpty();
+    const bool noRs485Port = kind == ConnectionType::Rs485 && rs485PortNames_.isEmpty();
+    if (noUsbPort || noRs485Port) {
+        changeSliderValue(0.0);
+        updateConnectedState(false);
+        setStatusText(tr("未连接"));
+        emit connectFailed(noUsbPort ? tr("未检测到USB串口，请接入设备后重试。")
+                                     : tr("未检测到RS485串口，请接入设备后重试。"));
+        emit connectionStateChanged(false);
+        return;
+    }
+
+    setStatusText(tr("连接中..."));
+    if (openPhysicalConnection()) {
+        // connected, optionsEnabled and the slider wait for the window's
+        // setConnectionState(true) once it has taken over the hand.
+        setStatusText(tr("已连接"));
+        emit connectRequested();
+        emit connectionStateChanged(true);
+    } else {
+        changeSliderValue(0.0);
+        updateConnectedState(false);
+        setStatusText(tr("未连接"));
+        emit connectFailed(tr("创建或初始化设备失败。若需无硬件调试，请用 CMake -DBUILD_MOCK_SDK=ON 编译并确保 SDK 为带 mock 版本。"));
+        emit connectionStateChanged(false);
+    }
+}
+
+void ConnectionBackend::onPortRefreshTimer()
+{
+    refreshPortsIfIdle();
+}
+
+// ---- internals ----
+
+void ConnectionBackend::refreshConnectionTypeNames()
+{
+    const QStringList names = connectionTypeNameList(productType(), corvMode_);
+    const QString selected = connectionTypeIndex_ >= 0 && connectionTypeIndex_ < connectionTypeNames_.size()
+                                 ? connectionTypeNames_.at(connectionTypeIndex_)
+                                 : QString();
+    if (names != connectionTypeNames_) {
+        connectionTypeNames_ = names;
+        emit connectionTypeNamesChanged();
+    }
+    const int position = names.indexOf(selected);
+    if (position < 0) {
+        if (!names.isEmpty() && connectionTypeIndex_ != 0) {
+            connectionTypeIndex_ = 0;
+            emit connectionTypeIndexChanged();
+            updateVisibleParamsType();
+            emit connectionTypeChangedByUser(0);
+        }
+    } else if (position != connectionTypeIndex_) {
+        connectionTypeIndex_ = position;
+        emit connectionTypeIndexChanged();
+        updateVisibleParamsType();
+        emit connectionTypeChangedByUser(position);
+    }
+}
+
+void ConnectionBackend::updateVisibleParamsType()
+{
+    const QString name = connectionTypeIndex_ >= 0 && connectionTypeIndex_ < connectionTypeNames_.size()
+                             ? connectionTypeNames_.at(connectionTypeIndex_)
+                             : QString();
+    ParamsType type = ParamsType::Can;
+    if (name == connectionTypeName(ConnectionType::Usb))
+        type = ParamsType::Usb;
+    else if (name == connectionTypeName(ConnectionType::Rs485))
+        type = ParamsType::Rs485;
+    else if (name == connectionTypeName(ConnectionType::ZlgCanTcp))
+        type = ParamsType::ZlgCanTcp;
+    if (visibleParamsType_ == int(type))
+        return;
+    visibleParamsType_ = int(type);
+    emit visibleParamsTypeChanged();
+}
+
+void ConnectionBackend::updateConnectedState(bool connected)
+{
+    if (connected_ != connected) {
+        connected_ = connected;
+        emit connectedChanged();
+    }
+    setStatusText(connected ? tr("已连接") : tr("未连接"));
+    if (optionsEnabled_ != !connected) {
+        optionsEnabled_ = !connected;
+        emit optionsEnabledChanged();
+    }
+}
+
+void ConnectionBackend::setStatusText(const QString& text)
+{
+    if (statusText_ == text)
+        return;
+    statusText_ = text;
+    emit statusTextChanged();
+}
+
+void ConnectionBackend::changeSliderValue(double value)
+{
+    // Relative comparison: equal when |a - b| * 1e12 <= min(|a|, |b|).
+    if (qFuzzyCompare(sliderValue_, value))
+        return;
+    sliderValue_ = value;
+    emit sliderValueChanged();
+}
+
+void ConnectionBackend::applySerialPortNames(const QStringList& names)
+{
+    using Signal = void (ConnectionBackend::*)();
+    auto applySide = [this, &names](QStringList& sideNames, int& index, QString& text, Signal namesChanged,
+                                    Signal indexChanged, Signal textChanged) {
+        if (sideNames == names)
+            return;
+        const QString remembered = text;
+        sideNames = names;
+        emit(this->*namesChanged)();
+        const int newIndex = names.isEmpty() ? -1 : qMax(0, names.indexOf(remembered));
+        const QString newText = newIndex >= 0 ? names.at(newIndex) : QString();
+        if (index != newIndex) {
+            index = newIndex;
+            emit(this->*indexChanged)();
+        }
+        if (text != newText) {
+            text = newText;
+            emit(this->*textChanged)();
+        }
+    };
+    applySide(usbPortNames_, usbPortIndex_, usbPortText_, &ConnectionBackend::usbPortNamesChanged,
+              &ConnectionBackend::usbPortIndexChanged, &ConnectionBackend::usbPortTextChanged);
+    applySide(rs485PortNames_, rs485PortIndex_, rs485PortText_, &ConnectionBackend::rs485PortNamesChanged,
+              &ConnectionBackend::rs485PortIndexChanged, &ConnectionBackend::rs485PortTextChanged);
+}
+
+bool ConnectionBackend::serialKindSelected() const
+{
+    return isSerial(connectionType());
+}
+
+void ConnectionBackend::refreshPortsIfIdle()
+{
+    if (serialKindSelected() && !isPhysicallyConnected())
+        applySerialPortNames(portEnumerator_());
+}
+
+// ---- quick connect ----
+
+void ConnectionBackend::refreshQuickConnectDevices()
+{
+    if (isPhysicallyConnected() || scanRunning_)
+        return;
+    scanRunning_ = true;
+    const bool offerUsb = connectionTypeNames_.contains(connectionTypeName(ConnectionType::Usb));
+    const bool offerRs485 = connectionTypeNames_.contains(connectionTypeName(ConnectionType::Rs485));
+
+    auto* watcher = new QFutureWatcher<ScanResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        onScanFinished(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [offerUsb, offerRs485] {
+        return scanQuickConnectDevices(offerUsb, offerRs485);
+    }));
+}
+
+void ConnectionBackend::onScanFinished(ScanResult result)
+{
+    scanRunning_ = false;
+    scannedDevices_ = std::move(result.devices);
+    quickConnectDevices_ = std::move(result.labels);
+    emit quickConnectDevicesChanged();
+
+    const int count = int(scannedDevices_.size());
+    const int index = count == 0 ? -1 : qMax(0, qMin(quickConnectDeviceIndex_, count - 1));
+    if (index != quickConnectDeviceIndex_) {
+        quickConnectDeviceIndex_ = index;
+        emit quickConnectDeviceIndexChanged();
+    }
+}
+
+void ConnectionBackend::failQuickConnect(const QString& message)
+{
+    emit connectFailed(message);
+    emit connectionStateChanged(false);
+}
+
+void ConnectionBackend::quickConnect()
+{
+    if (isPhysicallyConnected())
+        return;
+    if (scannedDevices_.empty()) {
+        refreshQuickConnectDevices();
+        failQuickConnect(tr("正在扫描设备，请稍候再试。"));
+        return;
+    }
+    if (quickConnectDeviceIndex_ < 0 || quickConnectDeviceIndex_ >= int(scannedDevices_.size())) {
+        failQuickConnect(tr("未扫描到设备，请检查设备连接后重试。"));
+        return;
+    }
+
+    const QuickConnectDevice device = scannedDevices_[std::size_t(quickConnectDeviceIndex_)];
+    const auto kind = static_cast<ConnectionType>(device.connectionType);
+    const bool canFd = kind == ConnectionType::ZlgCan || kind == ConnectionType::Wcan;
+    const int position = canFd || isSerial(kind) ? connectionTypeNames_.indexOf(connectionTypeName(kind)) : -1;
+    if (position < 0) {
+        failQuickConnect(tr("所选设备类型与当前产品不匹配，请在【设置】页检查产品型号。"));
+        return;
+    }
+
+    connectionTypeIndex_ = position;
+    emit connectionTypeIndexChanged();
+    updateVisibleParamsType();
+
+    if (canFd) {
+        canFdIndex_ = device.deviceIndex;
+        emit canFdIndexChanged();
+        canFdChannel_ = device.channel;
+        emit canFdChannelChanged();
+    } else {
+        applySerialPortNames({QString::fromStdString(device.portName)});
+    }
+
+    setStatusText(tr("连接中..."));
+    if (openPhysicalConnection()) {
+        setStatusText(tr("已连接"));
+        changeSliderValue(1.0);
+        updateConnectedState(true);
+        emit connectRequested();
+        emit connectionStateChanged(true);
+    } else {
+        changeSliderValue(0.0);
+        updateConnectedState(false);
+        setStatusText(tr("未连接"));
+        emit connectFailed(tr("创建或初始化设备失败。若需无硬件调试，请用 CMake -DBUILD_MOCK_SDK=ON 编译并确保 SDK 为带 mock 版本。"));
+        emit connectionStateChanged(false);
+    }
+}
+
+void ConnectionBackend::quickDisconnect()
+{
+    if (!isPhysicallyConnected())
+        return;
+    emit disconnectRequested();
+    closePhysicalConnection();
+    setStatusText(tr("未连接"));
+    changeSliderValue(0.0);
+    updateConnectedState(false);
+    emit connectionStateChanged(false);
+}
+
+} // namespace corvane::hmi
