@@ -1,0 +1,205 @@
+#pragma once
+
+// Controls of the simulated hand library, for tests and demonstrations.
+//
+// Every hand object is backed by a deterministic simulated device: joints move
+// toward their set-points at a finite speed, currents follow the motion,
+// temperatures drift slowly, tactile sensors show a moving pressure blob.
+// The controls below inject faults, script answers and read the call journal.
+// All functions are thread-safe.
+//
+// ---------------------------------------------------------------------------
+// Call journal
+// ---------------------------------------------------------------------------
+// Every call is journalled (factories, scans and range getters included, and
+// calls that fail by an injected fault) as
+//
+//     Operation(name=value,name=value,...)
+//
+// with the arguments in declaration order. Values: integers in decimal (bytes
+// too), bool as true/false, text as it is, lists as [a b c], an empty list as
+// [], a callback as set/empty, enums as their number. Factory calls carry the
+// class: "KaldorM1::createHandByZlgcan(type=1,id=1,index=0,channel=0)"; the
+// adapter-id overloads name the argument "adapter" instead of "index". Scans:
+// "ScanZlgCanfdDevices()". Hand calls carry no class:
+// "SetJointPosition(joint=3,position=1000)"; JournalEntry::hand tells which
+// hand made it (0 for library calls). The journal keeps the newest 20000
+// entries.
+//
+// ---------------------------------------------------------------------------
+// Scenario file
+// ---------------------------------------------------------------------------
+// At the first use of the library, the JSON file named by the environment
+// variable KALDOR_SIM_SCENARIO (if set) is loaded. All keys are optional:
+//
+// {
+//   "zlgAdapters":  [ { "index": 0, "channels": 2, "serial": "ZLG-SIM-01" } ],
+//   "wcanAdapters": [ { "index": 0, "channels": 1, "serial": "" } ],
+//   "serialPorts":  [ "ttySIM0", { "port": "ttySIM1", "description": "..." } ],
+//   "manualClock": false,
+//   "faults": [ FAULT, ... ],        // library calls: factories and scans
+//   "hand": HAND,                    // applied to every hand created
+//   "products": { "KaldorM2": HAND, ... }  // applied on top, by class name
+// }
+//
+// FAULT:
+// {
+//   "operation": "GetAllJointPositions", // call name; class-qualified names
+//                                        // ("KaldorM1::createHandByUsb") match
+//                                        // that class only; "" or absent = any
+//   "kind": "throw" | "empty" | "latency" | "drop",
+//   "count": 1,          // calls it hits, -1 = all of them
+//   "skip": 0,           // matching calls let through first
+//   "latencyMs": 0,      // for "latency"
+//   "message": "..."     // for "throw": the exception's text
+// }
+// Kinds on hand calls: "throw" throws std::runtime_error; "empty" makes a read
+// return its empty answer (empty list, empty vendor model, zero value) and a
+// command be dropped; "latency" delays the call; "drop" loses the link (the
+// connected flag clears; from then on reads answer empty and commands throw).
+// On factories: "throw" throws, "empty" returns null, "drop" returns an object
+// whose connected flag is clear. On scans: "throw", "empty", "latency".
+//
+// HAND:
+// {
+//   "faults": [ FAULT, ... ],
+//   "vendorEmptyTries": 0,        // vendor queries answered empty first
+//   "motorErrors": [0, 0, 16],    // per-joint error codes
+//   "errorWord": 0,               // error word of the private interface
+//   "firmware": [ { "status": 1, "current": 0, "total": 10, "delayMs": 0 }, ... ],
+//                                 // scripted progress of UpdateFirmware
+//                                 // instead of the run from the file
+//   "firmwarePacketDelayMs": 2,   // pace of a run from the file
+//   "jointCount": 10,             // override the class's joint count
+//   "productModel": "...", "serialNumber": "...",
+//   "softwareVersion": "1.2.3", "hardwareVersion": "1.0.0",
+//   "voltage": 24000,
+//   "speed": 2000,                // joint speed, position units per second
+//   "calibrationMs": 1500         // duration of the gripper calibration
+// }
+
+#include "kaldor/kaldor.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::kaldor::sim {
+
+enum class FaultKind { Throw, Empty, Latency, Drop };
+
+struct Fault {
+    FaultKind kind = FaultKind::Throw;
+    std::string operation; // empty = any call
+    int count = 1;         // -1 = every matching call
+    int skip = 0;
+    int latencyMs = 0;
+    std::string message;
+};
+
+struct FirmwareStep {
+    OtaProgressStatus status = OtaProgressStatus::Success;
+    int current = 0;
+    int total = 0;
+    int delayMs = 0; // wait before this report
+};
+
+// Settings of a simulated device; unset fields keep the product's defaults.
+struct HandScript {
+    std::vector<Fault> faults;
+    std::optional<int> vendorEmptyTries;
+    std::optional<std::vector<uint16_t>> motorErrors;
+    std::optional<uint16_t> errorWord;
+    std::optional<std::vector<FirmwareStep>> firmwareSteps;
+    std::optional<int> firmwarePacketDelayMs;
+    std::optional<int> jointCount;
+    std::optional<std::string> productModel;
+    std::optional<std::string> serialNumber;
+    std::optional<Version> softwareVersion;
+    std::optional<Version> hardwareVersion;
+    std::optional<int16_t> voltage;
+    std::optional<double> speed;
+    std::optional<int> calibrationMs;
+};
+
+struct JournalEntry {
+    uint64_t seq = 0;
+    int hand = 0;          // 0 = library call (factory, scan, range getter)
+    std::string operation; // e.g. "SetJointPosition" or "KaldorM1::createHandByUsb"
+    std::string text;      // operation with its arguments, see above
+};
+
+// Snapshot of a simulated device.
+struct HandState {
+    int id = 0;
+    ProductType product = ProductType::KaldorM1; // class it was opened as
+    std::string link;                            // e.g. "zlgcan index=0 channel=0"
+    HandType handType = HandType::Right;
+    uint8_t deviceId = 0;
+    bool linkUp = false;
+    int jointCount = 0;
+    std::vector<double> positions;
+    std::vector<double> targets;
+    std::vector<uint8_t> controlModes;
+    bool motorsEnabled = false;
+    bool fineTune = false;
+    bool upgradeMode = false;
+    bool comLogEnabled = false;
+    bool comLogHasSink = false;
+    int requestIntervalMs = 0;
+    int receiveTimeoutMs = 0;
+    int sendTimeoutMs = 0;
+};
+
+// ---- library-wide ----
+
+// Back to defaults: no faults or scripts, default adapters and ports, real
+// clock, empty journal. Hands that exist keep running.
+void reset();
+
+// Load a scenario (format above); false and an error text on bad input.
+bool loadScenario(const std::string& json, std::string* error = nullptr);
+bool loadScenarioFile(const std::string& path, std::string* error = nullptr);
+
+void addLibraryFault(const Fault& fault);
+void setZlgAdapters(std::vector<ScannedCanfdDeviceInfo> adapters);
+void setWcanAdapters(std::vector<ScannedCanfdDeviceInfo> adapters);
+void setSerialPorts(std::vector<ScannedSerialDeviceInfo> ports);
+
+// Scripts for hands created from now on: the next one only, every one, or
+// every one of a class. Applied in the order product, every, next.
+void setNextHandScript(const HandScript& script);
+void setEveryHandScript(const HandScript& script);
+void setProductScript(ProductType product, const HandScript& script);
+
+// Library-wide manual clock: hands without a clock of their own then use it.
+void useManualClock(bool manual);
+void advanceClock(int ms);
+
+std::vector<JournalEntry> journal();
+std::vector<std::string> journalTexts(int hand = -1); // -1 = all, 0 = library calls
+int journalCount(const std::string& operation, int hand = -1);
+void clearJournal();
+
+// ---- per hand ----
+
+int handId(const Kaldor& hand);
+HandState state(const Kaldor& hand);
+
+void addFault(Kaldor& hand, const Fault& fault);
+void clearFaults(Kaldor& hand);
+void apply(Kaldor& hand, const HandScript& script);
+
+void dropLink(Kaldor& hand);
+void restoreLink(Kaldor& hand);
+
+void setMotorErrors(Kaldor& hand, std::vector<uint16_t> codes);
+void setErrorWord(Kaldor& hand, uint16_t word);
+void setVendorEmptyTries(Kaldor& hand, int tries);
+void setFirmwareSteps(Kaldor& hand, std::vector<FirmwareStep> steps);
+
+// A clock of the hand's own that only advanceClock moves.
+void useManualClock(Kaldor& hand);
+void advanceClock(Kaldor& hand, int ms);
+
+} // namespace corvane::kaldor::sim
