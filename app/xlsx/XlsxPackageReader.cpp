@@ -1,0 +1,422 @@
+#include "app/xlsx/XlsxPackageReader.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+#include <zip.h>
+
+namespace corvane::hmi::xlsx {
+
+namespace {
+
+// No part of a real workbook comes near this; a larger one is a broken or
+// hostile archive that would only exhaust memory.
+constexpr qint64 kMaxPartSize = qint64(512) * 1024 * 1024;
+
+class Package {
+public:
+    explicit Package(const QString& path)
+    {
+        int code = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        if (!m_zip) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, code);
+            m_error = QString::fromUtf8(zip_error_strerror(&error));
+            zip_error_fini(&error);
+        }
+    }
+    ~Package()
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    bool isOpen() const { return m_zip != nullptr; }
+    QString error() const { return m_error; }
+
+    bool contains(const QString& name) const
+    {
+        return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    }
+
+    // The part's bytes; false with error() set when it is missing or unreadable.
+    bool read(const QString& name, QByteArray* data)
+    {
+        const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index < 0)
+            return setError(QStringLiteral("missing part %1").arg(name));
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+            && st.size > zip_uint64_t(kMaxPartSize))
+            return setError(QStringLiteral("part %1 is too large").arg(name));
+        zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!file)
+            return setError(QStringLiteral("cannot open part %1: %2").arg(name, QString::fromUtf8(zip_strerror(m_zip))));
+        data->clear();
+        char buffer[65536];
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+            if (n < 0) {
+                ok = setError(QStringLiteral("cannot read part %1: %2")
+                                  .arg(name, QString::fromUtf8(zip_error_strerror(zip_file_get_error(file)))));
+                break;
+            }
+            if (n == 0)
+                break;
+            if (data->size() + n > kMaxPartSize) {
+                ok = setError(QStringLiteral("part %1 is too large").arg(name));
+                break;
+            }
+            data->append(buffer, qsizetype(n));
+        }
+        zip_fclose(file);
+        return ok;
+    }
+
+private:
+    bool setError(const QString& message)
+    {
+        m_error = message;
+        return false;
+    }
+
+    zip_t* m_zip = nullptr;
+    QString m_error;
+};
+
+struct Relationship {
+    QString type;
+    QString target; // part name inside the archive
+};
+
+QString resolveTarget(const QString& sourcePart, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target.mid(1));
+    const QString base = sourcePart.left(sourcePart.lastIndexOf(u'/') + 1);
+    return QDir::cleanPath(base + target);
+}
+
+QString relationshipsPartOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+// Relationships of `part` by id; empty when the part has none.
+QHash<QString, Relationship> readRelationships(Package& package, const QString& part)
+{
+    QHash<QString, Relationship> result;
+    const QString relsPart = relationshipsPartOf(part);
+    QByteArray data;
+    if (!package.contains(relsPart) || !package.read(relsPart, &data))
+        return result;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
+            continue;
+        const auto attrs = xml.attributes();
+        if (attrs.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+            continue;
+        result.insert(attrs.value(QLatin1String("Id")).toString(),
+                      { attrs.value(QLatin1String("Type")).toString(),
+                        resolveTarget(part, attrs.value(QLatin1String("Target")).toString()) });
+    }
+    return result;
+}
+
+// Characters XML cannot carry are stored as _xHHHH_.
+QString unescapeText(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == u'_' && i + 6 < n && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            const ushort code = text.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out.append(QChar(code));
+                i += 6;
+                continue;
+            }
+        }
+        out.append(text[i]);
+    }
+    return out;
+}
+
+// Reads an <si> or <is> element (the reader stands on its start): plain or
+// rich text, leaving out phonetic runs.
+QString readStringItem(QXmlStreamReader& xml)
+{
+    const QString element = xml.name().toString();
+    QString text;
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (xml.name() == QLatin1String("t")) {
+                const QString part = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (phonetic == 0)
+                    text += part;
+            }
+        } else if (xml.isEndElement()) {
+            if (xml.name() == QLatin1String("rPh"))
+                --phonetic;
+            else if (xml.name() == element)
+                break;
+        }
+    }
+    return unescapeText(text);
+}
+
+bool readSharedStrings(Package& package, const QString& part, QStringList* strings, QString* error)
+{
+    QByteArray data;
+    if (!package.read(part, &data)) {
+        *error = package.error();
+        return false;
+    }
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            strings->append(readStringItem(xml));
+    }
+    if (xml.hasError()) {
+        *error = QStringLiteral("%1: %2").arg(part, xml.errorString());
+        return false;
+    }
+    return true;
+}
+
+// Widths are stored with the padding spreadsheet programs add around the
+// digits of their default font (7 pixels wide, 5 pixels of padding); give
+// them back in characters, as those programs show them.
+double storedWidthToCharacters(double stored)
+{
+    const double pixels = std::round(stored * 7);
+    const double characters = pixels >= 12 ? (pixels - 5) / 7 : pixels / 12;
+    return std::round(characters * 100) / 100;
+}
+
+bool isTrue(QStringView value)
+{
+    return value == QLatin1String("1") || value == QLatin1String("true");
+}
+
+QVariant cellValue(const QString& type, const QString& raw, const QString& inlineText, bool hasValue,
+                   const QStringList& sharedStrings, bool* ok)
+{
+    *ok = true;
+    if (type == QLatin1String("inlineStr"))
+        return inlineText;
+    if (!hasValue)
+        return {};
+    if (type == QLatin1String("s")) {
+        bool isIndex = false;
+        const int index = raw.trimmed().toInt(&isIndex);
+        if (!isIndex || index < 0 || index >= sharedStrings.size()) {
+            *ok = false;
+            return {};
+        }
+        return sharedStrings.at(index);
+    }
+    if (type == QLatin1String("str") || type == QLatin1String("e"))
+        return unescapeText(raw);
+    if (type == QLatin1String("b"))
+        return isTrue(raw.trimmed());
+    if (type == QLatin1String("d")) {
+        const QDateTime when = QDateTime::fromString(raw.trimmed(), Qt::ISODateWithMs);
+        return when.isValid() ? QVariant(when) : QVariant(raw);
+    }
+    if (raw.trimmed().isEmpty())
+        return {};
+    bool isNumber = false;
+    const double number = raw.trimmed().toDouble(&isNumber);
+    return isNumber ? QVariant(number) : QVariant(raw);
+}
+
+bool readSheet(Package& package, const QString& part, const QStringList& sharedStrings, SheetContents* sheet,
+               QString* error)
+{
+    QByteArray data;
+    if (!package.read(part, &data)) {
+        *error = package.error();
+        return false;
+    }
+    QXmlStreamReader xml(data);
+    int row = 0;
+    int column = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QStringView name = xml.name();
+        const auto attrs = xml.attributes();
+        if (name == QLatin1String("row")) {
+            // Rows and cells may leave out their position: they follow the previous one.
+            bool ok = false;
+            const int r = attrs.value(QLatin1String("r")).toInt(&ok);
+            row = ok ? r : row + 1;
+            column = 0;
+            if (row < 1 || row > kMaxRows) {
+                *error = QStringLiteral("%1: row %2 out of range").arg(part).arg(row);
+                return false;
+            }
+            const double height = attrs.value(QLatin1String("ht")).toDouble(&ok);
+            if (ok && isTrue(attrs.value(QLatin1String("customHeight"))))
+                sheet->rowHeights.insert(row, height);
+        } else if (name == QLatin1String("c")) {
+            const QString ref = attrs.value(QLatin1String("r")).toString();
+            CellReference at = ref.isEmpty() ? CellReference(row, column + 1) : CellReference::fromString(ref);
+            if (!at.isValid()) {
+                *error = QStringLiteral("%1: bad cell reference \"%2\"").arg(part, ref);
+                return false;
+            }
+            row = at.row();
+            column = at.column();
+            const QString type = attrs.value(QLatin1String("t")).toString();
+            QString raw;
+            QString inlineText;
+            bool hasValue = false;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                    break;
+                if (!xml.isStartElement())
+                    continue;
+                if (xml.name() == QLatin1String("v")) {
+                    raw = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    inlineText = readStringItem(xml);
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            bool ok = true;
+            const QVariant value = cellValue(type, raw, inlineText, hasValue, sharedStrings, &ok);
+            if (!ok) {
+                *error = QStringLiteral("%1: cell %2 names a missing shared string").arg(part, at.toString());
+                return false;
+            }
+            sheet->cells[(quint64(row) << 16) | quint64(column)] = value;
+        } else if (name == QLatin1String("mergeCell")) {
+            const CellRange range = CellRange::fromString(attrs.value(QLatin1String("ref")).toString());
+            if (range.isValid())
+                sheet->merges.append(range);
+        } else if (name == QLatin1String("col")) {
+            bool okMin = false, okMax = false, okWidth = false;
+            const int first = attrs.value(QLatin1String("min")).toInt(&okMin);
+            const int last = qMin(attrs.value(QLatin1String("max")).toInt(&okMax), kMaxColumns);
+            const double width = attrs.value(QLatin1String("width")).toDouble(&okWidth);
+            if (okMin && okMax && okWidth && first >= 1)
+                for (int c = first; c <= last; ++c)
+                    sheet->columnWidths.insert(c, storedWidthToCharacters(width));
+        }
+    }
+    if (xml.hasError()) {
+        *error = QStringLiteral("%1: %2").arg(part, xml.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* error)
+{
+    sheets->clear();
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("no such file: %1").arg(path);
+        return false;
+    }
+    Package package(path);
+    if (!package.isOpen()) {
+        *error = QStringLiteral("not a workbook (%1): %2").arg(package.error(), path);
+        return false;
+    }
+
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    const auto rootRels = readRelationships(package, QString());
+    for (const Relationship& rel : rootRels) {
+        if (rel.type.endsWith(QLatin1String("/officeDocument"))) {
+            workbookPart = rel.target;
+            break;
+        }
+    }
+    QByteArray workbookData;
+    if (!package.read(workbookPart, &workbookData)) {
+        *error = package.error();
+        return false;
+    }
+    const auto workbookRels = readRelationships(package, workbookPart);
+
+    QStringList sharedStrings;
+    for (const Relationship& rel : workbookRels) {
+        if (rel.type.endsWith(QLatin1String("/sharedStrings"))) {
+            if (!readSharedStrings(package, rel.target, &sharedStrings, error))
+                return false;
+            break;
+        }
+    }
+
+    // <sheet name="…" r:id="rId1"/>, in the order the workbook shows them.
+    QList<QPair<QString, QString>> sheetParts;
+    QXmlStreamReader xml(workbookData);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("sheet"))
+            continue;
+        QString id;
+        for (const QXmlStreamAttribute& attr : xml.attributes())
+            if (attr.name() == QLatin1String("id") && !attr.prefix().isEmpty())
+                id = attr.value().toString();
+        const auto rel = workbookRels.constFind(id);
+        if (rel == workbookRels.constEnd()) {
+            *error = QStringLiteral("sheet \"%1\" has no part").arg(xml.attributes().value(QLatin1String("name")));
+            return false;
+        }
+        sheetParts.append({ xml.attributes().value(QLatin1String("name")).toString(), rel->target });
+    }
+    if (xml.hasError()) {
+        *error = QStringLiteral("%1: %2").arg(workbookPart, xml.errorString());
+        return false;
+    }
+    if (sheetParts.isEmpty()) {
+        *error = QStringLiteral("the workbook has no sheets");
+        return false;
+    }
+
+    for (const auto& [name, part] : sheetParts) {
+        SheetContents sheet;
+        sheet.name = name;
+        if (!readSheet(package, part, sharedStrings, &sheet, error)) {
+            sheets->clear();
+            return false;
+        }
+        sheets->append(std::move(sheet));
+    }
+    return true;
+}
+
+} // namespace corvane::hmi::xlsx
