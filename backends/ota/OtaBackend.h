@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace corvane::hmi {
+
+class ConnectionBackend;
+
+// A file dialog's answer as a local path: "file:" URLs are decoded (spaces,
+// '%', '#' and non-ASCII names arrive intact), anything else is only trimmed.
+QString toLocalFilePath(const QString& pathOrUrl);
+
+// Model of the firmware page: the upgrade log, the enable state of the page's
+// buttons and the hand-over of the chosen firmware file to its host, which
+// runs the update itself.
+class OtaBackend : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool queryEnabled READ queryEnabled NOTIFY connectedStateChanged)
+    Q_PROPERTY(bool startUpdateEnabled READ startUpdateEnabled WRITE setStartUpdateEnabled NOTIFY startUpdateEnabledChanged)
+    Q_PROPERTY(bool exitEnabled READ exitEnabled NOTIFY exitEnabledChanged)
+    Q_PROPERTY(bool exitUpgradeButtonVisible READ exitUpgradeButtonVisible WRITE setExitUpgradeButtonVisible NOTIFY exitUpgradeButtonVisibleChanged)
+    Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
+
+public:
+    explicit OtaBackend(QObject* parent = nullptr);
+
+    bool queryEnabled() const { return connected_; }
+    bool startUpdateEnabled() const { return startUpdateEnabled_; }
+    bool exitEnabled() const { return exitEnabled_; }
+    bool exitUpgradeButtonVisible() const { return exitUpgradeButtonVisible_; }
+    QString logText() const { return logText_; }
+
+    void setStartUpdateEnabled(bool enabled);
+    void setExitEnabled(bool enabled);
+    void setExitUpgradeButtonVisible(bool visible);
+
+    void setConnectBackend(ConnectionBackend* backend);
+    void setUpgradeCallback(std::function<void(const QString&)> callback);
+    void setExitUpgradeCallback(std::function<void()> callback);
+
+    void onFirmwareFileSelected(const QString& path);
+    void onSaveLogFileSelected(const QString& path);
+
+    Q_INVOKABLE void startUpdate();
+    Q_INVOKABLE void exitUpgrade();
+    Q_INVOKABLE void saveLog();
+    Q_INVOKABLE void clearLog();
+
+public slots:
+    void showLog(const QString& message);
+
+signals:
+    void connectedStateChanged();
+    void startUpdateEnabledChanged();
+    void exitEnabledChanged();
+    void exitUpgradeButtonVisibleChanged();
+    void logTextChanged();
+    void warningRequested(QString title, QString message);
+    void infoRequested(QString title, QString message);
+    void selectFirmwareFileRequested();
+    void saveLogFileRequested();
+
+private:
+    bool handPresent() const;
+    void refreshConnectionState();
+
+    bool connected_ = false;
+    bool startUpdateEnabled_ = false;
+    bool exitEnabled_ = false;
+    bool exitUpgradeButtonVisible_ = false;
+    QString logText_;
+    QPointer<ConnectionBackend> connectBackend_;
+    QMetaObject::Connection stateConnection_;
+    std::function<void(const QString&)> upgradeCallback_;
+    std::function<void()> exitUpgradeCallback_;
+};
+
+} // namespace corvane::hmi

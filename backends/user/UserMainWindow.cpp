@@ -1,0 +1,1905 @@
+#include "backends/user/UserMainWindow.h"
+
+#include "app/AppContext.h"
+#include "app/AppPaths.h"
+#include "app/AppVersion.h"
+#include "app/FileLog.h"
+#include "backends/control/ActionConfigService.h"
+#include "backends/control/ControlPanelBackend.h"
+#include "backends/handmodel/HandModelBackend.h"
+#include "backends/joints/JointCurveBackend.h"
+#include "backends/joints/JointMatrixBackend.h"
+#include "backends/ota/OtaBackend.h"
+#include "backends/ota/OtaWorker.h"
+#include "backends/pressure/Pressure3DBackend.h"
+#include "backends/pressure/PressureDisplayBackend.h"
+#include "backends/user/Gr1Backend.h"
+#include "connection/ConnectionBackend.h"
+#include "connection/ProductCatalog.h"
+#include "kaldor/kaldor.h"
+#include "poll/MainPollWorker.h"
+#include "poll/PollCache.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QMetaMethod>
+#include <QMetaObject>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+namespace corvane::hmi {
+
+UserMainWindow* UserMainWindow::s_instance_ = nullptr;
+
+namespace {
+
+UserMainWindow::Timings& timingsStore()
+{
+    static UserMainWindow::Timings t;
+    return t;
+}
+
+constexpr int kProductKaldorM1 = int(sdk::ProductType::KaldorM1);
+constexpr int kProductKaldorM2 = int(sdk::ProductType::KaldorM2);
+constexpr int kProductKaldorM5 = int(sdk::ProductType::KaldorM5);
+constexpr int kProductKaldorM3 = int(sdk::ProductType::KaldorM3);
+constexpr int kProductKaldorM4 = int(sdk::ProductType::KaldorM4);
+constexpr int kProductGrapnelG3 = int(sdk::ProductType::GrapnelG3);
+constexpr int kProductGrapnelG1 = int(sdk::ProductType::GrapnelG1);
+
+// The worker's tactile read modes.
+constexpr int kTactileNone = 0;
+constexpr int kTactileDownsampled = 1;
+constexpr int kTactileRaw = 2;
+constexpr int kTactileThreeD = 3;
+
+int jointCountOf(sdk::ProductType product)
+{
+    const ProductEntry* entry = findProduct(product);
+    return entry ? entry->jointCount : 10;
+}
+
+bool jointAnglesOf(sdk::ProductType product)
+{
+    const ProductEntry* entry = findProduct(product);
+    return entry && entry->jointAnglesSupported;
+}
+
+int positionMaxOf(int product)
+{
+    if (product == kProductKaldorM2)
+        return 2000;
+    if (product == kProductKaldorM4)
+        return 4095;
+    return 4096;
+}
+
+struct TactileFlags {
+    bool rawCapable = false;
+    bool downsampledCapable = false;
+    bool threeDCapable = false;
+};
+
+TactileFlags tactileFlagsOf(int product)
+{
+    TactileFlags f;
+    f.rawCapable = product == kProductKaldorM1 || product == kProductKaldorM3 || product == kProductGrapnelG3;
+    f.downsampledCapable = product == kProductKaldorM1;
+    f.threeDCapable = product == kProductKaldorM2;
+    return f;
+}
+
+QString versionText(const sdk::Version& v)
+{
+    return QStringLiteral("%1.%2.%3").arg(unsigned(v[0])).arg(unsigned(v[1])).arg(unsigned(v[2]));
+}
+
+// Characters that may not stand in a file name on any of the platforms.
+QString fileNameField(const QString& text)
+{
+    QString s = text.trimmed();
+    if (s.isEmpty())
+        s = QStringLiteral("unknown");
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (QChar& c : s) {
+        if (forbidden.contains(c))
+            c = QLatin1Char('_');
+    }
+    return s;
+}
+
+QString productTag(sdk::ProductType product)
+{
+    switch (product) {
+    case sdk::ProductType::KaldorM1: return QStringLiteral("k10");
+    case sdk::ProductType::KaldorM2: return QStringLiteral("k12");
+    case sdk::ProductType::KaldorM3: return QStringLiteral("km3");
+    case sdk::ProductType::KaldorM4: return QStringLiteral("km4");
+    default: return QStringLiteral("unknown");
+    }
+}
+
+QString ensureDirectory(const QString& path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+QString exceptionText(const std::exception& e)
+{
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+QString toTrimmedQString(const std::string& bytes)
+{
+    const std::size_t nul = bytes.find('\0');
+    const std::string head = nul == std::string::npos ? bytes : bytes.substr(0, nul);
+    return QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size())).trimmed();
+}
+
+void UserMainWindow::setTimingsForTesting(const Timings& timings)
+{
+    timingsStore() = timings;
+}
+
+UserMainWindow::Timings UserMainWindow::timings()
+{
+    return timingsStore();
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+UserMainWindow::UserMainWindow(sdk::ProductType productType, QQmlApplicationEngine* engine, QObject* parent)
+    : QObject(parent)
+{
+    s_instance_ = this;
+    engine_ = engine;
+    pollCache_ = new PollCache;
+
+    auto* context = new AppContext(this);
+    context->setProductType(productType);
+
+    enableDisableSupported_ =
+        productType == sdk::ProductType::KaldorM1 || productType == sdk::ProductType::KaldorM3;
+
+    if (!ActionConfigService::instance())
+        ActionConfigService::ensureInstance(this);
+
+    createBackends();
+    setupOtaThread();
+    setupEngine();
+
+    context->setConnectionBackend(connectionBackend_);
+    connectionBackend_->setCorvMode(0);
+    connect(connectionBackend_, &ConnectionBackend::connectFailed, this, &UserMainWindow::onConnectFailed);
+    connect(connectionBackend_, &ConnectionBackend::connectRequested, this, &UserMainWindow::onConnectRequested);
+    connect(connectionBackend_, &ConnectionBackend::disconnectRequested, this,
+            &UserMainWindow::onDisconnectRequested);
+
+    setupStack();
+}
+
+void UserMainWindow::createBackends()
+{
+    connectionBackend_ = new ConnectionBackend(this);
+    jointMatrixBackend_ = new JointMatrixBackend(this);
+    jointCurveBackend_ = new JointCurveBackend(this);
+    controlPanelBackend_ = new ControlPanelBackend(this);
+    pressureDownsampledBackend_ = new PressureDisplayBackend(this);
+    pressureRawBackend_ = new PressureDisplayBackend(this);
+    pressure3DBackend_ = new Pressure3DBackend(this);
+    otaBackend_ = new OtaBackend(this);
+    handModelBackend_ = new HandModelBackend(this);
+    gr1Backend_ = new Gr1Backend(this);
+
+    // The library calls the sink on any thread; the line reaches the hub's log
+    // on the UI thread, and is dropped once the hub is gone.
+    QPointer<ControlPanelBackend> hub(controlPanelBackend_);
+    connectionBackend_->setComLogCallback([hub](const std::string& line) {
+        ControlPanelBackend* target = hub.data();
+        if (!target)
+            return;
+        const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        QMetaObject::invokeMethod(
+            target, [hub, text] {
+                if (hub)
+                    hub->appendLogLine(text);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void UserMainWindow::setupEngine()
+{
+    if (!engine_) {
+        engine_ = new QQmlApplicationEngine(this);
+        ownsEngine_ = true;
+        engine_->addImportPath(QStringLiteral("qrc:/"));
+    }
+    qmlRegisterSingletonInstance("KaldorBench", 1, 0, "UserMainWindow", this);
+    if (AppContext* context = AppContext::instance())
+        qmlRegisterSingletonInstance("KaldorBench", 1, 0, "AppContext", context);
+
+    connect(engine_, &QQmlApplicationEngine::objectCreated, this, [this](QObject* object, const QUrl& url) {
+        if (!object) {
+            qWarning() << "[UserMainWindow] Failed to create QML object:" << url;
+            return;
+        }
+        // QQuickCloseEvent is not a public type, so the signal is joined by meta-method.
+        if (auto* window = qobject_cast<QQuickWindow*>(object))
+            connect(window, QMetaMethod::fromSignal(&QQuickWindow::closing), this,
+                    QMetaMethod::fromSignal(&UserMainWindow::windowClosed));
+    });
+    engine_->load(QUrl(QStringLiteral("qrc:/KaldorBench/main/UserMainPage.qml"), QUrl::TolerantMode));
+}
+
+void UserMainWindow::show()
+{
+    if (!engine_)
+        return;
+    const QList<QObject*> roots = engine_->rootObjects();
+    for (auto it = roots.crbegin(); it != roots.crend(); ++it) {
+        if (auto* window = qobject_cast<QQuickWindow*>(*it)) {
+            window->showMaximized();
+            return;
+        }
+    }
+}
+
+UserMainWindow* UserMainWindow::create(QQmlEngine*, QJSEngine*)
+{
+    if (!s_instance_)
+        return nullptr;
+    QJSEngine::setObjectOwnership(s_instance_, QJSEngine::CppOwnership);
+    return s_instance_;
+}
+
+bool UserMainWindow::isGr1Product() const
+{
+    AppContext* context = AppContext::instance();
+    return context && context->productTypeInt() == kProductGrapnelG1;
+}
+
+bool UserMainWindow::pollTimerActive() const
+{
+    return pollTimer_ && pollTimer_->isActive();
+}
+
+void UserMainWindow::setMotorEnable(bool enable, const char* caller)
+{
+    AppContext* context = AppContext::instance();
+    if (!context || !context->isHandConnected())
+        return;
+    sdk::PrivateKaldor* priv = context->privateHand();
+    if (!priv) {
+        qWarning().noquote() << QStringLiteral("[UserMainWindow] %1: privateHand is null").arg(QLatin1String(caller));
+        return;
+    }
+    try {
+        priv->SetMotorEnable(enable);
+    } catch (const std::exception& e) {
+        qWarning() << "[UserMainWindow]" << caller << "SetMotorEnable failed:" << exceptionText(e);
+        return;
+    } catch (...) {
+        qWarning() << "[UserMainWindow]" << caller << "SetMotorEnable failed: unknown exception";
+        return;
+    }
+    enableHighlighted_ = enable;
+    emit enableHighlightedChanged();
+}
+
+void UserMainWindow::enableClicked()
+{
+    setMotorEnable(true, "enableClicked");
+}
+
+void UserMainWindow::disableClicked()
+{
+    setMotorEnable(false, "disableClicked");
+}
+
+void UserMainWindow::startPollTimerIfReady()
+{
+    AppContext* context = AppContext::instance();
+    if (!pollTimer_ || !context || !context->connected() || !vendorInfoReceived_ || otaInProgress_.load())
+        return;
+    pollTimer_->setInterval(mainPollIntervalMs_);
+    pollTimer_->start(mainPollIntervalMs_);
+}
+
+void UserMainWindow::resumePollingAfterOta()
+{
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    if (!connection || !connection->hand() || !context->connected())
+        return;
+    if (pollWorker_) {
+        pollWorker_->paused.store(false);
+        pollWorker_->setHand(connection->hand());
+    }
+    deviceResponding_ = true;
+    jointMatrixBackend_->setConnected(true);
+    controlPanelBackend_->setConnected(true);
+    handModelBackend_->setConnected(true);
+    updateTactilePollMode();
+    startPollTimerIfReady();
+    controlSlidersSynced_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Shutdown
+
+UserMainWindow::~UserMainWindow()
+{
+    if (s_instance_ == this)
+        s_instance_ = nullptr;
+    if (pollTimer_)
+        pollTimer_->stop();
+    if (vendorRetryTimer_)
+        vendorRetryTimer_->stop();
+
+    const Timings t = timings();
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : connectionBackend_;
+
+    bool released = true;
+    if (pollWorker_) {
+        pollWorker_->requestStop();
+        QEventLoop loop;
+        bool answered = false;
+        const QMetaObject::Connection quitOnRelease =
+            connect(pollWorker_, &MainPollWorker::pollHandReleased, &loop, [&loop, &answered] {
+                answered = true;
+                loop.quit();
+            });
+        QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::releaseHand, Qt::QueuedConnection);
+        QTimer::singleShot(t.releaseWaitMs, &loop, &QEventLoop::quit);
+        if (pollThread_ && pollThread_->isRunning())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        else
+            answered = true; // no thread to answer: nothing can be using the hand
+        disconnect(quitOnRelease);
+        released = answered;
+        // The worker may still be inside a library call on the hand: the link
+        // is closed only once it has let go (here, or after its thread ended).
+        if (released && connection)
+            connection->closePhysicalConnection();
+    }
+
+    bool workerAbandoned = false;
+    if (pollThread_ && pollThread_->isRunning()) {
+        pollThread_->quit();
+        if (!pollThread_->wait(t.threadQuitWaitMs)) {
+            qWarning() << "[UserMainWindow] poll thread did not stop; leaving it, its worker, the hand and the poll cache alive";
+            pollThread_->setParent(nullptr);
+            pollThread_ = nullptr;
+            workerAbandoned = true;
+        }
+    }
+
+    if (workerAbandoned) {
+        // Rows must stop before anything else; the log itself stays alive with the worker.
+        pollWorker_->setActionCsvLogEnabled(false);
+        if (actionCsvLog_)
+            actionCsvLog_->stop();
+        actionCsvLog_ = nullptr;
+        pollWorker_ = nullptr;
+        pollCache_ = nullptr; // still written by the abandoned worker
+        if (connectionBackend_) {
+            // Its link owns the hand object the worker may still be using.
+            connectionBackend_->setParent(nullptr);
+            if (context)
+                context->setConnectionBackend(nullptr);
+        }
+    } else {
+        if (pollWorker_) {
+            pollWorker_->setCache(nullptr);
+            if (!released && connection)
+                connection->closePhysicalConnection();
+            delete pollWorker_;
+            pollWorker_ = nullptr;
+        }
+        if (actionCsvLog_) {
+            actionCsvLog_->stop();
+            delete actionCsvLog_;
+            actionCsvLog_ = nullptr;
+        }
+    }
+
+    if (otaThread_) {
+        otaThread_->quit();
+        if (!otaThread_->wait(t.threadQuitWaitMs)) {
+            qWarning() << "[UserMainWindow] firmware thread did not stop; leaving it running";
+            otaThread_->setParent(nullptr);
+            otaThread_ = nullptr;
+        }
+        otaWorker_ = nullptr;
+    }
+
+    if (pollCsvLog_) {
+        pollCsvLog_->stop();
+        delete pollCsvLog_;
+        pollCsvLog_ = nullptr;
+    }
+
+    if (ownsEngine_)
+        delete engine_;
+    engine_ = nullptr;
+
+    delete pollCache_;
+    pollCache_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Poll side
+
+void UserMainWindow::resetLastPollData(int jointCount)
+{
+    lastPositions_.assign(static_cast<size_t>(jointCount), 0);
+    lastTemperatures_.assign(static_cast<size_t>(jointCount), 0);
+    lastCurrents_.assign(static_cast<size_t>(jointCount), 0);
+    lastErrorCodes_.assign(static_cast<size_t>(jointCount), 0);
+}
+
+void UserMainWindow::setupStack()
+{
+    AppContext* context = AppContext::instance();
+    const sdk::ProductType product = connectionBackend_->productType();
+    const int jointCount = jointCountOf(product);
+    const int handType = connectionBackend_->handTypeIndex();
+
+    resetLastPollData(jointCount);
+    context->setProductType(product);
+    updateTactileCapabilities();
+
+    jointMatrixBackend_->init(jointCount);
+    jointCurveBackend_->init(jointCount);
+    controlPanelBackend_->initForProduct(product);
+    controlPanelBackend_->setLeftHand(handType != 0);
+    controlPanelBackend_->initControlModes(product);
+    handModelBackend_->configureForProduct(jointCount, positionMaxOf(int(product)), handType == 0, product);
+
+    pollWorker_ = new MainPollWorker(nullptr);
+    pollWorker_->setCache(pollCache_);
+    pollThread_ = new QThread(this);
+    pollThread_->setObjectName(QStringLiteral("UserPollThread"));
+    pollWorker_->moveToThread(pollThread_);
+    pollThread_->start(QThread::InheritPriority);
+
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setInterval(mainPollIntervalMs_);
+
+    qRegisterMetaType<std::vector<int16_t>>("std::vector<int16_t>");
+    qRegisterMetaType<std::vector<uint16_t>>("std::vector<uint16_t>");
+    qRegisterMetaType<std::vector<unsigned char>>("std::vector<unsigned char>");
+    qRegisterMetaType<std::vector<int>>("std::vector<int>");
+    qRegisterMetaType<std::vector<sdk::JointMotorErrorReport>>("std::vector<corvane::kaldor::JointMotorErrorReport>");
+
+    connect(this, &UserMainWindow::requestPoll, pollWorker_, &MainPollWorker::doPoll, Qt::QueuedConnection);
+    connect(pollWorker_, &MainPollWorker::cacheUpdated, this, &UserMainWindow::onCacheUpdated, Qt::QueuedConnection);
+    connect(pollWorker_, &MainPollWorker::pollFailed, this, &UserMainWindow::onPollFailed, Qt::QueuedConnection);
+    connect(pollWorker_, &MainPollWorker::pollHandReleased, this, &UserMainWindow::onPollHandReleased,
+            Qt::QueuedConnection);
+    connect(pollTimer_, &QTimer::timeout, this, &UserMainWindow::onPollTick);
+    connect(this, &UserMainWindow::currentPageIndexChanged, this, &UserMainWindow::updateTactilePollMode);
+    connect(connectionBackend_, &ConnectionBackend::productTypeChanged, this,
+            &UserMainWindow::onProductTypeChangedFromConnection);
+
+    setupCommandRoutes();
+
+    if (otaBackend_) {
+        otaBackend_->setConnectBackend(context->connectionBackend());
+        otaBackend_->setUpgradeCallback([this](const QString& path) { startOtaUpdate(path); });
+        otaBackend_->setExitUpgradeCallback([this] { exitUpgradeMode(); });
+        otaBackend_->setExitUpgradeButtonVisible(context->productTypeInt() == kProductKaldorM2);
+        connect(otaBackend_, &OtaBackend::warningRequested, this, &UserMainWindow::showWarning);
+        connect(otaBackend_, &OtaBackend::infoRequested, this, &UserMainWindow::showInfo);
+    }
+
+    setControlPageSupported(context->productTypeInt() != kProductKaldorM5);
+    setPressurePageSupported(false);
+}
+
+void UserMainWindow::setupCommandRoutes()
+{
+    MainPollWorker* w = pollWorker_;
+    const auto queued = Qt::QueuedConnection;
+    connect(this, &UserMainWindow::setPositionRequest, w, &MainPollWorker::requestSetPosition, queued);
+    connect(this, &UserMainWindow::setAllPositionsRequest, w, &MainPollWorker::requestSetAllPositions, queued);
+    connect(this, &UserMainWindow::setAllPositionsRequestImmediate, w,
+            &MainPollWorker::requestSetAllPositionsImmediate, queued);
+    connect(this, &UserMainWindow::sendAllMixPtRequest, w, &MainPollWorker::requestSetAllMixPt, queued);
+    connect(this, &UserMainWindow::sendAllMixPtRequestImmediate, w, &MainPollWorker::requestSetAllMixPtImmediate,
+            queued);
+    connect(this, &UserMainWindow::sendAllMixPvtRequest, w, &MainPollWorker::requestSetAllMixPvt, queued);
+    connect(this, &UserMainWindow::sendAllMixPvtRequestImmediate, w, &MainPollWorker::requestSetAllMixPvtImmediate,
+            queued);
+    connect(this, &UserMainWindow::setHandGestureRequest, w, &MainPollWorker::requestSetHandGesture, queued);
+    connect(this, &UserMainWindow::getHandGesturePositionsRequest, w,
+            &MainPollWorker::requestGetHandGesturePositions, queued);
+    connect(this, &UserMainWindow::stopAllMotionRequest, w, &MainPollWorker::requestStopAllMotion, queued);
+    connect(this, &UserMainWindow::clearAllErrorsRequest, w, &MainPollWorker::requestClearAllErrors, queued);
+    connect(this, &UserMainWindow::setControlModeRequest, w, &MainPollWorker::requestSetControlMode, queued);
+    connect(this, &UserMainWindow::sendAllVelocityRequest, w, &MainPollWorker::requestSetAllVelocity, queued);
+    connect(this, &UserMainWindow::sendAllVelocityRequestImmediate, w,
+            &MainPollWorker::requestSetAllVelocityImmediate, queued);
+    connect(this, &UserMainWindow::sendSingleVelocityRequest, w, &MainPollWorker::requestSetSingleVelocity, queued);
+    connect(this, &UserMainWindow::sendAllTorqueRequest, w, &MainPollWorker::requestSetAllTorque, queued);
+    connect(this, &UserMainWindow::sendAllTorqueRequestImmediate, w, &MainPollWorker::requestSetAllTorqueImmediate,
+            queued);
+    connect(this, &UserMainWindow::sendSingleTorqueRequest, w, &MainPollWorker::requestSetSingleTorque, queued);
+    connect(this, &UserMainWindow::sendAllVoltageRequest, w, &MainPollWorker::requestSetAllVoltage, queued);
+    connect(this, &UserMainWindow::sendAllVoltageRequestImmediate, w,
+            &MainPollWorker::requestSetAllVoltageImmediate, queued);
+    connect(this, &UserMainWindow::sendSingleVoltageRequest, w, &MainPollWorker::requestSetSingleVoltage, queued);
+    connect(this, &UserMainWindow::sendSingleMixPtRequest, w, &MainPollWorker::requestSetSingleMixPt, queued);
+    connect(this, &UserMainWindow::sendSingleMixPvtRequest, w, &MainPollWorker::requestSetSingleMixPvt, queued);
+
+    // Feedback back to the joint curves and the control hub.
+    connect(w, &MainPollWorker::positionFeedbackImmediate, this,
+            [this](qlonglong t, int joint, std::vector<int16_t> values) {
+                if (jointCurveBackend_)
+                    jointCurveBackend_->onPositionFeedbackImmediate(t, joint, std::move(values));
+            }, queued);
+    connect(w, &MainPollWorker::torqueFeedbackImmediate, this,
+            [this](qlonglong t, int joint, std::vector<int16_t> values) {
+                if (jointCurveBackend_)
+                    jointCurveBackend_->onTorqueFeedbackImmediate(t, joint, std::move(values));
+            }, queued);
+    connect(w, &MainPollWorker::velocityFeedbackImmediate, this,
+            [this](qlonglong t, int joint, std::vector<int16_t> values) {
+                if (jointCurveBackend_)
+                    jointCurveBackend_->onVelocityFeedbackImmediate(t, joint, std::move(values));
+            }, queued);
+    connect(w, &MainPollWorker::handGesturePositionsFetched, this, [this](std::vector<int16_t> positions) {
+        if (!controlPanelBackend_)
+            return;
+        std::vector<uint16_t> unsignedPositions(positions.begin(), positions.end());
+        controlPanelBackend_->onHandGesturePositionsFetched(unsignedPositions);
+    }, queued);
+
+    if (ControlPanelBackend* hub = controlPanelBackend_) {
+        connect(hub, &ControlPanelBackend::sendPositionRequest, this,
+                [this](int index, int pos) { emit setPositionRequest(index, pos); });
+        connect(hub, &ControlPanelBackend::sendAllPositionRequest, this, [this](std::vector<uint16_t> positions) {
+            if (deviceResponding_)
+                emit setAllPositionsRequest(std::move(positions));
+        });
+        connect(hub, &ControlPanelBackend::sendAllPositionRequestImmediate, this,
+                [this](std::vector<uint16_t> positions) {
+                    if (deviceResponding_)
+                        emit setAllPositionsRequestImmediate(std::move(positions));
+                });
+        connect(hub, &ControlPanelBackend::sendAllMixPtRequest, this,
+                [this](std::vector<uint16_t> positions, std::vector<int> torques) {
+                    if (deviceResponding_)
+                        emit sendAllMixPtRequest(std::move(positions), std::move(torques));
+                });
+        connect(hub, &ControlPanelBackend::sendAllMixPtRequestImmediate, this,
+                [this](std::vector<uint16_t> positions, std::vector<int> torques) {
+                    if (deviceResponding_)
+                        emit sendAllMixPtRequestImmediate(std::move(positions), std::move(torques));
+                });
+        connect(hub, &ControlPanelBackend::sendAllMixPvtRequest, this,
+                [this](std::vector<uint16_t> positions, std::vector<int> torques, std::vector<int> velocities) {
+                    if (deviceResponding_)
+                        emit sendAllMixPvtRequest(std::move(positions), std::move(torques), std::move(velocities));
+                });
+        connect(hub, &ControlPanelBackend::sendAllMixPvtRequestImmediate, this,
+                [this](std::vector<uint16_t> positions, std::vector<int> torques, std::vector<int> velocities) {
+                    if (deviceResponding_)
+                        emit sendAllMixPvtRequestImmediate(std::move(positions), std::move(torques),
+                                                           std::move(velocities));
+                });
+        connect(hub, &ControlPanelBackend::setHandGestureRequest, this,
+                [this](int gesture) { emit setHandGestureRequest(gesture); });
+        connect(hub, &ControlPanelBackend::getHandGesturePositionsRequest, this,
+                [this](int gesture) { emit getHandGesturePositionsRequest(gesture); });
+        connect(hub, &ControlPanelBackend::stopAllMotionRequest, this,
+                [this](int jointCount) { emit stopAllMotionRequest(jointCount); });
+        connect(hub, &ControlPanelBackend::clearAllErrorsRequest, this,
+                [this](int jointCount) { emit clearAllErrorsRequest(jointCount); });
+        connect(hub, &ControlPanelBackend::setControlModeRequest, this,
+                [this](std::vector<uchar> modes) { emit setControlModeRequest(std::move(modes)); });
+        connect(hub, &ControlPanelBackend::setPositionModeFineTuningRequest, w,
+                &MainPollWorker::requestSetPositionFineTuneMode, queued);
+        connect(hub, &ControlPanelBackend::sendAllVelocityRequest, this,
+                [this](std::vector<int16_t> v) { emit sendAllVelocityRequest(std::move(v)); });
+        connect(hub, &ControlPanelBackend::sendAllVelocityRequestImmediate, this,
+                [this](std::vector<int16_t> v) { emit sendAllVelocityRequestImmediate(std::move(v)); });
+        connect(hub, &ControlPanelBackend::sendSingleVelocityRequest, this,
+                [this](int index, int16_t v) { emit sendSingleVelocityRequest(index, v); });
+        connect(hub, &ControlPanelBackend::sendAllTorqueRequest, this,
+                [this](std::vector<uint16_t> p, std::vector<uint16_t> t) {
+                    emit sendAllTorqueRequest(std::move(p), std::move(t));
+                });
+        connect(hub, &ControlPanelBackend::sendAllTorqueRequestImmediate, this,
+                [this](std::vector<uint16_t> p, std::vector<uint16_t> t) {
+                    emit sendAllTorqueRequestImmediate(std::move(p), std::move(t));
+                });
+        connect(hub, &ControlPanelBackend::sendSingleTorqueRequest, this,
+                [this](int index, int16_t v) { emit sendSingleTorqueRequest(index, v); });
+        connect(hub, &ControlPanelBackend::sendAllVoltageRequest, this,
+                [this](std::vector<int16_t> v) { emit sendAllVoltageRequest(std::move(v)); });
+        connect(hub, &ControlPanelBackend::sendAllVoltageRequestImmediate, this,
+                [this](std::vector<int16_t> v) { emit sendAllVoltageRequestImmediate(std::move(v)); });
+        connect(hub, &ControlPanelBackend::sendSingleVoltageRequest, this,
+                [this](int index, int16_t v) { emit sendSingleVoltageRequest(index, v); });
+        connect(hub, &ControlPanelBackend::sendSingleMixPtRequest, this,
+                [this](int index, int16_t p, int16_t t) { emit sendSingleMixPtRequest(index, p, t); });
+        connect(hub, &ControlPanelBackend::sendSingleMixPvtRequest, this,
+                [this](int index, int16_t p, int16_t v, int16_t t) { emit sendSingleMixPvtRequest(index, p, v, t); });
+
+        connect(hub, &ControlPanelBackend::positionCommand, this,
+                [this](qlonglong t, int joint, std::vector<int> values) {
+                    if (jointCurveBackend_)
+                        jointCurveBackend_->onPositionCommand(t, joint, std::move(values));
+                });
+        connect(hub, &ControlPanelBackend::torqueCommand, this,
+                [this](qlonglong t, int joint, std::vector<int> values) {
+                    if (jointCurveBackend_)
+                        jointCurveBackend_->onTorqueCommand(t, joint, std::move(values));
+                });
+        connect(hub, &ControlPanelBackend::velocityCommand, this,
+                [this](qlonglong t, int joint, std::vector<int> values) {
+                    if (jointCurveBackend_)
+                        jointCurveBackend_->onVelocityCommand(t, joint, std::move(values));
+                });
+
+        connect(hub, &ControlPanelBackend::showWarning, this, &UserMainWindow::showWarning);
+        connect(hub, &ControlPanelBackend::showInfo, this, &UserMainWindow::showInfo);
+
+        connect(hub, &ControlPanelBackend::csvLogEnabledChanged, this, [this] {
+            if (controlPanelBackend_->csvLogEnabled())
+                startPollCsvLog();
+            else
+                stopPollCsvLog();
+        });
+        connect(hub, &ControlPanelBackend::actionCsvLogEnabledChanged, this,
+                &UserMainWindow::updateActionCsvLogPath);
+        connect(hub, &ControlPanelBackend::testerRunningChanged, this, [this] {
+            if (controlPanelBackend_->testerRunning() && controlPanelBackend_->actionCsvLogEnabled())
+                startActionCsvLog();
+            else
+                endActionCsvLog();
+        });
+    }
+
+    if (HandModelBackend* model = handModelBackend_) {
+        connect(model, &HandModelBackend::requestSetAllPositions, this, [this](std::vector<uint16_t> positions) {
+            if (!deviceResponding_)
+                return;
+            emit setAllPositionsRequestImmediate(positions);
+            if (controlPanelBackend_)
+                controlPanelBackend_->syncSliders(positions);
+        });
+    }
+
+    if (AppContext* context = AppContext::instance(); context && context->connectionBackend()) {
+        ConnectionBackend* connection = context->connectionBackend();
+        connect(connection, &ConnectionBackend::errorOccurred, this,
+                [this](const QString& source, const QString& message) { emit errorOccurred(source, message); });
+        connect(connection, &ConnectionBackend::handTypeIndexChanged, this, [this] {
+            AppContext* ctx = AppContext::instance();
+            ConnectionBackend* c = ctx ? ctx->connectionBackend() : nullptr;
+            if (!c)
+                return;
+            const int h = c->handTypeIndex();
+            if (controlPanelBackend_)
+                controlPanelBackend_->setLeftHand(h != 0);
+            if (handModelBackend_)
+                handModelBackend_->setHandSide(h == 0);
+        });
+    }
+}
+
+void UserMainWindow::onPollTick()
+{
+    AppContext* context = AppContext::instance();
+    if (otaInProgress_.load() || !vendorInfoReceived_ || !context || !context->hand() || !context->connected())
+        return;
+    emit requestPoll();
+}
+
+void UserMainWindow::onCacheUpdated()
+{
+    if (otaInProgress_.load())
+        return;
+    PollSnapshot snapshot;
+    pollCache_->copyTo(snapshot);
+
+    if (!deviceResponding_) {
+        if (snapshot.consecutiveFailures > 0)
+            return;
+        const int n = controlPanelBackend_ ? controlPanelBackend_->jointCount() : 0;
+        const bool answered = !snapshot.positions.empty() && n > 0
+            && static_cast<int>(snapshot.positions.size()) >= n
+            && std::any_of(snapshot.positions.begin(), snapshot.positions.begin() + n,
+                           [](int16_t p) { return p != 0; });
+        if (answered) {
+            deviceResponding_ = true;
+            deviceInfo_.insert(QStringLiteral("connected"), true);
+            emit deviceInfoChanged();
+            handModelBackend_->setDeviceResponded(true);
+            controlPanelBackend_->setDeviceResponded(true);
+            controlSlidersSynced_ = false;
+            applyLinkSettings();
+            applyDefaultControlMode();
+            updateTactilePollMode();
+            pollTimer_->setInterval(mainPollIntervalMs_);
+            startPollTimerIfReady();
+        }
+    }
+
+    lastPositions_ = snapshot.positions;
+    lastTemperatures_ = snapshot.temperatures;
+    lastCurrents_ = snapshot.currents;
+    lastErrorCodes_.assign(snapshot.errorCodes.begin(), snapshot.errorCodes.end());
+
+    if (controlPanelBackend_ && controlPanelBackend_->csvLogEnabled() && pollCsvLog_)
+        appendPollCsvRow();
+
+    if (jointMatrixBackend_)
+        jointMatrixBackend_->updateJointData(lastPositions_, lastTemperatures_, lastCurrents_, lastErrorCodes_);
+    if (jointCurveBackend_)
+        jointCurveBackend_->appendAllJointSamples(lastPositions_, lastTemperatures_, lastCurrents_, lastErrorCodes_);
+    if (handModelBackend_) {
+        if (!snapshot.jointAngles.empty())
+            handModelBackend_->updateFromJointAngles(snapshot.jointAngles, lastPositions_);
+        else
+            handModelBackend_->updateFromPositions(lastPositions_);
+    }
+    if (controlPanelBackend_ && !lastPositions_.empty()) {
+        std::vector<uint16_t> labels;
+        labels.reserve(lastPositions_.size());
+        for (int16_t p : lastPositions_)
+            labels.push_back(p < 0 ? 0 : static_cast<uint16_t>(p));
+        controlPanelBackend_->updateDataLabels(labels);
+        if (!controlSlidersSynced_ && deviceResponding_ && vendorInfoReceived_)
+            syncControlSliders();
+    }
+
+    const bool feedTactile = (currentPageIndex_ == 0
+                              && (pressureRawTactileSupported_ || pressure3DInControlSupported_
+                                  || pressureDownsampledTactileSupported_))
+        || (currentPageIndex_ == 1 && pressurePageSupported_);
+    if (!feedTactile)
+        return;
+    AppContext* context = AppContext::instance();
+    const int product = context ? context->productTypeInt() : 0;
+    if (snapshot.tactileDownsampled)
+        feedPressureDisplay(*snapshot.tactileDownsampled, pressureDownsampledBackend_, product);
+    if (snapshot.tactileRaw)
+        feedPressureDisplay(*snapshot.tactileRaw, pressureRawBackend_, product);
+    if (snapshot.tactile3D && pressure3DBackend_)
+        pressure3DBackend_->updateFingerData(*snapshot.tactile3D);
+
+    const QMap<int, QList<int>>* sumsFrom = snapshot.tactileDownsampled ? &*snapshot.tactileDownsampled
+        : snapshot.tactileRaw                                           ? &*snapshot.tactileRaw
+                                                                        : nullptr;
+    if (!sumsFrom || sumsFrom->isEmpty() || !jointCurveBackend_)
+        return;
+    QMap<int, int> sums;
+    for (auto it = sumsFrom->cbegin(); it != sumsFrom->cend(); ++it) {
+        int sum = 0;
+        for (int v : it.value())
+            sum += v;
+        sums.insert(it.key(), sum);
+    }
+    jointCurveBackend_->updateTactileSums(sums, QDateTime::currentMSecsSinceEpoch());
+}
+
+void UserMainWindow::feedPressureDisplay(const QMap<int, QList<int>>& tactile, PressureDisplayBackend* backend,
+                                         int productType)
+{
+    if (!backend)
+        return;
+    if (productType == kProductGrapnelG3) {
+        backend->setGripperFaceData(tactile.value(0), tactile.value(1));
+        return;
+    }
+    const QList<int> thumb = tactile.value(0);
+    const QList<int> indexFinger = tactile.value(1);
+    const QList<int> middle = tactile.value(2);
+    const QList<int> ring = tactile.value(3);
+    const QList<int> pinky = tactile.value(4);
+    const QList<int> palm = tactile.value(5);
+    const QList<int> back = tactile.value(6);
+    backend->setRegionData(thumb, indexFinger, middle, ring, pinky, palm, back);
+    if (productType == kProductKaldorM3) {
+        const auto total = thumb.size() + indexFinger.size() + middle.size() + ring.size() + pinky.size() + palm.size();
+        backend->setKm3TotalPoints(static_cast<int>(total));
+    }
+}
+
+void UserMainWindow::syncControlSliders()
+{
+    AppContext* context = AppContext::instance();
+    if (otaInProgress_.load() || !controlPanelBackend_ || !deviceResponding_ || !context || !context->connected()
+        || !vendorInfoReceived_)
+        return;
+    const int n = controlPanelBackend_->jointCount();
+    if (n == 0 || static_cast<int>(lastPositions_.size()) < n)
+        return;
+    std::vector<uint16_t> values;
+    values.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int16_t p = lastPositions_[static_cast<size_t>(i)];
+        values.push_back(p < 0 ? 0 : static_cast<uint16_t>(p));
+    }
+    qDebug() << "[UserMainWindow] control slider sync:" << values.front() << "..." << values.back() << "joints=" << n;
+    controlPanelBackend_->syncSliders(values);
+    controlSlidersSynced_ = true;
+}
+
+void UserMainWindow::setWorkerTactileMode(int mode)
+{
+    if (pollWorker_)
+        pollWorker_->tactileMode.store(mode);
+}
+
+void UserMainWindow::updateTactilePollMode()
+{
+    if (!pollWorker_)
+        return;
+    AppContext* context = AppContext::instance();
+    const bool responding = context && context->connected() && deviceResponding_;
+    int mode = kTactileNone;
+    if (!tactilePollEnabled_) {
+        mode = kTactileNone;
+    } else if (currentPageIndex_ == 0) {
+        if (!responding)
+            mode = kTactileNone;
+        else if (pressure3DInControlSupported_)
+            mode = kTactileThreeD;
+        else if (previewPressureTabIndex_ == 1 && pressureDownsampledTactileSupported_)
+            mode = kTactileDownsampled;
+        else if (pressureRawTactileSupported_)
+            mode = kTactileRaw;
+        else if (pressureDownsampledTactileSupported_)
+            mode = kTactileDownsampled;
+    } else if (currentPageIndex_ == 1) {
+        if (!responding || !pressurePageSupported_)
+            mode = kTactileNone;
+        else if (pressure3DBackend_ && pressure3DBackend_->active())
+            mode = kTactileThreeD;
+        else if (currentPressureTab_ == 1 && pressureRawTactileSupported_)
+            mode = kTactileRaw;
+        else
+            mode = kTactileDownsampled;
+    }
+    setWorkerTactileMode(mode);
+}
+
+void UserMainWindow::onPressureTabSwitched(int tabIndex)
+{
+    currentPressureTab_ = tabIndex;
+    if (!pollWorker_)
+        return;
+    AppContext* context = AppContext::instance();
+    int mode = kTactileNone;
+    if (tactilePollEnabled_ && currentPageIndex_ == 1 && context && context->connected() && pressurePageSupported_) {
+        if (pressure3DBackend_ && pressure3DBackend_->active())
+            mode = kTactileThreeD;
+        else if (tabIndex == 1 && pressureRawTactileSupported_)
+            mode = kTactileRaw;
+        else
+            mode = kTactileDownsampled;
+    }
+    setWorkerTactileMode(mode);
+}
+
+void UserMainWindow::onPollFailed()
+{
+    if (otaInProgress_.load())
+        return;
+    const bool wasResponding = deviceResponding_;
+    deviceResponding_ = false;
+    if (wasResponding) {
+        deviceInfo_.insert(QStringLiteral("connected"), false);
+        emit deviceInfoChanged();
+        handModelBackend_->setDeviceResponded(false);
+        controlPanelBackend_->setDeviceResponded(false);
+    }
+    setWorkerTactileMode(kTactileNone);
+    startPollTimerIfReady();
+}
+
+void UserMainWindow::onPollHandReleased()
+{
+    AppContext* context = AppContext::instance();
+    if (context && context->connectionBackend())
+        context->connectionBackend()->closePhysicalConnection();
+}
+
+void UserMainWindow::setCurrentPageIndex(int index)
+{
+    const int v = std::clamp(index, 0, 4);
+    if (v == currentPageIndex_)
+        return;
+    currentPageIndex_ = v;
+    updateTactilePollMode();
+    emit currentPageIndexChanged();
+}
+
+void UserMainWindow::setMainPollIntervalMs(int ms)
+{
+    const int v = std::clamp(ms, 1, 2000);
+    if (v == mainPollIntervalMs_)
+        return;
+    mainPollIntervalMs_ = v;
+    emit mainPollIntervalMsChanged();
+    if (!pollTimer_)
+        return;
+    pollTimer_->setInterval(v);
+    AppContext* context = AppContext::instance();
+    if (pollTimerEnabled_ && context && context->connected() && vendorInfoReceived_ && !otaInProgress_.load())
+        pollTimer_->start(v);
+}
+
+void UserMainWindow::setDebounceIntervalMs(int ms)
+{
+    const int v = std::clamp(ms, 0, 500);
+    if (v == debounceIntervalMs_)
+        return;
+    debounceIntervalMs_ = v;
+    emit debounceIntervalMsChanged();
+    if (pollWorker_)
+        pollWorker_->setDebounceIntervalMs(v);
+    if (v == 0) {
+        if (pollWorker_)
+            pollWorker_->stopSendTimer();
+        setPollTimerEnabled(false);
+    } else if (!pollTimerEnabled_) {
+        setPollTimerEnabled(true);
+    }
+    qDebug() << "[UserMainWindow] debounceIntervalMs changed to" << v;
+}
+
+void UserMainWindow::setPollTimerEnabled(bool enabled)
+{
+    if (pollTimerEnabled_ == enabled)
+        return;
+    pollTimerEnabled_ = enabled;
+    emit pollTimerEnabledChanged();
+    if (controlPanelBackend_)
+        controlPanelBackend_->setRealtimeSliderEnabled(!enabled && debounceIntervalMs_ == 0);
+    if (jointCurveBackend_)
+        jointCurveBackend_->setAcceptPollPosition(pollTimerEnabled_ && pollPositionEnabled_);
+    if (enabled) {
+        AppContext* context = AppContext::instance();
+        if (pollTimer_ && context && context->connected() && vendorInfoReceived_)
+            startPollTimerIfReady();
+        qDebug() << "[UserMainWindow] pollTimer enabled, restarting poll timer";
+    } else {
+        if (pollTimer_)
+            pollTimer_->stop();
+        qDebug() << "[UserMainWindow] pollTimer disabled, slider control in real-time mode";
+    }
+}
+
+void UserMainWindow::setPollPositionEnabled(bool enabled)
+{
+    if (pollPositionEnabled_ == enabled)
+        return;
+    pollPositionEnabled_ = enabled;
+    if (pollWorker_)
+        pollWorker_->pollPositionEnabled.store(enabled);
+    if (jointCurveBackend_)
+        jointCurveBackend_->setAcceptPollPosition(pollTimerEnabled_ && pollPositionEnabled_);
+    emit pollPositionEnabledChanged();
+}
+
+void UserMainWindow::setPollCurrentEnabled(bool enabled)
+{
+    if (pollCurrentEnabled_ == enabled)
+        return;
+    pollCurrentEnabled_ = enabled;
+    if (pollWorker_)
+        pollWorker_->pollCurrentEnabled.store(enabled);
+    emit pollCurrentEnabledChanged();
+}
+
+void UserMainWindow::setPollTemperatureEnabled(bool enabled)
+{
+    if (pollTemperatureEnabled_ == enabled)
+        return;
+    pollTemperatureEnabled_ = enabled;
+    if (pollWorker_)
+        pollWorker_->pollTemperatureEnabled.store(enabled);
+    emit pollTemperatureEnabledChanged();
+}
+
+void UserMainWindow::setPollErrorEnabled(bool enabled)
+{
+    if (pollErrorEnabled_ == enabled)
+        return;
+    pollErrorEnabled_ = enabled;
+    if (pollWorker_)
+        pollWorker_->pollErrorEnabled.store(enabled);
+    emit pollErrorEnabledChanged();
+}
+
+void UserMainWindow::setPreviewPressureTabIndex(int index)
+{
+    const int v = std::clamp(index, 0, 1);
+    if (v == previewPressureTabIndex_)
+        return;
+    previewPressureTabIndex_ = v;
+    emit previewPressureTabIndexChanged();
+    updateTactilePollMode();
+}
+
+void UserMainWindow::setTactilePollEnabled(bool enabled)
+{
+    if (tactilePollEnabled_ == enabled)
+        return;
+    tactilePollEnabled_ = enabled;
+    emit tactilePollEnabledChanged();
+    updateTactilePollMode();
+}
+
+// ---------------------------------------------------------------------------
+// Connecting, device probe and product changes
+
+void UserMainWindow::onConnectFailed(const QString& message)
+{
+    emit showWarning(tr("连接失败"), message);
+}
+
+void UserMainWindow::applyLinkSettings()
+{
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    sdk::Kaldor* hand = context ? context->hand() : nullptr;
+    if (!connection || !hand)
+        return;
+    const bool usb = connection->connectionType() == ConnectionType::Usb;
+    const int receiveTimeout = usb ? 30 : (context->productTypeInt() == kProductKaldorM2 ? 250 : 150);
+    try {
+        hand->SetRequestInterval(4);
+        hand->SetReceiveTimeout(receiveTimeout);
+        if (!usb)
+            hand->SetSendTimeout(100);
+    } catch (const std::exception& e) {
+        qWarning() << "[UserMainWindow] applyLinkSettings failed:" << exceptionText(e);
+    } catch (...) {
+        qWarning() << "[UserMainWindow] applyLinkSettings failed: unknown exception";
+    }
+}
+
+void UserMainWindow::updateTactileCapabilities()
+{
+    AppContext* context = AppContext::instance();
+    const TactileFlags f = tactileFlagsOf(context ? context->productTypeInt() : 0);
+    if (pressureRawTactileCapable_ != f.rawCapable) {
+        pressureRawTactileCapable_ = f.rawCapable;
+        emit pressureRawTactileCapableChanged();
+    }
+    if (pressureDownsampledTactileCapable_ != f.downsampledCapable) {
+        pressureDownsampledTactileCapable_ = f.downsampledCapable;
+        emit pressureDownsampledTactileCapableChanged();
+    }
+    if (pressure3DInControlCapable_ != f.threeDCapable) {
+        pressure3DInControlCapable_ = f.threeDCapable;
+        emit pressure3DInControlCapableChanged();
+    }
+}
+
+// The capable and supported flags of a product, each signalled only on a change.
+void UserMainWindow::updateTactileSupport(int product)
+{
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    const ConnectionType kind = connection ? connection->connectionType() : ConnectionType::ZlgCan;
+    const bool tactileLink = connection && kind != ConnectionType::Usb && kind != ConnectionType::Rs485;
+    const TactileFlags f = tactileFlagsOf(product);
+
+    if (pressureRawTactileCapable_ != f.rawCapable) {
+        pressureRawTactileCapable_ = f.rawCapable;
+        emit pressureRawTactileCapableChanged();
+    }
+    if (pressureDownsampledTactileCapable_ != f.downsampledCapable) {
+        pressureDownsampledTactileCapable_ = f.downsampledCapable;
+        emit pressureDownsampledTactileCapableChanged();
+    }
+    if (pressure3DInControlCapable_ != f.threeDCapable) {
+        pressure3DInControlCapable_ = f.threeDCapable;
+        emit pressure3DInControlCapableChanged();
+    }
+    const bool rawSupported = f.rawCapable && tactileLink;
+    if (pressureRawTactileSupported_ != rawSupported) {
+        pressureRawTactileSupported_ = rawSupported;
+        emit pressureRawTactileSupportedChanged();
+    }
+    const bool threeDSupported = product == kProductKaldorM2 && tactileLink;
+    if (pressure3DInControlSupported_ != threeDSupported) {
+        pressure3DInControlSupported_ = threeDSupported;
+        emit pressure3DInControlSupportedChanged();
+        updateTactilePollMode();
+    }
+    const bool downsampledSupported = f.downsampledCapable;
+    if (pressureDownsampledTactileSupported_ != downsampledSupported) {
+        pressureDownsampledTactileSupported_ = downsampledSupported;
+        emit pressureDownsampledTactileSupportedChanged();
+        if (product != kProductKaldorM1 && previewPressureTabIndex_ != 0) {
+            previewPressureTabIndex_ = 0;
+            emit previewPressureTabIndexChanged();
+        }
+        updateTactilePollMode();
+    }
+}
+
+void UserMainWindow::onConnectRequested()
+{
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    if (!connection)
+        return;
+    const int product = context->productTypeInt();
+
+    context->setConnected(true);
+    vendorInfoReceived_ = false;
+    pollCache_->resetFailureCount();
+    reconnectScheduled_ = false;
+    deviceResponding_ = false;
+
+    if (pollWorker_)
+        QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::resumePolling, Qt::BlockingQueuedConnection);
+
+    deviceInfo_.insert(QStringLiteral("canConnected"), true);
+    deviceInfo_.insert(QStringLiteral("connected"), false);
+    deviceInfo_.insert(QStringLiteral("upperComputer"), QString::fromLatin1(kAppVersion));
+    emit deviceInfoChanged();
+
+    connection->setConnectionState(true);
+    applyLinkSettings();
+
+    if (product != kProductGrapnelG1)
+        jointMatrixBackend_->setConnected(true);
+    controlPanelBackend_->setConnected(true);
+    if (product != kProductGrapnelG1) {
+        handModelBackend_->setConnected(true);
+        if (connection->handTypeIndex() == 0)
+            handModelBackend_->setRightHand(true);
+    }
+    if (product == kProductGrapnelG1)
+        gr1Backend_->setConnected(true);
+    otaBackend_->setExitEnabled(true);
+
+    updateTactileSupport(product);
+    pressure3DBackend_->setActive(product == kProductKaldorM2);
+
+    QTimer::singleShot(timings().vendorFirstMs, this, &UserMainWindow::onTryVendorInfo);
+}
+
+void UserMainWindow::onTryVendorInfo()
+{
+    AppContext* context = AppContext::instance();
+    sdk::Kaldor* hand = context ? context->hand() : nullptr;
+    if (!hand || !context->connected()) {
+        if (vendorRetryTimer_)
+            vendorRetryTimer_->stop();
+        return;
+    }
+
+    sdk::VendorInfo info;
+    try {
+        info = hand->GetVendorInfo();
+    } catch (...) {
+        info = sdk::VendorInfo{};
+    }
+
+    if (info.productModel.empty()) {
+        if (!vendorRetryTimer_) {
+            vendorRetryTimer_ = new QTimer(this);
+            vendorRetryTimer_->setSingleShot(true);
+            connect(vendorRetryTimer_, &QTimer::timeout, this, &UserMainWindow::onTryVendorInfo);
+        }
+        vendorRetryTimer_->start(timings().vendorRetryMs);
+        return;
+    }
+
+    if (vendorRetryTimer_)
+        vendorRetryTimer_->stop();
+    applyLinkSettings();
+    pollCache_->resetFailureCount();
+    deviceResponding_ = true;
+    vendorInfoReceived_ = true;
+
+    updateDeviceInfo(info);
+    refreshEnableHighlighted();
+
+    const sdk::ProductType product = sdk::ProductType(context->productTypeInt());
+    if (pollWorker_) {
+        pollWorker_->setHand(hand);
+        pollWorker_->jointAnglesSupported.store(jointAnglesOf(product));
+    }
+
+    if (product == sdk::ProductType::GrapnelG1) {
+        gr1Backend_->refreshMode();
+    } else {
+        if (auto* tactile = dynamic_cast<sdk::ITactileSensor1DU16*>(hand)) {
+            try {
+                tactile->StartTactileSensors();
+            } catch (const std::exception& e) {
+                qWarning() << "[UserMainWindow] StartTactileSensors failed:" << exceptionText(e);
+            } catch (...) {
+                qWarning() << "[UserMainWindow] StartTactileSensors failed: unknown exception";
+            }
+        }
+        handModelBackend_->setDeviceResponded(true);
+        controlPanelBackend_->setDeviceResponded(true);
+        applyDefaultControlMode();
+        if (pollTimer_ && !otaInProgress_.load()) {
+            pollTimer_->setInterval(mainPollIntervalMs_);
+            if (!pollTimer_->isActive())
+                pollTimer_->start(mainPollIntervalMs_);
+        }
+        if (pollWorker_)
+            updateTactilePollMode();
+        controlSlidersSynced_ = false;
+    }
+    if (ConnectionBackend* connection = context->connectionBackend())
+        connection->setConnectionState(true);
+}
+
+void UserMainWindow::applyDefaultControlMode()
+{
+    AppContext* context = AppContext::instance();
+    if (!controlPanelBackend_ || !context || context->productTypeInt() != kProductKaldorM2)
+        return;
+    qDebug() << "[UserMainWindow] K12 connected: switching control mode to POSITION";
+    controlPanelBackend_->applyControlMode(0);
+}
+
+void UserMainWindow::refreshEnableHighlighted()
+{
+    AppContext* context = AppContext::instance();
+    if (!enableDisableSupported_ || !context)
+        return;
+    sdk::PrivateKaldor* priv = context->privateHand();
+    if (!priv)
+        return;
+    bool enabled = enableHighlighted_;
+    try {
+        enabled = priv->GetMotorEnable();
+    } catch (...) {
+        return;
+    }
+    if (enabled != enableHighlighted_) {
+        enableHighlighted_ = enabled;
+        emit enableHighlightedChanged();
+    }
+}
+
+void UserMainWindow::updateDeviceInfo(const sdk::VendorInfo& info)
+{
+    AppContext* context = AppContext::instance();
+    const int product = context ? context->productTypeInt() : 0;
+    sdk::Kaldor* hand = context ? context->hand() : nullptr;
+
+    int voltage = info.voltage;
+    const bool defaultsTo24V = product == kProductKaldorM1 || product == kProductKaldorM2
+        || product == kProductKaldorM5 || product == kProductKaldorM3 || product == kProductGrapnelG3;
+    if (voltage <= 0 && defaultsTo24V)
+        voltage = 24000;
+
+    int deviceId = 0;
+    if (hand) {
+        try {
+            deviceId = hand->GetDeviceId();
+        } catch (const std::exception& e) {
+            qWarning() << "[UserMainWindow] GetDeviceId failed:" << exceptionText(e);
+        } catch (...) {
+            qWarning() << "[UserMainWindow] GetDeviceId failed: unknown exception";
+        }
+    }
+
+    QString serial = toTrimmedQString(info.serialNumber);
+    if (auto* priv = dynamic_cast<sdk::PrivateKaldor*>(hand)) {
+        try {
+            const QString fromPrivate = toTrimmedQString(priv->GetProductSerialNumber().ToString());
+            if (!fromPrivate.isEmpty())
+                serial = fromPrivate;
+        } catch (...) {
+            // the vendor answer's serial number stays
+        }
+    }
+
+    deviceInfo_.insert(QStringLiteral("connected"), true);
+    deviceInfo_.insert(QStringLiteral("productModel"), toTrimmedQString(info.productModel));
+    deviceInfo_.insert(QStringLiteral("upperComputer"), QString::fromLatin1(kAppVersion));
+    deviceInfo_.insert(QStringLiteral("swVersion"), versionText(info.softwareVersion));
+    deviceInfo_.insert(QStringLiteral("hwVersion"), versionText(info.hardwareVersion));
+    deviceInfo_.insert(QStringLiteral("voltage"), QString::number(voltage) + QStringLiteral(" mV"));
+    deviceInfo_.insert(QStringLiteral("dof"), QString::number(unsigned(info.dof)));
+    deviceInfo_.insert(QStringLiteral("deviceId"), QString::number(deviceId));
+    deviceInfo_.insert(QStringLiteral("serialNumber"), serial);
+    emit deviceInfoChanged();
+
+    if (controlPanelBackend_)
+        controlPanelBackend_->setLogDeviceInfo(deviceInfo_.value(QStringLiteral("productModel")).toString(),
+                                               deviceInfo_.value(QStringLiteral("serialNumber")).toString(),
+                                               deviceInfo_.value(QStringLiteral("swVersion")).toString());
+}
+
+void UserMainWindow::resetDeviceInfo()
+{
+    const QString model = deviceInfo_.value(QStringLiteral("productModel")).toString();
+    deviceInfo_.clear();
+    deviceInfo_.insert(QStringLiteral("connected"), false);
+    deviceInfo_.insert(QStringLiteral("canConnected"), false);
+    deviceInfo_.insert(QStringLiteral("upperComputer"), QString::fromLatin1(kAppVersion));
+    emit deviceInfoChanged();
+    if (controlPanelBackend_)
+        controlPanelBackend_->setLogDeviceInfo(model, QString(), QString());
+}
+
+void UserMainWindow::onDisconnectRequested()
+{
+    AppContext* context = AppContext::instance();
+    if (context && context->productTypeInt() == kProductGrapnelG1)
+        gr1Backend_->setConnected(false);
+    stopPolling(false);
+    if (pollWorker_) {
+        pollWorker_->requestStop();
+        QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::releaseHand, Qt::QueuedConnection);
+        // The connection backend closes the link right after this signal:
+        // nothing of the worker may still be inside a call on that hand.
+        pollWorker_->detachHandAndWait();
+    }
+    if (context && context->connectionBackend())
+        context->connectionBackend()->setConnectionState(false);
+}
+
+void UserMainWindow::stopPolling(bool forFirmwareUpdate)
+{
+    deviceResponding_ = false;
+    pollCache_->resetFailureCount();
+    if (controlPanelBackend_)
+        controlPanelBackend_->seqStopPlay();
+    if (vendorRetryTimer_)
+        vendorRetryTimer_->stop();
+    if (pollTimer_)
+        pollTimer_->stop();
+    if (pollWorker_) {
+        pollWorker_->paused.store(true);
+        pollWorker_->tactileMode.store(kTactileNone);
+        pollWorker_->setHand(nullptr);
+        QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::pausePollingAndWaitIdle,
+                                  Qt::BlockingQueuedConnection);
+    }
+    jointMatrixBackend_->setConnected(false);
+    controlPanelBackend_->setConnected(false);
+    handModelBackend_->setConnected(false);
+    controlSlidersSynced_ = false;
+    stopPollCsvLog();
+    controlPanelBackend_->setCsvLogEnabled(false);
+    if (forFirmwareUpdate)
+        return;
+
+    AppContext* context = AppContext::instance();
+    if (context)
+        context->setConnected(false);
+    vendorInfoReceived_ = false;
+    reconnectScheduled_ = false;
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    if (connection && connection->isPhysicallyConnected())
+        connection->setConnectionState(false);
+    otaBackend_->setExitEnabled(false);
+    resetDeviceInfo();
+}
+
+void UserMainWindow::setEnableDisableSupported(bool supported)
+{
+    if (enableDisableSupported_ == supported)
+        return;
+    enableDisableSupported_ = supported;
+    emit enableDisableSupportedChanged();
+}
+
+void UserMainWindow::setControlPageSupported(bool supported)
+{
+    if (controlPageSupported_ == supported)
+        return;
+    controlPageSupported_ = supported;
+    emit controlPageSupportedChanged();
+}
+
+void UserMainWindow::setPressurePageSupported(bool supported)
+{
+    if (pressurePageSupported_ == supported)
+        return;
+    pressurePageSupported_ = supported;
+    emit pressurePageSupportedChanged();
+}
+
+void UserMainWindow::giveHandToWorker(sdk::Kaldor* hand)
+{
+    AppContext* context = AppContext::instance();
+    if (!pollWorker_ || !context)
+        return;
+    pollWorker_->setHand(hand);
+    pollWorker_->jointAnglesSupported.store(jointAnglesOf(sdk::ProductType(context->productTypeInt())));
+}
+
+void UserMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product)
+{
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : connectionBackend_;
+    const int rememberedPage = currentPageIndex_;
+    const bool connected = context && context->connected();
+    // A running firmware update keeps the hand to itself.
+    const bool updating = otaInProgress_.load();
+
+    if (connected) {
+        if (pollWorker_ && !updating)
+            pollWorker_->setHand(nullptr);
+        if (pollTimer_)
+            pollTimer_->stop();
+        setWorkerTactileMode(kTactileNone);
+    }
+
+    const int jointCount = jointCountOf(product);
+    lastPositions_.resize(static_cast<size_t>(jointCount), 0);
+    lastTemperatures_.resize(static_cast<size_t>(jointCount), 0);
+    lastCurrents_.resize(static_cast<size_t>(jointCount), 0);
+    lastErrorCodes_.resize(static_cast<size_t>(jointCount), 0);
+
+    if (context)
+        context->setProductType(product);
+    updateTactileCapabilities();
+
+    const int p = int(product);
+    setControlPageSupported(p != kProductKaldorM5);
+    setPressurePageSupported(false);
+    setEnableDisableSupported(p == kProductKaldorM1 || p == kProductKaldorM3);
+    pressure3DBackend_->setActive(p == kProductKaldorM2);
+    updateTactileSupport(p);
+
+    jointMatrixBackend_->init(jointCount);
+    jointCurveBackend_->init(jointCount);
+    const int handType = connection ? connection->handTypeIndex() : 0;
+    if (controlPanelBackend_) {
+        controlPanelBackend_->initForProduct(product);
+        controlPanelBackend_->setLeftHand(handType != 0);
+        controlPanelBackend_->initControlModes(product);
+    }
+    if (vendorInfoReceived_ && deviceResponding_)
+        controlSlidersSynced_ = false;
+    if (handModelBackend_) {
+        const sdk::ProductType selected = connection ? connection->productType() : product;
+        handModelBackend_->configureForProduct(jointCount, positionMaxOf(int(selected)), handType == 0, selected);
+    }
+    otaBackend_->setExitUpgradeButtonVisible(p == kProductKaldorM2);
+    if (!updating) {
+        otaInProgress_.store(false);
+        otaExitRequested_.store(false);
+    }
+
+    const int page = std::clamp(rememberedPage, 0, 4);
+    if (page != currentPageIndex_) {
+        currentPageIndex_ = page;
+        updateTactilePollMode();
+        emit currentPageIndexChanged();
+    }
+
+    if (connected && !updating) {
+        if (pollWorker_ && context) {
+            giveHandToWorker(context->hand());
+            updateTactilePollMode();
+        }
+        if (pollTimer_ && !pollTimer_->isActive())
+            pollTimer_->start();
+    }
+
+    if (controlPanelBackend_ && controlPanelBackend_->csvLogEnabled())
+        startPollCsvLog();
+    emit isGr1ProductChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Firmware update
+
+void UserMainWindow::setupOtaThread()
+{
+    qRegisterMetaType<sdk::Kaldor*>("corvane::kaldor::Kaldor*");
+    otaThread_ = new QThread(this);
+    otaThread_->setObjectName(QStringLiteral("UserOtaThread"));
+    otaWorker_ = new OtaWorker(nullptr);
+    otaWorker_->moveToThread(otaThread_);
+    connect(otaThread_, &QThread::finished, otaWorker_, &QObject::deleteLater);
+    connect(otaWorker_, &OtaWorker::progress, this, &UserMainWindow::onOtaProgress);
+    connect(otaWorker_, &OtaWorker::finished, this, &UserMainWindow::onOtaFinished);
+    connect(otaWorker_, &OtaWorker::errorOccurred, this, &UserMainWindow::onOtaError);
+    otaThread_->start(QThread::InheritPriority);
+}
+
+QString UserMainWindow::getOtaFirmwareDirectory() const
+{
+    return ensureDirectory(exportDir() + QStringLiteral("/firmware"));
+}
+
+QString UserMainWindow::getOtaSaveLogDirectory() const
+{
+    return ensureDirectory(exportDir() + QStringLiteral("/OTA"));
+}
+
+QString UserMainWindow::suggestOtaSaveLogFileName() const
+{
+    const QString folder = getOtaSaveLogDirectory();
+    const QString name = QStringLiteral("ota_log_")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".txt");
+    return QUrl::fromLocalFile(folder + QLatin1Char('/') + name).toString();
+}
+
+void UserMainWindow::onOtaFirmwareFileSelected(const QString& filePath)
+{
+    if (otaBackend_)
+        otaBackend_->onFirmwareFileSelected(filePath);
+}
+
+void UserMainWindow::onOtaSaveLogFileSelected(const QString& filePath)
+{
+    if (otaBackend_)
+        otaBackend_->onSaveLogFileSelected(filePath);
+}
+
+void UserMainWindow::startOtaUpdate(const QString& firmwarePath)
+{
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    if (!connection || !connection->hand() || !context->connected() || !otaBackend_) {
+        if (otaBackend_) {
+            otaBackend_->showLog(tr("设备未连接或OTA组件未初始化"));
+            // The backend disabled its start button before asking; a refusal gives it back.
+            otaBackend_->setStartUpdateEnabled(true);
+        }
+        return;
+    }
+    if (firmwarePath.isEmpty() || !QFileInfo::exists(firmwarePath)) {
+        otaBackend_->showLog(tr("固件文件路径无效或文件不存在"));
+        otaBackend_->setStartUpdateEnabled(true);
+        return;
+    }
+
+    otaInProgress_.store(true);
+    otaSucceeded_ = false;
+    otaResultKnown_ = false;
+    // An exit confirmed during an earlier update must not filter this one's reports.
+    otaExitRequested_.store(false);
+    stopPolling(true);
+    otaBackend_->setExitEnabled(true);
+    otaBackend_->showLog(tr("开始使用 SDK 进行固件升级..."));
+    const QString path = firmwarePath;
+    QTimer::singleShot(timings().otaStartDelayMs, this, [this, path] { invokeOtaUpdate(path); });
+}
+
+void UserMainWindow::invokeOtaUpdate(const QString& firmwarePath)
+{
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    sdk::Kaldor* hand = connection ? connection->hand() : nullptr;
+    if (hand && otaBackend_ && otaWorker_) {
+        qDebug() << "[UserMainWindow::OTA] invoking OtaWorker::doUpdate, hand=" << static_cast<void*>(hand);
+        QMetaObject::invokeMethod(otaWorker_, "doUpdate", Qt::QueuedConnection,
+                                  Q_ARG(corvane::kaldor::Kaldor*, hand), Q_ARG(QString, firmwarePath));
+        return;
+    }
+    otaInProgress_.store(false);
+    if (otaBackend_) {
+        otaBackend_->showLog(tr("设备已断开，无法升级"));
+        otaBackend_->setStartUpdateEnabled(true);
+        otaBackend_->setExitEnabled(false);
+    }
+    resumePollingAfterOta();
+}
+
+QString UserMainWindow::otaProgressText(int currentPacket, int totalPackets, int status)
+{
+    AppContext* context = AppContext::instance();
+    const bool gripper = context && context->productTypeInt() == kProductGrapnelG1;
+    switch (status) {
+    case 0:
+        otaSucceeded_ = true;
+        otaResultKnown_ = true;
+        return tr("升级成功！");
+    case 1: return tr("固件文件已加载，总包数: %1").arg(totalPackets);
+    case 2: return tr("正在请求升级...");
+    case 3: return tr("升级请求已接受，开始传输...");
+    case 4: return gripper ? QString() : tr("传输进度: %1/%2").arg(currentPacket).arg(totalPackets);
+    case 5: return tr("正在发送完成请求...");
+    case 6: return tr("设备正在重启...");
+    case 7: return gripper ? QString() : tr("正在验证升级结果...");
+    case 8: return tr("设备已重连");
+    case 9: return tr("第 %1 次请求未收到回复，正在重连...").arg(currentPacket);
+    case -1: {
+        otaSucceeded_ = false;
+        otaResultKnown_ = true;
+        if (currentPacket >= 0)
+            return tr("升级提示: %1").arg(tr("设备错误码 %1").arg(currentPacket));
+        QString reason;
+        switch (currentPacket) {
+        case -2: reason = tr("固件文件未找到"); break;
+        case -3: reason = tr("固件文件为空"); break;
+        case -4: reason = tr("升级请求超时"); break;
+        case -5: reason = tr("重启超时"); break;
+        case -6: reason = tr("数据传输超时"); break;
+        case -7: reason = tr("CRC 校验失败"); break;
+        default: reason = tr("SDK 错误: %1").arg(currentPacket); break;
+        }
+        return tr("升级提示: %1").arg(reason);
+    }
+    default: return QString();
+    }
+}
+
+void UserMainWindow::onOtaProgress(int currentPacket, int totalPackets, int status)
+{
+    qDebug() << "[UserMainWindow::onOtaProgress] currentPacket=" << currentPacket << "totalPackets=" << totalPackets
+             << "status=" << status;
+    if (!otaBackend_)
+        return;
+    if (otaExitRequested_.load()) {
+        if (status != 0 && status != -1)
+            return;
+        otaExitRequested_.store(false);
+    }
+    const QString text = otaProgressText(currentPacket, totalPackets, status);
+    if (!text.isEmpty())
+        otaBackend_->showLog(text);
+}
+
+void UserMainWindow::onOtaFinished()
+{
+    otaInProgress_.store(false);
+    if (otaBackend_)
+        otaBackend_->setExitEnabled(false);
+    if (otaResultKnown_ && otaSucceeded_) {
+        otaResultKnown_ = false;
+        otaSucceeded_ = false;
+        scheduleReconnect();
+        return;
+    }
+    otaResultKnown_ = false;
+    otaSucceeded_ = false;
+    if (otaBackend_)
+        otaBackend_->setStartUpdateEnabled(true);
+    startPollTimerIfReady();
+    resumePollingAfterOta();
+}
+
+void UserMainWindow::onOtaError(const QString& message)
+{
+    otaInProgress_.store(false);
+    if (otaBackend_) {
+        otaBackend_->showLog(tr("升级异常: %1").arg(message));
+        otaBackend_->setStartUpdateEnabled(true);
+        otaBackend_->setExitEnabled(false);
+    }
+    otaSucceeded_ = false;
+    otaResultKnown_ = false;
+    resumePollingAfterOta();
+}
+
+void UserMainWindow::scheduleReconnect()
+{
+    if (otaBackend_)
+        otaBackend_->showLog(tr("升级完成，正在尝试重新连接..."));
+    if (reconnectScheduled_ || otaInProgress_.load())
+        return;
+    reconnectScheduled_ = true;
+    const int delay = timings().reconnectDelayMs;
+    qDebug() << "[UserMainWindow] scheduleReconnect in" << delay << "ms:" << "OTA finished";
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    if (!connection) {
+        reconnectScheduled_ = false;
+        return;
+    }
+    emit connection->sliderConnectionChangedByUser(false);
+    QTimer::singleShot(delay, this, [this] {
+        reconnectScheduled_ = false;
+        AppContext* ctx = AppContext::instance();
+        if (ConnectionBackend* c = ctx ? ctx->connectionBackend() : nullptr)
+            emit c->sliderConnectionChangedByUser(true);
+    });
+}
+
+void UserMainWindow::exitUpgradeMode()
+{
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    sdk::Kaldor* hand = connection ? connection->hand() : nullptr;
+    if (!hand || !otaBackend_) {
+        if (otaBackend_)
+            otaBackend_->showLog(tr("设备未连接，无法退出升级"));
+        return;
+    }
+    bool left = false;
+    try {
+        left = hand->ExitUpgradeMode(0);
+    } catch (const std::exception& e) {
+        qWarning() << "[UserMainWindow] ExitUpgradeMode failed:" << exceptionText(e);
+        left = false;
+    } catch (...) {
+        qWarning() << "[UserMainWindow] ExitUpgradeMode failed: unknown exception";
+        left = false;
+    }
+    otaBackend_->setExitEnabled(false);
+    otaInProgress_.store(false);
+    if (!left) {
+        otaBackend_->showLog(tr("退出升级失败：设备无应答"));
+        return;
+    }
+    otaBackend_->showLog(tr("退出升级成功"));
+    otaExitRequested_.store(true);
+    context->setConnected(true);
+    if (pollWorker_)
+        pollWorker_->setHand(hand);
+    startPollTimerIfReady();
+    connection->setConnectionState(true);
+}
+
+// ---------------------------------------------------------------------------
+// CSV logs
+
+void UserMainWindow::startPollCsvLog()
+{
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    if (!connection)
+        return;
+    if (pollCsvLog_) {
+        pollCsvLog_->stop();
+        delete pollCsvLog_;
+        pollCsvLog_ = nullptr;
+    }
+    const QString folder = ensureDirectory(exportDir() + QStringLiteral("/poll_log"));
+    const QString baseName = QStringLiteral("%1_%2_f%3_h%4_%5")
+                                 .arg(productTag(connection->productType()),
+                                      fileNameField(deviceInfo_.value(QStringLiteral("serialNumber")).toString()),
+                                      fileNameField(deviceInfo_.value(QStringLiteral("swVersion")).toString()),
+                                      QString::fromLatin1(kAppVersion),
+                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+
+    const int n = static_cast<int>(lastPositions_.size());
+    QStringList header{QStringLiteral("timestamp")};
+    for (const char* group : {"pos_%1", "temp_%1", "current_%1", "err_%1"}) {
+        for (int j = 1; j <= n; ++j)
+            header << QString::fromLatin1(group).arg(j);
+    }
+
+    pollCsvLog_ = new FileLog(this);
+    pollCsvLog_->setDirectory(folder);
+    pollCsvLog_->setFileName(baseName);
+    pollCsvLog_->setHeader(header);
+    pollCsvColumns_ = n;
+    pollCsvLog_->start(QThread::InheritPriority);
+
+    const QString path = folder + QLatin1Char('/') + baseName + QStringLiteral(".csv");
+    if (controlPanelBackend_)
+        controlPanelBackend_->setCsvLogPath(path);
+    qDebug() << "[UserMainWindow] CSV log started:" << path;
+}
+
+void UserMainWindow::appendPollCsvRow()
+{
+    // Every group has exactly as many cells as the header names, so columns never
+    // shift when the hand returns fewer (or more) values than at the log's start.
+    const int n = pollCsvColumns_;
+    QStringList cells;
+    cells.reserve(4 * n);
+    auto group = [&](const auto& values) {
+        for (int i = 0; i < n; ++i)
+            cells << (i < static_cast<int>(values.size()) ? QString::number(values[static_cast<size_t>(i)])
+                                                          : QStringLiteral("0"));
+    };
+    group(lastPositions_);
+    group(lastTemperatures_);
+    group(lastCurrents_);
+    group(lastErrorCodes_);
+    pollCsvLog_->enqueueRow(cells);
+}
+
+void UserMainWindow::stopPollCsvLog()
+{
+    if (pollCsvLog_) {
+        qDebug() << "[UserMainWindow] CSV log stopped";
+        pollCsvLog_->stop();
+        delete pollCsvLog_;
+        pollCsvLog_ = nullptr;
+    }
+    if (controlPanelBackend_)
+        controlPanelBackend_->setCsvLogPath(QString());
+}
+
+void UserMainWindow::updateActionCsvLogPath()
+{
+    if (!controlPanelBackend_)
+        return;
+    if (!controlPanelBackend_->actionCsvLogEnabled()) {
+        controlPanelBackend_->setActionCsvLogPath(QString());
+        return;
+    }
+    const QString folder = ensureDirectory(exportDir() + QStringLiteral("/action_log"));
+    controlPanelBackend_->setActionCsvLogPath(
+        folder + QLatin1Char('/') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))
+        + QStringLiteral("_action.csv"));
+}
+
+void UserMainWindow::startActionCsvLog()
+{
+    if (actionCsvLog_)
+        return;
+    const QString path = controlPanelBackend_ ? controlPanelBackend_->actionCsvLogPath() : QString();
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+
+    const int n = static_cast<int>(lastPositions_.size());
+    QStringList header{QStringLiteral("timestamp")};
+    for (const char* group : {"cmd_pos_%1", "feed_pos_%1", "torque_%1", "velocity_%1", "current_%1", "temp_%1",
+                              "err_%1"}) {
+        for (int j = 1; j <= n; ++j)
+            header << QString::fromLatin1(group).arg(j);
+    }
+
+    actionCsvLog_ = new FileLog(nullptr);
+    actionCsvLog_->setDirectory(info.absolutePath());
+    actionCsvLog_->setFileName(info.completeBaseName());
+    actionCsvLog_->setHeader(header);
+    actionCsvLog_->start(QThread::InheritPriority);
+
+    savedPollTimerEnabled_ = pollTimerEnabled_;
+    if (pollWorker_) {
+        pollWorker_->setActionCsvLog(actionCsvLog_);
+        pollWorker_->setActionCsvLogEnabled(true);
+    }
+    if (pollTimer_)
+        pollTimer_->stop();
+    qDebug() << "[UserMainWindow] Action CSV log started, poll stopped (saved pollTimerEnabled="
+             << savedPollTimerEnabled_ << "):" << path;
+}
+
+// Takes the action log away from the worker before the log goes: clearing the
+// pointer blocks while a row may be in the making on the worker's thread.
+void UserMainWindow::detachActionLogFromWorker()
+{
+    if (!pollWorker_)
+        return;
+    pollWorker_->setActionCsvLogEnabled(false);
+    pollWorker_->setActionCsvLog(nullptr);
+}
+
+void UserMainWindow::endActionCsvLog()
+{
+    if (!actionCsvLog_)
+        return;
+    qDebug() << "[UserMainWindow] Action CSV log stopped";
+    detachActionLogFromWorker();
+    actionCsvLog_->stop();
+    delete actionCsvLog_;
+    actionCsvLog_ = nullptr;
+    if (savedPollTimerEnabled_)
+        startPollTimerIfReady();
+    qDebug() << "[UserMainWindow] Action CSV log ended, poll timer restored to enabled=" << savedPollTimerEnabled_;
+}
+
+} // namespace corvane::hmi
