@@ -1,12 +1,10 @@
-#include <QApplication>
-#include <QQmlApplicationEngine>
+#include "app/Startup.h"
+
 #include <QtQml/qqmlextensionplugin.h>
+
 Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.addImportPath("qrc:/");
-    engine.load(QUrl("qrc:/KaldorBench/login/LoginPage.qml"));
-    if (engine.rootObjects().isEmpty()) return -1;
-    return 0;
+
+int main(int argc, char** argv)
+{
+    return corvane::hmi::runApplication(argc, argv);
 }

@@ -1,0 +1,179 @@
+#include "AccountTable.h"
+
+#include "AppPaths.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace corvane::hmi {
+
+namespace {
+
+const QString kKdf = QStringLiteral("pbkdf2-sha256");
+
+struct TargetName {
+    LoginTarget target;
+    const char* key;
+};
+
+constexpr TargetName kTargetNames[] = {
+    {LoginTarget::UserWindow, "user"},
+    {LoginTarget::EngineeringWindow, "engineering"},
+    {LoginTarget::Serial10, "serial-10"},
+    {LoginTarget::CanFd1, "canfd-1"},
+    {LoginTarget::CanFd2, "canfd-2"},
+    {LoginTarget::CanFd4, "canfd-4"},
+    {LoginTarget::Serial4, "serial-4"},
+    {LoginTarget::Keystone, "keystone"},
+};
+
+} // namespace
+
+QString AccountTable::defaultFilePath()
+{
+    return appDataDir() + QStringLiteral("/accounts.json");
+}
+
+QString AccountTable::targetKey(LoginTarget target)
+{
+    for (const TargetName& t : kTargetNames) {
+        if (t.target == target)
+            return QString::fromLatin1(t.key);
+    }
+    return QString();
+}
+
+LoginTarget AccountTable::targetFromKey(const QString& key)
+{
+    for (const TargetName& t : kTargetNames) {
+        if (key == QLatin1String(t.key))
+            return t.target;
+    }
+    return LoginTarget::None;
+}
+
+bool AccountTable::load(const QString& path, QStringList* problems)
+{
+    entries_.clear();
+    const auto problem = [problems](const QString& text) {
+        if (problems)
+            problems->append(text);
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem(QStringLiteral("cannot open %1").arg(path));
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()
+        || !doc.object().value(QStringLiteral("accounts")).isArray()) {
+        problem(QStringLiteral("%1 is not an account table").arg(path));
+        return false;
+    }
+    const QJsonArray list = doc.object().value(QStringLiteral("accounts")).toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject o = list.at(i).toObject();
+        AccountEntry e;
+        e.account = o.value(QStringLiteral("account")).toString();
+        e.target = targetFromKey(o.value(QStringLiteral("window")).toString());
+        e.iterations = o.value(QStringLiteral("iterations")).toInt();
+        e.salt = QByteArray::fromBase64(o.value(QStringLiteral("salt")).toString().toLatin1());
+        e.hash = QByteArray::fromBase64(o.value(QStringLiteral("hash")).toString().toLatin1());
+        const QString kdf = o.value(QStringLiteral("kdf")).toString(kKdf);
+        if (e.account.isEmpty() || e.target == LoginTarget::None || e.iterations < 1
+            || e.salt.isEmpty() || e.hash.size() != kHashBytes || kdf != kKdf) {
+            problem(QStringLiteral("entry %1 skipped").arg(i + 1));
+            continue;
+        }
+        entries_.append(e);
+    }
+    return true;
+}
+
+bool AccountTable::save(const QString& path) const
+{
+    QJsonArray list;
+    for (const AccountEntry& e : entries_) {
+        QJsonObject o;
+        o.insert(QStringLiteral("account"), e.account);
+        o.insert(QStringLiteral("window"), targetKey(e.target));
+        o.insert(QStringLiteral("kdf"), kKdf);
+        o.insert(QStringLiteral("iterations"), e.iterations);
+        o.insert(QStringLiteral("salt"), QString::fromLatin1(e.salt.toBase64()));
+        o.insert(QStringLiteral("hash"), QString::fromLatin1(e.hash.toBase64()));
+        list.append(o);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("accounts"), list);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+QByteArray AccountTable::deriveHash(const QString& password, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                              iterations, kHashBytes);
+}
+
+bool AccountTable::constantTimeEquals(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= uchar(a.at(i)) ^ uchar(b.at(i));
+    return diff == 0;
+}
+
+AccountEntry AccountTable::makeEntry(const QString& account, const QString& password,
+                                     LoginTarget target, int iterations)
+{
+    AccountEntry e;
+    e.account = account;
+    e.target = target;
+    e.iterations = iterations;
+    e.salt.resize(kSaltBytes);
+    QRandomGenerator::system()->generate(e.salt.begin(), e.salt.end());
+    e.hash = deriveHash(password, e.salt, iterations);
+    return e;
+}
+
+LoginTarget AccountTable::match(const QString& account, const QString& password) const
+{
+    QList<const AccountEntry*> ordered;
+    for (const AccountEntry& e : entries_)
+        ordered.append(&e);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const AccountEntry* a, const AccountEntry* b) {
+        return int(a->target) < int(b->target);
+    });
+    for (const AccountEntry* e : ordered) {
+        if (e->account != account)
+            continue;
+        if (constantTimeEquals(deriveHash(password, e->salt, e->iterations), e->hash))
+            return e->target;
+    }
+    return LoginTarget::None;
+}
+
+QString AccountTable::userAccount() const
+{
+    for (const AccountEntry& e : entries_) {
+        if (e.target == LoginTarget::UserWindow)
+            return e.account;
+    }
+    return QString();
+}
+
+} // namespace corvane::hmi

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace corvane::hmi {
+
+// The window an account opens, in the fixed order in which the login walks
+// the table.
+enum class LoginTarget {
+    None = 0,
+    UserWindow,         // user-role main window
+    EngineeringWindow,  // engineering main window
+    Serial10,           // serial widget window, 10 joints
+    CanFd1,             // CAN-FD widget window, model 1
+    CanFd2,             // CAN-FD widget window, model 2
+    CanFd4,             // CAN-FD widget window, model 4
+    Serial4,            // serial widget window, 4 joints
+    Keystone,           // serial worker widget window
+};
+
+struct AccountEntry {
+    QString account;
+    LoginTarget target = LoginTarget::None;
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;   // PBKDF2-HMAC-SHA256 of the UTF-8 password
+};
+
+// The login's account table, read from a JSON file supplied with the
+// installation (appDataDir() + "/accounts.json"):
+//
+//   { "accounts": [ { "account": "...", "window": "user",
+//                     "kdf": "pbkdf2-sha256", "iterations": 200000,
+//                     "salt": "<base64>", "hash": "<base64>" }, ... ] }
+//
+// No account is built in; scripts/account-hash.py prints entries.
+class AccountTable {
+public:
+    static constexpr int kDefaultIterations = 200000;
+    static constexpr int kSaltBytes = 16;
+    static constexpr int kHashBytes = 32;
+
+    static QString defaultFilePath();
+
+    // Replaces the entries with those of the file. Entries that cannot be used
+    // (unknown window, missing salt or hash, no iterations) are skipped and
+    // described in *problems. False when the file is missing or not a table.
+    bool load(const QString& path, QStringList* problems = nullptr);
+    bool save(const QString& path) const;
+
+    void addEntry(const AccountEntry& entry) { entries_.append(entry); }
+    const QList<AccountEntry>& entries() const { return entries_; }
+
+    // The window of the first entry, in the fixed window order, whose account
+    // equals `account` exactly and whose hash matches `password`; None when
+    // none does.
+    LoginTarget match(const QString& account, const QString& password) const;
+    // The account of the user-role entry (the login page fills it in).
+    QString userAccount() const;
+
+    static AccountEntry makeEntry(const QString& account, const QString& password,
+                                  LoginTarget target, int iterations = kDefaultIterations);
+    static QByteArray deriveHash(const QString& password, const QByteArray& salt, int iterations);
+    static bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
+
+    static QString targetKey(LoginTarget target);
+    static LoginTarget targetFromKey(const QString& key);
+
+private:
+    QList<AccountEntry> entries_;
+};
+
+} // namespace corvane::hmi

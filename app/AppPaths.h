@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace corvane::hmi {
+
+// The tool's three folders. Each call recomputes the path and creates the
+// folder with its parents; a folder that cannot be created is returned all
+// the same, so the caller's own file operation reports the failure.
+// Safe to call from any thread.
+
+// Per-user application data (settings, stores, the launch stamp); the
+// executable's folder when the platform offers no such location.
+QString appDataDir();
+
+// appDataDir() + "/logs": the application log and the working directory.
+QString logsDir();
+
+// Documents + "/Kaldor-Bench", the base of every exported report and log;
+// appDataDir() itself when there is no Documents location.
+QString exportDir();
+
+// Makes text that a device reports (serial number, firmware version, product
+// name) safe as part of a file name: every \ / : * ? " < > | and white-space
+// character becomes "_", and a text left empty becomes "unknown". The result
+// holds no folder separator, so a name built from it stays in its folder.
+QString fileNamePart(const QString& deviceText);
+
+} // namespace corvane::hmi

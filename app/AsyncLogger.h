@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+#include <QtGlobal>
+
+#include <atomic>
+
+namespace corvane::hmi {
+
+// One queued diagnostic message.
+struct LogEntry {
+    int level = 0;        // QtMsgType: 0 debug, 1 warning, 2 critical, 3 fatal, 4 info
+    QString message;
+    QDateTime time;       // local time at which the handler took the message
+    QString file;         // source location; empty from the message handler
+    QString function;
+    int line = 0;
+};
+
+// The application log "app.log". The message handler only stamps a message and
+// queues it; a writer loop on a thread of its own takes the whole queue at
+// once, writes it, flushes and rotates the file past the size limit. One
+// instance per process, created on first use and never destroyed.
+class AsyncLogger : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kDefaultMaxFileSize = 10 * 1024 * 1024;
+    static constexpr int kBackupsKept = 5;
+    static constexpr int kQuitFlushMs = 1500;
+
+    static AsyncLogger* instance();
+
+    // "DEBUG", "WARN", "ERROR", "FATAL", "INFO", else "UNKNOWN".
+    static QString levelName(int level);
+    // "[yyyy-MM-dd HH:mm:ss.zzz] [LEVEL] message", plus "  (file:line, function)"
+    // when the entry carries a source file. No line end.
+    static QString formatLine(const LogEntry& entry);
+    // KALDOR_LOG_DIR (when set and not empty) or logsDir(), + "/app.log", made
+    // absolute against the working directory.
+    static QString resolveLogFilePath();
+    // Deletes path.N, shifts path.i to path.(i+1) from N-1 down to 1 and
+    // renames path to path.1. Results are not examined; nothing is overwritten.
+    static void rotateFiles(const QString& path, int backups = kBackupsKept);
+
+    void enqueue(LogEntry entry);
+    // Writes everything queued and then the fatal entry before returning, so
+    // that the line is on disk when the framework aborts the process.
+    void writeFatal(LogEntry entry);
+    // Waits at most timeoutMs for one more written batch; returns at once
+    // when nothing is queued.
+    void flushOnce(int timeoutMs);
+    // Waits until every entry queued so far is written (or dropped); true on
+    // success within the time.
+    bool waitUntilWritten(int timeoutMs);
+
+    // Rotation size; 0 or less switches rotation off.
+    void setMaxFileSize(qint64 bytes) { maxFileSize_.store(bytes); }
+    qint64 maxFileSize() const { return maxFileSize_.load(); }
+    // Entries dropped because the writer had ended (file not openable).
+    qint64 droppedCount();
+    qint64 batchCount() const { return batchCount_.load(); }
+    bool writerEnded();
+    // The file the writer uses; empty until the writer has started.
+    QString currentFilePath();
+
+private:
+    AsyncLogger();
+    void writerLoop();
+    void endWriter();
+    static void appendDirect(const QString& path, const QList<LogEntry>& entries);
+
+    QThread thread_;
+    QList<LogEntry> queue_;
+    QMutex mutex_;
+    QWaitCondition queueNotEmpty_;
+    QWaitCondition batchWritten_;
+    std::atomic<qint64> batchCount_{0};
+    std::atomic<qint64> maxFileSize_{kDefaultMaxFileSize};
+    const int backups_ = kBackupsKept;
+
+    // Guarded by mutex_.
+    qint64 enqueued_ = 0;
+    qint64 taken_ = 0;     // taken off the queue by the writer
+    qint64 handled_ = 0;   // written or dropped
+    qint64 dropped_ = 0;
+    bool writerEnded_ = false;
+    QString path_;
+};
+
+// Installed with qInstallMessageHandler at start-up.
+void asyncLogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+// For aboutToQuit: gives the writer at most 1500 ms for one more batch.
+void flushLogOnQuit();
+
+} // namespace corvane::hmi

@@ -1,0 +1,295 @@
+#include "FileLog.h"
+
+#include "AppPaths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+
+#include <memory>
+
+namespace corvane::hmi {
+
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+constexpr int kFlushEveryLines = 50;
+constexpr unsigned long kFailurePauseMs = 100;
+
+} // namespace
+
+FileLog::FileLog(QObject* parent)
+    : QThread(parent)
+{
+}
+
+FileLog::~FileLog()
+{
+    stop();
+    wait();
+    quit();
+}
+
+void FileLog::setFileName(const QString& baseName) { fileName_ = baseName; }
+
+void FileLog::setDirectory(const QString& folder) { folder_ = folder; }
+
+void FileLog::setHeader(const QStringList& columns)
+{
+    // The writer reads the header under the lock; setting it under the lock too
+    // keeps a late call safe.
+    QMutexLocker lock(&mutex_);
+    header_ = columns;
+}
+
+void FileLog::reset(bool running)
+{
+    QMutexLocker lock(&mutex_);
+    running_ = running;
+    enqueued_ = dequeued_ = written_ = failed_ = dropped_ = 0;
+    if (running)
+        writerEnded_ = false;
+}
+
+void FileLog::enqueueRow(const FileLogRow& row)
+{
+    QMutexLocker lock(&mutex_);
+    if (writerEnded_) {
+        // No writer will ever take it: count it instead of growing the queue.
+        ++dropped_;
+        return;
+    }
+    queue_.append(row);
+    ++enqueued_;
+    wakeUp_.wakeOne();
+}
+
+void FileLog::enqueueRow(const QStringList& cells)
+{
+    enqueueRow(FileLogRow{cells, 0, false});
+}
+
+void FileLog::enqueueRow(const QStringList& cells, bool isResult)
+{
+    enqueueRow(FileLogRow{cells, 0, isResult});
+}
+
+void FileLog::enqueueRow(const QStringList& cells, qint64 timestampMs)
+{
+    enqueueRow(FileLogRow{cells, timestampMs, false});
+}
+
+int FileLog::pendingCount()
+{
+    QMutexLocker lock(&mutex_);
+    return int(queue_.size());
+}
+
+qint64 FileLog::enqueuedCount()
+{
+    QMutexLocker lock(&mutex_);
+    return enqueued_;
+}
+
+qint64 FileLog::dequeuedCount()
+{
+    QMutexLocker lock(&mutex_);
+    return dequeued_;
+}
+
+qint64 FileLog::writtenCount()
+{
+    QMutexLocker lock(&mutex_);
+    return written_;
+}
+
+qint64 FileLog::failedCount()
+{
+    QMutexLocker lock(&mutex_);
+    return failed_;
+}
+
+qint64 FileLog::droppedCount()
+{
+    QMutexLocker lock(&mutex_);
+    return dropped_;
+}
+
+void FileLog::stop()
+{
+    // The header stays: a file the writer has not opened yet still gets it.
+    QMutexLocker lock(&mutex_);
+    running_ = false;
+    wakeUp_.wakeAll();
+}
+
+QString FileLog::escapeCell(const QString& cell)
+{
+    static const QString special = QStringLiteral(",\"\n\r\t");
+    bool quote = false;
+    for (const QChar c : cell) {
+        if (special.contains(c)) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return cell;
+    QString out = cell;
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QString FileLog::csvLine(const QStringList& cells)
+{
+    QString line;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            line += QLatin1Char(',');
+        line += escapeCell(cells.at(i));
+    }
+    return line;
+}
+
+void FileLog::run()
+{
+    {
+        QMutexLocker lock(&mutex_);
+        writerEnded_ = false;
+    }
+    const QString folder = folder_.isEmpty()
+        ? exportDir() + QStringLiteral("/aging test storage data")
+        : folder_;
+    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+        QMutexLocker lock(&mutex_);
+        writerEnded_ = true;
+        return;
+    }
+
+    const QString basePath = folder + QLatin1Char('/') + fileName_;
+    {
+        QMutexLocker lock(&mutex_);
+        basePath_ = basePath;
+    }
+    QString currentPath = basePath + QStringLiteral(".csv");
+    const qint64 partLimit = partSizeLimit_;
+    int part = 0;
+    std::unique_ptr<QFile> file;
+    qint64 lineCounter = 1;
+    bool headerPending = true;
+    bool bomPending = false;
+    int failures = 0;
+
+    const auto closeFile = [&file] {
+        if (file) {
+            file->flush();
+            file->close();
+            file.reset();
+        }
+    };
+
+    const auto openCurrent = [&]() -> bool {
+        closeFile();
+        auto next = std::make_unique<QFile>(currentPath);
+        if (!next->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            return false;
+        file = std::move(next);
+        // A continued file already starts with its mark; one in the middle
+        // would show up as a stray character in the next line.
+        bomPending = file->size() == 0;
+        lineCounter = 1;
+        headerPending = true;
+        failures = 0;
+        return true;
+    };
+
+    const auto writeText = [&](const QString& text) -> bool {
+        QByteArray bytes;
+        if (bomPending) {
+            bytes = kUtf8Bom;
+            bomPending = false;
+        }
+        bytes += text.toUtf8();
+        bytes += '\n';
+        return file->write(bytes) == bytes.size();
+    };
+
+    const auto writeRow = [&](const FileLogRow& row) -> bool {
+        if (!file && !openCurrent())
+            return false;
+        if (headerPending && lineCounter == 1) {
+            QStringList header;
+            {
+                QMutexLocker lock(&mutex_);
+                header = header_;
+            }
+            if (!writeText(csvLine(header)))
+                return false;
+            file->flush();
+            headerPending = false;
+            ++lineCounter;
+        }
+        QStringList cells;
+        cells.reserve(row.cells.size() + 1);
+        cells << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        cells << row.cells;
+        if (!writeText(csvLine(cells)))
+            return false;
+        ++lineCounter;
+        if (lineCounter % kFlushEveryLines == 0) {
+            if (!file->flush() || !file->isOpen())
+                return false;
+            if (file->size() >= partLimit) {
+                ++part;
+                currentPath = basePath + QStringLiteral("-%1.csv").arg(part);
+                if (!openCurrent())
+                    return false;
+            }
+        }
+        return true;
+    };
+
+    for (;;) {
+        FileLogRow row;
+        {
+            QMutexLocker lock(&mutex_);
+            while (queue_.isEmpty() && running_)
+                wakeUp_.wait(&mutex_);
+            if (queue_.isEmpty())
+                break;
+            row = queue_.takeFirst();
+            ++dequeued_;
+        }
+        if (row.cells.isEmpty())
+            continue;
+
+        bool ok = false;
+        try {
+            ok = writeRow(row);
+        } catch (...) {
+            ok = false;
+        }
+        if (ok) {
+            failures = 0;
+            QMutexLocker lock(&mutex_);
+            ++written_;
+            continue;
+        }
+        ++failures;
+        {
+            QMutexLocker lock(&mutex_);
+            ++failed_;
+        }
+        if (failures >= kMaxConsecutiveFailures)
+            break;
+        file.reset();
+        QThread::msleep(kFailurePauseMs);
+    }
+    closeFile();
+
+    QMutexLocker lock(&mutex_);
+    writerEnded_ = true;
+}
+
+} // namespace corvane::hmi

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+namespace corvane::hmi {
+
+// One queued CSV row: the cell texts in column order, without the time stamp,
+// which the writer puts in front when it writes the line.
+struct FileLogRow {
+    QStringList cells;
+    qint64 timestampMs = 0;   // producer's time; not written
+    bool isResult = false;    // marks a result row for writers that treat it apart
+};
+using LogRow = FileLogRow;
+
+// Writes rows of text cells to one CSV file on a thread of its own, so the
+// producers never wait for the disk. Set the name, folder and header, start
+// the thread, then only queue rows; stop() (or destruction) lets the writer
+// drain the queue and end. Past 30 MiB the writer goes on in "<name>-1.csv",
+// "<name>-2.csv" ...
+class FileLog : public QThread {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kDefaultPartSize = 31457280; // 30 MiB
+    static constexpr int kMaxConsecutiveFailures = 5;
+
+    explicit FileLog(QObject* parent = nullptr);
+    ~FileLog() override;
+
+    // Called before the thread starts.
+    void setFileName(const QString& baseName);
+    // Empty: exportDir() + "/aging test storage data".
+    void setDirectory(const QString& folder);
+    void setHeader(const QStringList& columns);
+
+    // Sets the running flag and zeroes the counters; queue and header stay.
+    void reset(bool running);
+
+    void enqueueRow(const FileLogRow& row);
+    void enqueueRow(const QStringList& cells);
+    void enqueueRow(const QStringList& cells, bool isResult);
+    void enqueueRow(const QStringList& cells, qint64 timestampMs);
+
+    int pendingCount();
+    qint64 enqueuedCount();
+    qint64 dequeuedCount();
+    qint64 writtenCount();
+    qint64 failedCount();
+    // Rows refused because the writer had already ended.
+    qint64 droppedCount();
+
+    // Clears the running flag and wakes the writer, which writes every row
+    // still queued and then ends. Does not wait.
+    void stop();
+
+    // Size at which the writer moves on to the next numbered file; a smaller
+    // value lets tests reach it quickly.
+    void setPartSizeLimit(qint64 bytes) { partSizeLimit_ = bytes; }
+
+    // Quotes a cell holding , " CR LF or TAB, doubling its quotes.
+    static QString escapeCell(const QString& cell);
+    static QString csvLine(const QStringList& cells);
+
+protected:
+    void run() override;
+
+private:
+    QString fileName_;
+    QString folder_;
+    QList<FileLogRow> queue_;
+    QMutex mutex_;
+    QWaitCondition wakeUp_;
+    bool running_ = true;
+    QString basePath_;
+    qint64 enqueued_ = 0;
+    qint64 dequeued_ = 0;
+    qint64 written_ = 0;
+    qint64 failed_ = 0;
+    QStringList header_;
+
+    qint64 dropped_ = 0;
+    bool writerEnded_ = false;  // run() has returned; rows can no longer be written
+    qint64 partSizeLimit_ = kDefaultPartSize;
+};
+
+} // namespace corvane::hmi

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "AccountTable.h"
+#include "legacy/windows/CanFdInterfaceWidget.h"
+#include "legacy/windows/InterfanceNewWidge.h"
+#include "legacy/windows/KeystoneInterfanceWidget.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlApplicationEngine;
+class QTranslator;
+
+namespace corvane::hmi {
+class CorvMainWindow;
+class UserMainWindow;
+} // namespace corvane::hmi
+
+// Backend of the login page: the interface language and the login that opens
+// the window of the matched account. The login page's engine constructs it as
+// the singleton "LoginBackend" and owns it; destroying it deletes the main
+// window it opened, which runs that window's shutdown.
+class LoginBackend : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QStringList languages READ languages CONSTANT)
+    Q_PROPERTY(int languageIndex READ languageIndex WRITE setLanguageIndex NOTIFY languageIndexChanged)
+    Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY loggedInChanged)
+    Q_PROPERTY(QString defaultAccount READ defaultAccount CONSTANT)
+    Q_PROPERTY(bool loginFailed READ loginFailed NOTIFY loginFailedChanged)
+
+public:
+    explicit LoginBackend(QObject* parent = nullptr);
+    ~LoginBackend() override;
+
+    QStringList languages() const;
+    int languageIndex() const { return languageIndex_; }
+    void setLanguageIndex(int index);
+    bool loggedIn() const { return loggedIn_; }
+    // The user-role account of the table, filled in on the page.
+    QString defaultAccount() const { return defaultAccount_; }
+    // The last login matched no account.
+    bool loginFailed() const { return loginFailed_; }
+
+    Q_INVOKABLE void login(const QString& user, const QString& pwd);
+
+    // The account table file; appDataDir() + "/accounts.json" unless set.
+    void setAccountTablePath(const QString& path);
+    QString accountTablePath() const { return accountTablePath_; }
+
+    corvane::hmi::UserMainWindow* userWindow() const { return userWindow_; }
+    corvane::hmi::CorvMainWindow* corvWindow() const { return corvWindow_; }
+    InterfanceNewWidge* serialWindow() const { return serialWindow_; }
+    CanFdInterfaceWidget* canFdWindow() const { return canFdWindow_; }
+    KeystoneInterfanceWidget* keystoneWindow() const { return keystoneWindow_; }
+
+signals:
+    void languageIndexChanged();
+    void loggedInChanged();
+    void quitRequested();
+    void loginFailedChanged();
+
+private:
+    void setLoggedIn();
+    void setLoginFailed(bool failed);
+    void openUserWindow();
+    void launchCorvMode();
+    void openWidgetWindow(corvane::hmi::LoginTarget target);
+
+    static LoginBackend* s_instance_;
+
+    QQmlApplicationEngine* engine_ = nullptr;
+    QTranslator* translator_ = nullptr;
+    int languageIndex_ = 0;
+    bool loggedIn_ = false;
+    bool loginFailed_ = false;
+    QPointer<InterfanceNewWidge> serialWindow_;
+    QPointer<CanFdInterfaceWidget> canFdWindow_;
+    QPointer<KeystoneInterfanceWidget> keystoneWindow_;
+    corvane::hmi::CorvMainWindow* corvWindow_ = nullptr;
+    corvane::hmi::UserMainWindow* userWindow_ = nullptr;
+    QString accountTablePath_;
+    QString defaultAccount_;
+};

@@ -1,0 +1,142 @@
+#include "Startup.h"
+
+#include "AppPaths.h"
+#include "AsyncLogger.h"
+#include "platform/os/ProcessServices.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QSurfaceFormat>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace corvane::hmi {
+
+namespace {
+
+constexpr int kGuardLockWaitMs = 2000;
+constexpr qint64 kGuardWindowMs = 1500;
+constexpr auto kQuitWatchdogDelay = std::chrono::seconds(8);
+
+QString launchStampPath()
+{
+    return appDataDir() + QStringLiteral("/.launch_guard");
+}
+
+qint64 readLaunchStamp()
+{
+    QFile file(launchStampPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    bool ok = false;
+    const qint64 stamp = file.readAll().trimmed().toLongLong(&ok);
+    return ok ? stamp : 0;
+}
+
+} // namespace
+
+bool checkLaunchGuard()
+{
+    os::NamedMutex guard(QStringLiteral("KaldorBenchLaunchGuard"));
+    // Without the lock within 2 s the check still runs, unlocked.
+    const bool held = guard.isValid() && guard.tryLock(kGuardLockWaitMs);
+
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 stamp = readLaunchStamp();
+    const bool refuse = stamp >= 1 && now >= stamp && now - stamp < kGuardWindowMs;
+    if (!refuse) {
+        QFile file(launchStampPath());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(QByteArray::number(now));
+    }
+
+    if (held)
+        guard.unlock();
+    return refuse;
+}
+
+void startQuitWatchdog()
+{
+    try {
+        std::thread([] {
+            std::this_thread::sleep_for(kQuitWatchdogDelay);
+            os::terminateProcess(0);
+        }).detach();
+    } catch (...) {
+        // Without a watchdog the quit still goes on; it just has no time bound.
+    }
+}
+
+int runApplication(int argc, char** argv, const StartupOptions& options)
+{
+    // Marks the running tool for the life of the process; refuses nothing.
+    os::createRunningMarker(QStringLiteral("KaldorBenchRunningMutex"));
+
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("CORVANE"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kaldor-Bench"));
+
+    if (checkLaunchGuard()) {
+        app.reset();
+        return 0;
+    }
+
+    QDir::setCurrent(logsDir());
+    QApplication::setStyle(QStringLiteral("windows"));
+
+    // The watchdog first, so that it bounds the flush and everything after it.
+    QObject::connect(app.get(), &QCoreApplication::aboutToQuit, app.get(), &startQuitWatchdog);
+    QObject::connect(app.get(), &QCoreApplication::aboutToQuit, app.get(), &flushLogOnQuit);
+
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/corvane.png")));
+    QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
+                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                                QStringLiteral("sans-serif")});
+    QFont::insertSubstitutions(QStringLiteral("Consolas"),
+                               {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"),
+                                QStringLiteral("monospace")});
+    app->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif; }"));
+
+    auto format = std::make_unique<QSurfaceFormat>();
+    format->setVersion(3, 2);
+    format->setProfile(QSurfaceFormat::CoreProfile);
+    format->setDepthBufferSize(24);
+    format->setStencilBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(*format);
+
+    qInstallMessageHandler(asyncLogMessageHandler);
+
+    auto* engine = new QQmlApplicationEngine;
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    qDebug() << "[main] loading LoginPage.qml, engine=" << engine;
+    engine->load(options.loginPage);
+    qDebug() << "[main] LoginPage.qml loaded, rootObjects count=" << engine->rootObjects().size();
+
+    int exitCode = -1;
+    if (!engine->rootObjects().isEmpty()) {
+        if (options.beforeEventLoop)
+            options.beforeEventLoop(*app);
+        exitCode = QApplication::exec();
+    }
+
+    // The engine takes the login's singleton with it, and the singleton the
+    // main window it opened: that window's shutdown runs here, before the
+    // application object goes.
+    delete engine;
+    format.reset();
+    app.reset();
+    // The quit flush ran before the tear-down (and not at all without a login
+    // page): give the lines logged since then a bounded chance to reach the file.
+    AsyncLogger::instance()->waitUntilWritten(AsyncLogger::kQuitFlushMs);
+    return exitCode;
+}
+
+} // namespace corvane::hmi

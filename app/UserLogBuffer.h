@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+class QThread;
+
+namespace corvane::hmi {
+
+class LogFileWriter;
+
+// The user-visible system log: the newest 1024 lines in a fixed ring of
+// 256-byte slots, the text for the log panel, and batches of 1024 lines
+// handed to a LogFileWriter on its own thread. UI thread only.
+class UserLogBuffer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kSlots = 1024;
+    static constexpr int kSlotBytes = 256;
+    static constexpr int kBatchLines = 1024;
+    static constexpr const char* kTruncatedNotice = "[WARN] previous line truncated to 256 bytes";
+
+    explicit UserLogBuffer(const QString& logFolder, QObject* parent = nullptr);
+    ~UserLogBuffer() override;
+
+    // Stores the line (cut to 256 bytes at a character boundary, then followed
+    // by the truncation notice). True when a full batch waits: call flushBatch().
+    bool appendLine(const QString& line);
+    void flushBatch();
+    // Lines from the view start on, at most the newest 1024, joined with "\n".
+    QString text() const;
+    // Hides the current lines from text(); nothing else changes.
+    void clear();
+    // Writes the waiting lines to filePath: 0 saved, 1 nothing waiting,
+    // 2 empty path or the file did not open.
+    int saveTo(const QString& filePath);
+    void setDeviceInfo(const QString& product, const QString& serialNumber, const QString& firmware);
+    QString manualSaveFilePath() const;
+
+    QString logFolder() const { return logFolder_; }
+    quint64 totalLines() const { return total_; }
+    quint64 sentCount() const { return sent_; }
+
+    // "<product>_<serial>_f<firmware>_Bench<version>_<yyyyMMdd_HHmmss>", device
+    // texts made safe for file names.
+    QString baseName() const;
+
+private:
+    struct Slot {
+        char bytes[kSlotBytes];
+        int length = 0;
+    };
+
+    void store(const QByteArray& bytes);
+    // Lines [first, first + count) still in the ring; first is moved up to the
+    // oldest line the ring holds.
+    QStringList collect(quint64 from, quint64 count, quint64* first = nullptr) const;
+    quint64 oldestInRing() const;
+
+    std::array<Slot, kSlots> ring_{};
+    int writeIndex_ = 0;
+    quint64 total_ = 0;
+    quint64 sent_ = 0;
+    quint64 viewStart_ = 0;
+    QString logFolder_;
+    QString product_;
+    QString serialNumber_;
+    QString firmware_;
+    LogFileWriter* writer_ = nullptr;
+    QThread* writerThread_ = nullptr;
+};
+
+} // namespace corvane::hmi
