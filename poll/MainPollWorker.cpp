@@ -1,0 +1,958 @@
+#include "poll/MainPollWorker.h"
+
+#include "app/FileLog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QList>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+namespace sdk = corvane::kaldor;
+
+namespace corvane::hmi {
+
+namespace {
+
+constexpr int kDefaultSendIntervalMs = 80;
+constexpr int kStopAfterLastRequestMs = 600;
+constexpr int kDefaultMixTorque = 300;
+constexpr int kDefaultMixVelocity = 8000;
+constexpr int kIdleWaitStepMs = 5;
+constexpr int kIdleWaitSteps = 200;
+
+qlonglong nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+template <typename T>
+QList<int> asIntList(const std::vector<T>& values)
+{
+    QList<int> list;
+    list.reserve(qsizetype(values.size()));
+    for (const T& v : values)
+        list.append(int(v));
+    return list;
+}
+
+template <typename Out, typename In>
+std::vector<Out> convertAll(const std::vector<In>& values)
+{
+    std::vector<Out> out;
+    out.reserve(values.size());
+    for (const In& v : values)
+        out.push_back(static_cast<Out>(v));
+    return out;
+}
+
+// The library numbers joints with one byte; an index outside it would wrap
+// onto another joint.
+bool toJointId(int index, uint8_t* id, const char* slot)
+{
+    if (index < 0 || index > 255) {
+        qWarning() << "[PollWorker]" << slot << ": joint index out of range" << index;
+        return false;
+    }
+    *id = uint8_t(index);
+    return true;
+}
+
+// Per-joint lists of the mixed calls' answers, matched by joint id: n zeros,
+// then element id-1 for every record of a joint in 1..n that carries the value.
+struct FeedbackLists {
+    std::vector<int16_t> position;
+    std::vector<int16_t> velocity;
+    std::vector<int16_t> current;
+};
+
+FeedbackLists feedbackFor(const std::vector<sdk::JointFeedback>& records, std::size_t n)
+{
+    FeedbackLists lists{std::vector<int16_t>(n, 0), std::vector<int16_t>(n, 0), std::vector<int16_t>(n, 0)};
+    for (const sdk::JointFeedback& record : records) {
+        const std::size_t id = record.jointId();
+        if (id < 1 || id > n)
+            continue;
+        if (record.position)
+            lists.position[id - 1] = *record.position;
+        if (record.velocity)
+            lists.velocity[id - 1] = *record.velocity;
+        if (record.current)
+            lists.current[id - 1] = *record.current;
+    }
+    return lists;
+}
+
+std::vector<uint16_t> withDefaults(const std::vector<int>& values, std::size_t n, int fallback)
+{
+    std::vector<uint16_t> out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = uint16_t(i < values.size() ? values[i] : fallback);
+    return out;
+}
+
+} // namespace
+
+MainPollWorker::MainPollWorker(QObject* parent)
+    : QObject(parent)
+    , sendTimer_(new QTimer(this))
+    , stopTimer_(new QTimer(this))
+{
+    sendTimer_->setInterval(kDefaultSendIntervalMs);
+    sendTimer_->setSingleShot(false);
+    connect(sendTimer_, &QTimer::timeout, this, &MainPollWorker::sendPendingControlFrame);
+
+    stopTimer_->setInterval(kStopAfterLastRequestMs);
+    stopTimer_->setSingleShot(true);
+    connect(stopTimer_, &QTimer::timeout, sendTimer_, &QTimer::stop);
+}
+
+MainPollWorker::~MainPollWorker() = default;
+
+void MainPollWorker::setCache(PollCache* cache)
+{
+    QMutexLocker lock(&handMutex_);
+    cache_.store(cache);
+}
+
+void MainPollWorker::setHand(sdk::Kaldor* hand) { hand_.store(hand); }
+
+bool MainPollWorker::requestStop() { return stopRequested.exchange(true); }
+
+bool MainPollWorker::detachHandAndWait(int timeoutMs)
+{
+    hand_.store(nullptr);
+    // On the worker's own thread no call can be under way beneath us: polls
+    // only yield to other events between two calls.
+    if (QThread::currentThread() == thread())
+        return true;
+    if (timeoutMs < 0) {
+        handMutex_.lock();
+    } else if (!handMutex_.tryLock(timeoutMs)) {
+        return false;
+    }
+    handMutex_.unlock();
+    return true;
+}
+
+void MainPollWorker::setDebounceIntervalMs(int ms)
+{
+    const int interval = std::max(0, ms);
+    QMetaObject::invokeMethod(this, [this, interval] { sendTimer_->setInterval(interval); },
+                              Qt::QueuedConnection);
+}
+
+void MainPollWorker::stopSendTimer()
+{
+    QMetaObject::invokeMethod(this, [this] { sendTimer_->stop(); }, Qt::QueuedConnection);
+}
+
+void MainPollWorker::setActionCsvLogEnabled(bool enabled) { actionCsvLogEnabled_.store(enabled); }
+
+void MainPollWorker::setActionCsvLog(FileLog* log)
+{
+    if (log) {
+        actionCsvLog_.store(log);
+        return;
+    }
+    QMutexLocker lock(&handMutex_);
+    actionCsvLog_.store(nullptr);
+}
+
+bool MainPollWorker::isSendTimerActive() const { return sendTimer_->isActive(); }
+
+void MainPollWorker::processPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---- polling ----
+
+void MainPollWorker::doPoll()
+{
+    if (gated() || !hand_.load())
+        return;
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return;
+    if (busy_.exchange(true))
+        return;
+    struct BusyReset {
+        std::atomic<bool>& flag;
+        ~BusyReset() { flag.store(false); }
+    } busyReset{busy_};
+    // Stable for the whole cycle: setCache waits for the lock we hold.
+    PollCache* const cache = cache_.load();
+
+    const auto fail = [this, cache] {
+        if (cache)
+            cache->incrementFailureCount();
+        emit pollFailed();
+    };
+
+    if (!runCheck())
+        return;
+    try {
+        if (pollPositionEnabled.load()) {
+            std::vector<int16_t> positions = hand->GetAllJointPositions();
+            if (positions.empty()) {
+                fail();
+                return;
+            }
+            if (cache)
+                cache->setPositions(std::move(positions));
+            else
+                emit positionResult(positions);
+            if (gated())
+                return;
+            processPendingEvents();
+        }
+        if (!runCheck())
+            return;
+
+        if (cache && jointAnglesSupported.load() && pollPositionEnabled.load()) {
+            try {
+                cache->setJointAngles(hand->GetAllJointAngles());
+            } catch (const std::exception& e) {
+                qWarning() << "[PollWorker] GetAllJointAngles failed:" << e.what();
+            } catch (...) {
+            }
+        }
+        if (!runCheck())
+            return;
+
+        if (pollTemperatureEnabled.load()) {
+            std::vector<int16_t> temperatures = hand->GetAllJointMotorTemperature();
+            if (cache)
+                cache->setTemperatures(std::move(temperatures));
+            else
+                emit temperatureResult(temperatures);
+            if (gated())
+                return;
+            processPendingEvents();
+        }
+        if (!runCheck())
+            return;
+
+        if (pollCurrentEnabled.load()) {
+            std::vector<int16_t> currents = hand->GetAllJointMotorCurrent();
+            if (cache)
+                cache->setCurrents(std::move(currents));
+            else
+                emit currentResult(currents);
+            if (gated())
+                return;
+            processPendingEvents();
+        }
+        if (!runCheck())
+            return;
+
+        const bool readErrors = pollErrorEnabled.load();
+        std::vector<sdk::JointMotorErrorReport> errors;
+        if (readErrors)
+            errors = hand->GetAllJointMotorErrorReport();
+
+        if (!cache) {
+            emit errorResult(errors);
+            return;
+        }
+        if (readErrors)
+            cache->setErrorCodes(std::move(errors));
+        const int mode = tactileMode.load();
+        if (mode != int(TactilePollMode::None) && hand_.load()) {
+            try {
+                switch (TactilePollMode(mode)) {
+                case TactilePollMode::Downsampled:
+                    cache->setTactileDownsampled(readTactile1D(hand, false));
+                    break;
+                case TactilePollMode::Raw:
+                    cache->setTactileRaw(readTactile1D(hand, true));
+                    break;
+                case TactilePollMode::ThreeD:
+                    cache->setTactile3D(readTactileKaldorM2(hand));
+                    break;
+                default:
+                    break;
+                }
+            } catch (const std::exception&) {
+                // a failed tactile read keeps the previous data
+            }
+        }
+        emit cacheUpdated();
+    } catch (const std::exception& e) {
+        qDebug() << "[PollWorker] timeout or error:" << e.what();
+        fail();
+    } catch (...) {
+        qDebug() << "[PollWorker] unknown error (e.g. device already closed)";
+        fail();
+    }
+}
+
+void MainPollWorker::pausePollingAndWaitIdle()
+{
+    paused.store(true);
+    dropPendingSetpoint();
+    for (int i = 0; i < kIdleWaitSteps && busy_.load(); ++i)
+        QThread::msleep(kIdleWaitStepMs);
+}
+
+void MainPollWorker::resumePolling()
+{
+    stopRequested.store(false);
+    paused.store(false);
+    dropPendingSetpoint();
+}
+
+void MainPollWorker::releaseHand()
+{
+    if (busy_.load()) {
+        // Delivered inside a running poll: come back once it has ended.
+        QMetaObject::invokeMethod(this, &MainPollWorker::releaseHand, Qt::QueuedConnection);
+        return;
+    }
+    stopRequested.store(true);
+    dropPendingSetpoint();
+    hand_.exchange(nullptr);
+    emit pollHandReleased();
+}
+
+// ---- pending set-points ----
+
+void MainPollWorker::dropPendingSetpoint()
+{
+    pendingKind_ = PendingSetpointKind::None;
+    pendingPositions_.clear();
+    pendingTorques_.clear();
+    pendingVelocities_.clear();
+    pendingVoltages_.clear();
+    sendTimer_->stop();
+    stopTimer_->stop();
+}
+
+void MainPollWorker::storePending(PendingSetpointKind kind, std::vector<uint16_t> positions,
+                                  std::vector<int> torques, std::vector<int> velocities,
+                                  std::vector<int16_t> voltages)
+{
+    pendingKind_ = kind;
+    pendingPositions_ = std::move(positions);
+    pendingTorques_ = std::move(torques);
+    pendingVelocities_ = std::move(velocities);
+    pendingVoltages_ = std::move(voltages);
+    if (!sendTimer_->isActive())
+        sendTimer_->start();
+    stopTimer_->start();
+}
+
+void MainPollWorker::requestSetAllPositions(std::vector<uint16_t> positions)
+{
+    if (gated())
+        return;
+    storePending(PendingSetpointKind::Positions, std::move(positions), {}, {}, {});
+}
+
+void MainPollWorker::requestSetAllMixPt(std::vector<uint16_t> positions, std::vector<int> torque_values)
+{
+    if (gated())
+        return;
+    storePending(PendingSetpointKind::MixPt, std::move(positions), std::move(torque_values), {}, {});
+}
+
+void MainPollWorker::requestSetAllMixPvt(std::vector<uint16_t> positions, std::vector<int> torque_values,
+                                         std::vector<int> velocity_values)
+{
+    if (gated())
+        return;
+    storePending(PendingSetpointKind::MixPvt, std::move(positions), std::move(torque_values),
+                 std::move(velocity_values), {});
+}
+
+void MainPollWorker::requestSetAllVelocity(std::vector<int16_t> velocities)
+{
+    if (gated())
+        return;
+    storePending(PendingSetpointKind::Velocity, {}, {}, convertAll<int>(velocities), {});
+}
+
+void MainPollWorker::requestSetAllTorque(std::vector<uint16_t> positions, std::vector<uint16_t> torques)
+{
+    if (gated())
+        return;
+    storePending(PendingSetpointKind::Torque, std::move(positions), convertAll<int>(torques), {}, {});
+}
+
+void MainPollWorker::requestSetAllVoltage(std::vector<int16_t> voltages)
+{
+    if (gated())
+        return;
+    storePending(PendingSetpointKind::Voltage, {}, {}, {}, std::move(voltages));
+}
+
+void MainPollWorker::sendPendingControlFrame()
+{
+    if (pendingKind_ == PendingSetpointKind::None || gated() || !hand_.load())
+        return;
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return;
+
+    // Each pending set-point is sent at most once, whatever the outcome.
+    const PendingSetpointKind kind = std::exchange(pendingKind_, PendingSetpointKind::None);
+    const std::vector<uint16_t> positions = std::exchange(pendingPositions_, {});
+    const std::vector<uint16_t> torques = convertAll<uint16_t>(std::exchange(pendingTorques_, {}));
+    const std::vector<int16_t> velocities = convertAll<int16_t>(std::exchange(pendingVelocities_, {}));
+    const std::vector<int16_t> voltages = std::exchange(pendingVoltages_, {});
+    const std::size_t n = positions.size();
+
+    try {
+        switch (kind) {
+        case PendingSetpointKind::Positions: {
+            if (positions.empty())
+                break;
+            std::vector<int16_t> feedback = hand->SetAllJointPositions(positions);
+            emit positionFeedbackImmediate(nowMs(), 0, std::move(feedback));
+            break;
+        }
+        case PendingSetpointKind::MixPt: {
+            if (positions.empty())
+                break;
+            FeedbackLists fb = feedbackFor(hand->MixControlByPT(positions, torques), n);
+            const qlonglong t = nowMs();
+            emit positionFeedbackImmediate(t, 0, std::move(fb.position));
+            emit torqueFeedbackImmediate(t, 0, std::move(fb.current));
+            break;
+        }
+        case PendingSetpointKind::MixPvt: {
+            if (positions.empty())
+                break;
+            FeedbackLists fb = feedbackFor(hand->MixControlByPVT(positions, velocities, torques), n);
+            const qlonglong t = nowMs();
+            emit positionFeedbackImmediate(t, 0, std::move(fb.position));
+            emit torqueFeedbackImmediate(t, 0, std::move(fb.current));
+            emit velocityFeedbackImmediate(t, 0, std::move(fb.velocity));
+            break;
+        }
+        case PendingSetpointKind::Velocity:
+            if (!velocities.empty())
+                hand->SetAllJointMotorVelocity(velocities);
+            break;
+        case PendingSetpointKind::Torque: {
+            if (positions.empty())
+                break;
+            if (auto* m2 = dynamic_cast<sdk::KaldorM2*>(hand)) {
+                m2->SetAllJointMotorTorque(convertAll<int16_t>(torques));
+            } else {
+                FeedbackLists fb = feedbackFor(hand->MixControlByPT(positions, torques), n);
+                emit positionFeedbackImmediate(nowMs(), 0, std::move(fb.position));
+            }
+            break;
+        }
+        case PendingSetpointKind::Voltage:
+            if (voltages.empty())
+                break;
+            if (auto* m2 = dynamic_cast<sdk::KaldorM2*>(hand))
+                m2->SetAllJointMotorVoltage(voltages);
+            else
+                qWarning() << "[PollWorker] sendPendingControlFrame: voltage mode only supported on K12";
+            break;
+        case PendingSetpointKind::None:
+            break;
+        }
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] sendPendingControlFrame exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] sendPendingControlFrame exception: unknown";
+    }
+}
+
+// ---- immediate all-joint set-points ----
+
+void MainPollWorker::requestSetAllPositionsImmediate(std::vector<uint16_t> positions)
+{
+    if (gated())
+        return;
+    dropPendingSetpoint();
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return;
+    try {
+        std::vector<int16_t> feedback = hand->SetAllJointPositions(positions);
+        emit positionFeedbackImmediate(nowMs(), 0, feedback);
+        writeActionRow(hand, positions, feedback, nullptr, nullptr, nullptr);
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetAllPositionsImmediate exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetAllPositionsImmediate exception: unknown";
+    }
+}
+
+void MainPollWorker::requestSetAllMixPtImmediate(std::vector<uint16_t> positions, std::vector<int> torque_values)
+{
+    if (gated())
+        return;
+    dropPendingSetpoint();
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return;
+    try {
+        const std::size_t n = positions.size();
+        const std::vector<uint16_t> torques = withDefaults(torque_values, n, kDefaultMixTorque);
+        FeedbackLists fb = feedbackFor(hand->MixControlByPT(positions, torques), n);
+        const qlonglong t = nowMs();
+        emit positionFeedbackImmediate(t, 0, fb.position);
+        emit torqueFeedbackImmediate(t, 0, fb.current);
+        writeActionRow(hand, positions, fb.position, &torque_values, &fb.velocity, &fb.current);
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetAllMixPtImmediate exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetAllMixPtImmediate exception: unknown";
+    }
+}
+
+void MainPollWorker::requestSetAllMixPvtImmediate(std::vector<uint16_t> positions, std::vector<int> torque_values,
+                                                  std::vector<int> velocity_values)
+{
+    if (gated())
+        return;
+    dropPendingSetpoint();
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return;
+    try {
+        const std::size_t n = positions.size();
+        const std::vector<uint16_t> torques = withDefaults(torque_values, n, kDefaultMixTorque);
+        const std::vector<int16_t> velocities =
+            convertAll<int16_t>(withDefaults(velocity_values, n, kDefaultMixVelocity));
+        FeedbackLists fb = feedbackFor(hand->MixControlByPVT(positions, velocities, torques), n);
+        const qlonglong t = nowMs();
+        emit positionFeedbackImmediate(t, 0, fb.position);
+        emit torqueFeedbackImmediate(t, 0, fb.current);
+        emit velocityFeedbackImmediate(t, 0, fb.velocity);
+        writeActionRow(hand, positions, fb.position, &torque_values, &fb.velocity, &fb.current);
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetAllMixPvtImmediate exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetAllMixPvtImmediate exception: unknown";
+    }
+}
+
+void MainPollWorker::requestSetAllTorqueImmediate(std::vector<uint16_t> positions, std::vector<uint16_t> torques)
+{
+    if (gated())
+        return;
+    dropPendingSetpoint();
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return;
+    try {
+        if (auto* m2 = dynamic_cast<sdk::KaldorM2*>(hand)) {
+            m2->SetAllJointMotorTorque(convertAll<int16_t>(torques));
+            qDebug() << "[PollWorker] requestSetAllTorqueImmediate: sent" << torques.size()
+                     << "torque values via SetAllJointMotorTorque";
+        } else {
+            hand->MixControlByPT(positions, torques);
+            qDebug() << "[PollWorker] requestSetAllTorqueImmediate: sent" << torques.size()
+                     << "torque values via MixControlByPT (fallback)";
+        }
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetAllTorqueImmediate exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetAllTorqueImmediate exception: unknown";
+    }
+}
+
+void MainPollWorker::requestSetAllVelocityImmediate(std::vector<int16_t> velocities)
+{
+    if (gated())
+        return;
+    dropPendingSetpoint();
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return;
+    try {
+        hand->SetAllJointMotorVelocity(velocities);
+        QThread::msleep(20);
+        const std::vector<int16_t> readback = hand->GetAllJointMotorVelocity();
+        qDebug() << "[PollWorker] requestSetAllVelocityImmediate:"
+                 << "requested =" << asIntList(velocities) << "readback =" << asIntList(readback);
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetAllVelocityImmediate exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetAllVelocityImmediate exception: unknown";
+    }
+}
+
+void MainPollWorker::requestSetAllVoltageImmediate(std::vector<int16_t> voltages)
+{
+    if (gated())
+        return;
+    dropPendingSetpoint();
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return;
+    try {
+        if (auto* m2 = dynamic_cast<sdk::KaldorM2*>(hand)) {
+            m2->SetAllJointMotorVoltage(voltages);
+            qDebug() << "[PollWorker] requestSetAllVoltageImmediate: sent" << voltages.size() << "voltage values";
+        } else {
+            qWarning() << "[PollWorker] requestSetAllVoltageImmediate: voltage mode only supported on K12";
+        }
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetAllVoltageImmediate exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetAllVoltageImmediate exception: unknown";
+    }
+}
+
+void MainPollWorker::writeActionRow(sdk::Kaldor* hand, const std::vector<uint16_t>& positions,
+                                    const std::vector<int16_t>& feedbackPositions, const std::vector<int>* torques,
+                                    const std::vector<int16_t>* feedbackVelocities,
+                                    const std::vector<int16_t>* feedbackCurrents)
+{
+    FileLog* const log = actionCsvLog_.load();
+    if (!actionCsvLogEnabled_.load() || !log)
+        return;
+
+    const std::size_t n = positions.size();
+    QStringList cells;
+    cells.reserve(qsizetype(7 * n));
+    const auto appendGroup = [&cells, n](const auto& values) {
+        for (std::size_t i = 0; i < n; ++i)
+            cells.append(i < values.size() ? QString::number(values[i]) : QStringLiteral("0"));
+    };
+    const auto appendZeros = [&cells, n](std::size_t groups) {
+        for (std::size_t i = 0; i < groups * n; ++i)
+            cells.append(QStringLiteral("0"));
+    };
+
+    appendGroup(positions);
+    appendGroup(feedbackPositions);
+    if (torques)
+        appendGroup(*torques);
+    else
+        appendZeros(1);
+    if (feedbackVelocities)
+        appendGroup(*feedbackVelocities);
+    else
+        appendZeros(1);
+
+    // Reads made now, in group order; the first that fails zeroes its group
+    // and every later one.
+    std::size_t groupsLeft = 3;
+    try {
+        if (feedbackCurrents) {
+            appendGroup(*feedbackCurrents);
+        } else {
+            const std::vector<int16_t> currents = hand->GetAllJointMotorCurrent();
+            appendGroup(currents);
+        }
+        --groupsLeft;
+        const std::vector<int16_t> temperatures = hand->GetAllJointMotorTemperature();
+        appendGroup(temperatures);
+        --groupsLeft;
+        const std::vector<sdk::JointMotorErrorReport> errors = hand->GetAllJointMotorErrorReport();
+        std::vector<uint16_t> codes;
+        codes.reserve(errors.size());
+        for (const auto& e : errors)
+            codes.push_back(e.errorCode);
+        appendGroup(codes);
+        --groupsLeft;
+    } catch (...) {
+        appendZeros(groupsLeft);
+    }
+
+    FileLogRow row;
+    row.cells = std::move(cells);
+    row.timestampMs = nowMs();
+    log->enqueueRow(row);
+}
+
+// ---- single joints ----
+
+void MainPollWorker::requestSetPosition(int index, int pos)
+{
+    if (gated())
+        return;
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand) {
+        qWarning() << "[PollWorker] requestSetPosition: hand_ is null, skipping";
+        return;
+    }
+    uint8_t joint = 0;
+    if (!toJointId(index, &joint, "requestSetPosition"))
+        return;
+    try {
+        const int16_t feedback = hand->SetJointPosition(joint, uint16_t(pos));
+        emit positionFeedbackImmediate(nowMs(), index, {feedback});
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetPosition exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetPosition exception: unknown";
+    }
+}
+
+void MainPollWorker::requestSetSingleMixPt(int index, int16_t position, int16_t torque)
+{
+    if (gated())
+        return;
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    uint8_t joint = 0;
+    if (!hand || !toJointId(index, &joint, "requestSetSingleMixPt"))
+        return;
+    try {
+        const sdk::JointFeedback fb = hand->SetJointMixCtrlPT(joint, uint16_t(position), uint16_t(torque));
+        const qlonglong t = nowMs();
+        emit positionFeedbackImmediate(t, index, {fb.position.value_or(position)});
+        emit torqueFeedbackImmediate(t, index, {fb.current.value_or(torque)});
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetSingleMixPt exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetSingleMixPt exception: unknown";
+    }
+}
+
+void MainPollWorker::requestSetSingleMixPvt(int index, int16_t position, int16_t velocity, int16_t torque)
+{
+    if (gated())
+        return;
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    uint8_t joint = 0;
+    if (!hand || !toJointId(index, &joint, "requestSetSingleMixPvt"))
+        return;
+    try {
+        const sdk::JointFeedback fb =
+            hand->SetJointMixCtrlPVT(joint, uint16_t(position), velocity, uint16_t(torque));
+        const qlonglong t = nowMs();
+        emit positionFeedbackImmediate(t, index, {fb.position.value_or(position)});
+        emit torqueFeedbackImmediate(t, index, {fb.current.value_or(torque)});
+        emit velocityFeedbackImmediate(t, index, {fb.velocity.value_or(velocity)});
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetSingleMixPvt exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetSingleMixPvt exception: unknown";
+    }
+}
+
+void MainPollWorker::requestSetSingleVelocity(int index, int16_t velocity)
+{
+    if (gated())
+        return;
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    uint8_t joint = 0;
+    if (!hand || !toJointId(index, &joint, "requestSetSingleVelocity"))
+        return;
+    try {
+        hand->SetJointMotorVelocity(joint, velocity);
+        QThread::msleep(20);
+        const int16_t readback = hand->GetJointMotorVelocity(joint);
+        qDebug() << "[PollWorker] requestSetSingleVelocity:"
+                 << "motor =" << index << "requested =" << velocity << "readback =" << readback;
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetSingleVelocity exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetSingleVelocity exception: unknown";
+    }
+}
+
+void MainPollWorker::requestSetSingleTorque(int index, int16_t torque)
+{
+    if (gated())
+        return;
+    QMutexLocker lock(&handMutex_);
+    auto* const m2 = dynamic_cast<sdk::KaldorM2*>(hand_.load());
+    uint8_t joint = 0;
+    if (!m2 || !toJointId(index, &joint, "requestSetSingleTorque"))
+        return;
+    try {
+        m2->SetJointMotorTorque(joint, torque);
+        qDebug() << "[PollWorker] requestSetSingleTorque: motor" << index << "torque" << torque;
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetSingleTorque exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetSingleTorque exception: unknown";
+    }
+}
+
+void MainPollWorker::requestSetSingleVoltage(int index, int16_t voltage)
+{
+    if (gated())
+        return;
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand) {
+        qWarning() << "[PollWorker] requestSetSingleVoltage: hand_ is null, skipping";
+        return;
+    }
+    auto* const m2 = dynamic_cast<sdk::KaldorM2*>(hand);
+    if (!m2) {
+        qWarning() << "[PollWorker] requestSetSingleVoltage: K12 interface unavailable";
+        return;
+    }
+    if (index < 1 || index > 12) {
+        qWarning() << "[PollWorker] requestSetSingleVoltage: invalid motor index" << index;
+        return;
+    }
+    try {
+        const uint8_t joint = uint8_t(index);
+        m2->SetJointControlMode(joint, 4); // voltage mode
+        QThread::msleep(50);
+        const uint8_t mode = m2->GetJointControlMode(joint);
+        m2->SetJointMotorVoltage(joint, voltage);
+        QThread::msleep(50);
+        qDebug() << "[PollWorker] requestSetSingleVoltage:"
+                 << "motor =" << index << "mode readback =" << int(mode) << "requested =" << voltage << "sent";
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetSingleVoltage exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetSingleVoltage exception: unknown";
+    }
+}
+
+// ---- commands ----
+
+void MainPollWorker::requestSetHandGesture(int gestureNum)
+{
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return;
+    try {
+        hand->SetHandGesture(gestureNum);
+        std::vector<int16_t> positions = hand->GetHandGesturePositions(gestureNum);
+        if (!positions.empty() && !dynamic_cast<sdk::GrapnelG1*>(hand))
+            emit handGesturePositionsFetched(std::move(positions));
+    } catch (const std::exception& e) {
+        qDebug() << "[PollWorker] requestSetHandGesture:" << e.what();
+    } catch (...) {
+        qDebug() << "[PollWorker] requestSetHandGesture: unknown exception";
+    }
+}
+
+void MainPollWorker::requestGetHandGesturePositions(int gestureNum)
+{
+    std::vector<int16_t> positions;
+    {
+        QMutexLocker lock(&handMutex_);
+        sdk::Kaldor* const hand = hand_.load();
+        if (hand) {
+            try {
+                positions = hand->GetHandGesturePositions(gestureNum);
+            } catch (const std::exception& e) {
+                qDebug() << "[PollWorker] requestGetHandGesturePositions:" << e.what();
+                positions.clear();
+            } catch (...) {
+                qDebug() << "[PollWorker] requestGetHandGesturePositions: unknown exception";
+                positions.clear();
+            }
+        }
+    }
+    emit handGesturePositionsFetched(std::move(positions));
+}
+
+void MainPollWorker::requestStopAllMotion(int jointCount)
+{
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return;
+    try {
+        hand->SetAllJointMotorVelocity(std::vector<int16_t>(std::size_t(std::max(0, jointCount)), 0));
+    } catch (const std::exception& e) {
+        qDebug() << "[PollWorker] requestStopAllMotion:" << e.what();
+    } catch (...) {
+        qDebug() << "[PollWorker] requestStopAllMotion: unknown exception";
+    }
+}
+
+void MainPollWorker::requestClearAllErrors(int jointCount)
+{
+    Q_UNUSED(jointCount);
+    QMutexLocker lock(&handMutex_);
+    auto* const m4 = dynamic_cast<sdk::KaldorM4*>(hand_.load());
+    if (!m4)
+        return;
+    try {
+        m4->ClearAllErrors();
+    } catch (const std::exception& e) {
+        qDebug() << "[PollWorker] requestClearAllErrors:" << e.what();
+    } catch (...) {
+        qDebug() << "[PollWorker] requestClearAllErrors: unknown exception";
+    }
+}
+
+void MainPollWorker::requestSetControlMode(std::vector<uchar> modes)
+{
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand) {
+        qWarning() << "[PollWorker] requestSetControlMode: hand_ is null, skipping";
+        return;
+    }
+    auto* const control = dynamic_cast<sdk::IControlMode*>(hand);
+    if (!control) {
+        qWarning() << "[PollWorker] requestSetControlMode: dynamic_cast to IControlMode failed";
+        return;
+    }
+    qDebug() << "[PollWorker] requestSetControlMode: setting" << modes.size() << "joints, requested ="
+             << asIntList(modes);
+    if (dynamic_cast<sdk::KaldorM2*>(hand) && modes.size() != 12) {
+        qWarning() << "[PollWorker] requestSetControlMode: K12 mode count mismatch" << modes.size();
+        return;
+    }
+    try {
+        control->SetAllJointControlMode(modes);
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetControlMode: batch write failed:" << e.what();
+        return;
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetControlMode: batch write failed: unknown";
+        return;
+    }
+    QThread::msleep(20);
+    try {
+        const std::vector<uint8_t> readback = control->GetAllJointControlMode();
+        qDebug() << "[PollWorker] requestSetControlMode: mode readback =" << asIntList(readback);
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetControlMode: mode readback failed:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetControlMode: mode readback failed: unknown";
+    }
+}
+
+void MainPollWorker::requestSetPositionFineTuneMode(bool enable)
+{
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand) {
+        qWarning() << "[PollWorker] requestSetPositionFineTuneMode: hand_ is null, skipping";
+        return;
+    }
+    auto* const m2 = dynamic_cast<sdk::KaldorM2*>(hand);
+    if (!m2) {
+        qWarning() << "[PollWorker] requestSetPositionFineTuneMode: dynamic_cast to KaldorM2 failed";
+        return;
+    }
+    try {
+        m2->SetPositionFineTuneMode(enable);
+        qDebug() << "[PollWorker] requestSetPositionFineTuneMode: sent enable =" << enable;
+    } catch (const std::exception& e) {
+        qWarning() << "[PollWorker] requestSetPositionFineTuneMode exception:" << e.what();
+    } catch (...) {
+        qWarning() << "[PollWorker] requestSetPositionFineTuneMode exception: unknown";
+    }
+}
+
+} // namespace corvane::hmi

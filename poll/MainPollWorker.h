@@ -1,0 +1,199 @@
+#pragma once
+
+#include "kaldor/kaldor.h"
+#include "poll/PollCache.h"
+
+#include <QObject>
+#include <QRecursiveMutex>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class QTimer;
+
+namespace corvane::hmi {
+
+class FileLog;
+
+// Tactile read added to each user-role poll.
+enum class TactilePollMode : int {
+    None = 0,
+    Downsampled = 1, // readTactile1D(hand, false) into tactileDownsampled
+    Raw = 2,         // readTactile1D(hand, true) into tactileRaw
+    ThreeD = 3,      // readTactileKaldorM2(hand) into tactile3D
+};
+
+// Kind of the one pending (coalesced) all-joint set-point.
+enum class PendingSetpointKind : int {
+    None = 0,
+    Positions = 1,
+    MixPt = 2,
+    MixPvt = 3,
+    Velocity = 4,
+    Torque = 5,
+    Voltage = 6,
+};
+
+// The user role's only road to the hand: polls it into a PollCache and sends
+// its set-points, all on one thread of its own.
+//
+// Owner's calling order:
+//  1. Create without parent, setCache(&cache), move to a new QThread, start
+//     it; registerPollMetaTypes(); connect every signal and slot queued.
+//  2. Link opened: cache.resetFailureCount(), then resumePolling (blocking
+//     queued). Vendor answer received: setHand(hand), set
+//     jointAnglesSupported; then emit the poll request on every tick.
+//  3. Stop polling (link closing, firmware update): stop the timer,
+//     resetFailureCount, paused = true, tactileMode = 0, then
+//     pausePollingAndWaitIdle (blocking queued), then detachHandAndWait()
+//     before the hand object may be destroyed.
+//  4. Shutdown: requestStop, queue releaseHand and wait (bounded) for
+//     pollHandReleased; then detachHandAndWait() before closing the link,
+//     then setCache(nullptr); quit the thread.
+//
+// Every hand-library call of this worker runs under one recursive lock, and
+// each call site reads the hand pointer only while holding it.
+// detachHandAndWait() and setCache() take the same lock, so once they return
+// no call into the old hand is running or can start, and no poll can write
+// into a cache that was replaced. This holds also for a worker whose thread
+// is stuck in a slow call and gets abandoned by its owner.
+class MainPollWorker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MainPollWorker(QObject* parent = nullptr);
+    ~MainPollWorker() override;
+
+    // Owner's thread. Blocks while a poll or command runs.
+    void setCache(PollCache* cache);
+    // Any thread; an atomic store, does not wait.
+    void setHand(corvane::kaldor::Kaldor* hand);
+    corvane::kaldor::Kaldor* hand() const { return hand_.load(); }
+    // Any thread: sets stopRequested and returns its previous value.
+    bool requestStop();
+
+    // Owner's thread (never the worker's): clears the hand pointer and blocks
+    // until no hand-library call of this worker is running. After it returns
+    // true the old hand object may be destroyed: the worker will not touch it
+    // again. timeoutMs < 0 waits without limit (the quit watchdog bounds the
+    // shutdown); false when the wait timed out, in which case a call into the
+    // old hand may still be running.
+    bool detachHandAndWait(int timeoutMs = -1);
+
+    // Owner's thread; both reach the send timer through a queued call.
+    void setDebounceIntervalMs(int ms);
+    void stopSendTimer();
+
+    void setActionCsvLogEnabled(bool enabled);
+    // The row writer of the immediate position requests. Clearing it
+    // (nullptr) blocks while a row may be in the making, so the FileLog can
+    // be stopped and deleted right after.
+    void setActionCsvLog(FileLog* log);
+
+    bool isBusy() const { return busy_.load(); }
+    // Worker's thread only.
+    bool isSendTimerActive() const;
+    PendingSetpointKind pendingKind() const { return pendingKind_; }
+
+    // Written directly by the owner, read by the worker at every step.
+    std::atomic<int> tactileMode{int(TactilePollMode::None)};
+    std::atomic<bool> jointAnglesSupported{true};
+    std::atomic<bool> pollPositionEnabled{true};
+    std::atomic<bool> pollCurrentEnabled{true};
+    std::atomic<bool> pollTemperatureEnabled{true};
+    std::atomic<bool> pollErrorEnabled{true};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> stopRequested{false};
+
+signals:
+    void cacheUpdated();
+    void pollFailed();
+    void pollHandReleased();
+    void positionResult(std::vector<int16_t> pos);
+    void temperatureResult(std::vector<int16_t> temp);
+    void currentResult(std::vector<int16_t> cur);
+    void errorResult(std::vector<corvane::kaldor::JointMotorErrorReport> errs);
+
+    void handGesturePositionsFetched(std::vector<int16_t> positions);
+    // singleJointIndex: 0 for one value per joint, else the 1-based joint
+    // whose single value the list holds.
+    void positionFeedbackImmediate(qlonglong timestampMs, int singleJointIndex, std::vector<int16_t> positions);
+    void torqueFeedbackImmediate(qlonglong timestampMs, int singleJointIndex, std::vector<int16_t> torques);
+    void velocityFeedbackImmediate(qlonglong timestampMs, int singleJointIndex, std::vector<int16_t> velocities);
+
+public slots:
+    void doPoll();
+    void pausePollingAndWaitIdle();
+    void resumePolling();
+    void releaseHand();
+
+    // Coalesced: only the newest pending set-point is sent, once per interval.
+    void requestSetAllPositions(std::vector<uint16_t> positions);
+    void requestSetAllMixPt(std::vector<uint16_t> positions, std::vector<int> torque_values);
+    void requestSetAllMixPvt(std::vector<uint16_t> positions, std::vector<int> torque_values,
+                             std::vector<int> velocity_values);
+    void requestSetAllVelocity(std::vector<int16_t> velocities);
+    void requestSetAllTorque(std::vector<uint16_t> positions, std::vector<uint16_t> torques);
+    void requestSetAllVoltage(std::vector<int16_t> voltages);
+
+    // Sent at once; the pending set-point is dropped first.
+    void requestSetAllPositionsImmediate(std::vector<uint16_t> positions);
+    void requestSetAllMixPtImmediate(std::vector<uint16_t> positions, std::vector<int> torque_values);
+    void requestSetAllMixPvtImmediate(std::vector<uint16_t> positions, std::vector<int> torque_values,
+                                      std::vector<int> velocity_values);
+    void requestSetAllTorqueImmediate(std::vector<uint16_t> positions, std::vector<uint16_t> torques);
+    void requestSetAllVelocityImmediate(std::vector<int16_t> velocities);
+    void requestSetAllVoltageImmediate(std::vector<int16_t> voltages);
+
+    // One joint, numbered from 1, sent at once.
+    void requestSetPosition(int index, int pos);
+    void requestSetSingleMixPt(int index, int16_t position, int16_t torque);
+    void requestSetSingleMixPvt(int index, int16_t position, int16_t velocity, int16_t torque);
+    void requestSetSingleVelocity(int index, int16_t velocity);
+    void requestSetSingleTorque(int index, int16_t torque);
+    void requestSetSingleVoltage(int index, int16_t voltage);
+
+    // Commands: sent at once, also while paused or stopped.
+    void requestSetHandGesture(int gestureNum);
+    void requestGetHandGesturePositions(int gestureNum);
+    void requestStopAllMotion(int jointCount);
+    void requestClearAllErrors(int jointCount);
+    void requestSetControlMode(std::vector<uchar> modes);
+    void requestSetPositionFineTuneMode(bool enable);
+
+private slots:
+    void sendPendingControlFrame();
+
+private:
+    bool gated() const { return stopRequested.load() || paused.load(); }
+    bool runCheck() const { return !gated() && hand_.load() != nullptr; }
+    void processPendingEvents();
+    void dropPendingSetpoint();
+    void storePending(PendingSetpointKind kind, std::vector<uint16_t> positions, std::vector<int> torques,
+                      std::vector<int> velocities, std::vector<int16_t> voltages);
+    void writeActionRow(corvane::kaldor::Kaldor* hand, const std::vector<uint16_t>& positions,
+                        const std::vector<int16_t>& feedbackPositions, const std::vector<int>* torques,
+                        const std::vector<int16_t>* feedbackVelocities,
+                        const std::vector<int16_t>* feedbackCurrents);
+
+    std::atomic<corvane::kaldor::Kaldor*> hand_{nullptr};
+    std::atomic<PollCache*> cache_{nullptr};
+    std::atomic<bool> busy_{false};
+
+    // Held around every hand-library call; recursive because requests and
+    // polls nest inside a poll's event processing on this thread.
+    mutable QRecursiveMutex handMutex_;
+
+    QTimer* sendTimer_ = nullptr;
+    QTimer* stopTimer_ = nullptr;
+    PendingSetpointKind pendingKind_ = PendingSetpointKind::None;
+    std::vector<uint16_t> pendingPositions_;
+    std::vector<int> pendingTorques_;
+    std::vector<int> pendingVelocities_;
+    std::vector<int16_t> pendingVoltages_;
+    std::atomic<FileLog*> actionCsvLog_{nullptr};
+    std::atomic<bool> actionCsvLogEnabled_{false};
+};
+
+} // namespace corvane::hmi
