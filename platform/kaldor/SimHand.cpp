@@ -75,7 +75,7 @@ double blob(uint8_t id, std::size_t k, std::size_t points, double t)
     const double cx = (w - 1) * (0.5 + 0.5 * std::sin(t * 1.3 + id));
     const double cy = (h - 1) * (0.5 + 0.5 * std::cos(t * 0.9 + id * 0.7));
     const double sigma2 = std::max(1.0, double(w * h) / 12.0);
-    const double amp = 0.5 + 0.5 * std::sin(t * 0.5 + id);
+    const double amp = 0.35 + 0.65 * (0.5 + 0.5 * std::sin(t * 0.5 + id));
     const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
     return amp * std::exp(-d2 / sigma2);
 }
@@ -953,12 +953,20 @@ void SimHand::updateFirmware(const std::string& path, const OtaProgressCallback&
     };
 
     int total = 0;
+    // Stopped on request, or the link went away mid-transfer.
+    auto abort = [&] {
+        bool up;
+        {
+            std::lock_guard l(m_);
+            up = linkUp_;
+        }
+        report(up ? OtaError::Aborted : OtaError::TransferTimeout, total, OtaProgressStatus::Failed);
+    };
     if (!steps.empty()) {
         for (const auto& s : steps) {
-            if (!wait(s.delayMs)) {
-                report(OtaError::Aborted, s.total, OtaProgressStatus::Failed);
-                return;
-            }
+            total = s.total;
+            if (!wait(s.delayMs))
+                return abort();
             report(s.current, s.total, s.status);
         }
         return;
@@ -983,7 +991,6 @@ void SimHand::updateFirmware(const std::string& path, const OtaProgressCallback&
     constexpr std::uintmax_t kPacket = 1024;
     total = int((size + kPacket - 1) / kPacket);
 
-    auto abort = [&] { report(OtaError::Aborted, total, OtaProgressStatus::Failed); };
     report(0, total, OtaProgressStatus::FileLoaded);
     if (!wait(packetDelay)) return abort();
     report(0, total, OtaProgressStatus::Requesting);
