@@ -206,6 +206,36 @@ void ControlPanelBackend::clearLog()
     emit logTextChanged();
 }
 
+void ControlPanelBackend::stopAllMotion()
+{
+    if (!connected()) {
+        appendLog(tr("停止失败：设备未连接"));
+        return;
+    }
+    emit stopAllMotionRequest(jointCount_);
+    appendLog(tr("已发送停止所有动作指令"));
+}
+
+void ControlPanelBackend::gestureFist()
+{
+    if (!connected()) {
+        appendLog(tr("握拳失败：设备未连接"));
+        return;
+    }
+    emit setHandGestureRequest(2);
+    appendLog(tr("已发送握拳指令"));
+}
+
+void ControlPanelBackend::gestureOpen()
+{
+    if (!connected()) {
+        appendLog(tr("张开失败：设备未连接"));
+        return;
+    }
+    emit setHandGestureRequest(1);
+    appendLog(tr("已发送张开指令"));
+}
+
 void ControlPanelBackend::setJointSlider(int index, int value)
 {
     if (index < 0 || index >= sliderValues_.size())

@@ -87,6 +87,9 @@ public:
     Q_INVOKABLE void setJointSlider(int index, int value);
     Q_INVOKABLE void executeAllSliders();
     Q_INVOKABLE void clearLog();
+    Q_INVOKABLE void stopAllMotion();
+    Q_INVOKABLE void gestureFist();
+    Q_INVOKABLE void gestureOpen();
 
 signals:
     void jointCountChanged();

@@ -1,0 +1,575 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import QtQuick.Window
+import KaldorBench
+
+// Top-level window of the user role: navigation, the connection, motor and
+// device panels, the page stacks of the hand products and of the gripper, and
+// the dialogs and toast through which the window's messages reach the user.
+ApplicationWindow {
+    id: root
+    objectName: "userMainPage"
+
+    width: 1200
+    height: 800
+    minimumWidth: 800
+    minimumHeight: 600
+    visible: true
+    visibility: Window.Maximized
+    color: Theme.bg
+    title: "Kaldor-Bench v" + AppContext.versionString
+
+    property bool curveColumnVisible: true
+    property bool controlHubVisible: true
+    property bool actionConfigVisible: true
+    property bool handModelVisible: true
+    property string _msgDialogTitle: ""
+    property string _msgDialogMessage: ""
+    readonly property ConnectionBackend connectionBackend: UserMainWindow.connectionBackend
+
+    readonly property bool gr1Layout: UserMainWindow.isGr1Product
+
+    readonly property var navItems: [
+        { text: qsTr("主界面"), pageIndex: 0, iconNormal: "qrc:/main/images/new_home/HomePageDark.png",
+          iconSelected: "qrc:/main/images/new_home/HomePageBright.png", iconChar: "" },
+        { text: qsTr("压力矩阵"), pageIndex: 1, iconNormal: "qrc:/main/images/new_home/pressureDark.png",
+          iconSelected: "qrc:/main/images/new_home/pressureBright.png", iconChar: "" },
+        { text: qsTr("系统日志"), pageIndex: 2, iconNormal: "qrc:/main/images/new_home/logDark.png",
+          iconSelected: "qrc:/main/images/new_home/logBright.png", iconChar: "" },
+        { text: qsTr("固件升级"), pageIndex: 3, iconNormal: "qrc:/main/images/new_home/updateDark.png",
+          iconSelected: "qrc:/main/images/new_home/updateBright.png", iconChar: "" },
+        { text: qsTr("设置"), pageIndex: 4, iconNormal: "", iconSelected: "", iconChar: "\u2699" }
+    ]
+
+    readonly property var gr1NavItems: [
+        { text: qsTr("控制"), pageIndex: 0, iconNormal: "qrc:/main/images/new_home/jointDark.png",
+          iconSelected: "qrc:/main/images/new_home/jointBright.png", iconChar: "" },
+        { text: qsTr("系统日志"), pageIndex: 1, iconNormal: "qrc:/main/images/new_home/logDark.png",
+          iconSelected: "qrc:/main/images/new_home/logBright.png", iconChar: "" },
+        { text: qsTr("固件升级"), pageIndex: 2, iconNormal: "qrc:/main/images/new_home/updateDark.png",
+          iconSelected: "qrc:/main/images/new_home/updateBright.png", iconChar: "" },
+        { text: qsTr("设置"), pageIndex: 3, iconNormal: "", iconSelected: "", iconChar: "\u2699" }
+    ]
+
+    readonly property var areaControls: [
+        { controlId: "curve", label: qsTr("曲线"), tip: qsTr("显示或隐藏关节曲线栏") },
+        { controlId: "control", label: qsTr("控制"), tip: qsTr("显示或隐藏手部控制栏") },
+        { controlId: "action", label: qsTr("动作"), tip: qsTr("显示或隐藏动作配置区") },
+        { controlId: "model", label: qsTr("模型"), tip: qsTr("显示或隐藏 3D 手部模型") },
+        { controlId: "tactile", label: qsTr("触觉"), tip: qsTr("显示或隐藏触觉区，并启用或停止触觉采集") }
+    ]
+
+    function navItemShown(item) {
+        const pressureOk = root.gr1Layout || item.pageIndex !== 1 || UserMainWindow.pressurePageSupported
+        const gr1Backend = UserMainWindow.gr1Backend
+        const firmwareOk = !root.gr1Layout || item.pageIndex !== 2
+                           || (gr1Backend !== null && gr1Backend.supportsCalibration)
+        return pressureOk && firmwareOk
+    }
+
+    function navigateTo(pageIndex) {
+        UserMainWindow.currentPageIndex = pageIndex
+        UserMainWindow.pageNavigated(pageIndex)
+    }
+
+    function areaChecked(controlId) {
+        switch (controlId) {
+        case "curve": return root.curveColumnVisible
+        case "control": return root.controlHubVisible
+        case "action": return root.actionConfigVisible
+        case "model": return root.handModelVisible
+        case "tactile": return UserMainWindow.tactilePollEnabled
+        }
+        return false
+    }
+
+    function setAreaChecked(controlId, checked) {
+        switch (controlId) {
+        case "curve": root.curveColumnVisible = checked; break
+        case "control": root.controlHubVisible = checked; break
+        case "action": root.actionConfigVisible = checked; break
+        case "model": root.handModelVisible = checked; break
+        case "tactile": UserMainWindow.tactilePollEnabled = checked; break
+        }
+    }
+
+    function localPathToFileUrl(p) {
+        const path = String(p).replace(/\\/g, "/")
+        return (Qt.platform.os === "windows" ? "file:///" : "file://") + path
+    }
+
+    function showMessage(title, message) {
+        root._msgDialogTitle = title
+        root._msgDialogMessage = message
+        if (!msgDialog.opened)
+            msgDialog.open()
+    }
+
+    function openFirmwareDialog() {
+        otaFirmwareDialog.currentFolder = root.localPathToFileUrl(UserMainWindow.getOtaFirmwareDirectory())
+        otaFirmwareDialog.open()
+    }
+
+    function openSaveLogDialog() {
+        otaSaveLogDialog.currentFolder = root.localPathToFileUrl(UserMainWindow.getOtaSaveLogDirectory())
+        otaSaveLogDialog.selectedFile = UserMainWindow.suggestOtaSaveLogFileName()
+        otaSaveLogDialog.open()
+    }
+
+    Component.onCompleted: {
+        Theme.windowWidth = root.width
+        Theme.windowHeight = root.height
+    }
+    onWidthChanged: Theme.windowWidth = root.width
+    onHeightChanged: Theme.windowHeight = root.height
+
+    Connections {
+        target: UserMainWindow
+        function onShowWarning(title, message) { root.showMessage(title, message) }
+        function onShowInfo(title, message) { root.showMessage(title, message) }
+        function onErrorOccurred(source, message) { toastBar.show("[" + source + "] " + message) }
+    }
+
+    Connections {
+        target: UserMainWindow.otaBackend
+        function onSelectFirmwareFileRequested() { root.openFirmwareDialog() }
+        function onSaveLogFileRequested() { root.openSaveLogDialog() }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            // ---- navigation bar ----
+            Rectangle {
+                id: navBar
+                objectName: "navBar"
+                Layout.preferredWidth: Theme.dp(80)
+                Layout.fillHeight: true
+                color: Theme.surface
+                clip: true
+                z: 1
+
+                Column {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    Item { width: parent.width; height: Theme.dp(15) }
+                    Item {
+                        width: parent.width
+                        height: Theme.dp(60)
+                        Image {
+                            anchors.centerIn: parent
+                            width: Theme.dp(44)
+                            height: Theme.dp(44)
+                            sourceSize.width: Theme.dp(44)
+                            sourceSize.height: Theme.dp(44)
+                            fillMode: Image.PreserveAspectFit
+                            source: "qrc:/image/corvane.png"
+                        }
+                    }
+                    Item { width: parent.width; height: Theme.dp(20) }
+
+                    Repeater {
+                        id: navRepeater
+                        objectName: "navRepeater"
+                        model: root.gr1Layout ? root.gr1NavItems : root.navItems
+
+                        delegate: Item {
+                            id: navCell
+                            objectName: "navCell_" + modelData.pageIndex
+                            required property var modelData
+                            readonly property bool selected: modelData.pageIndex === UserMainWindow.currentPageIndex
+                            readonly property string label: modelData.text
+
+                            width: navBar.width
+                            height: visible ? Theme.dp(76) : 0
+                            visible: root.navItemShown(modelData)
+
+                            Rectangle {
+                                id: navButton
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: Theme.dp(72)
+                                height: Theme.dp(70)
+                                radius: Theme.dp(8)
+                                color: navMouse.containsMouse ? Theme.elevated : "transparent"
+
+                                Column {
+                                    anchors.centerIn: parent
+                                    spacing: Theme.dp(5)
+
+                                    Image {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        width: Theme.dp(28)
+                                        height: Theme.dp(28)
+                                        sourceSize.width: Theme.dp(28)
+                                        sourceSize.height: Theme.dp(28)
+                                        fillMode: Image.PreserveAspectFit
+                                        visible: navCell.modelData.iconNormal !== ""
+                                        source: navCell.selected ? navCell.modelData.iconSelected
+                                                                 : navCell.modelData.iconNormal
+                                    }
+                                    Text {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        visible: navCell.modelData.iconNormal === "" && navCell.modelData.iconChar !== ""
+                                        text: navCell.modelData.iconChar
+                                        font.pixelSize: Theme.dp(22)
+                                        horizontalAlignment: Text.AlignHCenter
+                                        color: navCell.selected ? Theme.accent : Theme.textSecondary
+                                    }
+                                    Text {
+                                        width: Theme.dp(72)
+                                        text: navCell.modelData.text
+                                        font.pixelSize: Theme.dp(11)
+                                        font.family: Theme.fontFamily
+                                        horizontalAlignment: Text.AlignHCenter
+                                        wrapMode: Text.WordWrap
+                                        color: navCell.selected ? Theme.accent : Theme.textSecondary
+                                    }
+                                }
+
+                                MouseArea {
+                                    id: navMouse
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: root.navigateTo(navCell.modelData.pageIndex)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // ---- centre column ----
+            Rectangle {
+                id: centerPanel
+                objectName: "centerPanel"
+                Layout.preferredWidth: Theme.dp(320)
+                Layout.fillHeight: true
+                color: Theme.bg
+                clip: true
+                visible: root.gr1Layout || UserMainWindow.currentPageIndex === 0
+                         || UserMainWindow.currentPageIndex === 3
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: Theme.dp(8)
+                    spacing: Theme.dp(8)
+
+                    ConnectionScannerPanel {
+                        objectName: "connectionScannerPanel"
+                        Layout.fillWidth: true
+                        backend: root.connectionBackend
+                    }
+
+                    HandMotorPanel {
+                        objectName: "handMotorPanel"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Theme.dp(272)
+                    }
+
+                    Rectangle {
+                        id: areaControlsRow
+                        objectName: "areaControlsRow"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: visible ? Theme.dp(22) : 0
+                        visible: !root.gr1Layout
+                        color: "transparent"
+                        border.width: 0
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: Theme.dp(2)
+                            anchors.rightMargin: Theme.dp(2)
+                            spacing: Theme.dp(2)
+
+                            Repeater {
+                                model: root.areaControls
+
+                                delegate: CheckBox {
+                                    id: chip
+                                    objectName: "areaControlChip"
+                                    required property var modelData
+                                    property string controlId: modelData.controlId
+
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+                                    Layout.preferredHeight: Theme.dp(20)
+                                    padding: 0
+                                    text: modelData.label
+                                    checked: root.areaChecked(modelData.controlId)
+                                    onToggled: root.setAreaChecked(modelData.controlId, checked)
+
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: modelData.tip
+
+                                    indicator: Rectangle {
+                                        x: Theme.dp(6)
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: Theme.dp(5)
+                                        height: Theme.dp(5)
+                                        radius: width / 2
+                                        border.width: 1
+                                        border.color: chip.checked ? Theme.accent : Theme.textSecondary
+                                        color: chip.checked ? Theme.accent : "transparent"
+                                    }
+                                    contentItem: Text {
+                                        leftPadding: Theme.dp(15)
+                                        rightPadding: Theme.dp(3)
+                                        text: chip.text
+                                        font.pixelSize: Theme.dp(9)
+                                        font.bold: true
+                                        font.family: Theme.fontFamily
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                        elide: Text.ElideRight
+                                        color: chip.checked ? Theme.textPrimary : Theme.textSecondary
+                                    }
+                                    background: Rectangle {
+                                        radius: height / 2
+                                        border.width: 1
+                                        border.color: chip.checked ? Theme.accent : "transparent"
+                                        color: chip.checked ? Theme.surface : "transparent"
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    DeviceInfoPanel {
+                        objectName: "deviceInfoPanel"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Theme.dp(125)
+                    }
+
+                    JointStateMatrixPanel {
+                        id: jointMatrixPanel
+                        objectName: "jointStateMatrixPanel"
+                        visible: !root.gr1Layout
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        backend: UserMainWindow.jointMatrixBackend
+                        onParameterClicked: function(cell) {
+                            UserMainWindow.currentPageIndex = 0
+                            jointCurveColumn.addCurveChart(cell)
+                        }
+                    }
+
+                    // Keeps the rows at the top when the matrix is hidden.
+                    Item {
+                        visible: root.gr1Layout
+                        Layout.fillHeight: true
+                    }
+                }
+            }
+
+            // ---- gripper pages ----
+            StackLayout {
+                id: gr1PageStack
+                objectName: "gr1PageStack"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                visible: root.gr1Layout
+                currentIndex: UserMainWindow.currentPageIndex
+
+                Gr1Page {
+                    objectName: "gr1Page"
+                    backend: UserMainWindow.gr1Backend
+                }
+
+                LogPage {
+                    objectName: "gr1LogPage"
+                }
+
+                OtaPage {
+                    objectName: "gr1OtaPage"
+                    backend: UserMainWindow.otaBackend
+                    userStyle: true
+                    bgColor: Theme.bg
+                    textColor: Theme.textSecondary
+                    logBgColor: Theme.elevated
+                    logBorderColor: Theme.border
+                    logBorderWidth: 1
+                    logFocusBorderColor: Theme.accentHover
+                    logTextColor: Theme.textPrimary
+                }
+
+                SettingsPane {
+                    objectName: "gr1SettingsPage"
+                }
+            }
+
+            // ---- hand pages ----
+            StackLayout {
+                id: pageStack
+                objectName: "pageStack"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                visible: !root.gr1Layout
+                currentIndex: UserMainWindow.currentPageIndex
+
+                Rectangle {
+                    objectName: "mainPage"
+                    color: Theme.surface
+
+                    RowLayout {
+                        anchors.fill: parent
+                        spacing: Theme.dp(8)
+
+                        JointCurveColumn {
+                            id: jointCurveColumn
+                            objectName: "jointCurveColumn"
+                            visible: root.curveColumnVisible
+                            Layout.fillHeight: true
+                            Layout.preferredWidth: Theme.dp(320)
+                            Layout.maximumWidth: Theme.dp(320)
+                            backend: UserMainWindow.jointCurveBackend
+                        }
+
+                        ControlHubPanel {
+                            objectName: "controlHubPanel"
+                            visible: root.controlHubVisible
+                            Layout.fillHeight: true
+                            Layout.preferredWidth: Theme.dp(320)
+                            Layout.maximumWidth: Theme.dp(320)
+                            backend: UserMainWindow.controlPanelBackend
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            spacing: Theme.dp(8)
+
+                            ActionConfigPanel {
+                                objectName: "actionConfigPanel"
+                                visible: root.actionConfigVisible
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: Theme.dp(150)
+                                Layout.maximumHeight: Theme.dp(150)
+                                backend: UserMainWindow.controlPanelBackend
+                            }
+
+                            HandPreviewPanel {
+                                objectName: "handPreviewPanel"
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                handModel3dVisible: root.handModelVisible
+                                hmBackend: UserMainWindow.handModelBackend
+                                rawPressureBackend: UserMainWindow.pressureRawBackend
+                            }
+                        }
+                    }
+                }
+
+                PressureMatrixQmlPage {
+                    objectName: "pressureMatrixPage"
+                    rawTactileSupported: UserMainWindow.pressureRawTactileSupported
+                    onPressureTabChanged: function(index) { UserMainWindow.onPressureTabSwitched(index) }
+                }
+
+                LogPage {
+                    objectName: "logPage"
+                }
+
+                OtaPage {
+                    objectName: "otaPage"
+                    backend: UserMainWindow.otaBackend
+                    userStyle: true
+                    bgColor: Theme.bg
+                    textColor: Theme.textSecondary
+                    logBgColor: Theme.elevated
+                    logBorderColor: Theme.border
+                    logBorderWidth: 1
+                    logFocusBorderColor: Theme.accentHover
+                    logTextColor: Theme.textPrimary
+                }
+
+                SettingsPane {
+                    objectName: "settingsPage"
+                }
+            }
+        }
+    }
+
+    // The settings page of both layouts: the full connection bar.
+    component SettingsPane: Rectangle {
+        color: Theme.bg
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: Theme.dp(16)
+            spacing: Theme.dp(12)
+
+            Text {
+                text: qsTr("设备连接设置")
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontTitle()
+                font.bold: true
+                font.family: Theme.fontFamily
+            }
+
+            ConnectionPage {
+                Layout.fillWidth: true
+                backend: root.connectionBackend
+            }
+
+            Item { Layout.fillHeight: true }
+        }
+    }
+
+    // ---- overlays ----
+    UserDialog {
+        id: msgDialog
+        objectName: "msgDialog"
+        showCancel: false
+        title: root._msgDialogTitle
+        width: Math.min(Theme.dp(400), root.width - 40)
+
+        Text {
+            objectName: "msgDialogText"
+            width: msgDialog.availableWidth
+            text: root._msgDialogMessage
+            // Messages may carry device or file texts: never interpreted as markup.
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: Theme.textPrimary
+            font.pixelSize: Theme.fontBody()
+            font.family: Theme.fontFamily
+        }
+    }
+
+    FileDialog {
+        id: otaFirmwareDialog
+        objectName: "otaFirmwareDialog"
+        title: qsTr("选择固件文件")
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["固件文件 (*.bin)"]
+        // The URL goes over whole: the window decodes it to a local path, so
+        // names with blanks, '%', '#' or non-ASCII letters arrive intact.
+        onAccepted: UserMainWindow.onOtaFirmwareFileSelected(String(selectedFile))
+    }
+
+    FileDialog {
+        id: otaSaveLogDialog
+        objectName: "otaSaveLogDialog"
+        title: qsTr("保存日志")
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["文本文件 (*.txt)"]
+        onAccepted: UserMainWindow.onOtaSaveLogFileSelected(String(selectedFile))
+    }
+
+    ToastBar {
+        id: toastBar
+        objectName: "toastBar"
+    }
+}
