@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 
+#include "app/AppVersion.h"
 #include "connection/ConnectionBackend.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ AppContext* gInstance = nullptr;
 // mesh folder changes.
 QString gMeshCacheSubdir;
 bool gMeshCacheResult = false;
+QString gMeshRootOverride;
 
 } // namespace
 
@@ -86,7 +88,16 @@ QString AppContext::meshSubdir() const
 
 QString AppContext::meshRootPath()
 {
+    if (!gMeshRootOverride.isEmpty())
+        return gMeshRootOverride;
     return QCoreApplication::applicationDirPath() + QStringLiteral("/meshes/");
+}
+
+void AppContext::overrideMeshRoot(const QString& root)
+{
+    gMeshRootOverride = root;
+    gMeshCacheSubdir.clear();
+    gMeshCacheResult = false;
 }
 
 QString AppContext::meshBasePath() const
@@ -96,7 +107,7 @@ QString AppContext::meshBasePath() const
 
 QString AppContext::versionString() const
 {
-    return QStringLiteral("2.7.2");
+    return QString::fromLatin1(kAppVersion);
 }
 
 bool AppContext::meshAvailable() const

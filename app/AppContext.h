@@ -55,6 +55,9 @@ public:
     bool meshAvailable() const;
 
     static QString meshRootPath(); // executable folder + "/meshes/"
+    // Tests point the mesh root elsewhere (empty restores the default); the
+    // mesh cache is cleared with it.
+    static void overrideMeshRoot(const QString& root);
 
 signals:
     void connectedChanged();
