@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import KaldorBench
+
+Item {
+    id: root
+    width: 600
+    height: 400
+
+    Component {
+        id: comboComp
+        EditablePortCombo {
+            x: 20
+            y: 20
+            width: 120
+            model: ["/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/serial/by-id/usb-a-very-long-adapter-name-port0"]
+        }
+    }
+
+    TestCase {
+        name: "EditablePortCombo"
+        when: windowShown
+
+        function sameColor(actual, expected, what) {
+            verify(Qt.colorEqual(actual, expected), what + ": " + actual + " != " + expected)
+        }
+
+        function cleanup() {
+            Theme.windowWidth = 1200
+            Theme.windowHeight = 800
+        }
+
+        function openPopup(c) {
+            c.popup.open()
+            tryCompare(c.popup, "opened", true)
+            var list = c.popup.contentItem
+            tryVerify(function() { return list.itemAtIndex(c.count - 1) !== null })
+            return list
+        }
+
+        function test_defaults_data() {
+            return [
+                { tag: "s=1", s: 1, h: 24, font: 12, r: 4, row: 28 },
+                { tag: "s=1.5", s: 1.5, h: 36, font: 18, r: 6, row: 42 },
+            ]
+        }
+
+        function test_defaults(data) {
+            Theme.windowWidth = 1200 * data.s
+            Theme.windowHeight = 800 * data.s
+            var c = createTemporaryObject(comboComp, root)
+            verify(c.editable)
+            compare(c.font.pixelSize, data.font)
+            compare(c.font.family, "Microsoft YaHei")
+            compare(c.background.implicitHeight, data.h)
+            compare(c.background.radius, data.r)
+            compare(c.background.border.width, 1)
+            sameColor(c.background.color, Theme.comboBg, "box")
+            sameColor(c.background.border.color, Theme.comboBorder, "border")
+            compare(c.contentItem.leftPadding, 6)
+            sameColor(c.contentItem.color, Theme.comboText, "edit text")
+            compare(c.contentItem.background.color.a, 0)
+            compare(c.editText, "/dev/ttyUSB0")
+            compare(c.contentItem.text, "/dev/ttyUSB0")
+            var list = openPopup(c)
+            compare(c.popup.y, c.height)
+            compare(c.popup.width, c.width)
+            compare(list.itemAtIndex(0).height, data.row)
+            compare(list.itemAtIndex(0).contentItem.font.pixelSize, data.font)
+            compare(c.popup.height, 3 * data.row + Math.round(2 * data.s))
+            c.popup.close()
+        }
+
+        function test_typedNameStays() {
+            var c = createTemporaryObject(comboComp, root)
+            var seen = []
+            c.editTextChanged.connect(function() { seen.push(c.editText) })
+            var indexChanges = 0
+            c.currentIndexChanged.connect(function() { ++indexChanges })
+            mouseClick(c.contentItem)
+            c.contentItem.selectAll()
+            keySequence("c")
+            keySequence("o")
+            keySequence("m")
+            keySequence("9")
+            // one change notification per keystroke, the index untouched
+            compare(seen, ["c", "co", "com", "com9"])
+            compare(c.currentIndex, 0)
+            compare(indexChanges, 0)
+            keyClick(Qt.Key_Return)
+            compare(c.currentIndex, -1)
+            compare(c.editText, "com9")
+        }
+
+        function test_enterOnListedNameSelectsIt() {
+            var c = createTemporaryObject(comboComp, root)
+            mouseClick(c.contentItem)
+            c.contentItem.selectAll()
+            for (var ch of "/dev/ttyUSB1")
+                keySequence(ch)
+            keyClick(Qt.Key_Return)
+            compare(c.currentIndex, 1)
+            compare(c.editText, "/dev/ttyUSB1")
+        }
+
+        function test_choosingRowReplacesTypedText() {
+            var c = createTemporaryObject(comboComp, root)
+            mouseClick(c.contentItem)
+            c.contentItem.selectAll()
+            keySequence("x")
+            compare(c.editText, "x")
+            var list = openPopup(c)
+            var row = list.itemAtIndex(1)
+            mouseClick(row, 10, row.height / 2)
+            compare(c.currentIndex, 1)
+            compare(c.editText, "/dev/ttyUSB1")
+            compare(c.contentItem.text, "/dev/ttyUSB1")
+        }
+
+        function test_smallerFontLeavesRows() {
+            var c = createTemporaryObject(comboComp, root)
+            c.font.pixelSize = 9
+            compare(c.contentItem.font.pixelSize, 9)
+            var list = openPopup(c)
+            compare(list.itemAtIndex(0).contentItem.font.pixelSize, 12)
+            c.popup.close()
+        }
+
+        function test_longNameCutNotElided() {
+            var c = createTemporaryObject(comboComp, root)
+            var list = openPopup(c)
+            var row = list.itemAtIndex(2)
+            compare(row.contentItem.elide, Text.ElideNone)
+            verify(row.contentItem.implicitWidth > row.width)
+            verify(list.clip)
+            c.popup.close()
+        }
+
+        function test_highlightedRow() {
+            var c = createTemporaryObject(comboComp, root)
+            var list = openPopup(c)
+            var row = list.itemAtIndex(1)
+            c.hoverEnabled = true
+            mouseMove(row, 10, row.height / 2)
+            tryCompare(c, "highlightedIndex", 1)
+            sameColor(row.background.color, Theme.darkComboHighlight, "highlighted")
+            sameColor(list.itemAtIndex(0).background.color, Theme.comboBg, "plain")
+            c.popup.close()
+        }
+    }
+}
