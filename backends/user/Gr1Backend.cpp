@@ -62,6 +62,50 @@ float commandFloat(const QVariantList& values, int index)
 
 } // namespace
 
+sdk::Gr1CanfdLimits gr1FallbackCanfdLimits()
+{
+    sdk::Gr1CanfdLimits limits;
+    limits.positionMax = 255;
+    limits.velocityMax = 255;
+    limits.velocityDefault = 255;
+    limits.torqueMax = 255;
+    limits.torqueDefault = 255;
+    return limits;
+}
+
+QVariantList gr1CanfdSliderTable(const sdk::Gr1CanfdLimits& l)
+{
+    return {
+        makeSliderMeta(Gr1Backend::tr("位置"), l.positionMin, l.positionMax, l.positionMin, 1.0, 0),
+        makeSliderMeta(Gr1Backend::tr("速度"), l.velocityMin, l.velocityMax, l.velocityDefault, 1.0, 0),
+        makeSliderMeta(Gr1Backend::tr("力矩"), l.torqueMin, l.torqueMax, l.torqueDefault, 1.0, 0),
+        makeSliderMeta(Gr1Backend::tr("加速度"), l.accelerationMin, l.accelerationMax, l.accelerationDefault, 1.0, 0),
+        makeSliderMeta(Gr1Backend::tr("减速度"), l.decelerationMin, l.decelerationMax, l.decelerationDefault, 1.0, 0),
+    };
+}
+
+QVariantList gr1UsbSliderTable(const sdk::Gr1UsbRanges& r)
+{
+    auto stepOf = [](double lo, double hi) { return hi - lo > 0 ? std::max((hi - lo) / 200.0, 0.001) : 0.1; };
+    // Kp and Kd start at a fifth of their range; the difference is taken in single precision.
+    auto fifth = [](const sdk::Gr1FloatRange& range) {
+        return static_cast<double>(range.min) + static_cast<double>(range.max - range.min) * 0.2;
+    };
+    auto meta = [&](const QString& label, const sdk::Gr1FloatRange& range, double defaultVal, int decimals) {
+        const double lo = range.min;
+        const double hi = range.max;
+        return makeSliderMeta(label, lo, hi, defaultVal, stepOf(lo, hi), decimals);
+    };
+    return {
+        // The position starts at half the maximum, not at the middle of the range.
+        meta(Gr1Backend::tr("位置"), r.position, static_cast<double>(r.position.max) * 0.5, 1),
+        meta(Gr1Backend::tr("速度"), r.velocity, r.velocity.max, 1),
+        meta(Gr1Backend::tr("扭矩"), r.torque, r.torque.max, 1),
+        meta(QStringLiteral("Kp"), r.kp, fifth(r.kp), 2),
+        meta(QStringLiteral("Kd"), r.kd, fifth(r.kd), 3),
+    };
+}
+
 Gr1Backend::Gr1Backend(QObject* parent)
     : QObject(parent)
 {
@@ -128,30 +172,15 @@ void Gr1Backend::resetValuesToDefaults()
 
 void Gr1Backend::buildCanfdTable()
 {
-    // Without a gripper's answer: position and the two forces over the full byte,
-    // acceleration and deceleration fixed at 0.
-    sdk::Gr1CanfdLimits limits;
-    limits.positionMax = 255;
-    limits.velocityMax = 255;
-    limits.velocityDefault = 255;
-    limits.torqueMax = 255;
-    limits.torqueDefault = 255;
+    sdk::Gr1CanfdLimits limits = gr1FallbackCanfdLimits();
     if (sdk::GrapnelG1* g = gripper()) {
         try {
             limits = g->GetCanfdCommandLimits();
         } catch (...) {
-            // the fallback table stays
+            limits = gr1FallbackCanfdLimits();
         }
     }
-
-    sliderMeta_.clear();
-    sliderMeta_.append(makeSliderMeta(tr("位置"), limits.positionMin, limits.positionMax, limits.positionMin, 1.0, 0));
-    sliderMeta_.append(makeSliderMeta(tr("速度"), limits.velocityMin, limits.velocityMax, limits.velocityDefault, 1.0, 0));
-    sliderMeta_.append(makeSliderMeta(tr("力矩"), limits.torqueMin, limits.torqueMax, limits.torqueDefault, 1.0, 0));
-    sliderMeta_.append(makeSliderMeta(tr("加速度"), limits.accelerationMin, limits.accelerationMax,
-                                      limits.accelerationDefault, 1.0, 0));
-    sliderMeta_.append(makeSliderMeta(tr("减速度"), limits.decelerationMin, limits.decelerationMax,
-                                      limits.decelerationDefault, 1.0, 0));
+    sliderMeta_ = gr1CanfdSliderTable(limits);
     resetValuesToDefaults();
 }
 
@@ -165,24 +194,7 @@ void Gr1Backend::buildUsbTable()
             ranges = sdk::Gr1UsbRanges{};
         }
     }
-
-    auto stepOf = [](double lo, double hi) { return hi - lo > 0 ? std::max((hi - lo) / 200.0, 0.001) : 0.1; };
-    // Kp and Kd start at a fifth of their range; the difference is taken in single precision.
-    auto fifth = [](const sdk::Gr1FloatRange& r) {
-        return static_cast<double>(r.min) + static_cast<double>(r.max - r.min) * 0.2;
-    };
-    auto meta = [&](const QString& label, const sdk::Gr1FloatRange& r, double defaultVal, int decimals) {
-        const double lo = r.min;
-        const double hi = r.max;
-        return makeSliderMeta(label, lo, hi, defaultVal, stepOf(lo, hi), decimals);
-    };
-
-    sliderMeta_.clear();
-    sliderMeta_.append(meta(tr("位置"), ranges.position, static_cast<double>(ranges.position.max) * 0.5, 1));
-    sliderMeta_.append(meta(tr("速度"), ranges.velocity, ranges.velocity.max, 1));
-    sliderMeta_.append(meta(tr("扭矩"), ranges.torque, ranges.torque.max, 1));
-    sliderMeta_.append(meta(QStringLiteral("Kp"), ranges.kp, fifth(ranges.kp), 2));
-    sliderMeta_.append(meta(QStringLiteral("Kd"), ranges.kd, fifth(ranges.kd), 3));
+    sliderMeta_ = gr1UsbSliderTable(ranges);
     resetValuesToDefaults();
 }
 

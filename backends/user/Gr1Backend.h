@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kaldor/KaldorTypes.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -15,6 +17,13 @@ namespace corvane::hmi {
 // One slider description of the gripper page: label, range, default, step, decimals.
 QVariantMap makeSliderMeta(const QString& label, double min, double max, double defaultVal, double step,
                            int decimals);
+
+// The CAN-FD limits that apply while the gripper gives none: position and both
+// forces over the full byte, acceleration and deceleration fixed at 0.
+corvane::kaldor::Gr1CanfdLimits gr1FallbackCanfdLimits();
+// The five slider descriptions of each link kind, in slider order.
+QVariantList gr1CanfdSliderTable(const corvane::kaldor::Gr1CanfdLimits& limits);
+QVariantList gr1UsbSliderTable(const corvane::kaldor::Gr1UsbRanges& ranges);
 
 // Drives the single-axis gripper from its page: five command sliders whose
 // ranges come from the gripper, one command per slider change, and the
