@@ -201,6 +201,14 @@ Item {
             c.popup.close()
         }
 
+        function test_popupFollowsFont() {
+            var c = createTemporaryObject(comboComp, root, { expandPopupToContent: true })
+            var before = c.popup.width
+            verify(before > 120)
+            c.font.pixelSize = 24
+            verify(c.popup.width > before, c.popup.width + " <= " + before)
+        }
+
         function test_popupMeasuresDisplayName() {
             var c = createTemporaryObject(comboComp, root, { expandPopupToContent: true, model: ["AllZero"] })
             var plain = c.popupContentWidth()

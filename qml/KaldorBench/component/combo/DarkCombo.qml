@@ -49,6 +49,12 @@ ComboBox {
         return isFinite(content) && content > 0 ? Math.max(base, content) : base
     }
 
+    // The measuring calls hide the model, its texts and the font from a
+    // binding; passing them in makes the popup's width follow them.
+    function _popupWidthFor(model, count, font) {
+        return popupWidth()
+    }
+
     font.pixelSize: fontPixelSize
     font.family: Theme.fontFamily
     topPadding: 0
@@ -193,7 +199,7 @@ ComboBox {
 
     popup: Popup {
         y: control.height
-        width: { control.model; control.count; return control.popupWidth() }
+        width: control._popupWidthFor(control.model, control.count, popupFontMetrics.font)
         implicitHeight: popupList.implicitHeight + Math.round(2 * Theme.scaleFactor)
         padding: Math.round(1 * Theme.scaleFactor)
         leftMargin: Math.round(8 * Theme.scaleFactor)
