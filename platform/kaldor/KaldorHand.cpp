@@ -10,15 +10,6 @@ namespace corvane::kaldor {
 using detail::ArgList;
 using Kind = detail::SimHand::Kind;
 
-namespace {
-
-std::out_of_range badJoint(const char* op, int joint)
-{
-    return std::out_of_range(std::string(op) + ": no joint " + std::to_string(joint));
-}
-
-} // namespace
-
 Kaldor::Kaldor(std::shared_ptr<detail::SimHand> sim) : sim_(std::move(sim))
 {
     sim_->attach(&connected);
@@ -133,7 +124,7 @@ int16_t Kaldor::GetJointMotorVelocity(uint8_t joint)
     if (sim().gate("GetJointMotorVelocity", ArgList()("joint", joint), Kind::Read))
         return 0;
     if (!sim().validJoint(joint))
-        throw badJoint("GetJointMotorVelocity", joint);
+        return 0;
     return sim().velocities()[joint - 1];
 }
 
@@ -221,7 +212,7 @@ void Kaldor::SetJointMotorVelocity(uint8_t joint, int16_t velocity)
     if (sim().gate("SetJointMotorVelocity", ArgList()("joint", joint)("velocity", velocity), Kind::Command))
         return;
     if (!sim().validJoint(joint))
-        throw badJoint("SetJointMotorVelocity", joint);
+        return;
     sim().setJointVelocity(joint, velocity / 4.0);
 }
 
@@ -229,8 +220,7 @@ void Kaldor::SetHandGesture(int gesture)
 {
     if (sim().gate("SetHandGesture", ArgList()("gesture", gesture), Kind::Command))
         return;
-    if (!sim().gesture(gesture, nullptr))
-        throw std::out_of_range("SetHandGesture: no built-in gesture " + std::to_string(gesture));
+    sim().gesture(gesture, nullptr); // an unknown gesture is ignored, as the devices do
 }
 
 std::vector<int16_t> Kaldor::GetHandGesturePositions(int gesture)

@@ -3,7 +3,8 @@
 // Base class of every hand object. Objects come only from the static
 // factories of the product classes (KaldorProducts.h); deleting one ends its
 // device link. All calls are synchronous, safe to make from several threads
-// at once on one object, and may throw std::exception.
+// at once on one object, and may throw std::exception (the simulated devices
+// throw only when a fault is injected or the link is lost; see SimControl.h).
 
 #include "kaldor/KaldorTypes.h"
 
@@ -62,7 +63,7 @@ public:
     virtual void SetAllJointMotorVelocity(const std::vector<int16_t>& velocities);
     virtual void SetJointMotorVelocity(uint8_t joint, int16_t velocity);
 
-    // Built-in gestures (numbers 0 to 17).
+    // Built-in gestures (numbers 0 to 17; others are ignored).
     virtual void SetHandGesture(int gesture);
     virtual std::vector<int16_t> GetHandGesturePositions(int gesture); // empty for an unknown gesture
 

@@ -43,11 +43,6 @@ std::string tcpLink(const std::string& host, uint16_t port, uint8_t channel)
     return "zlgcantcp host=" + host + " port=" + std::to_string(port) + " channel=" + std::to_string(channel);
 }
 
-std::out_of_range badJoint(const char* op, int joint)
-{
-    return std::out_of_range(std::string(op) + ": no joint " + std::to_string(joint));
-}
-
 } // namespace
 
 #define KALDOR_CAN_FACTORIES(Cls)                                                                              \
@@ -141,7 +136,7 @@ TactileSensorData KaldorM1::GetTactileSensorData(uint8_t sensorId)
     for (auto& d : sim().tactile8(true))
         if (d.sensorId == sensorId)
             return d;
-    throw std::out_of_range("GetTactileSensorData: no sensor " + std::to_string(sensorId));
+    return {sensorId, {}};
 }
 
 Int16Range KaldorM1::GetMinMaxDefaultMixCtrlTorque(uint8_t joint)
@@ -184,7 +179,7 @@ void KaldorM2::SetJointMotorTorque(uint8_t joint, int16_t torque)
     if (sim().gate("SetJointMotorTorque", ArgList()("joint", joint)("torque", torque), Kind::Command))
         return;
     if (!sim().validJoint(joint))
-        throw badJoint("SetJointMotorTorque", joint);
+        return;
     sim().setJointVelocity(joint, torque);
 }
 
@@ -202,7 +197,7 @@ void KaldorM2::SetJointMotorVoltage(uint8_t joint, int16_t voltage)
     if (sim().gate("SetJointMotorVoltage", ArgList()("joint", joint)("voltage", voltage), Kind::Command))
         return;
     if (!sim().validJoint(joint))
-        throw badJoint("SetJointMotorVoltage", joint);
+        return;
     sim().setJointVelocity(joint, voltage / 10.0);
 }
 
@@ -456,7 +451,7 @@ uint16_t PrivateKaldorImpl::GetSingleAxisPos(uint8_t motorId)
     if (s().gate("GetSingleAxisPos", ArgList()("motor", motorId), Kind::Read))
         return 0;
     if (!s().validJoint(motorId))
-        throw badJoint("GetSingleAxisPos", motorId);
+        return 0;
     return uint16_t(s().positions()[motorId - 1]);
 }
 
@@ -465,7 +460,7 @@ int16_t PrivateKaldorImpl::GetSingleAxisVelocity(uint8_t motorId)
     if (s().gate("GetSingleAxisVelocity", ArgList()("motor", motorId), Kind::Read))
         return 0;
     if (!s().validJoint(motorId))
-        throw badJoint("GetSingleAxisVelocity", motorId);
+        return 0;
     return s().velocities()[motorId - 1];
 }
 
@@ -498,7 +493,7 @@ uint16_t PrivateKaldorImpl::SetSingleAxisPos(uint8_t motorId, uint16_t position)
     if (s().gate("SetSingleAxisPos", ArgList()("motor", motorId)("position", position), Kind::Command))
         return 0;
     if (!s().validJoint(motorId))
-        throw badJoint("SetSingleAxisPos", motorId);
+        return 0;
     return uint16_t(s().setJointTarget(motorId, position));
 }
 
@@ -529,7 +524,7 @@ void PrivateKaldorImpl::SetSingleActualAxisPos(uint8_t motorId, uint16_t positio
     if (s().gate("SetSingleActualAxisPos", ArgList()("motor", motorId)("position", position), Kind::Command))
         return;
     if (!s().validJoint(motorId))
-        throw badJoint("SetSingleActualAxisPos", motorId);
+        return;
     s().redefinePosition(motorId, position);
 }
 
@@ -641,7 +636,7 @@ void ControlModeImpl::SetJointControlMode(uint8_t joint, uint8_t mode)
     if (s().gate("SetJointControlMode", ArgList()("joint", joint)("mode", mode), Kind::Command))
         return;
     if (!s().validJoint(joint))
-        throw badJoint("SetJointControlMode", joint);
+        return;
     s().setControlMode(joint, mode);
 }
 
@@ -650,7 +645,7 @@ uint8_t ControlModeImpl::GetJointControlMode(uint8_t joint)
     if (s().gate("GetJointControlMode", ArgList()("joint", joint), Kind::Read))
         return 0;
     if (!s().validJoint(joint))
-        throw badJoint("GetJointControlMode", joint);
+        return 0;
     return s().controlMode(joint);
 }
 
@@ -715,7 +710,7 @@ void CalibratorImpl::SetActualPosition(uint8_t joint, uint16_t position)
     if (s().gate("SetActualPosition", ArgList()("joint", joint)("position", position), Kind::Command))
         return;
     if (!s().validJoint(joint))
-        throw badJoint("SetActualPosition", joint);
+        return;
     s().setJointTarget(joint, position);
 }
 
@@ -724,7 +719,7 @@ void CalibratorImpl::Homing(uint8_t joint, uint16_t value)
     if (s().gate("Homing", ArgList()("joint", joint)("value", value), Kind::Command))
         return;
     if (joint != 0 && !s().validJoint(joint))
-        throw badJoint("Homing", joint);
+        return;
     s().homing(joint, value);
 }
 

@@ -208,6 +208,7 @@ inline constexpr int RestartTimeout = -5;
 inline constexpr int TransferTimeout = -6;
 inline constexpr int CrcMismatch = -7;
 inline constexpr int Aborted = -8; // the device left upgrade mode on request
+inline constexpr int Busy = -9;    // another update of this hand is running
 } // namespace OtaError
 
 using OtaProgressCallback = std::function<void(int current, int total, OtaProgressStatus status)>;

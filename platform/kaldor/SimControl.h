@@ -23,8 +23,15 @@
 // adapter-id overloads name the argument "adapter" instead of "index". Scans:
 // "ScanZlgCanfdDevices()". Hand calls carry no class:
 // "SetJointPosition(joint=3,position=1000)"; JournalEntry::hand tells which
-// hand made it (0 for library calls). The journal keeps the newest 20000
-// entries.
+// hand made it (0 for library calls); deleting a hand journals "Close()".
+// The journal keeps the newest 20000 entries.
+//
+// Without an injected fault no call throws: arguments a device would refuse
+// (a joint it does not have, an unknown gesture or sensor) get an empty or
+// zero answer and move nothing. UpdateFirmware reports its failures through
+// the progress function (status -1 with the code in `current`: -2 no such
+// file, -3 empty file, -6 link lost during the transfer, -8 stopped by
+// ExitUpgradeMode, -9 another update of the hand is running).
 //
 // ---------------------------------------------------------------------------
 // Scenario file

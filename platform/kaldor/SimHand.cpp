@@ -890,7 +890,7 @@ void SimHand::startTactile()
 TactileSensor3DData SimHand::tactile3D(uint8_t id)
 {
     if (id < 1 || id > 6)
-        throw std::out_of_range("no 3D tactile sensor " + std::to_string(id));
+        return {}; // no such sensor: an offline, all-zero record
     double t;
     {
         std::lock_guard l(m_);
@@ -913,12 +913,20 @@ TactileSensor3DData SimHand::tactile3D(uint8_t id)
 
 void SimHand::updateFirmware(const std::string& path, const OtaProgressCallback& progress)
 {
+    bool busy = false;
     {
         std::lock_guard f(fwM_);
-        if (fwRunning_)
-            throw std::runtime_error("a firmware update is already running");
-        fwRunning_ = true;
-        fwExit_ = false;
+        if (fwRunning_) {
+            busy = true;
+        } else {
+            fwRunning_ = true;
+            fwExit_ = false;
+        }
+    }
+    if (busy) {
+        if (progress)
+            progress(OtaError::Busy, 0, OtaProgressStatus::Failed);
+        return;
     }
     std::vector<sim::FirmwareStep> steps;
     int packetDelay;

@@ -156,7 +156,9 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(hand->GetAllJointPositions().size(), std::size_t(12));
-        QVERIFY_THROWS_EXCEPTION(std::exception, hand->UpdateFirmware("y.bin", {})); // one update at a time
+        Recorder second; // one update at a time
+        hand->UpdateFirmware("y.bin", second.callback());
+        QCOMPARE(second.take(), (std::vector<Report>{{OtaError::Busy, 0, -1}}));
         QVERIFY(hand->ExitUpgradeMode(0));
         QVERIFY(timer.elapsed() < 1000);
 

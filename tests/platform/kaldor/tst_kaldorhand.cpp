@@ -425,7 +425,8 @@ private slots:
         QCOMPARE(cm->GetAllJointControlMode(), std::vector<uint8_t>(12, 2));
         cm->SetJointControlMode(3, 4);
         QCOMPARE(int(cm->GetJointControlMode(3)), 4);
-        QVERIFY_THROWS_EXCEPTION(std::exception, cm->SetJointControlMode(13, 4));
+        cm->SetJointControlMode(13, 4); // no such joint: ignored
+        QCOMPARE(cm->GetAllJointControlMode().size(), std::size_t(12));
         hand->SetPositionFineTuneMode(true);
         QVERIFY(sim::state(*hand).fineTune);
 
@@ -435,7 +436,9 @@ private slots:
         hand->SetHandGesture(2);
         sim::advanceClock(*hand, 5000);
         QCOMPARE(hand->GetAllJointPositions(), g);
-        QVERIFY_THROWS_EXCEPTION(std::exception, hand->SetHandGesture(-1));
+        hand->SetHandGesture(-1); // unknown: ignored, nothing moves
+        sim::advanceClock(*hand, 5000);
+        QCOMPARE(hand->GetAllJointPositions(), g);
         hand->SetHandGesture(0);
         sim::advanceClock(*hand, 5000);
         QCOMPARE(hand->GetAllJointPositions(), std::vector<int16_t>(12, 0));
@@ -460,7 +463,7 @@ private slots:
         QCOMPARE(down[0].values.size(), std::size_t(16));
         QCOMPARE(down[6].values.size(), std::size_t(25));
         QCOMPARE(m1->GetTactileSensorData(6).values.size(), std::size_t(25));
-        QVERIFY_THROWS_EXCEPTION(std::exception, m1->GetTactileSensorData(9));
+        QVERIFY(m1->GetTactileSensorData(9).values.empty());
 
         // The pressure blob moves: the same sensor reads differently later.
         const auto before = k10->GetAllTactileData()[5].values;
@@ -481,7 +484,7 @@ private slots:
         const auto palm = m2->GetTactileSensor3DData(6);
         QCOMPARE(int(palm.onlineState()), 1);
         QVERIFY(palm.tangentForceAngle() < 360);
-        QVERIFY_THROWS_EXCEPTION(std::exception, m2->GetTactileSensor3DData(7));
+        QCOMPARE(int(m2->GetTactileSensor3DData(7).onlineState()), 0);
     }
 
     void tactile3DRecordLayout()
@@ -540,7 +543,7 @@ private slots:
         QCOMPARE(int(priv->GetWriteLock()), 1);
         QCOMPARE(priv->GetAllElectricMotorId().size(), std::size_t(10));
         QCOMPARE(priv->GetAllAxisTemperature().size(), std::size_t(10));
-        QVERIFY_THROWS_EXCEPTION(std::exception, priv->SetSingleAxisPos(0, 1));
+        QCOMPARE(priv->SetSingleAxisPos(0, 1), uint16_t(0)); // no joint 0: refused, no exception
 
         cal->Homing(0, 0);
         sim::advanceClock(*hand, 5000);
