@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QQmlEngine>
 #include <QTranslator>
 
 using corvane::hmi::AccountTable;
@@ -61,6 +62,10 @@ void LoginBackend::setLanguageIndex(int index)
     QCoreApplication::removeTranslator(translator_);
     if (index != 0 && translator_->load(QStringLiteral(":/i18n/app_en_US.qm")))
         QCoreApplication::installTranslator(translator_);
+    // The engines of Qt 6.4 do not re-evaluate their texts on a language
+    // change by themselves; the page's engine is told here.
+    if (QQmlEngine* engine = qmlEngine(this))
+        engine->retranslate();
 }
 
 void LoginBackend::setAccountTablePath(const QString& path)

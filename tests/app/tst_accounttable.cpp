@@ -1,0 +1,207 @@
+// The login's account table: salted hashes in the file, exact matching in the
+// fixed window order, entries from our script, and unusable entries skipped.
+#include "app/AccountTable.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane::hmi;
+
+Q_DECLARE_METATYPE(corvane::hmi::LoginTarget)
+
+namespace {
+
+constexpr int kFastIterations = 1000;
+
+AccountTable sampleTable()
+{
+    AccountTable t;
+    t.addEntry(AccountTable::makeEntry(QStringLiteral("Keys"), QStringLiteral("k-pw"), LoginTarget::Keystone, kFastIterations));
+    t.addEntry(AccountTable::makeEntry(QStringLiteral("alice"), QStringLiteral("user-pw"), LoginTarget::UserWindow, kFastIterations));
+    t.addEntry(AccountTable::makeEntry(QStringLiteral("eng"), QStringLiteral("eng-pw"), LoginTarget::EngineeringWindow, kFastIterations));
+    // Same account as the user entry, other password, later window.
+    t.addEntry(AccountTable::makeEntry(QStringLiteral("alice"), QStringLiteral("serial-pw"), LoginTarget::Serial10, kFastIterations));
+    t.addEntry(AccountTable::makeEntry(QStringLiteral("can"), QStringLiteral("c2"), LoginTarget::CanFd2, kFastIterations));
+    // Same account and password for two windows: the earlier window wins.
+    t.addEntry(AccountTable::makeEntry(QStringLiteral("twin"), QStringLiteral("same"), LoginTarget::Serial4, kFastIterations));
+    t.addEntry(AccountTable::makeEntry(QStringLiteral("twin"), QStringLiteral("same"), LoginTarget::CanFd1, kFastIterations));
+    return t;
+}
+
+} // namespace
+
+class tst_AccountTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void matching_data();
+    void matching();
+    void fileHoldsNoPassword();
+    void scriptEntriesVerify();
+    void unusableEntriesAreSkipped();
+    void missingFileHasNoAccounts();
+    void constantTimeEquals();
+
+private:
+    QTemporaryDir dir_;
+    QString tablePath_;
+};
+
+void tst_AccountTable::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    tablePath_ = dir_.filePath(QStringLiteral("accounts.json"));
+    QVERIFY(sampleTable().save(tablePath_));
+}
+
+void tst_AccountTable::matching_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<LoginTarget>("target");
+    QTest::newRow("user") << "alice" << "user-pw" << LoginTarget::UserWindow;
+    QTest::newRow("engineering") << "eng" << "eng-pw" << LoginTarget::EngineeringWindow;
+    QTest::newRow("wrong password, later entry") << "alice" << "serial-pw" << LoginTarget::Serial10;
+    QTest::newRow("keystone entry last in order") << "Keys" << "k-pw" << LoginTarget::Keystone;
+    QTest::newRow("earlier window wins") << "twin" << "same" << LoginTarget::CanFd1;
+    QTest::newRow("account case") << "Alice" << "user-pw" << LoginTarget::None;
+    QTest::newRow("account trailing blank") << "alice " << "user-pw" << LoginTarget::None;
+    QTest::newRow("password case") << "alice" << "User-pw" << LoginTarget::None;
+    QTest::newRow("password trailing blank") << "alice" << "user-pw " << LoginTarget::None;
+    QTest::newRow("wrong everywhere") << "alice" << "nope" << LoginTarget::None;
+    QTest::newRow("unknown account") << "mallory" << "user-pw" << LoginTarget::None;
+    QTest::newRow("empty") << "" << "" << LoginTarget::None;
+}
+
+void tst_AccountTable::matching()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(LoginTarget, target);
+    AccountTable table;
+    QVERIFY(table.load(tablePath_));
+    QCOMPARE(table.entries().size(), 7);
+    QCOMPARE(table.match(account, password), target);
+    QCOMPARE(table.userAccount(), QStringLiteral("alice"));
+}
+
+void tst_AccountTable::fileHoldsNoPassword()
+{
+    QFile f(tablePath_);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    for (const char* pw : {"user-pw", "eng-pw", "serial-pw", "k-pw"})
+        QVERIFY2(!text.contains(pw), pw);
+    // Every entry has a salt of its own.
+    const QJsonArray list = QJsonDocument::fromJson(text).object().value(QStringLiteral("accounts")).toArray();
+    QSet<QString> salts;
+    for (const QJsonValue& v : list)
+        salts.insert(v.toObject().value(QStringLiteral("salt")).toString());
+    QCOMPARE(salts.size(), list.size());
+    QCOMPARE(list.first().toObject().value(QStringLiteral("kdf")).toString(), QStringLiteral("pbkdf2-sha256"));
+}
+
+void tst_AccountTable::scriptEntriesVerify()
+{
+    const QString script = qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/scripts/account-hash.py");
+    QVERIFY(QFile::exists(script));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {script, QStringLiteral("bob"), QStringLiteral("canfd-4"), QStringLiteral("--password"),
+             QStringLiteral("密码 with space"), QStringLiteral("--iterations"), QStringLiteral("2000")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QJsonObject entry = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QCOMPARE(entry.value(QStringLiteral("window")).toString(), QStringLiteral("canfd-4"));
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("accounts.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("accounts"), QJsonArray{entry}}}).toJson());
+    f.close();
+    AccountTable table;
+    QVERIFY(table.load(f.fileName()));
+    QCOMPARE(table.match(QStringLiteral("bob"), QStringLiteral("密码 with space")), LoginTarget::CanFd4);
+    QCOMPARE(table.match(QStringLiteral("bob"), QStringLiteral("密码 with spac")), LoginTarget::None);
+
+    // The development table: one account per window, written only once.
+    const QString dev = dir.filePath(QStringLiteral("dev/accounts.json"));
+    QProcess d;
+    d.start(QStringLiteral("/usr/bin/python3"), {script, QStringLiteral("--dev-table"), dev});
+    QVERIFY(d.waitForFinished(60000));
+    QCOMPARE(d.exitCode(), 0);
+    QVERIFY(table.load(dev));
+    QCOMPARE(table.entries().size(), 8);
+    QCOMPARE(table.match(QStringLiteral("keystone"), QStringLiteral("keystone-dev")), LoginTarget::Keystone);
+    QCOMPARE(table.match(QStringLiteral("user"), QStringLiteral("user-dev")), LoginTarget::UserWindow);
+    const QDateTime written = QFileInfo(dev).lastModified();
+    d.start(QStringLiteral("/usr/bin/python3"), {script, QStringLiteral("--dev-table"), dev});
+    QVERIFY(d.waitForFinished(60000));
+    QCOMPARE(QFileInfo(dev).lastModified(), written);
+}
+
+void tst_AccountTable::unusableEntriesAreSkipped()
+{
+    const AccountEntry good = AccountTable::makeEntry(QStringLiteral("ok"), QStringLiteral("pw"), LoginTarget::Serial4, kFastIterations);
+    const auto base = [&good] {
+        return QJsonObject{{QStringLiteral("account"), good.account},
+                           {QStringLiteral("window"), QStringLiteral("serial-4")},
+                           {QStringLiteral("kdf"), QStringLiteral("pbkdf2-sha256")},
+                           {QStringLiteral("iterations"), good.iterations},
+                           {QStringLiteral("salt"), QString::fromLatin1(good.salt.toBase64())},
+                           {QStringLiteral("hash"), QString::fromLatin1(good.hash.toBase64())}};
+    };
+    QJsonArray list;
+    list.append(base());
+    QJsonObject o = base(); o.insert(QStringLiteral("window"), QStringLiteral("nowhere")); list.append(o);
+    o = base(); o.remove(QStringLiteral("salt")); list.append(o);
+    o = base(); o.insert(QStringLiteral("iterations"), 0); list.append(o);
+    o = base(); o.insert(QStringLiteral("hash"), QStringLiteral("c2hvcnQ=")); list.append(o);
+    o = base(); o.insert(QStringLiteral("kdf"), QStringLiteral("md5")); list.append(o);
+    o = base(); o.insert(QStringLiteral("password"), QStringLiteral("pw")); o.remove(QStringLiteral("hash")); list.append(o);
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("accounts.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("accounts"), list}}).toJson());
+    f.close();
+    AccountTable table;
+    QStringList problems;
+    QVERIFY(table.load(f.fileName(), &problems));
+    QCOMPARE(table.entries().size(), 1);
+    QCOMPARE(problems.size(), 6);
+    QCOMPARE(table.match(QStringLiteral("ok"), QStringLiteral("pw")), LoginTarget::Serial4);
+}
+
+void tst_AccountTable::missingFileHasNoAccounts()
+{
+    AccountTable table;
+    QVERIFY(!table.load(dir_.filePath(QStringLiteral("absent.json"))));
+    QCOMPARE(table.match(QString(), QString()), LoginTarget::None);
+    QCOMPARE(table.userAccount(), QString());
+
+    QFile f(dir_.filePath(QStringLiteral("broken.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{ not json");
+    f.close();
+    QVERIFY(!table.load(f.fileName()));
+    QVERIFY(table.entries().isEmpty());
+}
+
+void tst_AccountTable::constantTimeEquals()
+{
+    QVERIFY(AccountTable::constantTimeEquals("abc", "abc"));
+    QVERIFY(!AccountTable::constantTimeEquals("abc", "abd"));
+    QVERIFY(!AccountTable::constantTimeEquals("abc", "ab"));
+    QVERIFY(AccountTable::constantTimeEquals(QByteArray(), QByteArray()));
+}
+
+QTEST_GUILESS_MAIN(tst_AccountTable)
+#include "tst_accounttable.moc"

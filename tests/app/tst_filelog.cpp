@@ -1,0 +1,337 @@
+// The CSV row logger: the bytes of its files (mark, header, time stamp,
+// quoting), numbered parts, draining on stop, and what happens to rows once
+// the writer has ended.
+#include "app/AppPaths.h"
+#include "app/FileLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane::hmi;
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+const QRegularExpression kStamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Lines of a file without its leading mark; the last line end is dropped.
+QStringList linesOf(const QByteArray& bytes)
+{
+    QByteArray body = bytes.startsWith(kBom) ? bytes.mid(kBom.size()) : bytes;
+    if (body.endsWith('\n'))
+        body.chop(1);
+    return QString::fromUtf8(body).split(QLatin1Char('\n'));
+}
+
+// Splits "stamp,rest" and checks the stamp's form.
+QString afterStamp(const QString& line)
+{
+    const qsizetype comma = line.indexOf(QLatin1Char(','));
+    if (comma < 0 || !kStamp.match(line.left(comma)).hasMatch())
+        return QStringLiteral("<no stamp in: %1>").arg(line);
+    return line.mid(comma + 1);
+}
+
+bool finishes(FileLog& log)
+{
+    return log.wait(10000);
+}
+
+} // namespace
+
+class tst_FileLog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void headerAndRows();
+    void escaping_data();
+    void escaping();
+    void emptyRowWritesNothing();
+    void defaultFolder();
+    void secondRunContinuesWithoutSecondMark();
+    void partsPastTheSizeLimit();
+    void stopDrainsTheQueue();
+    void stopBeforeFirstRowKeepsHeader();
+    void rowsAfterTheWriterEndedAreDropped();
+    void fiveFailedOpeningsEndTheWriter();
+    void destructionWritesTheQueue();
+};
+
+void tst_FileLog::headerAndRows()
+{
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("poll"));
+    log.setHeader({QStringLiteral("timestamp"), QStringLiteral("a")});
+    log.reset(true);
+    log.start();
+    log.enqueueRow(QStringList{QStringLiteral("1"), QStringLiteral("2")});
+    log.enqueueRow(FileLogRow{{QStringLiteral("3"), QStringLiteral("4")}, 123, false});
+    log.stop();
+    QVERIFY(finishes(log));
+
+    const QByteArray bytes = readAll(dir.filePath(QStringLiteral("poll.csv")));
+    QVERIFY(bytes.startsWith(kBom + "timestamp,a\n"));
+    QCOMPARE(bytes.count(kBom), 1);
+    const QStringList lines = linesOf(bytes);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(afterStamp(lines.at(1)), QStringLiteral("1,2"));
+    QCOMPARE(afterStamp(lines.at(2)), QStringLiteral("3,4"));
+    QCOMPARE(log.enqueuedCount(), 2);
+    QCOMPARE(log.dequeuedCount(), 2);
+    QCOMPARE(log.writtenCount(), 2);
+    QCOMPARE(log.failedCount(), 0);
+    QCOMPARE(log.pendingCount(), 0);
+}
+
+void tst_FileLog::escaping_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << "abc 1.5" << "abc 1.5";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("comma") << "a,b" << "\"a,b\"";
+    QTest::newRow("quote") << "say \"hi\"" << "\"say \"\"hi\"\"\"";
+    QTest::newRow("line feed") << "a\nb" << "\"a\nb\"";
+    QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"";
+    QTest::newRow("tab") << "a\tb" << "\"a\tb\"";
+    QTest::newRow("semicolon") << "a;b" << "a;b";
+    QTest::newRow("chinese") << "合格" << "合格";
+}
+
+void tst_FileLog::escaping()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("esc"));
+    log.setHeader({QStringLiteral("t"), cell});
+    log.start();
+    log.enqueueRow(QStringList{cell, QStringLiteral("end")});
+    log.stop();
+    QVERIFY(finishes(log));
+    const QString text = QString::fromUtf8(readAll(dir.filePath(QStringLiteral("esc.csv"))).mid(kBom.size()));
+    const QString header = QStringLiteral("t,") + written + QLatin1Char('\n');
+    QVERIFY2(text.startsWith(header), qPrintable(text));
+    const QString row = text.mid(header.size());
+    QCOMPARE(afterStamp(row), written + QStringLiteral(",end\n"));
+}
+
+void tst_FileLog::emptyRowWritesNothing()
+{
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("empty"));
+    log.setHeader({QStringLiteral("h")});
+    log.start();
+    log.enqueueRow(QStringList{});
+    log.stop();
+    QVERIFY(finishes(log));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("empty.csv"))));
+    QCOMPARE(log.dequeuedCount(), 1);
+    QCOMPARE(log.writtenCount(), 0);
+    QCOMPARE(log.failedCount(), 0);
+}
+
+void tst_FileLog::defaultFolder()
+{
+    const QString folder = exportDir() + QStringLiteral("/aging test storage data");
+    QDir(folder).removeRecursively();
+    FileLog log;
+    log.setFileName(QStringLiteral("default"));
+    log.setHeader({QStringLiteral("h")});
+    log.start();
+    log.enqueueRow(QStringList{QStringLiteral("x")});
+    log.stop();
+    QVERIFY(finishes(log));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/default.csv")));
+    QDir(folder).removeRecursively();
+}
+
+void tst_FileLog::secondRunContinuesWithoutSecondMark()
+{
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("runs"));
+    log.setHeader({QStringLiteral("h1"), QStringLiteral("h2")});
+    log.reset(true);
+    log.start();
+    log.enqueueRow(QStringList{QStringLiteral("first")});
+    log.stop();
+    QVERIFY(finishes(log));
+
+    log.setHeader({QStringLiteral("h1"), QStringLiteral("h2")});
+    log.reset(true);
+    log.start();
+    log.enqueueRow(QStringList{QStringLiteral("second")});
+    log.stop();
+    QVERIFY(finishes(log));
+
+    const QByteArray bytes = readAll(dir.filePath(QStringLiteral("runs.csv")));
+    // One mark, at the very start: a continued file gets none in its middle.
+    QVERIFY(bytes.startsWith(kBom));
+    QCOMPARE(bytes.count(kBom), 1);
+    const QStringList lines = linesOf(bytes);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), QStringLiteral("h1,h2"));
+    QCOMPARE(afterStamp(lines.at(1)), QStringLiteral("first"));
+    QCOMPARE(lines.at(2), QStringLiteral("h1,h2"));
+    QCOMPARE(afterStamp(lines.at(3)), QStringLiteral("second"));
+    QCOMPARE(log.writtenCount(), 1); // counters start over with reset()
+}
+
+void tst_FileLog::partsPastTheSizeLimit()
+{
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("big"));
+    log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
+    log.setPartSizeLimit(2000);
+    log.start();
+    const QString cell(40, QLatin1Char('x'));
+    constexpr int kRows = 130;
+    for (int i = 0; i < kRows; ++i)
+        log.enqueueRow(QStringList{QString::number(i), cell});
+    log.stop();
+    QVERIFY(finishes(log));
+
+    // The check runs after the 48th data line and every 50 lines after it; the
+    // row that triggers it stays in the old file.
+    const QStringList first = linesOf(readAll(dir.filePath(QStringLiteral("big.csv"))));
+    const QStringList second = linesOf(readAll(dir.filePath(QStringLiteral("big-1.csv"))));
+    const QStringList third = linesOf(readAll(dir.filePath(QStringLiteral("big-2.csv"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("big-3.csv"))));
+    QCOMPARE(first.size(), 1 + 48);
+    QCOMPARE(second.size(), 1 + 48);
+    QCOMPARE(third.size(), 1 + kRows - 48 - 48);
+    int next = 0;
+    for (const QStringList* part : {&first, &second, &third}) {
+        QCOMPARE(part->first(), QStringLiteral("t,v"));
+        for (qsizetype i = 1; i < part->size(); ++i)
+            QCOMPARE(afterStamp(part->at(i)), QString::number(next++) + QLatin1Char(',') + cell);
+    }
+    QCOMPARE(next, kRows);
+    for (const char* name : {"big-1.csv", "big-2.csv"})
+        QVERIFY(readAll(dir.filePath(QLatin1String(name))).startsWith(kBom + "t,v\n"));
+}
+
+void tst_FileLog::stopDrainsTheQueue()
+{
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("drain"));
+    log.setHeader({QStringLiteral("h")});
+    // Queued before the thread runs, then stopped at once.
+    for (int i = 0; i < 100; ++i)
+        log.enqueueRow(QStringList{QString::number(i)});
+    log.start();
+    log.stop();
+    QVERIFY(finishes(log));
+    QCOMPARE(log.writtenCount(), 100);
+    const QStringList lines = linesOf(readAll(dir.filePath(QStringLiteral("drain.csv"))));
+    QCOMPARE(lines.size(), 101);
+    QCOMPARE(afterStamp(lines.last()), QStringLiteral("99"));
+}
+
+void tst_FileLog::stopBeforeFirstRowKeepsHeader()
+{
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("late"));
+    log.setHeader({QStringLiteral("timestamp"), QStringLiteral("pos_1")});
+    log.enqueueRow(QStringList{QStringLiteral("7")});
+    log.stop();   // before the writer has even started
+    log.start();
+    QVERIFY(finishes(log));
+    const QStringList lines = linesOf(readAll(dir.filePath(QStringLiteral("late.csv"))));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), QStringLiteral("timestamp,pos_1"));
+    QCOMPARE(afterStamp(lines.last()), QStringLiteral("7"));
+}
+
+void tst_FileLog::rowsAfterTheWriterEndedAreDropped()
+{
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("ended"));
+    log.setHeader({QStringLiteral("h")});
+    log.start();
+    log.enqueueRow(QStringList{QStringLiteral("kept")});
+    log.stop();
+    QVERIFY(finishes(log));
+    for (int i = 0; i < 1000; ++i)
+        log.enqueueRow(QStringList{QStringLiteral("late")});
+    QCOMPARE(log.pendingCount(), 0);
+    QCOMPARE(log.droppedCount(), 1000);
+    QCOMPARE(log.enqueuedCount(), 1);
+
+    // A reused logger accepts rows again.
+    log.reset(true);
+    log.enqueueRow(QStringList{QStringLiteral("again")});
+    log.start();
+    log.stop();
+    QVERIFY(finishes(log));
+    QCOMPARE(log.writtenCount(), 1);
+    QCOMPARE(log.droppedCount(), 0);
+}
+
+void tst_FileLog::fiveFailedOpeningsEndTheWriter()
+{
+    QTemporaryDir dir;
+    // A folder where the file should be: every opening fails.
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("blocked.csv")));
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("blocked"));
+    log.setHeader({QStringLiteral("h")});
+    for (int i = 0; i < 8; ++i)
+        log.enqueueRow(QStringList{QString::number(i)});
+    log.start();
+    QVERIFY(finishes(log));  // ends by itself, not stopped
+    QCOMPARE(log.failedCount(), 5);
+    QCOMPARE(log.writtenCount(), 0);
+    QCOMPARE(log.dequeuedCount(), 5);
+    QCOMPARE(log.pendingCount(), 3);
+    log.enqueueRow(QStringList{QStringLiteral("late")});
+    QCOMPARE(log.pendingCount(), 3);
+    QCOMPARE(log.droppedCount(), 1);
+}
+
+void tst_FileLog::destructionWritesTheQueue()
+{
+    QTemporaryDir dir;
+    {
+        FileLog log;
+        log.setDirectory(dir.path());
+        log.setFileName(QStringLiteral("dtor"));
+        log.setHeader({QStringLiteral("h")});
+        log.start();
+        for (int i = 0; i < 5000; ++i)
+            log.enqueueRow(QStringList{QString::number(i), QStringLiteral("v")});
+    }
+    const QStringList lines = linesOf(readAll(dir.filePath(QStringLiteral("dtor.csv"))));
+    QCOMPARE(lines.size(), 5001);
+    QCOMPARE(afterStamp(lines.last()), QStringLiteral("4999,v"));
+}
+
+QTEST_GUILESS_MAIN(tst_FileLog)
+#include "tst_filelog.moc"

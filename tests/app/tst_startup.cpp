@@ -1,0 +1,212 @@
+// Start-up through real processes: the launch guard with its stamp, the exit
+// codes, the quit watchdog and the log lines of a start.
+#include "app/AppPaths.h"
+#include "platform/os/ProcessServices.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -100;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    qint64 elapsedMs = 0;
+};
+
+// A private HOME per run, so the stamp and the logs are ours alone.
+class Sandbox {
+public:
+    Sandbox()
+    {
+        dataDir_ = home_.path() + QStringLiteral("/data/CORVANE/Kaldor-Bench");
+        QDir().mkpath(dataDir_);
+    }
+    QString stampPath() const { return dataDir_ + QStringLiteral("/.launch_guard"); }
+    QString logPath() const { return dataDir_ + QStringLiteral("/logs/app.log"); }
+
+    void writeStamp(const QByteArray& content) const
+    {
+        QFile f(stampPath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    QByteArray stamp() const
+    {
+        QFile f(stampPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    Run run(const QString& program, const QStringList& args, int timeoutMs = 30000) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home_.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home_.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/config"));
+        env.remove(QStringLiteral("KALDOR_LOG_DIR"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer t;
+        t.start();
+        p.start(program, args);
+        Run r;
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.elapsedMs = t.elapsed();
+        r.exitCode = p.exitCode();
+        r.status = p.exitStatus();
+        return r;
+    }
+
+private:
+    QTemporaryDir home_;
+    QString dataDir_;
+};
+
+const QString kTool = QStringLiteral(KB_TOOL_EXECUTABLE);
+const QString kProbe = QStringLiteral(KB_PROBE_EXECUTABLE);
+const QStringList kBrokenPage = {QStringLiteral("--login-page"), QStringLiteral("qrc:/KaldorBench/login/NoSuchPage.qml")};
+
+// An admitted start of the probe ends with -1 (no login page), a refused one with 0.
+constexpr int kAdmitted = 255;
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+} // namespace
+
+class tst_Startup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusedWithin1500ms();
+    void admittedAt1500ms();
+    void oddStampsAreAdmitted_data();
+    void oddStampsAreAdmitted();
+    void refusedStartsDoNotMoveTheStamp();
+    void runningMarkerRefusesNothing();
+    void normalStartAndQuit();
+    void quitWatchdogEndsHungShutdown();
+};
+
+void tst_Startup::refusedWithin1500ms()
+{
+    // The real tool: refused before it shows anything, stamp untouched. A slow
+    // start (sanitizer builds) can pass the window; the stamp it wrote tells.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Sandbox box;
+        const QByteArray stamp = QByteArray::number(nowMs() - 1000);
+        box.writeStamp(stamp);
+        const Run r = box.run(kTool, {}, 10000);
+        if (r.exitCode == 0 && box.stamp() == stamp) {
+            QVERIFY(!QFile::exists(box.logPath()));
+            return;
+        }
+        const qint64 rewritten = box.stamp().toLongLong();
+        QVERIFY2(rewritten - stamp.toLongLong() >= 1500,
+                 qPrintable(QStringLiteral("admitted %1 ms after the stamp").arg(rewritten - stamp.toLongLong())));
+    }
+    QFAIL("the tool never got to its guard within 500 ms");
+}
+
+void tst_Startup::admittedAt1500ms()
+{
+    Sandbox box;
+    const qint64 before = nowMs();
+    box.writeStamp(QByteArray::number(before - 1500));
+    const Run r = box.run(kProbe, kBrokenPage);
+    QCOMPARE(r.status, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, kAdmitted);
+    const qint64 stamp = box.stamp().toLongLong();
+    QVERIFY(stamp >= before && stamp <= nowMs());
+    QVERIFY(!box.stamp().endsWith('\n'));
+    QFile log(box.logPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("] [DEBUG] [main] LoginPage.qml loaded, rootObjects count= 0\n"));
+}
+
+void tst_Startup::oddStampsAreAdmitted_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("future") << QByteArray::number(nowMs() + 60000);
+    QTest::newRow("zero") << QByteArray("0");
+    QTest::newRow("negative") << QByteArray("-5");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a number") << QByteArray("soon");
+    QTest::newRow("number with text") << QByteArray("12ab");
+    QTest::newRow("missing file") << QByteArray("<none>");
+}
+
+void tst_Startup::oddStampsAreAdmitted()
+{
+    QFETCH(QByteArray, content);
+    Sandbox box;
+    if (content != "<none>")
+        box.writeStamp(content);
+    const qint64 before = nowMs();
+    const Run r = box.run(kProbe, kBrokenPage);
+    QCOMPARE(r.exitCode, kAdmitted);
+    const qint64 stamp = box.stamp().toLongLong();
+    QVERIFY(stamp >= before && stamp <= nowMs());
+}
+
+void tst_Startup::refusedStartsDoNotMoveTheStamp()
+{
+    Sandbox box;
+    // Surrounding white space is ignored when reading.
+    const QByteArray stamp = " " + QByteArray::number(nowMs() - 300) + "\n";
+    box.writeStamp(stamp);
+    for (int i = 0; i < 2; ++i) {
+        const Run r = box.run(kProbe, kBrokenPage);
+        if (r.exitCode != 0)
+            QSKIP("the process took longer than the guard window to start");
+        QCOMPARE(box.stamp(), stamp);
+    }
+}
+
+void tst_Startup::runningMarkerRefusesNothing()
+{
+    // This process holds the running marker the whole time.
+    QVERIFY(corvane::os::createRunningMarker(QStringLiteral("KaldorBenchRunningMutex")));
+    Sandbox box;
+    const Run r = box.run(kProbe, kBrokenPage);
+    QCOMPARE(r.exitCode, kAdmitted);
+}
+
+void tst_Startup::normalStartAndQuit()
+{
+    Sandbox box;
+    const Run r = box.run(kProbe, {QStringLiteral("--quit-after-start")});
+    QCOMPARE(r.status, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(box.stamp().toLongLong() > 0);
+    QFile log(box.logPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY(text.contains("] [DEBUG] [main] loading LoginPage.qml, engine="));
+    QVERIFY(text.contains("] [DEBUG] [main] LoginPage.qml loaded, rootObjects count= 1\n"));
+    QVERIFY(text.contains("[LoginBackend] ctor this="));
+}
+
+void tst_Startup::quitWatchdogEndsHungShutdown()
+{
+    Sandbox box;
+    const Run r = box.run(kProbe, {QStringLiteral("--quit-after-start"), QStringLiteral("--hang-on-quit")}, 40000);
+    QCOMPARE(r.status, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.elapsedMs >= 7900, qPrintable(QString::number(r.elapsedMs)));
+    QVERIFY2(r.elapsedMs < 30000, qPrintable(QString::number(r.elapsedMs)));
+}
+
+QTEST_GUILESS_MAIN(tst_Startup)
+#include "tst_startup.moc"

@@ -1,0 +1,352 @@
+// The login page and LoginBackend together: language switch, refused input,
+// and the window each account opens.
+#include "app/AccountTable.h"
+#include "app/LoginBackend.h"
+#include "backends/engineering/MainPageBackend.h"
+#include "backends/tests/CalibrationBackend.h"
+#include "backends/tests/DebugBackend.h"
+#include "backends/engineering/CorvMainWindow.h"
+#include "backends/user/UserMainWindow.h"
+#include "legacy/windows/CanFdInterfaceWidget.h"
+#include "legacy/windows/InterfanceNewWidge.h"
+#include "legacy/windows/KeystoneInterfanceWidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
+
+using namespace corvane::hmi;
+
+namespace {
+
+constexpr int kFastIterations = 1000;
+
+struct Page {
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = nullptr;
+    LoginBackend* backend = nullptr;
+
+    QObject* item(const char* name) const { return window->findChild<QObject*>(QLatin1String(name)); }
+    QString text(const char* name, const char* property = "text") const
+    {
+        return item(name)->property(property).toString();
+    }
+};
+
+std::unique_ptr<Page> loadPage()
+{
+    auto page = std::make_unique<Page>();
+    page->engine = std::make_unique<QQmlApplicationEngine>();
+    page->engine->addImportPath(QStringLiteral("qrc:/"));
+    page->engine->load(QUrl(QStringLiteral("qrc:/KaldorBench/login/LoginPage.qml")));
+    if (page->engine->rootObjects().isEmpty())
+        return nullptr;
+    page->window = qobject_cast<QQuickWindow*>(page->engine->rootObjects().first());
+    const int typeId = qmlTypeId("KaldorBench", 1, 0, "LoginBackend");
+    page->backend = page->engine->singletonInstance<LoginBackend*>(typeId);
+    return page;
+}
+
+// Types account and password into the fields and presses Return in the
+// password field, as a user would.
+void submit(Page& page, const QString& account, const QString& password)
+{
+    page.item("accountField")->setProperty("text", account);
+    auto* field = qobject_cast<QQuickItem*>(page.item("passwordField"));
+    field->setProperty("text", password);
+    field->forceActiveFocus();
+    QTest::keyClick(page.window, Qt::Key_Return);
+}
+
+// Every message logged while it lives.
+class MessageRecorder {
+public:
+    MessageRecorder() { s_messages.clear(); previous_ = qInstallMessageHandler(&record); }
+    ~MessageRecorder() { qInstallMessageHandler(previous_); }
+    QString all() const { return s_messages.join(QLatin1Char('\n')); }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message) { s_messages << message; }
+    static inline QStringList s_messages;
+    QtMessageHandler previous_ = nullptr;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(corvane::hmi::LoginTarget)
+
+class tst_LoginPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pageStartsInChineseWithTheUserAccount();
+    void languageSwitchesBothWays();
+    void refusedInputKeepsThePage_data();
+    void refusedInputKeepsThePage();
+    void widgetWindowLogins_data();
+    void widgetWindowLogins();
+    void userLoginOpensUserWindow();
+    void engineeringLoginOpensCorvWindow();
+};
+
+void tst_LoginPage::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("CORVANE"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kaldor-Bench"));
+    AccountTable table;
+    const auto add = [&table](const char* account, const char* password, LoginTarget target) {
+        table.addEntry(AccountTable::makeEntry(QString::fromUtf8(account), QString::fromUtf8(password), target, kFastIterations));
+    };
+    add("operator", "op-pw", LoginTarget::UserWindow);
+    add("eng", "eng-pw", LoginTarget::EngineeringWindow);
+    add("s10", "s10-pw", LoginTarget::Serial10);
+    add("c1", "c1-pw", LoginTarget::CanFd1);
+    add("c2", "c2-pw", LoginTarget::CanFd2);
+    add("c4", "c4-pw", LoginTarget::CanFd4);
+    add("s4", "s4-pw", LoginTarget::Serial4);
+    add("ks", "ks-pw", LoginTarget::Keystone);
+    QVERIFY(table.save(AccountTable::defaultFilePath()));
+}
+
+void tst_LoginPage::pageStartsInChineseWithTheUserAccount()
+{
+    auto page = loadPage();
+    QVERIFY(page);
+    QVERIFY(page->window->isVisible());
+    QCOMPARE(page->window->title(), QStringLiteral("Kaldor Bench"));
+    QCOMPARE(page->window->size(), QSize(800, 600));
+    QCOMPARE(page->text("titleText"), QStringLiteral("  登录页面"));
+    QCOMPARE(page->text("accountField"), QStringLiteral("operator"));
+    QCOMPARE(page->text("passwordField"), QString());
+    QCOMPARE(page->text("accountField", "placeholderText"), QStringLiteral("用户"));
+    QCOMPARE(page->text("loginButton"), QStringLiteral("登 录"));
+    QCOMPARE(page->item("errorText")->property("visible").toBool(), false);
+    QCOMPARE(page->backend->languages(), QStringList({QStringLiteral("简体中文"), QStringLiteral("English")}));
+}
+
+void tst_LoginPage::languageSwitchesBothWays()
+{
+    auto page = loadPage();
+    QVERIFY(page);
+    QSignalSpy changed(page->backend, &LoginBackend::languageIndexChanged);
+
+    // The user picks "English" in the combo box.
+    page->item("languageCombo")->setProperty("currentIndex", 1);
+    QCOMPARE(page->backend->languageIndex(), 1);
+    QCOMPARE(QCoreApplication::translate("LoginPage", "  登录页面"), QStringLiteral("  Login Page"));
+    QTRY_COMPARE(page->text("titleText"), QStringLiteral("  Login Page"));
+    QCOMPARE(page->text("accountField", "placeholderText"), QStringLiteral("User"));
+    QCOMPARE(page->text("passwordField", "placeholderText"), QStringLiteral("Password"));
+    QCOMPARE(page->text("loginButton"), QStringLiteral("Log In"));
+    QCOMPARE(QCoreApplication::translate("LoginPage", "账号或密码错误"), QStringLiteral("Incorrect account or password."));
+
+    // The same choice again changes nothing.
+    page->backend->setLanguageIndex(1);
+    QCOMPARE(changed.count(), 1);
+
+    // Back to Chinese removes the translation; the combo follows the backend.
+    page->backend->setLanguageIndex(0);
+    QCOMPARE(page->item("languageCombo")->property("currentIndex").toInt(), 0);
+    QTRY_COMPARE(page->text("titleText"), QStringLiteral("  登录页面"));
+    QCOMPARE(QCoreApplication::translate("LoginPage", "账号或密码错误"), QStringLiteral("账号或密码错误"));
+    QCOMPARE(changed.count(), 2);
+
+    // Any value but 0 means English, a negative one too.
+    page->backend->setLanguageIndex(-3);
+    QTRY_COMPARE(page->text("titleText"), QStringLiteral("  Login Page"));
+    page->backend->setLanguageIndex(0);
+    QTRY_COMPARE(page->text("titleText"), QStringLiteral("  登录页面"));
+}
+
+void tst_LoginPage::refusedInputKeepsThePage_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("wrong password") << "operator" << "s10-pw";
+    QTest::newRow("account case") << "Operator" << "op-pw";
+    QTest::newRow("account trailing blank") << "operator " << "op-pw";
+    QTest::newRow("password case") << "operator" << "OP-pw";
+    QTest::newRow("unknown") << "nobody" << "op-pw";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_LoginPage::refusedInputKeepsThePage()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    auto page = loadPage();
+    QVERIFY(page);
+    QSignalSpy loggedIn(page->backend, &LoginBackend::loggedInChanged);
+    const int topLevels = QApplication::topLevelWidgets().size();
+    {
+        MessageRecorder messages;
+        submit(*page, account, password);
+        QVERIFY(page->backend->loginFailed());
+        QVERIFY2(messages.all().contains(QStringLiteral("login refused for account \"%1\"").arg(account)),
+                 qPrintable(messages.all()));
+        if (!password.isEmpty())
+            QVERIFY2(!messages.all().contains(password), "the password reached the log");
+    }
+    QCOMPARE(loggedIn.count(), 0);
+    QVERIFY(!page->backend->loggedIn());
+    QVERIFY(page->window->isVisible());
+    QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
+    QVERIFY(!page->backend->keystoneWindow());
+    QVERIFY(page->item("errorText")->property("visible").toBool());
+    QCOMPARE(page->text("errorText"), QStringLiteral("账号或密码错误"));
+    page->backend->setLanguageIndex(1);
+    QTRY_COMPARE(page->text("errorText"), QStringLiteral("Incorrect account or password."));
+    page->backend->setLanguageIndex(0);
+
+    // A later good login clears the error and opens its window.
+    submit(*page, QStringLiteral("ks"), QStringLiteral("ks-pw"));
+    QVERIFY(!page->backend->loginFailed());
+    QVERIFY(page->backend->keystoneWindow());
+    page->backend->keystoneWindow()->close();
+    QTRY_VERIFY(!page->backend->keystoneWindow());
+}
+
+void tst_LoginPage::widgetWindowLogins_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<LoginTarget>("target");
+    QTest::addColumn<int>("model");
+    QTest::newRow("serial 10") << "s10" << LoginTarget::Serial10 << 10;
+    QTest::newRow("can-fd 1") << "c1" << LoginTarget::CanFd1 << 1;
+    QTest::newRow("can-fd 2") << "c2" << LoginTarget::CanFd2 << 2;
+    QTest::newRow("can-fd 4") << "c4" << LoginTarget::CanFd4 << 4;
+    QTest::newRow("serial 4") << "s4" << LoginTarget::Serial4 << 4;
+    QTest::newRow("keystone") << "ks" << LoginTarget::Keystone << 0;
+}
+
+void tst_LoginPage::widgetWindowLogins()
+{
+    QFETCH(QString, account);
+    QFETCH(LoginTarget, target);
+    QFETCH(int, model);
+    auto page = loadPage();
+    QVERIFY(page);
+    LoginBackend* backend = page->backend;
+    QSignalSpy quit(backend, &LoginBackend::quitRequested);
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    bool windowExistedAtLogin = false;
+    connect(backend, &LoginBackend::loggedInChanged, this, [&] {
+        windowExistedAtLogin = backend->serialWindow() || backend->canFdWindow() || backend->keystoneWindow();
+    });
+
+    submit(*page, account, account + QStringLiteral("-pw"));
+    QVERIFY(backend->loggedIn());
+    QVERIFY(windowExistedAtLogin);
+    QTRY_VERIFY(!page->window->isVisible());
+
+    QMainWindow* window = nullptr;
+    switch (target) {
+    case LoginTarget::Serial10:
+    case LoginTarget::Serial4:
+        QVERIFY(backend->serialWindow());
+        QCOMPARE(backend->serialWindow()->model(), model);
+        QCOMPARE(backend->serialWindow()->version(), QStringLiteral("2.7.2"));
+        window = backend->serialWindow();
+        break;
+    case LoginTarget::Keystone:
+        QVERIFY(backend->keystoneWindow());
+        QCOMPARE(backend->keystoneWindow()->version(), QStringLiteral("2.7.2"));
+        window = backend->keystoneWindow();
+        break;
+    default:
+        QVERIFY(backend->canFdWindow());
+        QCOMPARE(backend->canFdWindow()->model(), model);
+        QCOMPARE(backend->canFdWindow()->version(), QStringLiteral("2.7.2"));
+        window = backend->canFdWindow();
+        break;
+    }
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kaldor-Bench"));
+    QVERIFY(!window->windowIcon().isNull());
+    QCOMPARE(window->size(), QSize(1200, 800));
+    const auto* label = window->findChild<QLabel*>(QStringLiteral("windowTitleLabel"));
+    QVERIFY(label);
+    if (model > 0)
+        QVERIFY2(label->text().contains(QString::number(model)), qPrintable(label->text()));
+
+    // Closing the window ends the event loop: it was the last visible window.
+    QPointer<QMainWindow> guard(window);
+    QTimer::singleShot(0, window, &QWidget::close);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+    safety.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(lastClosed.count(), 1);
+    const bool canFd = target == LoginTarget::CanFd1 || target == LoginTarget::CanFd2 || target == LoginTarget::CanFd4;
+    if (canFd) {
+        // Only hidden: it stays until the process ends.
+        QVERIFY(guard);
+        QVERIFY(!guard->isVisible());
+        QCOMPARE(quit.count(), 0);
+        delete guard.data();
+        QCOMPARE(quit.count(), 1);
+    } else {
+        QTRY_VERIFY(!guard);
+        QCOMPARE(quit.count(), 1);
+    }
+}
+
+void tst_LoginPage::userLoginOpensUserWindow()
+{
+    auto page = loadPage();
+    QVERIFY(page);
+    LoginBackend* backend = page->backend;
+    bool windowExistedAtLogin = true;
+    connect(backend, &LoginBackend::loggedInChanged, this, [&] { windowExistedAtLogin = backend->userWindow(); });
+    QSignalSpy quit(backend, &LoginBackend::quitRequested);
+
+    submit(*page, QStringLiteral("operator"), QStringLiteral("op-pw"));
+    QVERIFY(backend->loggedIn());
+    QVERIFY2(!windowExistedAtLogin, "the page must hide before the main window is built");
+    QPointer<UserMainWindow> window = backend->userWindow();
+    QVERIFY(window);
+    QTRY_VERIFY(!page->window->isVisible());
+
+    emit window->windowClosed();
+    QCOMPARE(quit.count(), 1);
+
+    // The login page's engine takes the backend with it, and the backend the window.
+    page->engine.reset();
+    QVERIFY(!window);
+}
+
+void tst_LoginPage::engineeringLoginOpensCorvWindow()
+{
+    auto page = loadPage();
+    QVERIFY(page);
+    LoginBackend* backend = page->backend;
+    QSignalSpy quit(backend, &LoginBackend::quitRequested);
+
+    submit(*page, QStringLiteral("eng"), QStringLiteral("eng-pw"));
+    QVERIFY(backend->loggedIn());
+    QPointer<CorvMainWindow> window = backend->corvWindow();
+    QVERIFY(window);
+    QTRY_VERIFY(!page->window->isVisible());
+
+    emit window->windowClosed();
+    QCOMPARE(quit.count(), 1);
+    page->engine.reset();
+    QVERIFY(!window);
+}
+
+QTEST_MAIN(tst_LoginPage)
+#include "tst_loginpage.moc"
