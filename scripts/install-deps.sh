@@ -14,6 +14,7 @@ PACKAGES=(
   qml6-module-qt-labs-folderlistmodel qml6-module-qtquick-shapes qml6-module-quick3d
   qml6-module-quick3d-helpers qml6-module-qtcharts qml6-module-qttest
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
+  libqt6svg6
   libgl1-mesa-dev libgl1-mesa-dri libxkbcommon-dev
   # plots, spreadsheets, benchmarks, tests
   libqcustomplot-dev libqcustomplot2.1-qt6 libxlsxwriter-dev libzip-dev
