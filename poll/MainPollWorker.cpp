@@ -53,7 +53,8 @@ std::vector<Out> convertAll(const std::vector<In>& values)
 bool toJointId(int index, uint8_t* id, const char* slot)
 {
     if (index < 0 || index > 255) {
-        qWarning() << "[PollWorker]" << slot << ": joint index out of range" << index;
+        qWarning().noquote() << QStringLiteral("[PollWorker] %1: joint index out of range").arg(QLatin1String(slot))
+                             << index;
         return false;
     }
     *id = uint8_t(index);
