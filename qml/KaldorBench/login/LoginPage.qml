@@ -22,6 +22,7 @@ ApplicationWindow {
     }
 
     Image {
+        objectName: "background"
         anchors.fill: parent
         source: "qrc:/image/login33.png"
         fillMode: Image.Stretch
@@ -113,6 +114,7 @@ ApplicationWindow {
                 onAccepted: loginWindow.submit()
 
                 Image {
+                    objectName: "accountIcon"
                     x: 8
                     anchors.verticalCenter: parent.verticalCenter
                     width: 18
@@ -143,6 +145,7 @@ ApplicationWindow {
                 onAccepted: loginWindow.submit()
 
                 Image {
+                    objectName: "passwordIcon"
                     x: 8
                     anchors.verticalCenter: parent.verticalCenter
                     width: 18

@@ -135,6 +135,10 @@ void tst_LoginPage::pageStartsInChineseWithTheUserAccount()
     QCOMPARE(page->text("loginButton"), QStringLiteral("登 录"));
     QCOMPARE(page->item("errorText")->property("visible").toBool(), false);
     QCOMPARE(page->backend->languages(), QStringList({QStringLiteral("简体中文"), QStringLiteral("English")}));
+    // The artwork is there and its formats can be read (the icons are SVG).
+    constexpr int kImageReady = 1;
+    for (const char* image : {"background", "accountIcon", "passwordIcon"})
+        QTRY_COMPARE(page->item(image)->property("status").toInt(), kImageReady);
 }
 
 void tst_LoginPage::languageSwitchesBothWays()
