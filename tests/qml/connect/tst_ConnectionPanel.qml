@@ -1,0 +1,199 @@
+import QtQuick
+import QtTest
+import KaldorBench
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Component {
+        id: backendComp
+        ConnectionBackend {}
+    }
+
+    Component {
+        id: panelComp
+        ConnectionPanel {
+            width: 270
+        }
+    }
+
+    Component {
+        id: spyComp
+        SignalSpy {}
+    }
+
+    TestCase {
+        name: "ConnectionPanel"
+        when: windowShown
+
+        function spy(target, signalName) {
+            return createTemporaryObject(spyComp, root, { target: target, signalName: signalName })
+        }
+
+        function child(panel, name) {
+            var item = findChild(panel, name)
+            verify(item !== null, name)
+            return item
+        }
+
+        function choose(combo, index) {
+            combo.popup.open()
+            tryCompare(combo.popup, "opened", true)
+            var list = combo.popup.contentItem
+            tryVerify(function() { return list.itemAtIndex(index) !== null })
+            mouseClick(list.itemAtIndex(index))
+            tryCompare(combo.popup, "visible", false)
+        }
+
+        function makePanel(props) {
+            var panel = createTemporaryObject(panelComp, root, props)
+            waitForRendering(panel)
+            return panel
+        }
+
+        function init() {
+            Sim.reset()
+        }
+
+        function test_withoutBackend() {
+            var panel = makePanel({})
+            compare(child(panel, "titleLabel").text, "设备连接")
+            compare(child(panel, "productCombo").count, 0)
+            compare(child(panel, "connectionTypeCombo").count, 0)
+            compare(child(panel, "handCombo").currentIndex, 0)
+            compare(child(panel, "handCombo").displayText, "右手")
+            verify(child(panel, "productCombo").enabled)
+            verify(!child(panel, "canArea").visible)
+            verify(!child(panel, "usbArea").visible)
+            verify(!child(panel, "rs485Area").visible)
+            verify(!child(panel, "tcpArea").visible)
+            compare(child(panel, "statusLabel").text, "未连接")
+            compare(child(panel, "connectLabel").text, "连接")
+            verify(Qt.colorEqual(child(panel, "connectButton").color, Theme.disabledBg))
+            compare(child(panel, "portSpin").value, 8000)
+            mouseClick(child(panel, "connectButton")) // nothing to do, nothing breaks
+            compare(panel.implicitHeight > Math.round(16 * Theme.scaleFactor), true)
+        }
+
+        function test_buttonConnectsAndDisconnects() {
+            var backend = createTemporaryObject(backendComp, root)
+            var panel = makePanel({ backend: backend })
+            var requests = spy(backend, "sliderConnectionChangedByUser")
+            var button = child(panel, "connectButton")
+            verify(Qt.colorEqual(button.color, Theme.buttonBlue))
+
+            mouseClick(button)
+            compare(requests.count, 1)
+            compare(requests.signalArguments[0][0], true)
+            verify(Sim.isOpen(backend))
+            // Open but not confirmed: the status says so, the button does not yet.
+            compare(child(panel, "statusLabel").text, "已连接")
+            verify(Qt.colorEqual(child(panel, "statusLabel").color, Theme.panelText))
+            compare(child(panel, "connectLabel").text, "连接")
+            verify(child(panel, "productCombo").enabled)
+            compare(backend.sliderValue, 0) // the panel never writes the slide value
+
+            Sim.confirm(backend, true)
+            compare(child(panel, "connectLabel").text, "断开")
+            verify(Qt.colorEqual(button.color, Theme.redBtnNormal))
+            verify(Qt.colorEqual(button.border.color, Theme.redBtnHover))
+            verify(Qt.colorEqual(child(panel, "statusLabel").color, Theme.statusConnected))
+            verify(!child(panel, "productCombo").enabled)
+            verify(!child(panel, "connectionTypeCombo").enabled)
+            verify(child(panel, "handCombo").enabled)
+
+            mouseClick(button)
+            compare(requests.count, 2)
+            compare(requests.signalArguments[1][0], false)
+            verify(!Sim.isOpen(backend))
+            compare(child(panel, "connectLabel").text, "连接")
+            compare(child(panel, "statusLabel").text, "未连接")
+        }
+
+        function test_failedOpen() {
+            var backend = createTemporaryObject(backendComp, root)
+            Sim.setCorvMode(backend, 1)
+            var panel = makePanel({ backend: backend })
+            Sim.failNext("KaldorM1::createHandByZlgcan")
+            var failed = spy(backend, "connectFailed")
+            mouseClick(child(panel, "connectButton"))
+            compare(failed.count, 1)
+            compare(child(panel, "statusLabel").text, "未连接")
+            compare(child(panel, "connectLabel").text, "连接")
+        }
+
+        function test_productWrittenOnlyOnChange() {
+            var backend = createTemporaryObject(backendComp, root)
+            var panel = makePanel({ backend: backend })
+            var writes = spy(backend, "productIndexChanged")
+            choose(child(panel, "productCombo"), 0)
+            compare(writes.count, 0)
+            choose(child(panel, "productCombo"), 2)
+            compare(writes.count, 1)
+            compare(backend.productIndex, 2)
+        }
+
+        function test_panelsShareOneBackend() {
+            var backend = createTemporaryObject(backendComp, root)
+            Sim.setCorvMode(backend, 1)
+            var first = makePanel({ backend: backend })
+            var second = makePanel({ backend: backend, x: 300 })
+            choose(child(first, "productCombo"), 3)
+            compare(child(second, "productCombo").currentIndex, 3)
+            compare(child(second, "productCombo").displayText, "Kaldor M4")
+            choose(child(second, "connectionTypeCombo"), 3) // USB
+            compare(child(first, "connectionTypeCombo").displayText, "USB")
+            verify(child(first, "usbArea").visible)
+        }
+
+        function test_kindStaysShownWhenTheListChanges() {
+            var backend = createTemporaryObject(backendComp, root)
+            Sim.setCorvMode(backend, 1)
+            var panel = makePanel({ backend: backend })
+            var kinds = child(panel, "connectionTypeCombo")
+            choose(kinds, 1) // WCAN
+            var byUser = spy(backend, "connectionTypeChangedByUser")
+            choose(child(panel, "productCombo"), 1) // KaldorM2: a shorter list, WCAN at the same place
+            compare(kinds.count, 3)
+            compare(backend.connectionTypeIndex, 1)
+            compare(kinds.currentIndex, 1)
+            compare(kinds.displayText, "WCAN")
+            compare(byUser.count, 0)
+        }
+
+        function test_tcpFields() {
+            var backend = createTemporaryObject(backendComp, root)
+            Sim.setCorvMode(backend, 1)
+            var panel = makePanel({ backend: backend })
+            choose(child(panel, "connectionTypeCombo"), 2) // ZLGCAN TCP
+            compare(backend.visibleParamsType, 3)
+            verify(child(panel, "tcpArea").visible)
+            verify(!child(panel, "canArea").visible)
+
+            var host = child(panel, "hostField")
+            compare(host.placeholderText, backend.defaultZlgCanTcpHost)
+            var hosts = []
+            backend.zlgCanTcpHostChanged.connect(function() { hosts.push(backend.zlgCanTcpHost) })
+            host.forceActiveFocus()
+            host.selectAll()
+            keyClick(Qt.Key_Backspace)
+            keyClick("1")
+            keyClick("0")
+            compare(hosts, ["", "1", "10"])
+
+            var spin = child(panel, "portSpin")
+            spin.value = 65535
+            compare(backend.zlgCanTcpPort, 65535)
+            spin.value = 70000 // held to the range
+            compare(spin.value, 65535)
+            spin.value = 0
+            compare(spin.value, 1)
+            compare(backend.zlgCanTcpPort, 1)
+
+            choose(child(panel, "tcpChannelCombo"), 1)
+            compare(backend.zlgCanTcpChannel, 1)
+        }
+    }
+}
