@@ -93,7 +93,7 @@ void TstMainPollWorker::fullPollReadsInOrderAndStores()
     QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
     sim::clearJournal();
     requestPoll(rig.worker);
-    QVERIFY(updated.wait());
+    QTRY_COMPARE(updated.count(), 1);
 
     const QStringList made = calls(*hand);
     QCOMPARE(made, (QStringList{"GetAllJointPositions()", "GetAllJointAngles()", "GetAllJointMotorTemperature()",
@@ -123,7 +123,7 @@ void TstMainPollWorker::allReadsOffStillAnnounces()
     QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
     sim::clearJournal();
     requestPoll(rig.worker);
-    QVERIFY(updated.wait());
+    QTRY_COMPARE(updated.count(), 1);
     QVERIFY(calls(*hand).isEmpty());
 }
 
@@ -142,7 +142,7 @@ void TstMainPollWorker::positionsOffSkipsAnglesAndTemperatureResets()
     QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
     sim::clearJournal();
     requestPoll(rig.worker);
-    QVERIFY(updated.wait());
+    QTRY_COMPARE(updated.count(), 1);
     QCOMPARE(countOf(*hand, "GetAllJointPositions"), 0);
     QCOMPARE(countOf(*hand, "GetAllJointAngles"), 0);
     QCOMPARE(countOf(*hand, "GetAllJointMotorTemperature"), 1);
@@ -172,7 +172,7 @@ void TstMainPollWorker::emptyPositionReadsCountAndSignal()
     QVERIFY(snapshotOf(cache).positions.empty());
 
     requestPoll(rig.worker);
-    QVERIFY(updated.wait());
+    QTRY_COMPARE(updated.count(), 1);
     QCOMPARE(snapshotOf(cache).consecutiveFailures, 0);
     QCOMPARE(failed.count(), 3);
 }
@@ -216,7 +216,7 @@ void TstMainPollWorker::throwingTemperatureReadKeepsPositions()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[PollWorker\\] timeout or error:"));
     sim::clearJournal();
     requestPoll(rig.worker);
-    QVERIFY(failed.wait());
+    QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(updated.count(), 0);
     const PollSnapshot snap = snapshotOf(cache);
     QCOMPARE(snap.positions.size(), std::size_t(10));
@@ -235,7 +235,7 @@ void TstMainPollWorker::tactileModeSwitchLeavesOneSlot()
 
     rig.worker->tactileMode = int(TactilePollMode::Downsampled);
     requestPoll(rig.worker);
-    QVERIFY(updated.wait());
+    QTRY_COMPARE(updated.count(), 1);
     PollSnapshot snap = snapshotOf(cache);
     QVERIFY(snap.tactileDownsampled && !snap.tactileRaw);
     QCOMPARE(snap.tactileDownsampled->value(0).size(), 16);
@@ -269,7 +269,7 @@ void TstMainPollWorker::withoutCacheReadingsGoOutAsSignals()
     QSignalSpy errors(rig.worker, &MainPollWorker::errorResult);
 
     requestPoll(rig.worker);
-    QVERIFY(errors.wait());
+    QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(positions.count(), 1);
     QCOMPARE(positions.first().first().value<std::vector<int16_t>>().size(), std::size_t(10));
     QCOMPARE(temperatures.count(), 1);

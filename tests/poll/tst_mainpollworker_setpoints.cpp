@@ -232,7 +232,7 @@ void TstMainPollWorkerSetpoints::tenRequestsGiveOneCoalescedSend()
         QMetaObject::invokeMethod(rig.worker, [&rig, positions] { rig.worker->requestSetAllPositions(positions); },
                                   Qt::QueuedConnection);
     }
-    QVERIFY(feedback.wait());
+    QTRY_COMPARE(feedback.count(), 1);
     QVERIFY(sinceFirst.elapsed() < 50 + 400);
 
     const QStringList sent = calls(*hand, "SetAllJointPositions");

@@ -1,0 +1,262 @@
+// Pausing, resuming and releasing the hand of the user-role worker across
+// threads. The hand is destroyed right after the owner's wait returns, so a
+// call on a released hand shows as a use after free in the sanitizer build.
+#include "PollTestSupport.h"
+
+#include "poll/MainPollWorker.h"
+#include "poll/PollMetaTypes.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QtTest>
+
+using namespace corvane::hmi;
+using namespace polltest;
+
+namespace {
+
+using Rig = WorkerRig<MainPollWorker>;
+
+void requestPoll(MainPollWorker* worker)
+{
+    QMetaObject::invokeMethod(worker, &MainPollWorker::doPoll, Qt::QueuedConnection);
+}
+
+// Journal lines of a hand that may no longer exist, by its id.
+int callsOfId(int id, const char* op)
+{
+    int n = 0;
+    for (const sim::JournalEntry& e : sim::journal())
+        n += (e.hand == id && e.operation == op) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TstHandRelease : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerPollMetaTypes(); }
+    void init() { sim::reset(); }
+
+    void pauseWithoutPollReturnsAtOnce();
+    void pauseInsideRunningPollGivesUpAfterASecond();
+    void releaseDuringPollAnswersAfterThePoll();
+    void detachWaitsForTheRunningCall_data();
+    void detachWaitsForTheRunningCall();
+    void detachCanBeBounded();
+    void clearingTheCacheWaitsForTheRunningPoll();
+    void shutdownWithAStuckWorkerNeverCallsAFreedHand();
+    void resumeAfterPauseSetsPollingGoing();
+};
+
+void TstHandRelease::pauseWithoutPollReturnsAtOnce()
+{
+    auto hand = makeHand();
+    Rig rig;
+    rig.worker->setHand(hand.get());
+    QElapsedTimer timer;
+    timer.start();
+    QMetaObject::invokeMethod(rig.worker, &MainPollWorker::pausePollingAndWaitIdle, Qt::BlockingQueuedConnection);
+    QVERIFY(timer.elapsed() < 500);
+    QVERIFY(rig.worker->paused.load());
+}
+
+void TstHandRelease::pauseInsideRunningPollGivesUpAfterASecond()
+{
+    auto hand = makeHand();
+    PollCache cache;
+    Rig rig;
+    rig.worker->setCache(&cache);
+    rig.worker->setHand(hand.get());
+    sim::addFault(*hand, latency("GetAllJointMotorTemperature", 300));
+    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
+
+    requestPoll(rig.worker);
+    QTRY_COMPARE(countOf(*hand, "GetAllJointMotorTemperature"), 1);
+    // Delivered between two reads of the poll: it finds the poll running
+    // beneath it, waits its full second in vain, and the poll then ends.
+    QElapsedTimer timer;
+    timer.start();
+    QMetaObject::invokeMethod(rig.worker, &MainPollWorker::pausePollingAndWaitIdle, Qt::BlockingQueuedConnection);
+    QVERIFY2(timer.elapsed() >= 900, qPrintable(QString::number(timer.elapsed())));
+    QTRY_VERIFY(!rig.worker->isBusy());
+    rig.flush();
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(countOf(*hand, "GetAllJointMotorCurrent"), 0);
+}
+
+void TstHandRelease::releaseDuringPollAnswersAfterThePoll()
+{
+    auto hand = makeHand();
+    PollCache cache;
+    Rig rig;
+    rig.worker->setCache(&cache);
+    rig.worker->setHand(hand.get());
+    sim::addFault(*hand, latency("GetAllJointMotorTemperature", 300));
+    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy released(rig.worker, &MainPollWorker::pollHandReleased);
+    bool busyWhenReleased = true;
+    connect(rig.worker, &MainPollWorker::pollHandReleased, rig.worker,
+            [&] { busyWhenReleased = rig.worker->isBusy(); }, Qt::DirectConnection);
+
+    requestPoll(rig.worker);
+    QTRY_COMPARE(countOf(*hand, "GetAllJointMotorTemperature"), 1);
+    rig.worker->requestStop();
+    QMetaObject::invokeMethod(rig.worker, &MainPollWorker::releaseHand, Qt::QueuedConnection);
+    QTRY_COMPARE(released.count(), 1);
+    QCOMPARE(released.count(), 1);
+    QVERIFY(!busyWhenReleased);
+    QCOMPARE(rig.worker->hand(), nullptr);
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(countOf(*hand, "GetAllJointMotorCurrent"), 0);
+}
+
+void TstHandRelease::detachWaitsForTheRunningCall_data()
+{
+    QTest::addColumn<bool>("fromSetpoint");
+    QTest::newRow("inside a poll") << false;
+    QTest::newRow("inside a set-point") << true;
+}
+
+void TstHandRelease::detachWaitsForTheRunningCall()
+{
+    QFETCH(bool, fromSetpoint);
+    auto hand = makeHand();
+    const int id = sim::handId(*hand);
+    PollCache cache;
+    Rig rig;
+    rig.worker->setCache(&cache);
+    rig.worker->setHand(hand.get());
+    const char* slowOp = fromSetpoint ? "SetAllJointPositions" : "GetAllJointPositions";
+    sim::addFault(*hand, latency(slowOp, 400));
+
+    if (fromSetpoint)
+        QMetaObject::invokeMethod(
+            rig.worker, [&rig] { rig.worker->requestSetAllPositionsImmediate({100, 200}); }, Qt::QueuedConnection);
+    else
+        requestPoll(rig.worker);
+    QTRY_COMPARE(countOf(*hand, slowOp), 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(rig.worker->detachHandAndWait());
+    QVERIFY2(timer.elapsed() >= 250, qPrintable(QString::number(timer.elapsed())));
+    // Safe now: the worker is out of the hand and cannot enter it again.
+    hand.reset();
+    requestPoll(rig.worker);
+    rig.flush();
+    QCOMPARE(callsOfId(id, "GetAllJointMotorTemperature"), 0);
+    QCOMPARE(callsOfId(id, slowOp), 1);
+}
+
+void TstHandRelease::detachCanBeBounded()
+{
+    auto hand = makeHand();
+    Rig rig;
+    rig.worker->setHand(hand.get());
+    sim::addFault(*hand, latency("GetAllJointPositions", 800));
+    requestPoll(rig.worker);
+    QTRY_COMPARE(countOf(*hand, "GetAllJointPositions"), 1);
+    QVERIFY(!rig.worker->detachHandAndWait(50));
+    QVERIFY(rig.worker->detachHandAndWait());
+}
+
+void TstHandRelease::clearingTheCacheWaitsForTheRunningPoll()
+{
+    auto hand = makeHand();
+    auto cache = std::make_unique<PollCache>();
+    Rig rig;
+    rig.worker->setCache(cache.get());
+    rig.worker->setHand(hand.get());
+    sim::addFault(*hand, latency("GetAllJointMotorCurrent", 300));
+    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy positions(rig.worker, &MainPollWorker::positionResult);
+
+    requestPoll(rig.worker);
+    QTRY_COMPARE(countOf(*hand, "GetAllJointMotorCurrent"), 1);
+    rig.worker->setCache(nullptr);
+    // The poll that was running has finished with the old cache.
+    QCOMPARE(updated.count(), 1);
+    PollSnapshot snap;
+    cache->copyTo(snap);
+    QCOMPARE(snap.currents.size(), std::size_t(10));
+    cache.reset();
+
+    requestPoll(rig.worker);
+    QTRY_COMPARE(positions.count(), 1);
+    QCOMPARE(updated.count(), 1);
+}
+
+void TstHandRelease::shutdownWithAStuckWorkerNeverCallsAFreedHand()
+{
+    auto hand = makeHand();
+    const int id = sim::handId(*hand);
+    auto cache = std::make_unique<PollCache>();
+    auto* worker = new MainPollWorker;
+    auto* thread = new QThread;
+    worker->setCache(cache.get());
+    worker->moveToThread(thread);
+    thread->start();
+    worker->setHand(hand.get());
+    sim::addFault(*hand, latency("GetAllJointPositions", 2000));
+
+    requestPoll(worker);
+    QTRY_COMPARE(countOf(*hand, "GetAllJointPositions"), 1);
+
+    // The window's shutdown: the handshake gives up after 1500 ms ...
+    worker->requestStop();
+    QEventLoop loop;
+    bool answered = false;
+    connect(worker, &MainPollWorker::pollHandReleased, &loop, [&] {
+        answered = true;
+        loop.quit();
+    });
+    QMetaObject::invokeMethod(worker, &MainPollWorker::releaseHand, Qt::QueuedConnection);
+    QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QVERIFY(!answered);
+
+    // ... and closing the link waits until the call has come back.
+    QVERIFY(worker->detachHandAndWait());
+    hand.reset();
+    worker->setCache(nullptr);
+    cache.reset();
+    thread->quit();
+    QVERIFY(thread->wait(5000));
+    delete worker;
+    delete thread;
+    QCOMPARE(callsOfId(id, "GetAllJointMotorCurrent"), 0);
+}
+
+void TstHandRelease::resumeAfterPauseSetsPollingGoing()
+{
+    auto hand = makeHand();
+    PollCache cache;
+    Rig rig;
+    rig.worker->setCache(&cache);
+    rig.worker->setHand(hand.get());
+    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
+
+    // The owner's stop sequence, then a new connection.
+    rig.worker->paused = true;
+    rig.worker->tactileMode = 0;
+    rig.worker->setHand(nullptr);
+    QMetaObject::invokeMethod(rig.worker, &MainPollWorker::pausePollingAndWaitIdle, Qt::BlockingQueuedConnection);
+    QVERIFY(rig.worker->detachHandAndWait());
+    requestPoll(rig.worker);
+    rig.flush();
+    QCOMPARE(updated.count(), 0);
+
+    rig.worker->requestStop();
+    QMetaObject::invokeMethod(rig.worker, &MainPollWorker::resumePolling, Qt::BlockingQueuedConnection);
+    QVERIFY(!rig.worker->paused.load());
+    QVERIFY(!rig.worker->stopRequested.load());
+    rig.worker->setHand(hand.get());
+    requestPoll(rig.worker);
+    QTRY_COMPARE(updated.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TstHandRelease)
+#include "tst_handrelease.moc"
