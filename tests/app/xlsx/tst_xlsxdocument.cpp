@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTest>
 
 #include <cmath>
@@ -438,6 +439,23 @@ private slots:
         // The document is still usable, as a new one.
         QCOMPARE(doc.sheetNames(), QStringList { "Sheet1" });
         QVERIFY(doc.write(1, 1, 1));
+    }
+
+    void workbooksAreWrittenFromSeveralThreadsAtOnce()
+    {
+        // Reports are saved from worker threads and pool tasks, each with its own document.
+        const QList<int> ids { 1, 2, 3, 4, 5, 6, 7, 8 };
+        const QList<bool> saved = QtConcurrent::blockingMapped(ids, [this](int id) {
+            Document doc;
+            for (int r = 1; r <= 200; ++r)
+                doc.write(r, 1, id * 1000 + r);
+            return doc.saveAs(path(QStringLiteral("thread-%1.xlsx").arg(id)));
+        });
+        QCOMPARE(saved, QList<bool>(ids.size(), true));
+        for (int id : ids) {
+            const Document doc(path(QStringLiteral("thread-%1.xlsx").arg(id)));
+            QCOMPARE(doc.read(200, 1).toInt(), id * 1000 + 200);
+        }
     }
 
     void brokenPackagesAreReported_data()
