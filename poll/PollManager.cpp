@@ -203,6 +203,22 @@ void PollManager::setPressureEnabled(bool enabled)
         pollWorker_->tactileEnabled.exchange(enabled);
 }
 
+std::array<QList<int>, 7> PollManager::tactileRegions(const std::vector<sdk::TactileSensorData>& records)
+{
+    std::array<QList<int>, 7> regions;
+    for (const sdk::TactileSensorData& record : records) {
+        if (record.sensorId < 1 || record.sensorId > 7)
+            continue;
+        const std::size_t n = tactileFrameLength(record.sensorId);
+        QList<int> points;
+        points.reserve(qsizetype(n));
+        for (std::size_t i = 0; i < n; ++i)
+            points.append(i < record.values.size() ? int(record.values[i]) : 0);
+        regions[record.sensorId - 1] = std::move(points);
+    }
+    return regions;
+}
+
 bool PollManager::isPollTimerActive() const { return pollTimer_ && pollTimer_->isActive(); }
 
 void PollManager::onPollTick() { emit requestPoll(); }
@@ -232,17 +248,7 @@ void PollManager::onCacheUpdated()
         mainPageBackend_->updateJointLoads(snap.loads);
 
     if (snap.tactile) {
-        std::array<QList<int>, 7> regions;
-        for (const sdk::TactileSensorData& record : *snap.tactile) {
-            if (record.sensorId < 1 || record.sensorId > 7)
-                continue;
-            const std::size_t n = tactileFrameLength(record.sensorId);
-            QList<int> points;
-            points.reserve(qsizetype(n));
-            for (std::size_t i = 0; i < n; ++i)
-                points.append(i < record.values.size() ? int(record.values[i]) : 0);
-            regions[record.sensorId - 1] = std::move(points);
-        }
+        const std::array<QList<int>, 7> regions = tactileRegions(*snap.tactile);
         mainPageBackend_->updateTactileData(regions[0], regions[1], regions[2], regions[3], regions[4],
                                             regions[5], regions[6]);
     }

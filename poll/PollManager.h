@@ -3,9 +3,11 @@
 #include "connection/ProductCatalog.h"
 #include "poll/PrivatePollCache.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,6 +56,11 @@ public:
     void setPressureEnabled(bool enabled);
 
     bool isPollTimerActive() const;
+
+    // One list per tactile region id 1 to 7 from downsampled frames: 16
+    // points per finger, 25 for palm and back, cut or padded with zeros; a
+    // region without a record stays empty, other ids are ignored.
+    static std::array<QList<int>, 7> tactileRegions(const std::vector<corvane::kaldor::TactileSensorData>& records);
     PrivateMainPollWorker* pollWorker() const { return pollWorker_; }
     QThread* pollThread() const { return pollThread_; }
 
