@@ -5,6 +5,8 @@
 #include "kaldor/SimControl.h"
 
 #include <QHostAddress>
+#include <QThreadPool>
+#include <QTranslator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -88,6 +90,7 @@ private slots:
     void handSettingsReachTheOpenHand();
     void handSettingExceptionIsContained();
     void destructionClosesTheLink();
+    void englishTexts();
 };
 
 void tst_ConnectionBackend::init()
@@ -622,6 +625,29 @@ void tst_ConnectionBackend::destructionClosesTheLink()
     const int id = sim::handId(*b->hand());
     delete b;
     QVERIFY(sim::journalCount("Close", id) >= 1);
+}
+
+void tst_ConnectionBackend::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+
+    ConnectionBackend b;
+    QCOMPARE(b.statusText(), QStringLiteral("Disconnected"));
+    b.setSerialPortEnumerator([] { return QStringList(); });
+    selectKind(b, "USB");
+    QSignalSpy failed(&b, &ConnectionBackend::connectFailed);
+    emit b.sliderConnectionChangedByUser(true);
+    QCOMPARE(failed.takeFirst().first().toString(),
+             QStringLiteral("No USB serial port detected. Please connect the device and try again."));
+
+    // The quick-connect messages have no English: shown as they are.
+    b.quickConnect();
+    QCOMPARE(failed.takeFirst().first().toString(), QStringLiteral("正在扫描设备，请稍候再试。"));
+
+    QCoreApplication::removeTranslator(&english);
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QTEST_GUILESS_MAIN(tst_ConnectionBackend)
