@@ -19,6 +19,13 @@ namespace {
 
 constexpr int kPortRefreshIntervalMs = 500;
 
+// The product names never change: built once for every backend of the process.
+const QStringList& cachedProductNames()
+{
+    static const QStringList names = productDisplayNames();
+    return names;
+}
+
 bool isSerial(ConnectionType kind)
 {
     return kind == ConnectionType::Usb || kind == ConnectionType::Rs485;
@@ -46,7 +53,7 @@ QString normalizePortName(const QString& text)
 
 ConnectionBackend::ConnectionBackend(QObject* parent)
     : QObject(parent),
-      productNames_(productDisplayNames()),
+      productNames_(cachedProductNames()),
       connectionTypeNames_(connectionTypeNameList(productCatalog().front().type, UserRoleMode)),
       zlgCanTcpHost_(hmi::defaultZlgCanTcpHost()),
       statusText_(tr("未连接")),
