@@ -37,7 +37,7 @@ QStringList handCalls(const sdk::Kaldor& hand, const QString& operation)
     return calls;
 }
 
-struct LinkSpec {
+struct LinkSetup {
     QString strategy;
     int product = 0;
     int handType = 1;
@@ -54,7 +54,7 @@ struct LinkSpec {
     ComLogSink sink;
 };
 
-std::unique_ptr<IHandConnection> makeLink(const LinkSpec& s)
+std::unique_ptr<IHandConnection> makeLink(const LinkSetup& s)
 {
     const auto product = type(s.product);
     const auto hand = static_cast<uint8_t>(s.handType);
@@ -96,7 +96,7 @@ std::unique_ptr<IHandConnection> makeLink(const LinkSpec& s)
 
 } // namespace
 
-Q_DECLARE_METATYPE(LinkSpec)
+Q_DECLARE_METATYPE(LinkSetup)
 
 class tst_HandConnections : public QObject {
     Q_OBJECT
@@ -123,42 +123,42 @@ void tst_HandConnections::init()
 
 void tst_HandConnections::factoryPerProductAndLink_data()
 {
-    QTest::addColumn<LinkSpec>("spec");
+    QTest::addColumn<LinkSetup>("setup");
     QTest::addColumn<QString>("factoryCall"); // empty: no library call, no hand
     QTest::addColumn<int>("openedAs");        // product class of the hand
 
     const QString aux = QString::fromStdString(kaldorM4AuxHost());
-    auto spec = [](const QString& strategy, int product) {
-        LinkSpec s;
+    auto setup = [](const QString& strategy, int product) {
+        LinkSetup s;
         s.strategy = strategy;
         s.product = product;
         return s;
     };
 
     // User role, CAN-FD: the product's own class, KaldorM1 for the rest.
-    LinkSpec s = spec("CanFd", 0);
+    LinkSetup s = setup("CanFd", 0);
     s.canChannel = 1;
     QTest::newRow("user M1 zlg") << s << "KaldorM1::createHandByZlgcan(type=1,id=1,index=0,channel=1)" << 0;
-    s = spec("CanFd", 1);
+    s = setup("CanFd", 1);
     s.wcan = true;
     s.canIndex = 2;
     s.handType = 0;
     QTest::newRow("user M2 wcan left") << s << "KaldorM2::createHandByWcan(type=0,id=1,index=2,channel=0)" << 1;
-    QTest::newRow("user M3") << spec("CanFd", 3) << "KaldorM3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 3;
-    s = spec("CanFd", 4);
+    QTest::newRow("user M3") << setup("CanFd", 3) << "KaldorM3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 3;
+    s = setup("CanFd", 4);
     s.deviceId = 9;
     QTest::newRow("user M4 aux endpoint")
         << s << QString("KaldorM4::createHandByZlgcan(type=1,id=9,index=0,channel=0,host=%1,port=19009)").arg(aux)
         << 4;
-    QTest::newRow("user M5 as M1") << spec("CanFd", 2) << "KaldorM1::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 0;
-    QTest::newRow("user G3") << spec("CanFd", 5) << "GrapnelG3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 5;
-    QTest::newRow("user G1") << spec("CanFd", 6) << "GrapnelG1::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 6;
-    QTest::newRow("user unknown as M1") << spec("CanFd", 7) << "KaldorM1::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 0;
-    s = spec("CanFd", 0);
+    QTest::newRow("user M5 as M1") << setup("CanFd", 2) << "KaldorM1::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 0;
+    QTest::newRow("user G3") << setup("CanFd", 5) << "GrapnelG3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 5;
+    QTest::newRow("user G1") << setup("CanFd", 6) << "GrapnelG1::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 6;
+    QTest::newRow("user unknown as M1") << setup("CanFd", 7) << "KaldorM1::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 0;
+    s = setup("CanFd", 0);
     s.adapterId = "ZLG-SIM-01";
     s.canIndex = 3;
     QTest::newRow("user adapter id") << s << "KaldorM1::createHandByZlgcan(type=1,id=1,adapter=ZLG-SIM-01,channel=0)" << 0;
-    s = spec("CanFd", 4);
+    s = setup("CanFd", 4);
     s.adapterId = "W1";
     s.wcan = true;
     QTest::newRow("user M4 wcan adapter id")
@@ -166,59 +166,59 @@ void tst_HandConnections::factoryPerProductAndLink_data()
         << 4;
 
     // Engineering role, CAN-FD: KaldorM3 for KaldorM3, KaldorM5, GrapnelG1 and the rest.
-    QTest::newRow("corv M1") << spec("CanFdCorv", 0) << "KaldorM1::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 0;
-    QTest::newRow("corv M2") << spec("CanFdCorv", 1) << "KaldorM2::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 1;
-    QTest::newRow("corv M3") << spec("CanFdCorv", 3) << "KaldorM3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 3;
+    QTest::newRow("corv M1") << setup("CanFdCorv", 0) << "KaldorM1::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 0;
+    QTest::newRow("corv M2") << setup("CanFdCorv", 1) << "KaldorM2::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 1;
+    QTest::newRow("corv M3") << setup("CanFdCorv", 3) << "KaldorM3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 3;
     QTest::newRow("corv M4")
-        << spec("CanFdCorv", 4)
+        << setup("CanFdCorv", 4)
         << QString("KaldorM4::createHandByZlgcan(type=1,id=1,index=0,channel=0,host=%1,port=19009)").arg(aux) << 4;
-    QTest::newRow("corv M5 as M3") << spec("CanFdCorv", 2) << "KaldorM3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 3;
-    QTest::newRow("corv G3") << spec("CanFdCorv", 5) << "GrapnelG3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 5;
-    s = spec("CanFdCorv", 6);
+    QTest::newRow("corv M5 as M3") << setup("CanFdCorv", 2) << "KaldorM3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 3;
+    QTest::newRow("corv G3") << setup("CanFdCorv", 5) << "GrapnelG3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 5;
+    s = setup("CanFdCorv", 6);
     s.wcan = true;
     QTest::newRow("corv G1 as M3") << s << "KaldorM3::createHandByWcan(type=1,id=1,index=0,channel=0)" << 3;
-    QTest::newRow("corv unknown as M3") << spec("CanFdCorv", 200) << "KaldorM3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 3;
+    QTest::newRow("corv unknown as M3") << setup("CanFdCorv", 200) << "KaldorM3::createHandByZlgcan(type=1,id=1,index=0,channel=0)" << 3;
 
     // CAN over Ethernet, both roles alike.
     const char* tcpCall = "%1::createHandByZlgCanTcp(type=1,id=1,host=10.0.0.5,port=8000,channel=0)";
-    QTest::newRow("tcp M1") << spec("Tcp", 0) << QString(tcpCall).arg("KaldorM1") << 0;
-    QTest::newRow("tcp M2") << spec("Tcp", 1) << QString(tcpCall).arg("KaldorM2") << 1;
-    QTest::newRow("tcp M3") << spec("TcpCorv", 3) << QString(tcpCall).arg("KaldorM3") << 3;
-    s = spec("TcpCorv", 5);
+    QTest::newRow("tcp M1") << setup("Tcp", 0) << QString(tcpCall).arg("KaldorM1") << 0;
+    QTest::newRow("tcp M2") << setup("Tcp", 1) << QString(tcpCall).arg("KaldorM2") << 1;
+    QTest::newRow("tcp M3") << setup("TcpCorv", 3) << QString(tcpCall).arg("KaldorM3") << 3;
+    s = setup("TcpCorv", 5);
     s.host = "192.168.7.7";
     s.port = 4001;
     s.canChannel = 1;
     QTest::newRow("tcp G3") << s << "GrapnelG3::createHandByZlgCanTcp(type=1,id=1,host=192.168.7.7,port=4001,channel=1)" << 5;
-    QTest::newRow("tcp M4 none") << spec("Tcp", 4) << QString() << -1;
-    QTest::newRow("tcp M5 none") << spec("TcpCorv", 2) << QString() << -1;
-    QTest::newRow("tcp G1 none") << spec("TcpCorv", 6) << QString() << -1;
-    QTest::newRow("tcp unknown none") << spec("Tcp", 9) << QString() << -1;
+    QTest::newRow("tcp M4 none") << setup("Tcp", 4) << QString() << -1;
+    QTest::newRow("tcp M5 none") << setup("TcpCorv", 2) << QString() << -1;
+    QTest::newRow("tcp G1 none") << setup("TcpCorv", 6) << QString() << -1;
+    QTest::newRow("tcp unknown none") << setup("Tcp", 9) << QString() << -1;
 
     // Serial links.
-    s = spec("Usb", 0);
+    s = setup("Usb", 0);
     s.baud = 115200;
     QTest::newRow("usb M1") << s << "KaldorM1::createHandByUsb(type=1,id=1,port=/dev/ttyUSB0,baud=115200)" << 0;
-    s = spec("Usb", 4);
+    s = setup("Usb", 4);
     s.deviceId = 9;
     s.handType = 0;
     QTest::newRow("usb M4 as M1") << s << "KaldorM1::createHandByUsb(type=0,id=9,port=/dev/ttyUSB0,baud=460800)" << 0;
-    s = spec("Usb", 6);
+    s = setup("Usb", 6);
     s.portName = "COM7";
     s.baud = 921600;
     QTest::newRow("usb G1 ignores port") << s << "GrapnelG1::createHandByUSB()" << 6;
-    s = spec("Rs485", 4);
+    s = setup("Rs485", 4);
     s.portName = "/dev/ttyS1";
     QTest::newRow("rs485 M4 as M1") << s << "KaldorM1::createHandByRs485(type=1,id=1,port=/dev/ttyS1,baud=460800)" << 0;
-    QTest::newRow("rs485 G1 as M1") << spec("Rs485", 6) << "KaldorM1::createHandByRs485(type=1,id=1,port=/dev/ttyUSB0,baud=460800)" << 0;
+    QTest::newRow("rs485 G1 as M1") << setup("Rs485", 6) << "KaldorM1::createHandByRs485(type=1,id=1,port=/dev/ttyUSB0,baud=460800)" << 0;
 }
 
 void tst_HandConnections::factoryPerProductAndLink()
 {
-    QFETCH(LinkSpec, spec);
+    QFETCH(LinkSetup, setup);
     QFETCH(QString, factoryCall);
     QFETCH(int, openedAs);
 
-    auto link = makeLink(spec);
+    auto link = makeLink(setup);
     QVERIFY(!link->isConnected());
     QVERIFY(libraryCalls().isEmpty()); // construction makes no call
 
@@ -260,21 +260,21 @@ void tst_HandConnections::communicationLogAtConnect()
     QFETCH(int, product);
     QFETCH(QStringList, comLogCalls);
 
-    LinkSpec spec;
-    spec.strategy = strategy;
-    spec.product = product;
-    spec.comLog = true;
-    spec.sink = [](const std::string&) {};
-    auto link = makeLink(spec);
+    LinkSetup setup;
+    setup.strategy = strategy;
+    setup.product = product;
+    setup.comLog = true;
+    setup.sink = [](const std::string&) {};
+    auto link = makeLink(setup);
     QVERIFY(link->connect());
     QCOMPARE(handCalls(*link->hand(), "SetComLog"), comLogCalls);
 }
 
 void tst_HandConnections::secondConnectKeepsTheHand()
 {
-    LinkSpec spec;
-    spec.strategy = "CanFd";
-    auto link = makeLink(spec);
+    LinkSetup setup;
+    setup.strategy = "CanFd";
+    auto link = makeLink(setup);
     QVERIFY(link->connect());
     sdk::Kaldor* first = link->hand();
     QVERIFY(link->connect());
@@ -307,9 +307,9 @@ void tst_HandConnections::factoryFailures()
     fault.operation = operation.toStdString();
     sim::addLibraryFault(fault);
 
-    LinkSpec spec;
-    spec.strategy = strategy;
-    auto link = makeLink(spec);
+    LinkSetup setup;
+    setup.strategy = strategy;
+    auto link = makeLink(setup);
     QVERIFY(!link->connect());
     QVERIFY(!link->isConnected());
     QVERIFY(link->hand() == nullptr);
@@ -327,10 +327,10 @@ void tst_HandConnections::factoryExceptionPassesThrough()
     fault.message = "adapter busy";
     sim::addLibraryFault(fault);
 
-    LinkSpec spec;
-    spec.strategy = "CanFd";
-    spec.product = 1;
-    auto link = makeLink(spec);
+    LinkSetup setup;
+    setup.strategy = "CanFd";
+    setup.product = 1;
+    auto link = makeLink(setup);
     QVERIFY_THROWS_EXCEPTION(std::exception, link->connect());
     QVERIFY(!link->isConnected());
 
@@ -347,9 +347,9 @@ void tst_HandConnections::factoryExceptionPassesThrough()
 
 void tst_HandConnections::releaseAndLostDevice()
 {
-    LinkSpec spec;
-    spec.strategy = "CanFdCorv";
-    auto link = makeLink(spec);
+    LinkSetup setup;
+    setup.strategy = "CanFdCorv";
+    auto link = makeLink(setup);
 
     link->release(); // nothing held: nothing happens
     QVERIFY(!link->isConnected());
@@ -373,9 +373,9 @@ void tst_HandConnections::releaseAndLostDevice()
 
 void tst_HandConnections::destructionDeletesTheHand()
 {
-    LinkSpec spec;
-    spec.strategy = "Usb";
-    auto link = makeLink(spec);
+    LinkSetup setup;
+    setup.strategy = "Usb";
+    auto link = makeLink(setup);
     QVERIFY(link->connect());
     const int id = sim::handId(*link->hand());
     link.reset();
