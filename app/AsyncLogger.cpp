@@ -33,10 +33,12 @@ QByteArray encodeBatch(const QList<LogEntry>& entries)
 AsyncLogger::AsyncLogger()
 {
     thread_.setObjectName(QStringLiteral("AsyncLogger"));
-    thread_.start(QThread::InheritPriority);
+    // The loop runs straight from the thread's start and never returns. It
+    // must not wait for the thread's event loop: without an application object
+    // (a start that ends early, messages at exit) that loop never runs.
+    connect(&thread_, &QThread::started, this, [this] { writerLoop(); }, Qt::DirectConnection);
     moveToThread(&thread_);
-    // Runs as soon as the writer thread's event loop starts, and never returns.
-    QMetaObject::invokeMethod(this, [this] { writerLoop(); }, Qt::QueuedConnection);
+    thread_.start(QThread::InheritPriority);
 }
 
 AsyncLogger* AsyncLogger::instance()

@@ -111,8 +111,19 @@ int scenarioFatal()
     return 0; // not reached
 }
 
+// Messages logged with no application object at all (before it exists or
+// after it is gone) still reach the file.
+int scenarioNoApplication()
+{
+    log(QtInfoMsg, QStringLiteral("no-app line"));
+    report(QStringLiteral("written"), AsyncLogger::instance()->waitUntilWritten(5000) ? QStringLiteral("yes") : QStringLiteral("no"));
+    return 0;
+}
+
 int runScenario(const QString& name)
 {
+    if (name == QLatin1String("noapp"))
+        return scenarioNoApplication();
     if (name == QLatin1String("where"))
         return scenarioWhere();
     if (name == QLatin1String("threads"))
@@ -177,6 +188,7 @@ private slots:
     void noLineLostAcrossRotations();
     void unopenableFileDropsEntries();
     void fatalMessageIsWrittenBeforeAbort();
+    void writesWithoutApplicationObject();
 
 private:
     QTemporaryDir logDir_;
@@ -402,9 +414,22 @@ void tst_AsyncLogger::fatalMessageIsWrittenBeforeAbort()
     QCOMPARE(next, 200);
 }
 
+void tst_AsyncLogger::writesWithoutApplicationObject()
+{
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    const QString logPath = dir.path();
+    const ChildResult r = runChild(QStringLiteral("noapp"), home, &logPath);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.values.value(QStringLiteral("written")), QStringLiteral("yes"));
+    QVERIFY(readAll(dir.filePath(QStringLiteral("app.log"))).contains("] [INFO] no-app line\n"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--scenario") == 0) {
+        if (qstrcmp(argv[2], "noapp") == 0)
+            return runScenario(QStringLiteral("noapp"));
         QCoreApplication app(argc, argv);
         app.setOrganizationName(QStringLiteral("CORVANE"));
         app.setApplicationName(QStringLiteral("Kaldor-Bench"));
