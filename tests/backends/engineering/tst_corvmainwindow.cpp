@@ -14,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -60,6 +61,19 @@ QQuickWindow* pageWindow(CorvMainWindow& window)
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.last());
 }
 
+// Delegates of a Repeater are found through the visual item tree only.
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 class TstCorvMainWindow : public QObject {
@@ -79,6 +93,7 @@ private slots:
     void connectFailureIsShown();
     void disconnectDuringASlowPoll();
     void destroyedDuringASlowPoll();
+    void englishTexts();
 
 private:
     void connectHand();
@@ -263,6 +278,27 @@ void TstCorvMainWindow::destroyedDuringASlowPoll()
     window_.reset();
     QCOMPARE(CorvMainWindow::instance(), nullptr);
     QCOMPARE(callCount("Close"), 1);
+}
+
+void TstCorvMainWindow::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    window_->engine()->retranslate();
+
+    QQuickItem* nav = findItem(pageWindow(*window_)->contentItem(), QStringLiteral("navButton1"));
+    QVERIFY(nav);
+    QCOMPARE(nav->property("text").toString(), QStringLiteral("Calibration"));
+    sim::HandScript script;
+    script.vendorEmptyTries = 1000;
+    sim::setNextHandScript(script);
+    QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
+    emit connection_->sliderConnectionChangedByUser(true);
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, 5000);
+    QCOMPARE(warnings.first().at(1).toString(),
+             QStringLiteral("The device does not respond and has been disconnected."));
+    QCoreApplication::removeTranslator(&english);
 }
 
 QTEST_MAIN(TstCorvMainWindow)
