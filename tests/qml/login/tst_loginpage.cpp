@@ -100,6 +100,7 @@ private slots:
     void widgetWindowLogins();
     void userLoginOpensUserWindow();
     void engineeringLoginOpensCorvWindow();
+    void closingThePageQuits();
 };
 
 void tst_LoginPage::initTestCase()
@@ -350,6 +351,19 @@ void tst_LoginPage::engineeringLoginOpensCorvWindow()
     QCOMPARE(quit.count(), 1);
     page->engine.reset();
     QVERIFY(!window);
+}
+
+void tst_LoginPage::closingThePageQuits()
+{
+    auto page = loadPage();
+    QVERIFY(page);
+    QTimer::singleShot(0, page->window, &QWindow::close);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+    safety.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!page->backend->loggedIn());
 }
 
 QTEST_MAIN(tst_LoginPage)
