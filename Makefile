@@ -25,14 +25,14 @@ run: build
 	@bash scripts/run.sh $(BUILD)/bin/kaldor-bench
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a
 # build directory of their own.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKB_SANITIZE=ON -DKB_BUILD_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
