@@ -68,13 +68,6 @@ void LoginBackend::setLanguageIndex(int index)
         engine->retranslate();
 }
 
-void LoginBackend::setAccountTablePath(const QString& path)
-{
-    accountTablePath_ = path;
-    AccountTable table;
-    defaultAccount_ = table.load(path) ? table.userAccount() : QString();
-}
-
 void LoginBackend::setLoggedIn()
 {
     if (loggedIn_)
@@ -110,7 +103,6 @@ void LoginBackend::login(const QString& user, const QString& pwd)
     if (target == LoginTarget::None) {
         // Only the account name is logged, never what was typed as password.
         qWarning() << "[LoginBackend] login refused for account" << user;
-        setLoginFailed(false);
         setLoginFailed(true);
         return;
     }

@@ -48,8 +48,7 @@ public:
 
     Q_INVOKABLE void login(const QString& user, const QString& pwd);
 
-    // The account table file; appDataDir() + "/accounts.json" unless set.
-    void setAccountTablePath(const QString& path);
+    // appDataDir() + "/accounts.json".
     QString accountTablePath() const { return accountTablePath_; }
 
     corvane::hmi::UserMainWindow* userWindow() const { return userWindow_; }
