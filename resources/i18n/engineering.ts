@@ -34,18 +34,6 @@
 <context>
     <name>MainPage</name>
     <message>
-        <source>设备连接</source>
-        <translation>Device Connection</translation>
-    </message>
-    <message>
-        <source>断开</source>
-        <translation>Disconnect</translation>
-    </message>
-    <message>
-        <source>连接</source>
-        <translation>Connect</translation>
-    </message>
-    <message>
         <source>关节状态</source>
         <translation>Joint Status</translation>
     </message>

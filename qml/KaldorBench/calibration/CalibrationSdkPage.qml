@@ -104,7 +104,7 @@ Item {
                 anchors.margins: Math.round(4 * Theme.scaleFactor)
                 spacing: Math.round(4 * Theme.scaleFactor)
 
-                MainPage.ConnectionStandIn {
+                ConnectionPanel {
                     Layout.fillWidth: true
                     backend: page.connectionBackend
                 }

@@ -35,10 +35,11 @@ Item {
                     title: qsTr("电机电流（0.01A）")
                     Layout.fillWidth: true
 
-                    Flow {
-                        objectName: "currentFlow"
-                        width: parent.width
-                        spacing: Theme.dp(8)
+                    GridLayout {
+                        objectName: "currentGrid"
+                        columns: 5
+                        columnSpacing: Theme.dp(16)
+                        rowSpacing: Theme.dp(6)
 
                         Repeater {
                             model: debugBackend.currentValues
@@ -61,12 +62,13 @@ Item {
         }
 
         ColumnLayout {
+            Layout.fillWidth: false
             Layout.preferredWidth: Math.round(270 * Theme.scaleFactor)
             Layout.minimumWidth: Math.round(270 * Theme.scaleFactor)
             Layout.fillHeight: true
             spacing: Math.round(4 * Theme.scaleFactor)
 
-            MainPage.ConnectionStandIn {
+            ConnectionPanel {
                 Layout.fillWidth: true
                 backend: page.connectionBackend
             }

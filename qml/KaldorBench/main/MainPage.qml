@@ -16,46 +16,6 @@ Item {
         id: mainBackend
     }
 
-    // Stand-in for the connection panel of the connection pages: connects
-    // and disconnects with the backend's current settings and shows its status.
-    component ConnectionStandIn: Rectangle {
-        id: standIn
-        property ConnectionBackend backend: null
-        implicitHeight: standInColumn.implicitHeight + Math.round(16 * Theme.scaleFactor)
-        color: Theme.white
-        border.width: 1
-        border.color: Theme.lightBorder
-
-        ColumnLayout {
-            id: standInColumn
-            anchors.fill: parent
-            anchors.margins: Math.round(8 * Theme.scaleFactor)
-            spacing: Math.round(6 * Theme.scaleFactor)
-
-            Text {
-                text: qsTr("设备连接")
-                color: Theme.panelText
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSubtitle()
-                font.weight: Theme.weightBold
-            }
-            Text {
-                objectName: "connectionStatus"
-                text: standIn.backend ? standIn.backend.statusText : ""
-                color: standIn.backend && standIn.backend.connected ? Theme.statusConnected : Theme.panelText
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontBody()
-            }
-            StyledButton {
-                objectName: "connectButton"
-                Layout.fillWidth: true
-                enabled: standIn.backend !== null
-                text: standIn.backend && standIn.backend.connected ? qsTr("断开") : qsTr("连接")
-                onClicked: standIn.backend.sliderConnectionChangedByUser(!standIn.backend.connected)
-            }
-        }
-    }
-
     function cellText(value) {
         return (value === undefined || value === null) ? "-" : String(value)
     }
@@ -170,7 +130,7 @@ Item {
                 anchors.margins: Math.round(4 * Theme.scaleFactor)
                 spacing: Math.round(4 * Theme.scaleFactor)
 
-                ConnectionStandIn {
+                ConnectionPanel {
                     Layout.fillWidth: true
                     backend: page.connectionBackend
                 }

@@ -74,6 +74,16 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+int countItems(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return 0;
+    int n = item->objectName() == name ? 1 : 0;
+    for (QQuickItem* child : item->childItems())
+        n += countItems(child, name);
+    return n;
+}
+
 } // namespace
 
 class TstCorvMainWindow : public QObject {
@@ -134,6 +144,8 @@ void TstCorvMainWindow::loadsPageAndReadsBackendsBack()
     QVERIFY(window_->pollManager());
     QCOMPARE(window_->pollManager()->jointPositions.size(), std::size_t(10));
     QCOMPARE(CorvMainWindow::instance(), window_.get());
+    // All three pages exist at once, each with its connection panel.
+    QCOMPARE(countItems(page->contentItem(), QStringLiteral("productCombo")), 3);
 
     QSignalSpy closed(window_.get(), &CorvMainWindow::windowClosed);
     window_->show();
