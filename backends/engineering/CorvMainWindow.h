@@ -6,12 +6,12 @@
 #include "connection/ProductCatalog.h"
 
 #include <QObject>
+#include <QQmlApplicationEngine>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
-class QQmlApplicationEngine;
 class QQmlEngine;
 class QTimer;
 
@@ -88,7 +88,8 @@ private:
 
     static CorvMainWindow* s_instance_;
 
-    QQmlApplicationEngine* engine_ = nullptr;
+    // Guarded: an engine handed in by the caller may be gone before the window.
+    QPointer<QQmlApplicationEngine> engine_;
     AppContext* appContext_ = nullptr;
     int current_page_index_ = 0;
     // Page objects belong to the QML page.
