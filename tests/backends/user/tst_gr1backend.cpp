@@ -363,9 +363,8 @@ void tst_Gr1Backend::usbModeSendsFloatsAndCalibrates()
              QStringList({"SendUsbCommand(position=50,velocity=200,torque=10,kp=10,kd=2.5)"}));
     QVERIFY(calls(handId(), "SendCanfdCommand").isEmpty());
 
-    QSignalSpy calibrating(&backend, &Gr1Backend::calibratingChanged);
     QList<bool> seen;
-    connect(&backend, &Gr1Backend::calibratingChanged, this, [&] { seen << backend.calibrating(); });
+    connect(&backend, &Gr1Backend::calibratingChanged, &backend, [&] { seen << backend.calibrating(); });
     backend.startCalibration();
     QCOMPARE(seen, QList<bool>({true, false}));
     QCOMPARE(calls(handId(), "StartCalibration").size(), 1);
@@ -413,7 +412,7 @@ void tst_Gr1Backend::disconnectClearsEverythingButDeviceInfo()
     QStringList order;
     for (auto signal : {&Gr1Backend::modeChanged, &Gr1Backend::sliderValuesChanged,
                         &Gr1Backend::canfdFeedbackChanged, &Gr1Backend::calibratingChanged}) {
-        connect(&backend, signal, this, [&order, signal] {
+        connect(&backend, signal, &backend, [&order, signal] {
             order << (signal == &Gr1Backend::modeChanged ? "mode"
                       : signal == &Gr1Backend::sliderValuesChanged ? "values"
                       : signal == &Gr1Backend::canfdFeedbackChanged ? "feedback" : "calibrating");

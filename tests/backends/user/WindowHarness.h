@@ -1,0 +1,65 @@
+#pragma once
+
+// A user main window on its own QML engine, connected to a simulated hand
+// through its connection backend.
+
+#include "UserTestSupport.h"
+
+#include "app/AppContext.h"
+#include "backends/user/UserMainWindow.h"
+#include "connection/ConnectionBackend.h"
+#include "kaldor/SimControl.h"
+#include "kaldor/kaldor.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace usertest {
+
+// Short delays for the connect road; the defaults are tested on their own.
+inline corvane::hmi::UserMainWindow::Timings fastTimings()
+{
+    corvane::hmi::UserMainWindow::Timings t;
+    t.vendorFirstMs = 20;
+    t.vendorRetryMs = 150;
+    t.otaStartDelayMs = 20;
+    return t;
+}
+
+class WindowHarness {
+public:
+    explicit WindowHarness(corvane::kaldor::ProductType product = corvane::kaldor::ProductType::KaldorM1)
+        : window(std::make_unique<corvane::hmi::UserMainWindow>(product, nullptr, nullptr))
+    {
+    }
+
+    corvane::hmi::ConnectionBackend* connection() const { return window->connectionBackend(); }
+    corvane::kaldor::Kaldor* hand() const { return connection()->hand(); }
+    int handId() const { return hand() ? sim::handId(*hand()) : -1; }
+
+    // Chooses the product and the link and opens it.
+    bool open(int productIndex, const QString& kind = QStringLiteral("ZLGCAN"))
+    {
+        connection()->setProductIndex(productIndex);
+        if (!selectLink(*connection(), kind))
+            return false;
+        emit connection()->sliderConnectionChangedByUser(true);
+        return hand() != nullptr;
+    }
+
+    bool waitAnswered(int timeoutMs = 3000)
+    {
+        return QTest::qWaitFor([this] { return window->vendorInfoReceived(); }, timeoutMs);
+    }
+
+    bool openAndWait(int productIndex, const QString& kind = QStringLiteral("ZLGCAN"))
+    {
+        return open(productIndex, kind) && waitAnswered();
+    }
+
+    std::unique_ptr<corvane::hmi::UserMainWindow> window;
+};
+
+} // namespace usertest

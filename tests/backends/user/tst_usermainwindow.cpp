@@ -1,0 +1,680 @@
+// The user main window against the simulated hand: construction, link
+// settings, the vendor probe, polling and its fan-out, command routing,
+// product changes, the tactile read mode and the property setters.
+
+#include "WindowHarness.h"
+
+#include "app/AppContext.h"
+#include "backends/control/ControlPanelBackend.h"
+#include "backends/handmodel/HandModelBackend.h"
+#include "backends/joints/JointCurveBackend.h"
+#include "backends/joints/JointMatrixBackend.h"
+#include "backends/ota/OtaBackend.h"
+#include "backends/pressure/Pressure3DBackend.h"
+#include "backends/user/UserMainWindow.h"
+#include "poll/MainPollWorker.h"
+
+#include <QElapsedTimer>
+#include <QQmlApplicationEngine>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
+
+using namespace corvane::hmi;
+using namespace usertest;
+namespace kal = corvane::kaldor;
+
+namespace {
+
+QStringList linkSettingCalls(int hand)
+{
+    return callsOf(hand, {"SetRequestInterval", "SetReceiveTimeout", "SetSendTimeout"});
+}
+
+int tactileMode(const UserMainWindow& w)
+{
+    return w.pollWorker()->tactileMode.load();
+}
+
+} // namespace
+
+class tst_UserMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createFollowsTheLiveWindow();
+    void ownEngineWhenNoneIsGiven();
+    void initialProperties();
+    void enableDisableSupportedByProduct_data();
+    void enableDisableSupportedByProduct();
+
+    void linkSettings_data();
+    void linkSettings();
+    void vendorProbeDefaultDelays();
+    void vendorProbeRetriesUntilAnswer();
+    void disconnectStopsTheProbe();
+    void deviceInformation_data();
+    void deviceInformation();
+    void gripperAnswerStartsNoPolling();
+    void disconnectResetsTheWindow();
+
+    void fanOutOrder();
+    void failedPollsAndRecovery();
+    void allJointRequestsGated();
+    void handModelPoseRoute();
+    void handSideFollowsTheConnection();
+
+    void pollPropertySetters();
+    void debounceSwitchesRealtimeMode();
+    void tactileModeOnPageZero();
+    void tactileFlagsOnProductChange_data();
+    void tactileFlagsOnProductChange();
+    void productChangeWhileConnected();
+    void motorEnable();
+    void trimmedText_data();
+    void trimmedText();
+};
+
+void tst_UserMainWindow::init()
+{
+    sim::reset();
+    UserMainWindow::setTimingsForTesting(fastTimings());
+}
+
+void tst_UserMainWindow::cleanup()
+{
+    UserMainWindow::setTimingsForTesting(UserMainWindow::Timings{});
+}
+
+void tst_UserMainWindow::createFollowsTheLiveWindow()
+{
+    QVERIFY(UserMainWindow::create(nullptr, nullptr) == nullptr);
+    {
+        WindowHarness h;
+        QCOMPARE(UserMainWindow::create(nullptr, nullptr), h.window.get());
+        QVERIFY(AppContext::instance() != nullptr);
+    }
+    QVERIFY(UserMainWindow::create(nullptr, nullptr) == nullptr);
+    QVERIFY(AppContext::instance() == nullptr);
+}
+
+void tst_UserMainWindow::ownEngineWhenNoneIsGiven()
+{
+    WindowHarness h;
+    const auto engines = h.window->findChildren<QQmlApplicationEngine*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(engines.size(), 1);
+
+    // A given engine is used and left alone; as at the end of the program, it
+    // goes before the window does.
+    h.window.reset();
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    auto w = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, engine.get(), nullptr);
+    QVERIFY(w->findChildren<QQmlApplicationEngine*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    QVERIFY(engine->parent() == nullptr);
+    engine.reset();
+    w.reset();
+}
+
+void tst_UserMainWindow::initialProperties()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QCOMPARE(w.mainPollIntervalMs(), 300);
+    QCOMPARE(w.debounceIntervalMs(), 80);
+    QVERIFY(w.pollTimerEnabled());
+    QVERIFY(w.pollPositionEnabled() && w.pollCurrentEnabled() && w.pollTemperatureEnabled() && w.pollErrorEnabled());
+    QVERIFY(w.tactilePollEnabled());
+    QCOMPARE(w.currentPageIndex(), 0);
+    // The set-up reports the pressure page as unavailable for good.
+    QVERIFY(!w.pressurePageSupported());
+    QVERIFY(w.controlPageSupported());
+    QVERIFY(w.pressureRawTactileSupported());
+    QVERIFY(!w.pressureDownsampledTactileSupported());
+    QVERIFY(!w.pressure3DInControlSupported());
+    QVERIFY(w.deviceInfo().isEmpty());
+    QVERIFY(!w.pollTimerActive());
+    QVERIFY(w.pollThread()->isRunning());
+    QCOMPARE(w.jointMatrixBackend()->jointCount(), 10);
+    QCOMPARE(w.otaBackend()->exitUpgradeButtonVisible(), false);
+}
+
+void tst_UserMainWindow::enableDisableSupportedByProduct_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("KaldorM1") << 0 << true;
+    QTest::newRow("KaldorM2") << 1 << false;
+    QTest::newRow("KaldorM5") << 2 << false;
+    QTest::newRow("KaldorM3") << 3 << true;
+    QTest::newRow("KaldorM4") << 4 << false;
+    QTest::newRow("GrapnelG3") << 5 << false;
+    QTest::newRow("GrapnelG1") << 6 << false;
+}
+
+void tst_UserMainWindow::enableDisableSupportedByProduct()
+{
+    QFETCH(int, product);
+    QFETCH(bool, supported);
+    WindowHarness h{kal::ProductType(product)};
+    QCOMPARE(h.window->enableDisableSupported(), supported);
+}
+
+void tst_UserMainWindow::linkSettings_data()
+{
+    QTest::addColumn<int>("productIndex");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList can150{"SetRequestInterval(ms=4)", "SetReceiveTimeout(ms=150)", "SetSendTimeout(ms=100)"};
+    QTest::newRow("KaldorM1 ZLGCAN") << kIndexKaldorM1 << "ZLGCAN" << can150;
+    QTest::newRow("KaldorM1 RS485") << kIndexKaldorM1 << "RS485" << can150;
+    QTest::newRow("KaldorM1 USB") << kIndexKaldorM1 << "USB"
+                                  << QStringList{"SetRequestInterval(ms=4)", "SetReceiveTimeout(ms=30)"};
+    QTest::newRow("KaldorM2 WCAN") << kIndexKaldorM2 << "WCAN"
+                                   << QStringList{"SetRequestInterval(ms=4)", "SetReceiveTimeout(ms=250)",
+                                                  "SetSendTimeout(ms=100)"};
+    QTest::newRow("KaldorM4 ZLGCAN") << kIndexKaldorM4 << "ZLGCAN" << can150;
+}
+
+void tst_UserMainWindow::linkSettings()
+{
+    QFETCH(int, productIndex);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, expected);
+
+    WindowHarness h;
+    QVERIFY(h.open(productIndex, kind));
+    // Sent at the connect ...
+    QCOMPARE(linkSettingCalls(h.handId()), expected);
+    QVERIFY(h.waitAnswered());
+    // ... and again after the vendor answer.
+    QCOMPARE(linkSettingCalls(h.handId()), expected + expected);
+}
+
+void tst_UserMainWindow::vendorProbeDefaultDelays()
+{
+    const UserMainWindow::Timings defaults;
+    QCOMPARE(defaults.vendorFirstMs, 200);
+    QCOMPARE(defaults.vendorRetryMs, 5000);
+    QCOMPARE(defaults.reconnectDelayMs, 2000);
+    UserMainWindow::setTimingsForTesting(defaults);
+
+    kal::sim::HandScript script;
+    script.vendorEmptyTries = 1;
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(h.open(kIndexKaldorM1));
+    const int id = h.handId();
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetVendorInfo", id) == 1; }, 2000));
+    QVERIFY2(clock.elapsed() >= 190, qPrintable(QString::number(clock.elapsed())));
+    // The empty answer is asked again only after 5000 ms.
+    QTest::qWait(1000);
+    QCOMPARE(sim::journalCount("GetVendorInfo", id), 1);
+    QVERIFY(!h.window->vendorInfoReceived());
+}
+
+void tst_UserMainWindow::vendorProbeRetriesUntilAnswer()
+{
+    kal::sim::HandScript script;
+    script.vendorEmptyTries = 2;
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    w.setMainPollIntervalMs(40);
+    QVERIFY(h.open(kIndexKaldorM1));
+    const int id = h.handId();
+    QCOMPARE(w.deviceInfo().value("canConnected").toBool(), true);
+    QCOMPARE(w.deviceInfo().value("connected").toBool(), false);
+
+    // Before the answer the all-joint position path is closed and nothing is polled.
+    emit w.controlPanelBackend()->sendAllPositionRequestImmediate({100, 100, 100, 100, 100, 100, 100, 100, 100, 100});
+    QTest::qWait(200);
+    QCOMPARE(sim::journalCount("GetVendorInfo", id), 2);
+    QCOMPARE(sim::journalCount("GetAllJointPositions", id), 0);
+    QVERIFY(!w.pollTimerActive());
+    QCOMPARE(sim::journalCount("SetAllJointPositions", id), 0);
+
+    QVERIFY(h.waitAnswered());
+    QCOMPARE(sim::journalCount("GetVendorInfo", id), 3);
+    QVERIFY(w.pollTimerActive());
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) >= 2; }, 2000));
+    QCOMPARE(sim::journalCount("StartTactileSensors", id), 0); // a KaldorM1 has no 16-bit sensors
+
+    emit w.controlPanelBackend()->sendAllPositionRequestImmediate({100, 100, 100, 100, 100, 100, 100, 100, 100, 100});
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("SetAllJointPositions", id) == 1; }, 2000));
+}
+
+void tst_UserMainWindow::disconnectStopsTheProbe()
+{
+    kal::sim::HandScript script;
+    script.vendorEmptyTries = 100;
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    QVERIFY(h.open(kIndexKaldorM1));
+    const int id = h.handId();
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetVendorInfo", id) >= 1; }, 2000));
+    emit h.connection()->sliderConnectionChangedByUser(false);
+    const int tries = sim::journalCount("GetVendorInfo", id);
+    QTest::qWait(400);
+    QCOMPARE(sim::journalCount("GetVendorInfo", id), tries);
+    QVERIFY(!h.window->vendorInfoReceived());
+    QVERIFY(AppContext::instance()->connected() == false);
+}
+
+void tst_UserMainWindow::deviceInformation_data()
+{
+    QTest::addColumn<int>("productIndex");
+    QTest::addColumn<QByteArray>("model");
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<int>("voltage");
+    QTest::addColumn<QString>("expectedModel");
+    QTest::addColumn<QString>("expectedVoltage");
+
+    QTest::newRow("KaldorM1 trailing NUL and blanks")
+        << kIndexKaldorM1 << QByteArray("KALDOR-M1\0junk", 14) << QByteArray("SN-42   ") << 23800 << "KALDOR-M1"
+        << "23800 mV";
+    QTest::newRow("KaldorM2 zero voltage") << kIndexKaldorM2 << QByteArray("K12") << QByteArray("S") << 0 << "K12"
+                                           << "24000 mV";
+    QTest::newRow("KaldorM4 zero voltage") << kIndexKaldorM4 << QByteArray("K20") << QByteArray("S") << 0 << "K20"
+                                           << "0 mV";
+    QTest::newRow("GrapnelG3 negative voltage") << kIndexGrapnelG3 << QByteArray("G3") << QByteArray("S") << -5
+                                                << "G3" << "24000 mV";
+}
+
+void tst_UserMainWindow::deviceInformation()
+{
+    QFETCH(int, productIndex);
+    QFETCH(QByteArray, model);
+    QFETCH(QByteArray, serial);
+    QFETCH(int, voltage);
+    QFETCH(QString, expectedModel);
+    QFETCH(QString, expectedVoltage);
+
+    kal::sim::HandScript script;
+    script.productModel = model.toStdString();
+    script.serialNumber = serial.toStdString();
+    script.voltage = int16_t(voltage);
+    script.softwareVersion = kal::Version{3, 14, 15, 9};
+    script.hardwareVersion = kal::Version{2, 0, 1, 0};
+    sim::setNextHandScript(script);
+
+    WindowHarness h;
+    QSignalSpy changed(h.window.get(), &UserMainWindow::deviceInfoChanged);
+    QVERIFY(h.openAndWait(productIndex));
+    const QVariantMap info = h.window->deviceInfo();
+    QCOMPARE(info.value("connected").toBool(), true);
+    QCOMPARE(info.value("canConnected").toBool(), true);
+    QCOMPARE(info.value("upperComputer").toString(), QStringLiteral("2.7.2"));
+    QCOMPARE(info.value("productModel").toString(), expectedModel);
+    QCOMPARE(info.value("swVersion").toString(), QStringLiteral("3.14.15"));
+    QCOMPARE(info.value("hwVersion").toString(), QStringLiteral("2.0.1"));
+    QCOMPARE(info.value("voltage").toString(), expectedVoltage);
+    QCOMPARE(info.value("deviceId").toString(), QString::number(sim::state(*h.hand()).deviceId));
+    QVERIFY(!info.value("dof").toString().isEmpty());
+    // The private interface's serial number wins over the vendor answer's when it has one.
+    QVERIFY(!info.value("serialNumber").toString().isEmpty());
+    QVERIFY(!info.value("serialNumber").toString().endsWith(' '));
+    QVERIFY(changed.count() >= 2);
+}
+
+void tst_UserMainWindow::gripperAnswerStartsNoPolling()
+{
+    WindowHarness h;
+    QVERIFY(h.openAndWait(kIndexGrapnelG1));
+    UserMainWindow& w = *h.window;
+    QVERIFY(w.isGr1Product());
+    QCOMPARE(w.pollWorker()->hand(), h.hand());
+    QVERIFY(!w.pollTimerActive());
+    QVERIFY(!w.jointMatrixBackend()->connected());
+    QVERIFY(!w.handModelBackend()->connected());
+    QVERIFY(w.gr1Backend()->connected());
+    QCOMPARE(w.gr1Backend()->sliderMeta().size(), 5);
+    QCOMPARE(calls(h.handId(), "GetCanfdCommandLimits").size(), 2); // at the link and after the answer
+    QTest::qWait(400);
+    QCOMPARE(sim::journalCount("GetAllJointPositions", h.handId()), 0);
+}
+
+void tst_UserMainWindow::disconnectResetsTheWindow()
+{
+    WindowHarness h;
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    UserMainWindow& w = *h.window;
+    const int id = h.handId();
+    w.controlPanelBackend()->setCsvLogEnabled(true);
+    QVERIFY(!w.controlPanelBackend()->csvLogPath().isEmpty());
+
+    emit h.connection()->sliderConnectionChangedByUser(false);
+    QVERIFY(h.connection()->hand() == nullptr);
+    QVERIFY(sim::journalCount("Close", id) >= 1);
+    QVERIFY(w.pollWorker()->hand() == nullptr);
+    QVERIFY(!w.pollTimerActive());
+    QVERIFY(!w.vendorInfoReceived());
+    QVERIFY(!w.controlPanelBackend()->csvLogEnabled());
+    QVERIFY(w.controlPanelBackend()->csvLogPath().isEmpty());
+    QVERIFY(!w.otaBackend()->exitEnabled());
+    const QVariantMap info = w.deviceInfo();
+    QCOMPARE(info.size(), 3);
+    QCOMPARE(info.value("connected").toBool(), false);
+    QCOMPARE(info.value("canConnected").toBool(), false);
+    QCOMPARE(info.value("upperComputer").toString(), QStringLiteral("2.7.2"));
+}
+
+void tst_UserMainWindow::fanOutOrder()
+{
+    // Declared first: the window's shutdown still delivers polls to the recorders.
+    QStringList order;
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    connect(w.jointMatrixBackend(), &JointMatrixBackend::allJointDataChanged, this, [&] { order << "matrix"; });
+    connect(w.jointCurveBackend(), &JointCurveBackend::allJointSampleAppended, this, [&] { order << "curve"; });
+    connect(w.handModelBackend(), &HandModelBackend::jointAnglesChanged, this, [&] { order << "model"; });
+    connect(w.controlPanelBackend(), &ControlPanelBackend::dataLabelsChanged, this, [&] { order << "hub"; });
+    w.setMainPollIntervalMs(40);
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    order.clear();
+    QVERIFY(QTest::qWaitFor([&] { return order.size() >= 8; }, 3000));
+    QCOMPARE(order.mid(order.indexOf("matrix"), 4), QStringList({"matrix", "curve", "model", "hub"}));
+    QCOMPARE(w.jointMatrixBackend()->allPositions().size(), 10);
+}
+
+void tst_UserMainWindow::failedPollsAndRecovery()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    w.setMainPollIntervalMs(30);
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    const int id = h.handId();
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) >= 1; }, 2000));
+
+    QSignalSpy infoChanged(&w, &UserMainWindow::deviceInfoChanged);
+    QSignalSpy responded(w.controlPanelBackend(), &ControlPanelBackend::deviceRespondedChanged);
+    sim::addFault(*h.hand(), {sim::FaultKind::Empty, "GetAllJointPositions", 3, 0, 0, {}});
+    QVERIFY(QTest::qWaitFor([&] { return !w.deviceResponding(); }, 2000));
+    const int failedAt = sim::journalCount("GetAllJointPositions", id);
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) >= failedAt + 4; }, 3000));
+    // "connected" cleared exactly once; polling went on; the link stayed open.
+    QCOMPARE(infoChanged.count(), 1);
+    QCOMPARE(w.deviceInfo().value("connected").toBool(), false);
+    QCOMPARE(responded.count(), 1);
+    QVERIFY(w.pollTimerActive());
+    QVERIFY(h.hand() != nullptr);
+    QCOMPARE(tactileMode(w), 0);
+    // All positions are still 0: a good poll does not count as an answer.
+    QVERIFY(!w.deviceResponding());
+
+    const int syncsBefore = linkSettingCalls(id).size();
+    QSignalSpy sliders(w.controlPanelBackend(), &ControlPanelBackend::sliderValuesChanged);
+    h.hand()->SetJointPosition(3, 800);
+    QVERIFY(QTest::qWaitFor([&] { return w.deviceResponding(); }, 3000));
+    QCOMPARE(w.deviceInfo().value("connected").toBool(), true);
+    QCOMPARE(linkSettingCalls(id).size(), syncsBefore + 3);
+    QVERIFY(QTest::qWaitFor([&] { return sliders.count() >= 1; }, 2000));
+    QTest::qWait(200);
+    QCOMPARE(sliders.count(), 1); // synced once, not at every poll
+}
+
+void tst_UserMainWindow::allJointRequestsGated()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    w.setMainPollIntervalMs(30);
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    const int id = h.handId();
+    sim::addFault(*h.hand(), {sim::FaultKind::Empty, "GetAllJointPositions", -1, 0, 0, {}});
+    QVERIFY(QTest::qWaitFor([&] { return !w.deviceResponding(); }, 2000));
+    sim::clearJournal();
+
+    ControlPanelBackend* hub = w.controlPanelBackend();
+    const std::vector<uint16_t> pose(10, 500);
+    emit hub->sendAllPositionRequest(pose);
+    emit hub->sendAllPositionRequestImmediate(pose);
+    emit hub->sendAllMixPtRequestImmediate(pose, std::vector<int>(10, 300));
+    emit hub->sendAllMixPvtRequestImmediate(pose, std::vector<int>(10, 300), std::vector<int>(10, 8000));
+    emit w.handModelBackend()->requestSetAllPositions(pose);
+    // These pass while the device does not answer.
+    emit hub->sendPositionRequest(2, 700);
+    emit hub->sendAllVelocityRequestImmediate(std::vector<int16_t>(10, 5));
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("SetJointPosition", id) == 1; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("SetAllJointMotorVelocity", id) == 1; }, 2000));
+    QTest::qWait(300);
+    QCOMPARE(sim::journalCount("SetAllJointPositions", id), 0);
+    QCOMPARE(sim::journalCount("MixControlByPT", id), 0);
+    QCOMPARE(sim::journalCount("MixControlByPVT", id), 0);
+    QCOMPARE(calls(id, "SetJointPosition"), QStringList({"SetJointPosition(joint=2,position=700)"}));
+}
+
+void tst_UserMainWindow::handModelPoseRoute()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    const int id = h.handId();
+    std::vector<uint16_t> pose;
+    for (int i = 0; i < 10; ++i)
+        pose.push_back(uint16_t(100 * (i + 1)));
+    emit w.handModelBackend()->requestSetAllPositions(pose);
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("SetAllJointPositions", id) == 1; }, 2000));
+    QCOMPARE(calls(id, "SetAllJointPositions"),
+             QStringList({"SetAllJointPositions(positions=[100 200 300 400 500 600 700 800 900 1000])"}));
+    QCOMPARE(w.controlPanelBackend()->sliderValues().at(9).toInt(), 1000);
+}
+
+void tst_UserMainWindow::handSideFollowsTheConnection()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    h.connection()->setHandTypeIndex(1);
+    QVERIFY(w.controlPanelBackend()->leftHand());
+    QVERIFY(!w.handModelBackend()->rightHand());
+    h.connection()->setHandTypeIndex(0);
+    QVERIFY(!w.controlPanelBackend()->leftHand());
+    QVERIFY(w.handModelBackend()->rightHand());
+
+    QSignalSpy errors(&w, &UserMainWindow::errorOccurred);
+    emit h.connection()->errorOccurred("ZLGCAN", "bus off");
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0), QVariantList({QStringLiteral("ZLGCAN"), QStringLiteral("bus off")}));
+}
+
+void tst_UserMainWindow::pollPropertySetters()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QSignalSpy interval(&w, &UserMainWindow::mainPollIntervalMsChanged);
+    w.setMainPollIntervalMs(0);
+    QCOMPARE(w.mainPollIntervalMs(), 1);
+    w.setMainPollIntervalMs(5000);
+    QCOMPARE(w.mainPollIntervalMs(), 2000);
+    w.setMainPollIntervalMs(2000);
+    QCOMPARE(interval.count(), 2);
+
+    w.setCurrentPageIndex(7);
+    QCOMPARE(w.currentPageIndex(), 4);
+    w.setCurrentPageIndex(-1);
+    QCOMPARE(w.currentPageIndex(), 0);
+    w.setPreviewPressureTabIndex(3);
+    QCOMPARE(w.previewPressureTabIndex(), 1);
+
+    w.setPollCurrentEnabled(false);
+    QVERIFY(!w.pollWorker()->pollCurrentEnabled.load());
+    w.setPollTemperatureEnabled(false);
+    QVERIFY(!w.pollWorker()->pollTemperatureEnabled.load());
+    w.setPollErrorEnabled(false);
+    QVERIFY(!w.pollWorker()->pollErrorEnabled.load());
+    w.setPollPositionEnabled(false);
+    QVERIFY(!w.pollWorker()->pollPositionEnabled.load());
+    QVERIFY(!w.jointCurveBackend()->acceptPollPosition());
+}
+
+void tst_UserMainWindow::debounceSwitchesRealtimeMode()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    QVERIFY(w.pollTimerActive());
+
+    QTest::ignoreMessage(QtDebugMsg, "[UserMainWindow] pollTimer disabled, slider control in real-time mode");
+    w.setDebounceIntervalMs(-5);
+    QCOMPARE(w.debounceIntervalMs(), 0);
+    QVERIFY(!w.pollTimerEnabled());
+    QVERIFY(!w.pollTimerActive());
+    QVERIFY(w.controlPanelBackend()->realtimeSliderEnabled());
+    QVERIFY(!w.jointCurveBackend()->acceptPollPosition());
+
+    w.setDebounceIntervalMs(600);
+    QCOMPARE(w.debounceIntervalMs(), 500);
+    QVERIFY(w.pollTimerEnabled());
+    QVERIFY(w.pollTimerActive());
+    QVERIFY(!w.controlPanelBackend()->realtimeSliderEnabled());
+    QVERIFY(w.jointCurveBackend()->acceptPollPosition());
+
+    // With the poll switch off the timer stops; with the stated rules a
+    // successful start does not look at the switch.
+    w.setPollTimerEnabled(false);
+    QVERIFY(!w.pollTimerActive());
+    QVERIFY(!w.controlPanelBackend()->realtimeSliderEnabled());
+}
+
+void tst_UserMainWindow::tactileModeOnPageZero()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openAndWait(kIndexKaldorM1, "ZLGCAN"));
+    QVERIFY(w.pressureDownsampledTactileSupported());
+    QVERIFY(w.pressureRawTactileSupported());
+    w.setPreviewPressureTabIndex(1);
+    QCOMPARE(tactileMode(w), 1); // downsampled
+    w.setPreviewPressureTabIndex(0);
+    QCOMPARE(tactileMode(w), 2); // raw
+    w.setTactilePollEnabled(false);
+    QCOMPARE(tactileMode(w), 0);
+    w.setPreviewPressureTabIndex(1);
+    QCOMPARE(tactileMode(w), 0);
+    w.setTactilePollEnabled(true);
+    QCOMPARE(tactileMode(w), 1);
+    w.setCurrentPageIndex(7);
+    QCOMPARE(tactileMode(w), 0);
+    // The pressure page is never supported here: its tabs ask for nothing.
+    w.setCurrentPageIndex(1);
+    w.onPressureTabSwitched(1);
+    QCOMPARE(tactileMode(w), 0);
+}
+
+void tst_UserMainWindow::tactileFlagsOnProductChange_data()
+{
+    QTest::addColumn<int>("productIndex");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("rawSupported");
+    QTest::addColumn<bool>("downsampledSupported");
+    QTest::addColumn<bool>("threeDSupported");
+    QTest::addColumn<bool>("threeDActive");
+
+    QTest::newRow("KaldorM1 RS485") << kIndexKaldorM1 << "RS485" << false << true << false << false;
+    QTest::newRow("KaldorM2 USB-less CAN") << kIndexKaldorM2 << "ZLGCAN" << false << false << true << true;
+    QTest::newRow("KaldorM3 CAN") << kIndexKaldorM3 << "ZLGCAN" << true << false << false << false;
+    QTest::newRow("GrapnelG3 CAN") << kIndexGrapnelG3 << "WCAN" << true << false << false << false;
+    QTest::newRow("KaldorM4 CAN") << kIndexKaldorM4 << "ZLGCAN" << false << false << false << false;
+}
+
+void tst_UserMainWindow::tactileFlagsOnProductChange()
+{
+    QFETCH(int, productIndex);
+    QFETCH(QString, kind);
+    QFETCH(bool, rawSupported);
+    QFETCH(bool, downsampledSupported);
+    QFETCH(bool, threeDSupported);
+    QFETCH(bool, threeDActive);
+
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    // A KaldorM1 on a CAN link first, with the preview on its downsampled tab.
+    QVERIFY(h.open(kIndexKaldorM1, "ZLGCAN"));
+    QVERIFY(w.pressureDownsampledTactileSupported());
+    w.setPreviewPressureTabIndex(1);
+    emit h.connection()->sliderConnectionChangedByUser(false);
+    QVERIFY(h.open(productIndex, kind));
+    QCOMPARE(w.pressureRawTactileSupported(), rawSupported);
+    QCOMPARE(w.pressureDownsampledTactileSupported(), downsampledSupported);
+    QCOMPARE(w.pressure3DInControlSupported(), threeDSupported);
+    QCOMPARE(w.pressure3DBackend()->active(), threeDActive);
+    QVERIFY(!w.pressurePageSupported());
+    // Only a product with downsampled tactile data keeps the preview on that tab.
+    QCOMPARE(w.previewPressureTabIndex(), downsampledSupported ? 1 : 0);
+}
+
+void tst_UserMainWindow::productChangeWhileConnected()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    w.setPollTimerEnabled(false);
+    QVERIFY(!w.pollTimerActive());
+    QSignalSpy gr1(&w, &UserMainWindow::isGr1ProductChanged);
+    h.connection()->setProductIndex(kIndexKaldorM2);
+    // The product change restarts the poll timer even with the poll switch off.
+    QVERIFY(w.pollTimerActive());
+    QCOMPARE(gr1.count(), 1);
+    QCOMPARE(w.jointMatrixBackend()->jointCount(), 12);
+    QCOMPARE(w.controlPanelBackend()->jointCount(), 12);
+    QCOMPARE(w.handModelBackend()->positionMax(), 2000);
+    QVERIFY(w.otaBackend()->exitUpgradeButtonVisible());
+    QVERIFY(!w.enableDisableSupported());
+    QVERIFY(!w.pressurePageSupported());
+    QCOMPARE(w.pollWorker()->hand(), h.hand());
+}
+
+void tst_UserMainWindow::motorEnable()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QSignalSpy highlighted(&w, &UserMainWindow::enableHighlightedChanged);
+    w.enableClicked(); // no hand: nothing
+    QCOMPARE(highlighted.count(), 0);
+
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    highlighted.clear();
+    w.enableClicked();
+    w.enableClicked();
+    QCOMPARE(highlighted.count(), 2);
+    QVERIFY(w.enableHighlighted());
+    QCOMPARE(calls(h.handId(), "SetMotorEnable"),
+             QStringList({"SetMotorEnable(enable=true)", "SetMotorEnable(enable=true)"}));
+    QVERIFY(sim::state(*h.hand()).motorsEnabled);
+
+    // A failing call leaves the highlight as it was.
+    sim::addFault(*h.hand(), {sim::FaultKind::Throw, "SetMotorEnable", 1, 0, 0, "refused"});
+    w.disableClicked();
+    QVERIFY(w.enableHighlighted());
+    w.disableClicked();
+    QVERIFY(!w.enableHighlighted());
+    QVERIFY(!sim::state(*h.hand()).motorsEnabled);
+}
+
+void tst_UserMainWindow::trimmedText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << QByteArray("abc") << "abc";
+    QTest::newRow("NUL cut") << QByteArray("ab\0cd", 5) << "ab";
+    QTest::newRow("blanks") << QByteArray("  x y \t") << "x y";
+    QTest::newRow("UTF-8") << QByteArray("灵巧手 ") << QStringLiteral("灵巧手");
+    QTest::newRow("only NUL") << QByteArray("\0\0", 2) << "";
+}
+
+void tst_UserMainWindow::trimmedText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(toTrimmedQString(bytes.toStdString()), expected);
+}
+
+QTEST_MAIN(tst_UserMainWindow)
+#include "tst_usermainwindow.moc"

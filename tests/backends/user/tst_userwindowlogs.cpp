@@ -1,0 +1,280 @@
+// The poll and action CSV logs of the user main window, read back from disk:
+// folders, file names, header rows and the rows themselves.
+
+#include "WindowHarness.h"
+
+#include "app/AppPaths.h"
+#include "app/FileLog.h"
+#include "backends/control/ControlPanelBackend.h"
+#include "backends/user/UserMainWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
+
+using namespace corvane::hmi;
+using namespace usertest;
+namespace kal = corvane::kaldor;
+
+namespace {
+
+// Lines of a CSV file written by FileLog, byte order mark removed.
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text.split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+}
+
+QStringList expectedHeader(const QStringList& groups, int n)
+{
+    QStringList header{"timestamp"};
+    for (const QString& g : groups)
+        for (int j = 1; j <= n; ++j)
+            header << g.arg(j);
+    return header;
+}
+
+const QStringList kPollGroups{"pos_%1", "temp_%1", "current_%1", "err_%1"};
+const QStringList kActionGroups{"cmd_pos_%1", "feed_pos_%1", "torque_%1", "velocity_%1",
+                                "current_%1", "temp_%1", "err_%1"};
+
+bool isTimestamp(const QString& cell)
+{
+    static const QRegularExpression re("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$");
+    return re.match(cell).hasMatch();
+}
+
+} // namespace
+
+class tst_UserWindowLogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pollLogNameHeaderAndRows();
+    void pollLogRowsKeepTheirColumns();
+    void pollLogTagOfOtherProducts();
+    void actionLogRecordsTesterRuns();
+    void actionLogStopsWhileCommandsAreQueued();
+    void actionLogSwitchedOnDuringARun();
+    void openLogsAreClosedAtShutdown();
+};
+
+void tst_UserWindowLogs::init()
+{
+    sim::reset();
+    UserMainWindow::setTimingsForTesting(fastTimings());
+    QDir(exportDir() + "/poll_log").removeRecursively();
+    QDir(exportDir() + "/action_log").removeRecursively();
+}
+
+void tst_UserWindowLogs::cleanup()
+{
+    UserMainWindow::setTimingsForTesting(UserMainWindow::Timings{});
+}
+
+void tst_UserWindowLogs::pollLogNameHeaderAndRows()
+{
+    kal::sim::HandScript script;
+    script.serialNumber = "AB/12:3";
+    script.softwareVersion = kal::Version{1, 2, 3, 0};
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = *w.controlPanelBackend();
+    w.setMainPollIntervalMs(30);
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+
+    hub.setCsvLogEnabled(true);
+    const QString path = hub.csvLogPath();
+    const QFileInfo file(path);
+    QCOMPARE(file.absolutePath(), QFileInfo(exportDir() + "/poll_log").absoluteFilePath());
+    QVERIFY2(QRegularExpression("^k10_AB_12_3_f1\\.2\\.3_h2\\.7\\.2_\\d{8}_\\d{6}\\.csv$").match(file.fileName()).hasMatch(),
+             qPrintable(file.fileName()));
+
+    FileLog* log = w.pollCsvLog();
+    QVERIFY(log);
+    QVERIFY(QTest::qWaitFor([&] { return log->enqueuedCount() >= 3; }, 3000));
+    hub.setCsvLogEnabled(false);
+    QVERIFY(hub.csvLogPath().isEmpty());
+    QVERIFY(!w.pollCsvLog());
+
+    const QStringList lines = readLines(path);
+    QVERIFY(lines.size() >= 4);
+    QCOMPARE(lines.first().split(','), expectedHeader(kPollGroups, 10));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(',');
+        QCOMPARE(cells.size(), 41);
+        QVERIFY(isTimestamp(cells.first()));
+        // Temperatures of the simulated hand are about 30 degrees.
+        QVERIFY(cells.at(11).toInt() >= 20);
+    }
+}
+
+void tst_UserWindowLogs::pollLogRowsKeepTheirColumns()
+{
+    // A hand that answers with 8 joints where the catalogue names 10.
+    kal::sim::HandScript script;
+    script.jointCount = 8;
+    script.motorErrors = std::vector<uint16_t>{0, 0, 0, 0, 0, 0, 0, 0xFFFF};
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = *w.controlPanelBackend();
+    w.setMainPollIntervalMs(30);
+    h.connection()->setProductIndex(kIndexKaldorM1);
+
+    // Started before the hand answered: ten columns per group, unknown device.
+    hub.setCsvLogEnabled(true);
+    const QString path = hub.csvLogPath();
+    QVERIFY2(QFileInfo(path).fileName().startsWith("k10_unknown_funknown_h2.7.2_"), qPrintable(path));
+    QVERIFY(h.open(kIndexKaldorM1));
+    QVERIFY(h.waitAnswered());
+    FileLog* log = w.pollCsvLog();
+    QVERIFY(log);
+    QVERIFY(QTest::qWaitFor([&] { return log->enqueuedCount() >= 3; }, 3000));
+    hub.setCsvLogEnabled(false);
+
+    const QStringList lines = readLines(path);
+    QVERIFY(lines.size() >= 4);
+    QCOMPARE(lines.first().split(',').size(), 41);
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(',');
+        QCOMPARE(cells.size(), 41);
+        // Joints 9 and 10 of every group are written as 0, so nothing shifts.
+        for (int group = 0; group < 4; ++group) {
+            QCOMPARE(cells.at(1 + group * 10 + 8), QStringLiteral("0"));
+            QCOMPARE(cells.at(1 + group * 10 + 9), QStringLiteral("0"));
+        }
+        QVERIFY(cells.at(1 + 1 * 10).toInt() >= 20);          // temp_1
+        QCOMPARE(cells.at(1 + 3 * 10 + 7), QStringLiteral("65535")); // err_8, unsigned
+    }
+}
+
+void tst_UserWindowLogs::pollLogTagOfOtherProducts()
+{
+    WindowHarness h;
+    h.connection()->setProductIndex(kIndexKaldorM5);
+    ControlPanelBackend& hub = *h.window->controlPanelBackend();
+    hub.setCsvLogEnabled(true);
+    QVERIFY2(QFileInfo(hub.csvLogPath()).fileName().startsWith("unknown_unknown_funknown_"), qPrintable(hub.csvLogPath()));
+    // A product change while the switch is on begins a new file for the new product.
+    h.connection()->setProductIndex(kIndexKaldorM3);
+    QVERIFY2(QFileInfo(hub.csvLogPath()).fileName().startsWith("km3_"), qPrintable(hub.csvLogPath()));
+    hub.setCsvLogEnabled(false);
+}
+
+void tst_UserWindowLogs::actionLogRecordsTesterRuns()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = *w.controlPanelBackend();
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    QVERIFY(w.pollTimerActive());
+
+    hub.setActionCsvLogEnabled(true);
+    const QString path = hub.actionCsvLogPath();
+    QVERIFY2(QRegularExpression("/action_log/\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d_action\\.csv$").match(path).hasMatch(),
+             qPrintable(path));
+
+    for (int run = 0; run < 2; ++run) {
+        hub.setTesterRunning(true);
+        QVERIFY(w.actionCsvLog());
+        QVERIFY(!w.pollTimerActive()); // no polls while the action log runs
+        FileLog* log = w.actionCsvLog();
+        std::vector<uint16_t> pose(10, uint16_t(400 + run * 100));
+        emit hub.sendAllPositionRequestImmediate(pose);
+        emit hub.sendAllMixPtRequestImmediate(pose, std::vector<int>(10, 250));
+        QVERIFY(QTest::qWaitFor([&] { return log->enqueuedCount() == 2; }, 3000));
+        hub.setTesterRunning(false);
+        QVERIFY(!w.actionCsvLog());
+        QVERIFY(w.pollTimerActive());
+    }
+
+    const QStringList lines = readLines(path);
+    const QString header = expectedHeader(kActionGroups, 10).join(',');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.at(0), header);
+    QCOMPARE(lines.at(3), header);
+    const QStringList position = lines.at(1).split(',');
+    QCOMPARE(position.size(), 71);
+    QCOMPARE(position.mid(1, 10), QStringList(10, "400"));
+    QCOMPARE(position.mid(21, 10), QStringList(10, "0")); // no torque for a position command
+    const QStringList mixed = lines.at(5).split(',');
+    QCOMPARE(mixed.mid(1, 10), QStringList(10, "500"));
+    QCOMPARE(mixed.mid(21, 10), QStringList(10, "250"));
+}
+
+void tst_UserWindowLogs::actionLogStopsWhileCommandsAreQueued()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = *w.controlPanelBackend();
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    hub.setActionCsvLogEnabled(true);
+    hub.setTesterRunning(true);
+    // The log ends while the worker still has commands to send; it must not
+    // write into a log that is gone.
+    for (int i = 0; i < 40; ++i)
+        emit hub.sendAllPositionRequestImmediate(std::vector<uint16_t>(10, uint16_t(100 + i)));
+    hub.setTesterRunning(false);
+    QVERIFY(!w.actionCsvLog());
+    QTest::qWait(300);
+    const QStringList lines = readLines(hub.actionCsvLogPath());
+    QVERIFY(lines.size() <= 41);
+    for (const QString& line : lines.mid(1))
+        QCOMPARE(line.split(',').size(), 71);
+}
+
+void tst_UserWindowLogs::actionLogSwitchedOnDuringARun()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = *w.controlPanelBackend();
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    hub.setTesterRunning(true);
+    hub.setActionCsvLogEnabled(true);
+    QVERIFY(!w.actionCsvLog());
+    QVERIFY(w.pollTimerActive());
+    hub.setTesterRunning(false);
+    hub.setTesterRunning(true);
+    QVERIFY(w.actionCsvLog());
+    hub.setTesterRunning(false);
+}
+
+void tst_UserWindowLogs::openLogsAreClosedAtShutdown()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = *w.controlPanelBackend();
+    w.setMainPollIntervalMs(30);
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    hub.setCsvLogEnabled(true);
+    const QString pollPath = hub.csvLogPath();
+    QVERIFY(QTest::qWaitFor([&] { return w.pollCsvLog()->enqueuedCount() >= 2; }, 3000));
+
+    hub.setActionCsvLogEnabled(true);
+    const QString actionPath = hub.actionCsvLogPath();
+    hub.setTesterRunning(true);
+    emit hub.sendAllPositionRequestImmediate(std::vector<uint16_t>(10, 900));
+    QVERIFY(QTest::qWaitFor([&] { return w.actionCsvLog()->enqueuedCount() == 1; }, 3000));
+
+    h.window.reset();
+    QVERIFY(readLines(pollPath).size() >= 3);
+    QCOMPARE(readLines(actionPath).size(), 2);
+}
+
+QTEST_MAIN(tst_UserWindowLogs)
+#include "tst_userwindowlogs.moc"

@@ -1,0 +1,393 @@
+// Firmware update through the user main window against the simulated hand:
+// progress texts, error codes, exceptions, leaving the upgrade mode, the
+// reconnect after a success and the dialogs' folders and file names.
+
+#include "WindowHarness.h"
+
+#include "app/AppPaths.h"
+#include "backends/ota/OtaBackend.h"
+#include "backends/user/UserMainWindow.h"
+#include "poll/MainPollWorker.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
+
+using namespace corvane::hmi;
+using namespace usertest;
+namespace kal = corvane::kaldor;
+using Status = kal::OtaProgressStatus;
+
+namespace {
+
+// The log lines without their time stamps.
+QStringList logLines(const OtaBackend& ota)
+{
+    QStringList out;
+    static const QRegularExpression stamp(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] "));
+    for (QString line : ota.logText().split('\n', Qt::SkipEmptyParts))
+        out << line.remove(stamp);
+    return out;
+}
+
+kal::sim::FirmwareStep step(Status status, int current = 0, int total = 3, int delayMs = 0)
+{
+    return {status, current, total, delayMs};
+}
+
+std::vector<kal::sim::FirmwareStep> successSteps()
+{
+    return {step(Status::FileLoaded, 0, 3),      step(Status::Requesting),      step(Status::RequestAccepted),
+            step(Status::Transferring, 1, 3),    step(Status::Transferring, 2), step(Status::Transferring, 3),
+            step(Status::FinishRequest),         step(Status::Restarting),      step(Status::Verifying),
+            step(Status::Reconnected),           step(Status::Retrying, 2),     step(Status::Success)};
+}
+
+} // namespace
+
+class tst_UserWindowOta : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void successfulUpdateReconnects();
+    void errorStatus_data();
+    void errorStatus();
+    void exceptionRestoresPolling();
+    void gripperSkipsTransferTexts();
+    void exitUpgradeDuringUpdate();
+    void exitUpgradeFailure_data();
+    void exitUpgradeFailure();
+    void staleExitRequestIsCleared();
+    void refusedStartReenablesTheButton();
+    void productChangeDuringUpdate();
+    void foldersAndLogFile();
+
+private:
+    QString firmwareFile(const QString& name);
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void tst_UserWindowOta::init()
+{
+    sim::reset();
+    UserMainWindow::setTimingsForTesting(fastTimings());
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void tst_UserWindowOta::cleanup()
+{
+    UserMainWindow::setTimingsForTesting(UserMainWindow::Timings{});
+    dir_.reset();
+}
+
+QString tst_UserWindowOta::firmwareFile(const QString& name)
+{
+    const QString path = dir_->filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(QByteArray(3000, '\x5a'));
+    return path;
+}
+
+void tst_UserWindowOta::successfulUpdateReconnects()
+{
+    kal::sim::HandScript script;
+    script.firmwareSteps = successSteps();
+    sim::setEveryHandScript(script);
+
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    OtaBackend& ota = *w.otaBackend();
+    w.setMainPollIntervalMs(40);
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    const int id = h.handId();
+    QVERIFY(ota.startUpdateEnabled());
+    QVERIFY(ota.exitEnabled());
+
+    // A name with blanks, '%', '#' and Chinese letters, as the dialog's URL gives it.
+    const QString path = firmwareFile(QStringLiteral("固件 v1%2#b.bin"));
+    QVERIFY(!path.isEmpty());
+    w.onOtaFirmwareFileSelected(QUrl::fromLocalFile(path).toString());
+    QVERIFY(w.otaInProgress());
+    QVERIFY(!ota.startUpdateEnabled());
+    QVERIFY(!w.pollTimerActive());
+    QVERIFY(w.pollWorker()->hand() == nullptr);
+
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("Close", id) >= 1; }, 5000));
+    QElapsedTimer sinceClose;
+    sinceClose.start();
+    QCOMPARE(calls(id, "UpdateFirmware"), QStringList({"UpdateFirmware(path=" + path + ",progress=set)"}));
+    QCOMPARE(logLines(ota), QStringList({
+        "已选择固件: " + path,
+        "开始升级...",
+        "开始使用 SDK 进行固件升级...",
+        "固件文件已加载，总包数: 3",
+        "正在请求升级...",
+        "升级请求已接受，开始传输...",
+        "传输进度: 1/3",
+        "传输进度: 2/3",
+        "传输进度: 3/3",
+        "正在发送完成请求...",
+        "设备正在重启...",
+        "正在验证升级结果...",
+        "设备已重连",
+        "第 2 次请求未收到回复，正在重连...",
+        "升级成功！",
+        "升级完成，正在尝试重新连接...",
+    }));
+    QVERIFY(!w.otaInProgress());
+    QVERIFY(h.hand() == nullptr); // closed at once
+
+    // Opened again 2000 ms later; polling waits for the new vendor answer.
+    QVERIFY(QTest::qWaitFor([&] { return h.hand() != nullptr; }, 4000));
+    QVERIFY2(sinceClose.elapsed() >= 1800, qPrintable(QString::number(sinceClose.elapsed())));
+    const int newId = h.handId();
+    QVERIFY(newId != id);
+    QVERIFY(h.waitAnswered());
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", newId) >= 1; }, 2000));
+    QVERIFY(ota.startUpdateEnabled());
+}
+
+void tst_UserWindowOta::errorStatus_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("-2") << -2 << "升级提示: 固件文件未找到";
+    QTest::newRow("-3") << -3 << "升级提示: 固件文件为空";
+    QTest::newRow("-4") << -4 << "升级提示: 升级请求超时";
+    QTest::newRow("-5") << -5 << "升级提示: 重启超时";
+    QTest::newRow("-6") << -6 << "升级提示: 数据传输超时";
+    QTest::newRow("-7") << -7 << "升级提示: CRC 校验失败";
+    QTest::newRow("-1") << -1 << "升级提示: SDK 错误: -1";
+    QTest::newRow("-9") << -9 << "升级提示: SDK 错误: -9";
+    QTest::newRow("device 3") << 3 << "升级提示: 设备错误码 3";
+    QTest::newRow("device 0") << 0 << "升级提示: 设备错误码 0";
+}
+
+void tst_UserWindowOta::errorStatus()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+
+    kal::sim::HandScript script;
+    script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{step(Status::FileLoaded, 0, 5),
+                                                               step(Status::Failed, code, 5)};
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    OtaBackend& ota = *w.otaBackend();
+    w.setMainPollIntervalMs(40);
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    const int id = h.handId();
+
+    w.onOtaFirmwareFileSelected(firmwareFile("a.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress() && ota.startUpdateEnabled(); }, 5000));
+    QCOMPARE(logLines(ota).mid(3), QStringList({"固件文件已加载，总包数: 5", text}));
+    QVERIFY(!ota.exitEnabled());
+    // No reconnect: polling comes back on the same link.
+    const int polls = sim::journalCount("GetAllJointPositions", id);
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) > polls + 1; }, 2000));
+    QCOMPARE(sim::journalCount("Close", id), 0);
+    QCOMPARE(h.handId(), id);
+}
+
+void tst_UserWindowOta::exceptionRestoresPolling()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    OtaBackend& ota = *w.otaBackend();
+    w.setMainPollIntervalMs(40);
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    const int id = h.handId();
+    sim::addFault(*h.hand(), {sim::FaultKind::Throw, "UpdateFirmware", 1, 0, 0, "flash locked"});
+
+    w.onOtaFirmwareFileSelected(firmwareFile("b.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
+    QCOMPARE(logLines(ota).last(), QStringLiteral("升级异常: flash locked"));
+    QVERIFY(ota.startUpdateEnabled());
+    QVERIFY(!ota.exitEnabled());
+    QVERIFY(w.pollTimerActive());
+    const int polls = sim::journalCount("GetAllJointPositions", id);
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) > polls; }, 2000));
+    QCOMPARE(sim::journalCount("Close", id), 0);
+}
+
+void tst_UserWindowOta::gripperSkipsTransferTexts()
+{
+    kal::sim::HandScript script;
+    script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{
+        step(Status::FileLoaded, 0, 2), step(Status::Transferring, 1, 2), step(Status::Verifying, 2, 2),
+        step(Status::Failed, -4, 2)};
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openAndWait(kIndexGrapnelG1));
+    w.onOtaFirmwareFileSelected(firmwareFile("g.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
+    QCOMPARE(logLines(*w.otaBackend()).mid(3), QStringList({"固件文件已加载，总包数: 2", "升级提示: 升级请求超时"}));
+}
+
+void tst_UserWindowOta::exitUpgradeDuringUpdate()
+{
+    kal::sim::HandScript script;
+    script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{
+        step(Status::FileLoaded, 0, 3), step(Status::Requesting, 0, 3, 2000), step(Status::Success, 3, 3)};
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    OtaBackend& ota = *w.otaBackend();
+    QVERIFY(h.openAndWait(kIndexKaldorM2));
+    QVERIFY(ota.exitUpgradeButtonVisible());
+    const int id = h.handId();
+
+    w.onOtaFirmwareFileSelected(firmwareFile("m2.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return logLines(ota).contains("固件文件已加载，总包数: 3"); }, 5000));
+    ota.exitUpgrade();
+    QCOMPARE(calls(id, "ExitUpgradeMode"), QStringList({"ExitUpgradeMode(reserved=0)"}));
+    QVERIFY(!ota.exitEnabled());
+    QVERIFY(!w.otaInProgress());
+    QVERIFY(w.pollTimerActive());
+    QCOMPARE(w.pollWorker()->hand(), h.hand());
+
+    // The device stops the transfer; only the final report is written.
+    QVERIFY(QTest::qWaitFor([&] { return ota.startUpdateEnabled(); }, 5000));
+    QCOMPARE(logLines(ota).mid(3), QStringList({"固件文件已加载，总包数: 3", "正在请求退出升级...", "退出升级成功",
+                                                "升级提示: SDK 错误: -8"}));
+    QCOMPARE(sim::journalCount("Close", id), 0);
+}
+
+void tst_UserWindowOta::exitUpgradeFailure_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("no answer") << int(sim::FaultKind::Empty);
+    QTest::newRow("exception") << int(sim::FaultKind::Throw);
+}
+
+void tst_UserWindowOta::exitUpgradeFailure()
+{
+    QFETCH(int, kind);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    OtaBackend& ota = *w.otaBackend();
+    QVERIFY(h.openAndWait(kIndexKaldorM2));
+    sim::addFault(*h.hand(), {sim::FaultKind(kind), "ExitUpgradeMode", 1, 0, 0, "link busy"});
+    ota.exitUpgrade();
+    QCOMPARE(logLines(ota).last(), QStringLiteral("退出升级失败：设备无应答"));
+    QVERIFY(!ota.exitEnabled());
+}
+
+void tst_UserWindowOta::staleExitRequestIsCleared()
+{
+    kal::sim::HandScript script;
+    script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{
+        step(Status::FileLoaded, 0, 1), step(Status::Transferring, 1, 1), step(Status::Success, 1, 1)};
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    OtaBackend& ota = *w.otaBackend();
+    QVERIFY(h.openAndWait(kIndexKaldorM2));
+    // Leaving the upgrade mode while no update runs leaves no filter behind.
+    ota.exitUpgrade();
+    QCOMPARE(logLines(ota).last(), QStringLiteral("退出升级成功"));
+    ota.clearLog();
+
+    w.onOtaFirmwareFileSelected(firmwareFile("c.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return logLines(ota).contains("升级完成，正在尝试重新连接..."); }, 5000));
+    QVERIFY(logLines(ota).contains("固件文件已加载，总包数: 1"));
+    QVERIFY(logLines(ota).contains("传输进度: 1/1"));
+}
+
+void tst_UserWindowOta::refusedStartReenablesTheButton()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    OtaBackend& ota = *w.otaBackend();
+    ota.startUpdate();
+    QCOMPARE(logLines(ota), QStringList({"设备未连接，无法升级"}));
+
+    // A file chosen while no hand is connected: the window refuses and gives the button back.
+    ota.setStartUpdateEnabled(true);
+    w.onOtaFirmwareFileSelected(firmwareFile("d.bin"));
+    QCOMPARE(logLines(ota).last(), QStringLiteral("设备未连接或OTA组件未初始化"));
+    QVERIFY(ota.startUpdateEnabled());
+    QVERIFY(!w.otaInProgress());
+
+    w.onOtaFirmwareFileSelected(dir_->filePath("missing.bin"));
+    QCOMPARE(logLines(ota).last(), "固件文件不存在: " + dir_->filePath("missing.bin"));
+    w.onOtaFirmwareFileSelected("   ");
+    QCOMPARE(logLines(ota).last(), QStringLiteral("未选择固件文件"));
+}
+
+void tst_UserWindowOta::productChangeDuringUpdate()
+{
+    kal::sim::HandScript script;
+    script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{
+        step(Status::FileLoaded, 0, 1), step(Status::Failed, -6, 1, 800)};
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    w.onOtaFirmwareFileSelected(firmwareFile("e.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return logLines(*w.otaBackend()).contains("固件文件已加载，总包数: 1"); }, 5000));
+
+    h.connection()->setProductIndex(kIndexKaldorM3);
+    QVERIFY(w.otaInProgress());
+    QVERIFY(w.pollWorker()->hand() == nullptr);
+    QVERIFY(!w.pollTimerActive());
+
+    QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
+    QVERIFY(logLines(*w.otaBackend()).contains("升级提示: 数据传输超时"));
+    QCOMPARE(w.pollWorker()->hand(), h.hand());
+}
+
+void tst_UserWindowOta::foldersAndLogFile()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    const QString firmware = w.getOtaFirmwareDirectory();
+    QCOMPARE(firmware, exportDir() + "/firmware");
+    QVERIFY(QDir(firmware).exists());
+    const QString logs = w.getOtaSaveLogDirectory();
+    QCOMPARE(logs, exportDir() + "/OTA");
+
+    const QUrl suggested(w.suggestOtaSaveLogFileName());
+    QVERIFY(suggested.isLocalFile());
+    const QFileInfo info(suggested.toLocalFile());
+    QCOMPARE(info.absolutePath(), QFileInfo(logs).absoluteFilePath());
+    QVERIFY(QRegularExpression("^ota_log_\\d{8}_\\d{6}\\.txt$").match(info.fileName()).hasMatch());
+
+    // Saving the log to a name that needs URL decoding.
+    OtaBackend& ota = *w.otaBackend();
+    QSignalSpy info1(&w, &UserMainWindow::showInfo);
+    ota.saveLog();
+    QCOMPARE(info1.count(), 1);
+    QCOMPARE(info1.at(0), QVariantList({QStringLiteral("提示"), QStringLiteral("日志为空，无需保存")}));
+    ota.showLog("line one");
+    const QString target = dir_->filePath("日志 #1 100%.txt");
+    w.onOtaSaveLogFileSelected(QUrl::fromLocalFile(target).toString());
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(saved.readAll()).endsWith("line one"));
+    QCOMPARE(logLines(ota).last(), "日志已保存: " + target);
+
+    QSignalSpy warnings(&w, &UserMainWindow::showWarning);
+    w.onOtaSaveLogFileSelected(dir_->filePath("no/such/folder/x.txt"));
+    QCOMPARE(warnings.count(), 1);
+    QCOMPARE(warnings.at(0).at(1).toString(), QStringLiteral("无法保存日志文件！"));
+}
+
+QTEST_MAIN(tst_UserWindowOta)
+#include "tst_userwindowota.moc"
