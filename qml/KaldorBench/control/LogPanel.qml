@@ -31,32 +31,17 @@ Rectangle {
                 font.pixelSize: Theme.fontSubtitle()
                 font.bold: true
             }
-            CheckBox {
+            PanelCheckBox {
                 objectName: "comLogSwitch"
                 text: "Com"
                 checked: root.connection ? root.connection.comLogEnabled : false
                 onToggled: if (root.connection) root.connection.comLogEnabled = checked
-                contentItem: Text {
-                    leftPadding: parent.indicator.width + Theme.dp(4)
-                    text: parent.text
-                    color: Theme.textSecondary
-                    font.pixelSize: Theme.dp(11)
-                    verticalAlignment: Text.AlignVCenter
-                }
             }
-            CheckBox {
+            PanelCheckBox {
                 objectName: "csvLogSwitch"
                 text: qsTr("数据记录")
                 checked: root.hub ? root.hub.csvLogEnabled : false
                 onToggled: if (root.hub) root.hub.csvLogEnabled = checked
-                contentItem: Text {
-                    leftPadding: parent.indicator.width + Theme.dp(4)
-                    text: parent.text
-                    color: Theme.textSecondary
-                    font.pixelSize: Theme.dp(11)
-                    font.family: Theme.fontFamily
-                    verticalAlignment: Text.AlignVCenter
-                }
             }
             Text {
                 objectName: "csvLogPath"

@@ -60,6 +60,10 @@ Item {
                         color: Theme.darkInfoLabel
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.dp(10)
+                        // The CJK fallback fonts are taller than the design font:
+                        // a slightly tighter line keeps the eight rows in the panel.
+                        lineHeightMode: Text.ProportionalHeight
+                        lineHeight: 0.9
                         textFormat: Text.PlainText
                         Layout.preferredWidth: Theme.dp(90)
                         Layout.minimumWidth: Theme.dp(90)
@@ -74,6 +78,8 @@ Item {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.dp(10)
                         font.bold: true
+                        lineHeightMode: Text.ProportionalHeight
+                        lineHeight: 0.9
                         // Device texts are shown as they are, never as markup.
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap

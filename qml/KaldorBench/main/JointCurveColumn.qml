@@ -47,19 +47,12 @@ Rectangle {
                     { label: qsTr("温度"), prop: "pollTemperatureEnabled" },
                     { label: qsTr("错误码"), prop: "pollErrorEnabled" }
                 ]
-                CheckBox {
+                PanelCheckBox {
                     required property var modelData
                     objectName: "pollRead_" + modelData.prop
+                    text: modelData.label
                     checked: UserMainWindow[modelData.prop]
                     onToggled: UserMainWindow[modelData.prop] = checked
-                    contentItem: Text {
-                        leftPadding: parent.indicator.width + Theme.dp(2)
-                        text: parent.modelData.label
-                        color: Theme.textSecondary
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.dp(10)
-                        verticalAlignment: Text.AlignVCenter
-                    }
                 }
             }
             Item { Layout.fillWidth: true }

@@ -57,18 +57,11 @@ Rectangle {
             Layout.fillWidth: true
             spacing: Theme.dp(6)
 
-            CheckBox {
+            PanelCheckBox {
                 objectName: "pollSwitch"
+                text: qsTr("轮询")
                 checked: UserMainWindow.pollTimerEnabled
                 onToggled: UserMainWindow.pollTimerEnabled = checked
-                contentItem: Text {
-                    leftPadding: parent.indicator.width + Theme.dp(4)
-                    text: qsTr("轮询")
-                    color: Theme.textSecondary
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.dp(11)
-                    verticalAlignment: Text.AlignVCenter
-                }
             }
             Text {
                 text: qsTr("间隔(ms)")
@@ -168,6 +161,7 @@ Rectangle {
                         radius: Theme.dp(3)
 
                         Text {
+                            objectName: "cellText"
                             anchors.centerIn: parent
                             text: String(cellRect.cell.value)
                             color: cellRect.cell.status === "error" ? Theme.statusError : Theme.textPrimary

@@ -1,0 +1,286 @@
+// The user main page on a real display (Xvfb), as the user role sees it
+// against the simulated hand: navigation, the device information and motor
+// panels, the message dialog and toast, the firmware file dialog and the
+// gripper layout. Also leaves a screenshot of the connected page.
+
+#include "app/AppContext.h"
+#include "backends/control/ControlPanelBackend.h"
+#include "backends/ota/OtaBackend.h"
+#include "backends/user/Gr1Backend.h"
+#include "backends/user/UserMainWindow.h"
+#include "connection/ConnectionBackend.h"
+#include "kaldor/SimControl.h"
+#include "kaldor/kaldor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
+
+using namespace corvane::hmi;
+namespace kal = corvane::kaldor;
+namespace sim = corvane::kaldor::sim;
+
+namespace {
+
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem* child : item->childItems())
+        collect(child, name, out);
+}
+
+QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    collect(root, name, out);
+    return out;
+}
+
+QQuickItem* itemNamed(QQuickItem* root, const QString& name)
+{
+    const QList<QQuickItem*> all = itemsNamed(root, name);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+QString textOf(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<none>");
+}
+
+bool shown(QQuickItem* item)
+{
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
+}
+
+} // namespace
+
+class tst_UserMainPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void windowAndNavigation();
+    void deviceInformationFills();
+    void motorPanelEnablesTheHand();
+    void messagesArePlainText();
+    void firmwareDialogPassesTheFileIntact();
+    void gripperLayout();
+
+private:
+    QQuickItem* root() const { return window_->contentItem(); }
+    QString rowValue(const QString& key) const
+    {
+        QQuickItem* row = itemNamed(root(), "deviceInfoRow_" + key);
+        return textOf(itemNamed(row, "value"));
+    }
+    QStringList shownNavLabels() const;
+
+    std::unique_ptr<UserMainWindow> main_;
+    QQuickWindow* window_ = nullptr;
+    ConnectionBackend* connection_ = nullptr;
+};
+
+void tst_UserMainPage::initTestCase()
+{
+    sim::reset();
+    UserMainWindow::Timings t;
+    t.vendorFirstMs = 600; // long enough to see the linked-but-silent rows
+    t.vendorRetryMs = 200;
+    UserMainWindow::setTimingsForTesting(t);
+    main_ = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
+    auto* engine = main_->findChild<QQmlApplicationEngine*>();
+    QVERIFY(engine);
+    QCOMPARE(engine->rootObjects().size(), 1);
+    window_ = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    QVERIFY(window_);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    connection_ = main_->connectionBackend();
+}
+
+void tst_UserMainPage::cleanupTestCase()
+{
+    main_.reset();
+    UserMainWindow::setTimingsForTesting(UserMainWindow::Timings{});
+}
+
+QStringList tst_UserMainPage::shownNavLabels() const
+{
+    QStringList labels;
+    QQuickItem* bar = itemNamed(root(), "navBar");
+    for (QQuickItem* cell : itemsNamed(bar, "navCell_0") + itemsNamed(bar, "navCell_1") + itemsNamed(bar, "navCell_2")
+                                + itemsNamed(bar, "navCell_3") + itemsNamed(bar, "navCell_4")) {
+        if (shown(cell))
+            labels << cell->property("label").toString();
+    }
+    return labels;
+}
+
+void tst_UserMainPage::windowAndNavigation()
+{
+    QCOMPARE(window_->title(), QStringLiteral("Kaldor-Bench v2.7.2"));
+    QCOMPARE(window_->visibility(), QWindow::Maximized);
+    // The pressure matrix entry stays hidden: the window reports it unsupported.
+    QCOMPARE(shownNavLabels(), QStringList({"主界面", "系统日志", "固件升级", "设置"}));
+
+    QQuickItem* center = itemNamed(root(), "centerPanel");
+    QVERIFY(shown(center));
+    QTest::mouseClick(window_, Qt::LeftButton, {},
+                      itemNamed(root(), "navCell_2")->mapToScene(QPointF(40, 30)).toPoint());
+    QCOMPARE(main_->currentPageIndex(), 2);
+    QVERIFY(!center->isVisible());
+    QTest::mouseClick(window_, Qt::LeftButton, {},
+                      itemNamed(root(), "navCell_3")->mapToScene(QPointF(40, 30)).toPoint());
+    QCOMPARE(main_->currentPageIndex(), 3);
+    QVERIFY(center->isVisible());
+    main_->setCurrentPageIndex(0);
+
+    // The page keeps the theme's scale at the window's size.
+    const qreal expected = std::min(window_->width() / 1200.0, window_->height() / 800.0);
+    QVERIFY(qAbs(itemNamed(root(), "navBar")->width() - std::round(80 * expected)) <= 1.0);
+}
+
+void tst_UserMainPage::deviceInformationFills()
+{
+    for (const char* key : {"productModel", "upperComputer", "swVersion", "serialNumber"})
+        QCOMPARE(rowValue(key), QStringLiteral("未连接"));
+
+    kal::sim::HandScript script;
+    script.productModel = "KALDOR-M1";
+    script.serialNumber = "SN-2025-0042";
+    script.softwareVersion = kal::Version{2, 4, 6, 0};
+    sim::setNextHandScript(script);
+    connection_->setProductIndex(0);
+    emit connection_->sliderConnectionChangedByUser(true);
+    QVERIFY(connection_->hand());
+
+    // Linked, not yet answering: zeros, and the host version.
+    QCOMPARE(rowValue("upperComputer"), QStringLiteral("2.7.2"));
+    QCOMPARE(rowValue("productModel"), QStringLiteral("0"));
+    QCOMPARE(rowValue("serialNumber"), QStringLiteral("0"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(rowValue("swVersion"), QStringLiteral("2.4.6"), 5000);
+    QCOMPARE(rowValue("productModel"), QStringLiteral("KALDOR-M1"));
+    QQuickItem* model = itemNamed(itemNamed(root(), "deviceInfoRow_productModel"), "value");
+    QCOMPARE(model->property("textFormat").toInt(), 0); // Text.PlainText: device texts are never markup
+    QCOMPARE(rowValue("serialNumber"), QStringLiteral("SN-2025-0042"));
+    QCOMPARE(rowValue("voltage"), QStringLiteral("24000 mV"));
+    QCOMPARE(rowValue("dof"), QStringLiteral("10"));
+
+    // The joint matrix follows the poll.
+    QQuickItem* matrix = itemNamed(root(), "jointStateMatrixPanel");
+    QVERIFY(shown(matrix));
+    connection_->hand()->SetJointPosition(1, 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(textOf(itemNamed(itemNamed(matrix, "cell_j1:position"), "cellText")).toInt() > 100, 5000);
+
+    // A picture of the page with its hand, for the documentation, at the
+    // size of a maximized window on a full-HD screen.
+    window_->resize(1920, 1080);
+    QTest::qWait(600);
+    const QImage shot = window_->grabWindow();
+    QVERIFY(!shot.isNull());
+    const QString dir = QDir::currentPath() + "/screenshots";
+    QDir().mkpath(dir);
+    QVERIFY(shot.save(dir + "/user_main_page.png"));
+}
+
+void tst_UserMainPage::motorPanelEnablesTheHand()
+{
+    QVERIFY(connection_->hand());
+    QQuickItem* panel = itemNamed(root(), "handMotorPanel");
+    QCOMPARE(itemNamed(panel, "motorPicture")->property("source").toUrl(), QUrl("qrc:/images/hand.png"));
+    QVERIFY(shown(itemNamed(panel, "motorPicture")));
+    QQuickItem* enable = itemNamed(panel, "enableButton");
+    QQuickItem* disable = itemNamed(panel, "disableButton");
+    QVERIFY(shown(enable));
+    const int id = sim::handId(*connection_->hand());
+
+    QTest::mouseClick(window_, Qt::LeftButton, {}, enable->mapToScene(QPointF(10, 8)).toPoint());
+    QTRY_VERIFY(sim::state(*connection_->hand()).motorsEnabled);
+    QCOMPARE(enable->property("variant").toString(), QStringLiteral("primary"));
+    QCOMPARE(disable->property("variant").toString(), QStringLiteral("secondary"));
+    QTest::mouseClick(window_, Qt::LeftButton, {}, disable->mapToScene(QPointF(10, 8)).toPoint());
+    QTRY_VERIFY(!sim::state(*connection_->hand()).motorsEnabled);
+    QCOMPARE(enable->property("variant").toString(), QStringLiteral("secondary"));
+    QVERIFY(sim::journalCount("SetMotorEnable", id) >= 2);
+}
+
+void tst_UserMainPage::messagesArePlainText()
+{
+    emit main_->showWarning("first", "one");
+    emit main_->showInfo("连接失败", "<i>device</i> #2 & 100%");
+    QQuickItem* text = itemNamed(window_->contentItem()->parentItem() ? window_->contentItem()->parentItem() : root(),
+                                 "msgDialogText");
+    QVERIFY(text);
+    QTRY_VERIFY(shown(text));
+    QCOMPARE(textOf(text), QStringLiteral("<i>device</i> #2 & 100%"));
+    QCOMPARE(text->property("textFormat").toInt(), 0);
+
+    emit main_->errorOccurred("ZLGCAN", "bus off");
+    QQuickItem* toast = itemNamed(root(), "toastBar");
+    QVERIFY(toast);
+}
+
+void tst_UserMainPage::firmwareDialogPassesTheFileIntact()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("固件 v1 100%#a.bin");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(10, 'x'));
+    f.close();
+
+    // Stop the update before it starts: only the file hand-over is of interest.
+    sim::addFault(*connection_->hand(), {sim::FaultKind::Throw, "UpdateFirmware", 1, 0, 0, "not now"});
+    QObject* dialog = window_->findChild<QObject*>("otaFirmwareDialog");
+    QVERIFY(dialog);
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
+    QMetaObject::invokeMethod(dialog, "accepted");
+    OtaBackend* ota = main_->otaBackend();
+    QTRY_VERIFY(ota->logText().contains("已选择固件: " + path));
+    QTRY_VERIFY_WITH_TIMEOUT(ota->logText().contains("升级异常: not now"), 5000);
+}
+
+void tst_UserMainPage::gripperLayout()
+{
+    emit connection_->sliderConnectionChangedByUser(false);
+    connection_->setProductIndex(6); // GrapnelG1
+    QVERIFY(main_->isGr1Product());
+    QTRY_COMPARE(shownNavLabels(), QStringList({"控制", "系统日志", "设置"}));
+    QVERIFY(!itemNamed(root(), "jointStateMatrixPanel")->isVisible());
+    QVERIFY(!itemNamed(root(), "areaControlsRow")->isVisible());
+    QVERIFY(shown(itemNamed(root(), "centerPanel")));
+
+    const int usb = connection_->connectionTypeNames().indexOf("USB");
+    QVERIFY(usb >= 0);
+    connection_->setSerialPortEnumerator([] { return QStringList{"ttySIM0"}; });
+    connection_->setConnectionTypeIndex(usb);
+    connection_->onPortRefreshTimer();
+    emit connection_->sliderConnectionChangedByUser(true);
+    QTRY_VERIFY_WITH_TIMEOUT(main_->gr1Backend()->supportsCalibration(), 5000);
+    QTRY_COMPARE(shownNavLabels(), QStringList({"控制", "系统日志", "固件升级", "设置"}));
+
+    QQuickItem* page = itemNamed(root(), "gr1Page");
+    QVERIFY(shown(page));
+    QTRY_COMPARE(itemsNamed(page, "slider").size(), 5);
+    QCOMPARE(textOf(itemNamed(page, "modeLine")), QStringLiteral("USB 模式"));
+    QVERIFY(shown(itemNamed(page, "calibrationButton")));
+    QVERIFY(!itemNamed(page, "faultPanel")->isVisible());
+}
+
+QTEST_MAIN(tst_UserMainPage)
+#include "tst_usermainpage.moc"
