@@ -15,6 +15,7 @@
 #include "poll/MainPollWorker.h"
 
 #include <QElapsedTimer>
+#include <QTranslator>
 #include <QQmlApplicationEngine>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,6 +79,7 @@ private slots:
     void motorEnable();
     void trimmedText_data();
     void trimmedText();
+    void englishTexts();
 };
 
 void tst_UserMainWindow::init()
@@ -674,6 +676,21 @@ void tst_UserMainWindow::trimmedText()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     QCOMPARE(toTrimmedQString(bytes.toStdString()), expected);
+}
+
+void tst_UserMainWindow::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCOMPARE(english.translate("corvane::hmi::UserMainWindow", "连接失败"), QStringLiteral("Connection Failed"));
+    QCOMPARE(english.translate("corvane::hmi::UserMainWindow", "传输进度: %1/%2"),
+             QStringLiteral("Transfer progress: %1/%2"));
+    QCOMPARE(english.translate("UserMainPage", "固件升级"), QStringLiteral("Firmware Upgrade"));
+    QCOMPARE(english.translate("DeviceInfoPanel", "未连接"), QStringLiteral("Disconnected"));
+    QCOMPARE(english.translate("HandMotorPanel", "失能"), QStringLiteral("Disable"));
+    // The gripper's texts have no English entries and stay as written.
+    QVERIFY(english.translate("corvane::hmi::Gr1Backend", "位置").isEmpty());
+    QVERIFY(english.translate("Gr1Page", "电机标定").isEmpty());
 }
 
 QTEST_MAIN(tst_UserMainWindow)
