@@ -79,6 +79,9 @@ private slots:
     void messagesArePlainText();
     void firmwareDialogPassesTheFileIntact();
     void gripperLayout();
+    void motorPictureFollowsTheProduct_data();
+    void motorPictureFollowsTheProduct();
+    void areaSwitchesAndMatrixClicks();
 
 private:
     QQuickItem* root() const { return window_->contentItem(); }
@@ -233,6 +236,12 @@ void tst_UserMainPage::messagesArePlainText()
     emit main_->errorOccurred("ZLGCAN", "bus off");
     QQuickItem* toast = itemNamed(root(), "toastBar");
     QVERIFY(toast);
+
+    QObject* dialog = window_->findChild<QObject*>("msgDialog");
+    QVERIFY(dialog);
+    QVERIFY(dialog->property("opened").toBool());
+    QMetaObject::invokeMethod(dialog, "close");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
 void tst_UserMainPage::firmwareDialogPassesTheFileIntact()
@@ -280,6 +289,76 @@ void tst_UserMainPage::gripperLayout()
     QCOMPARE(textOf(itemNamed(page, "modeLine")), QStringLiteral("USB 模式"));
     QVERIFY(shown(itemNamed(page, "calibrationButton")));
     QVERIFY(!itemNamed(page, "faultPanel")->isVisible());
+}
+
+void tst_UserMainPage::motorPictureFollowsTheProduct_data()
+{
+    QTest::addColumn<int>("productIndex");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("buttons");
+    // Catalogue positions: M1, M2, M3, M4, M5, G3, G1.
+    QTest::newRow("KaldorM2") << 1 << "qrc:/images/hand_k12_motors.png" << false;
+    QTest::newRow("KaldorM3") << 2 << "qrc:/images/hand_m3.png" << true;
+    QTest::newRow("KaldorM4") << 3 << "" << false;
+    QTest::newRow("KaldorM5 shares k10 but has no picture") << 4 << "" << false;
+    QTest::newRow("GrapnelG3") << 5 << "" << false;
+    QTest::newRow("KaldorM1") << 0 << "qrc:/images/hand.png" << true;
+}
+
+void tst_UserMainPage::motorPictureFollowsTheProduct()
+{
+    QFETCH(int, productIndex);
+    QFETCH(QString, picture);
+    QFETCH(bool, buttons);
+    if (connection_->isPhysicallyConnected())
+        emit connection_->sliderConnectionChangedByUser(false);
+    connection_->setProductIndex(productIndex);
+    QQuickItem* panel = itemNamed(root(), "handMotorPanel");
+    QQuickItem* image = itemNamed(panel, "motorPicture");
+    QQuickItem* row = itemNamed(panel, "enableRow");
+    QCOMPARE(image->property("source").toUrl(), QUrl(picture));
+    QCOMPARE(image->isVisible(), !picture.isEmpty());
+    QCOMPARE(row->isVisible(), buttons);
+    QCOMPARE(row->height() > 0, buttons);
+    if (!picture.isEmpty())
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready: the picture is in the resources
+}
+
+void tst_UserMainPage::areaSwitchesAndMatrixClicks()
+{
+    main_->setCurrentPageIndex(0);
+    const QList<QQuickItem*> chips = itemsNamed(root(), "areaControlChip");
+    QCOMPARE(chips.size(), 5);
+    QQuickItem* tactile = nullptr;
+    QQuickItem* curve = nullptr;
+    for (QQuickItem* chip : chips) {
+        if (chip->property("controlId").toString() == "tactile")
+            tactile = chip;
+        if (chip->property("controlId").toString() == "curve")
+            curve = chip;
+    }
+    QVERIFY(tactile && curve);
+    QVERIFY(main_->tactilePollEnabled());
+    QTest::mouseClick(window_, Qt::LeftButton, {}, tactile->mapToScene(QPointF(20, 8)).toPoint());
+    QVERIFY(!main_->tactilePollEnabled());
+    main_->setTactilePollEnabled(true); // the switch follows the window
+    QTRY_VERIFY(tactile->property("checked").toBool());
+    QTest::mouseClick(window_, Qt::LeftButton, {}, curve->mapToScene(QPointF(20, 8)).toPoint());
+    QQuickItem* column = itemNamed(root(), "jointCurveColumn");
+    QVERIFY(!column->isVisible());
+    QTest::mouseClick(window_, Qt::LeftButton, {}, curve->mapToScene(QPointF(20, 8)).toPoint());
+    QVERIFY(column->isVisible());
+
+    // A click on a matrix cell from the firmware page opens page 0 and its curve.
+    main_->setCurrentPageIndex(3);
+    QQuickItem* cell = itemNamed(itemNamed(root(), "jointStateMatrixPanel"), "cell_j2:current");
+    QVERIFY(shown(cell));
+    QTest::mouseClick(window_, Qt::LeftButton, {}, cell->mapToScene(QPointF(5, 5)).toPoint());
+    QCOMPARE(main_->currentPageIndex(), 0);
+    QQuickItem* charts = itemNamed(column, "curveCharts");
+    QTRY_COMPARE(charts->property("count").toInt(), 1);
+    QTest::mouseClick(window_, Qt::LeftButton, {}, cell->mapToScene(QPointF(5, 5)).toPoint());
+    QCOMPARE(charts->property("count").toInt(), 1); // the same cell adds no second chart
 }
 
 QTEST_MAIN(tst_UserMainPage)
