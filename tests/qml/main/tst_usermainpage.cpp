@@ -289,6 +289,27 @@ void tst_UserMainPage::gripperLayout()
     QCOMPARE(textOf(itemNamed(page, "modeLine")), QStringLiteral("USB 模式"));
     QVERIFY(shown(itemNamed(page, "calibrationButton")));
     QVERIFY(!itemNamed(page, "faultPanel")->isVisible());
+
+    // Typed values are held to the slider's range; text without a number gives the minimum.
+    const int id = sim::handId(*connection_->hand());
+    QQuickItem* input = itemNamed(itemNamed(page, "sliderCard_0"), "valueInput");
+    QVERIFY(input);
+    const auto submit = [&](const QString& text) {
+        input->setProperty("text", text);
+        QMetaObject::invokeMethod(input, "accepted");
+    };
+    sim::clearJournal();
+    submit("300");
+    submit("abc");
+    submit("12.5xyz");
+    QStringList positions;
+    for (const sim::JournalEntry& e : sim::journal()) {
+        if (e.hand == id && e.operation == "SendUsbCommand")
+            positions << QString::fromStdString(e.text).section(',', 0, 0);
+    }
+    QCOMPARE(positions, QStringList({"SendUsbCommand(position=100", "SendUsbCommand(position=0",
+                                     "SendUsbCommand(position=12.5"}));
+    QCOMPARE(textOf(input), QStringLiteral("12.5"));
 }
 
 void tst_UserMainPage::motorPictureFollowsTheProduct_data()
