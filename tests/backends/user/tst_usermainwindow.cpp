@@ -11,6 +11,7 @@
 #include "backends/joints/JointMatrixBackend.h"
 #include "backends/ota/OtaBackend.h"
 #include "backends/pressure/Pressure3DBackend.h"
+#include "backends/pressure/PressureDisplayBackend.h"
 #include "backends/user/UserMainWindow.h"
 #include "poll/MainPollWorker.h"
 
@@ -73,6 +74,8 @@ private slots:
     void pollPropertySetters();
     void debounceSwitchesRealtimeMode();
     void tactileModeOnPageZero();
+    void tactileFanOut_data();
+    void tactileFanOut();
     void tactileFlagsOnProductChange_data();
     void tactileFlagsOnProductChange();
     void productChangeWhileConnected();
@@ -568,6 +571,67 @@ void tst_UserMainWindow::tactileModeOnPageZero()
     w.setCurrentPageIndex(1);
     w.onPressureTabSwitched(1);
     QCOMPARE(tactileMode(w), 0);
+}
+
+void tst_UserMainWindow::tactileFanOut_data()
+{
+    QTest::addColumn<int>("productIndex");
+    QTest::addColumn<int>("previewTab");
+    QTest::addColumn<bool>("downsampled");
+    QTest::addColumn<QList<int>>("regionSizes"); // thumb .. back as the view holds them
+    QTest::addColumn<int>("km3Total");
+    QTest::addColumn<int>("gr3Total");
+
+    // A KaldorM3 reads raw data of six regions; the back is not counted.
+    QTest::newRow("KaldorM3 raw") << kIndexKaldorM3 << 0 << false << QList<int>{16, 18, 18, 18, 18, 78, 0} << 166
+                                  << 0;
+    // The two faces of the gripper become thumb and index; the rest stays empty.
+    QTest::newRow("GrapnelG3 faces") << kIndexGrapnelG3 << 0 << false << QList<int>{-1, -1, 0, 0, 0, 0, 0} << 0
+                                     << -1;
+    // Preview tab 1 of a KaldorM1: downsampled frames, 16 points per finger, 25 for palm and back.
+    QTest::newRow("KaldorM1 downsampled") << kIndexKaldorM1 << 1 << true << QList<int>{16, 16, 16, 16, 16, 25, 25}
+                                          << 0 << 0;
+}
+
+void tst_UserMainWindow::tactileFanOut()
+{
+    QFETCH(int, productIndex);
+    QFETCH(int, previewTab);
+    QFETCH(bool, downsampled);
+    QFETCH(QList<int>, regionSizes);
+    QFETCH(int, km3Total);
+    QFETCH(int, gr3Total);
+
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    w.setMainPollIntervalMs(30);
+    QVERIFY(h.openAndWait(productIndex));
+    w.setPreviewPressureTabIndex(previewTab);
+    PressureDisplayBackend* view = downsampled ? w.pressureDownsampledBackend() : w.pressureRawBackend();
+    PressureDisplayBackend* other = downsampled ? w.pressureRawBackend() : w.pressureDownsampledBackend();
+
+    QMap<int, int> sums;
+    connect(w.jointCurveBackend(), &JointCurveBackend::tactileSumAppended, h.window.get(),
+            [&sums](int region, qlonglong, int sum) { sums[region] = sum; });
+    QVERIFY(QTest::qWaitFor([&] { return !view->thumbData().isEmpty(); }, 3000));
+    QVERIFY(other->thumbData().isEmpty());
+
+    const QList<QVariantList> lists{view->thumbData(), view->indexFingerData(), view->middleFingerData(),
+                                    view->ringFingerData(), view->pinkyFingerData(), view->palmData(),
+                                    view->backData()};
+    for (int i = 0; i < 7; ++i) {
+        if (regionSizes[i] >= 0)
+            QCOMPARE(lists[i].size(), regionSizes[i]);
+    }
+    if (km3Total)
+        QCOMPARE(view->km3TotalPoints(), km3Total);
+    if (gr3Total < 0) {
+        QVERIFY(!lists[1].isEmpty());
+        QCOMPARE(view->gr3TotalPoints(), int(lists[0].size() + lists[1].size()));
+    }
+    // The joint curves get one sum per region of the map that was read.
+    QVERIFY(QTest::qWaitFor([&] { return !sums.isEmpty(); }, 3000));
+    QCOMPARE(sums.firstKey(), 0);
 }
 
 void tst_UserMainWindow::tactileFlagsOnProductChange_data()
