@@ -602,6 +602,8 @@ void tst_UserMainWindow::tactileFanOut()
     QFETCH(int, km3Total);
     QFETCH(int, gr3Total);
 
+    // Declared before the window: its shutdown can still deliver a last poll.
+    QMap<int, int> sums;
     WindowHarness h;
     UserMainWindow& w = *h.window;
     w.setMainPollIntervalMs(30);
@@ -610,7 +612,6 @@ void tst_UserMainWindow::tactileFanOut()
     PressureDisplayBackend* view = downsampled ? w.pressureDownsampledBackend() : w.pressureRawBackend();
     PressureDisplayBackend* other = downsampled ? w.pressureRawBackend() : w.pressureDownsampledBackend();
 
-    QMap<int, int> sums;
     connect(w.jointCurveBackend(), &JointCurveBackend::tactileSumAppended, h.window.get(),
             [&sums](int region, qlonglong, int sum) { sums[region] = sum; });
     QVERIFY(QTest::qWaitFor([&] { return !view->thumbData().isEmpty(); }, 3000));
