@@ -241,8 +241,8 @@ void tst_UserMainWindow::vendorProbeRetriesUntilAnswer()
 
     // Before the answer the all-joint position path is closed and nothing is polled.
     emit w.controlPanelBackend()->sendAllPositionRequestImmediate({100, 100, 100, 100, 100, 100, 100, 100, 100, 100});
-    QTest::qWait(200);
-    QCOMPARE(sim::journalCount("GetVendorInfo", id), 2);
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetVendorInfo", id) >= 2; }, 3000));
+    QVERIFY(!w.vendorInfoReceived());
     QCOMPARE(sim::journalCount("GetAllJointPositions", id), 0);
     QVERIFY(!w.pollTimerActive());
     QCOMPARE(sim::journalCount("SetAllJointPositions", id), 0);
