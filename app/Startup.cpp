@@ -25,6 +25,10 @@ namespace {
 constexpr int kGuardLockWaitMs = 2000;
 constexpr qint64 kGuardWindowMs = 1500;
 constexpr auto kQuitWatchdogDelay = std::chrono::seconds(8);
+// The last wait for the application log at the very end. A loaded disk can
+// hold up the writer's first opening of the file for seconds, so this waits
+// as long as a quit may take at all rather than the quit flush's 1500 ms.
+constexpr int kFinalLogWaitMs = int(std::chrono::milliseconds(kQuitWatchdogDelay).count());
 
 QString launchStampPath()
 {
@@ -134,8 +138,9 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
     format.reset();
     app.reset();
     // The quit flush ran before the tear-down (and not at all without a login
-    // page): give the lines logged since then a bounded chance to reach the file.
-    AsyncLogger::instance()->waitUntilWritten(AsyncLogger::kQuitFlushMs);
+    // page): the process must not end before the writer has written every line
+    // logged so far, the shutdown's included.
+    AsyncLogger::instance()->waitUntilWritten(kFinalLogWaitMs);
     return exitCode;
 }
 

@@ -8,9 +8,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -43,9 +51,9 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    Run run(const QString& program, const QStringList& args, int timeoutMs = 30000) const
+    // Sets the process up to run in this sandbox.
+    void prepare(QProcess& p) const
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home_.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), home_.path() + QStringLiteral("/data"));
@@ -54,6 +62,12 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+
+    Run run(const QString& program, const QStringList& args, int timeoutMs = 30000) const
+    {
+        QProcess p;
+        prepare(p);
         QElapsedTimer t;
         t.start();
         p.start(program, args);
@@ -96,6 +110,7 @@ private slots:
     void refusedStartsDoNotMoveTheStamp();
     void runningMarkerRefusesNothing();
     void normalStartAndQuit();
+    void logLinesWaitForASlowDisk();
     void quitWatchdogEndsHungShutdown();
 };
 
@@ -196,6 +211,45 @@ void tst_Startup::normalStartAndQuit()
     QVERIFY(text.contains("] [DEBUG] [main] loading LoginPage.qml, engine="));
     QVERIFY(text.contains("] [DEBUG] [main] LoginPage.qml loaded, rootObjects count= 1\n"));
     QVERIFY(text.contains("[LoginBackend] ctor this="));
+}
+
+void tst_Startup::logLinesWaitForASlowDisk()
+{
+#ifdef Q_OS_UNIX
+    // A named pipe in place of app.log: the writer's opening of the file
+    // blocks until this test opens the other end, as a loaded disk can hold
+    // it up. The process must still write its lines before it ends.
+    Sandbox box;
+    const QString logs = QFileInfo(box.logPath()).absolutePath();
+    QVERIFY(QDir().mkpath(logs));
+    QCOMPARE(::mkfifo(QFile::encodeName(box.logPath()).constData(), 0600), 0);
+
+    QProcess p;
+    box.prepare(p);
+    p.start(kProbe, kBrokenPage);
+    QVERIFY(p.waitForStarted());
+    // Longer than the bounded flush at quit: only a wait for the writer
+    // itself gets the lines out.
+    QTest::qWait(2500);
+    const int fd = ::open(QFile::encodeName(box.logPath()).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), kAdmitted);
+
+    QByteArray text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    QVERIFY2(text.contains("] [DEBUG] [main] LoginPage.qml loaded, rootObjects count= 0\n"), text.constData());
+#else
+    QSKIP("needs a named pipe");
+#endif
 }
 
 void tst_Startup::quitWatchdogEndsHungShutdown()
