@@ -91,30 +91,21 @@ void AsyncLogger::rotateFiles(const QString& path, int backups)
 
 void AsyncLogger::enqueue(LogEntry entry)
 {
-    QMutexLocker lock(&mutex_);
-    if (writerEnded_) {
-        // Nobody will ever write it: count it instead of keeping it.
-        ++dropped_;
-        return;
-    }
-    queue_.append(std::move(entry));
-    ++enqueued_;
-    queueNotEmpty_.wakeOne();
+    queue_.push(std::move(entry));
 }
 
 void AsyncLogger::writeFatal(LogEntry entry)
 {
-    QMutexLocker lock(&mutex_);
+    QMutexLocker lock(&queue_.mutex);
     const bool onWriter = QThread::currentThread() == &thread_;
     bool entryQueued = false;
-    if (!writerEnded_ && !onWriter) {
-        queue_.append(entry);
-        const qint64 target = ++enqueued_;
+    if (!queue_.writerEnded && !onWriter) {
+        queue_.pushLocked(entry);
+        const qint64 target = queue_.enqueued;
         entryQueued = true;
-        queueNotEmpty_.wakeOne();
         const QDeadlineTimer deadline(kFatalWaitMs);
         while (handled_ < target) {
-            if (!batchWritten_.wait(&mutex_, deadline))
+            if (!batchWritten_.wait(&queue_.mutex, deadline))
                 break;
         }
         if (handled_ >= target)
@@ -123,7 +114,7 @@ void AsyncLogger::writeFatal(LogEntry entry)
         entryQueued = taken_ < target;
     }
     QList<LogEntry> rest;
-    rest.swap(queue_);
+    rest.swap(queue_.items);
     if (!entryQueued)
         rest.append(entry);
     handled_ += rest.size();
@@ -143,26 +134,26 @@ void AsyncLogger::appendDirect(const QString& path, const QList<LogEntry>& entri
 
 void AsyncLogger::flushOnce(int timeoutMs)
 {
-    QMutexLocker lock(&mutex_);
-    if (queue_.isEmpty())
+    QMutexLocker lock(&queue_.mutex);
+    if (queue_.items.isEmpty())
         return;
     const qint64 target = batchCount_.load() + 1;
-    queueNotEmpty_.wakeOne();
+    queue_.wakeUp.wakeOne();
     const QDeadlineTimer deadline(timeoutMs, Qt::CoarseTimer);
     while (batchCount_.load() < target) {
-        if (!batchWritten_.wait(&mutex_, deadline))
+        if (!batchWritten_.wait(&queue_.mutex, deadline))
             break;
     }
 }
 
 bool AsyncLogger::waitUntilWritten(int timeoutMs)
 {
-    QMutexLocker lock(&mutex_);
-    const qint64 target = enqueued_;
-    queueNotEmpty_.wakeOne();
+    QMutexLocker lock(&queue_.mutex);
+    const qint64 target = queue_.enqueued;
+    queue_.wakeUp.wakeOne();
     const QDeadlineTimer deadline(timeoutMs);
     while (handled_ < target) {
-        if (!batchWritten_.wait(&mutex_, deadline))
+        if (!batchWritten_.wait(&queue_.mutex, deadline))
             break;
     }
     return handled_ >= target;
@@ -170,30 +161,28 @@ bool AsyncLogger::waitUntilWritten(int timeoutMs)
 
 qint64 AsyncLogger::droppedCount()
 {
-    QMutexLocker lock(&mutex_);
-    return dropped_;
+    return queue_.locked(queue_.dropped);
 }
 
 bool AsyncLogger::writerEnded()
 {
-    QMutexLocker lock(&mutex_);
-    return writerEnded_;
+    return queue_.locked(queue_.writerEnded);
 }
 
 QString AsyncLogger::currentFilePath()
 {
-    QMutexLocker lock(&mutex_);
-    return path_;
+    return queue_.locked(path_);
 }
 
 void AsyncLogger::endWriter()
 {
-    QMutexLocker lock(&mutex_);
-    writerEnded_ = true;
+    QMutexLocker lock(&queue_.mutex);
+    queue_.writerEnded = true;
     // What is queued now can never be written; count it and let it go.
-    dropped_ += queue_.size();
-    handled_ += queue_.size();
-    queue_.clear();
+    const qsizetype lost = queue_.items.size();
+    queue_.dropped += lost;
+    handled_ += lost;
+    queue_.items.clear();
     batchWritten_.wakeAll();
 }
 
@@ -201,7 +190,7 @@ void AsyncLogger::writerLoop()
 {
     const QString path = resolveLogFilePath();
     {
-        QMutexLocker lock(&mutex_);
+        QMutexLocker lock(&queue_.mutex);
         path_ = path;
     }
     const QString folder = QFileInfo(path).absolutePath();
@@ -215,10 +204,10 @@ void AsyncLogger::writerLoop()
     for (;;) {
         QList<LogEntry> batch;
         {
-            QMutexLocker lock(&mutex_);
-            while (queue_.isEmpty())
-                queueNotEmpty_.wait(&mutex_);
-            batch.swap(queue_);
+            QMutexLocker lock(&queue_.mutex);
+            while (queue_.items.isEmpty())
+                queue_.wakeUp.wait(&queue_.mutex);
+            batch.swap(queue_.items);
             taken_ += batch.size();
         }
 
@@ -227,7 +216,7 @@ void AsyncLogger::writerLoop()
         file.flush();
         ++batchCount_;
         {
-            QMutexLocker lock(&mutex_);
+            QMutexLocker lock(&queue_.mutex);
             handled_ += batch.size();
             batchWritten_.wakeAll();
         }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "WriterQueue.h"
+
 #include <QDateTime>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -77,20 +78,16 @@ private:
     static void appendDirect(const QString& path, const QList<LogEntry>& entries);
 
     QThread thread_;
-    QList<LogEntry> queue_;
-    QMutex mutex_;
-    QWaitCondition queueNotEmpty_;
+    // The handler queues here and wakes the writer through its condition.
+    WriterQueue<LogEntry> queue_;
     QWaitCondition batchWritten_;
     std::atomic<qint64> batchCount_{0};
     std::atomic<qint64> maxFileSize_{kDefaultMaxFileSize};
     const int backups_ = kBackupsKept;
 
-    // Guarded by mutex_.
-    qint64 enqueued_ = 0;
+    // Guarded by queue_.mutex.
     qint64 taken_ = 0;     // taken off the queue by the writer
     qint64 handled_ = 0;   // written or dropped
-    qint64 dropped_ = 0;
-    bool writerEnded_ = false;
     QString path_;
 };
 

@@ -39,30 +39,22 @@ void FileLog::setHeader(const QStringList& columns)
 {
     // The writer reads the header under the lock; setting it under the lock too
     // keeps a late call safe.
-    QMutexLocker lock(&mutex_);
+    QMutexLocker lock(&queue_.mutex);
     header_ = columns;
 }
 
 void FileLog::reset(bool running)
 {
-    QMutexLocker lock(&mutex_);
+    QMutexLocker lock(&queue_.mutex);
     running_ = running;
-    enqueued_ = dequeued_ = written_ = failed_ = dropped_ = 0;
+    queue_.enqueued = dequeued_ = written_ = failed_ = queue_.dropped = 0;
     if (running)
-        writerEnded_ = false;
+        queue_.writerEnded = false;
 }
 
 void FileLog::enqueueRow(const FileLogRow& row)
 {
-    QMutexLocker lock(&mutex_);
-    if (writerEnded_) {
-        // No writer will ever take it: count it instead of growing the queue.
-        ++dropped_;
-        return;
-    }
-    queue_.append(row);
-    ++enqueued_;
-    wakeUp_.wakeOne();
+    queue_.push(row);
 }
 
 void FileLog::enqueueRow(const QStringList& cells)
@@ -82,46 +74,26 @@ void FileLog::enqueueRow(const QStringList& cells, qint64 timestampMs)
 
 int FileLog::pendingCount()
 {
-    QMutexLocker lock(&mutex_);
-    return int(queue_.size());
+    QMutexLocker lock(&queue_.mutex);
+    return int(queue_.items.size());
 }
 
-qint64 FileLog::enqueuedCount()
-{
-    QMutexLocker lock(&mutex_);
-    return enqueued_;
-}
+qint64 FileLog::enqueuedCount() { return queue_.locked(queue_.enqueued); }
 
-qint64 FileLog::dequeuedCount()
-{
-    QMutexLocker lock(&mutex_);
-    return dequeued_;
-}
+qint64 FileLog::dequeuedCount() { return queue_.locked(dequeued_); }
 
-qint64 FileLog::writtenCount()
-{
-    QMutexLocker lock(&mutex_);
-    return written_;
-}
+qint64 FileLog::writtenCount() { return queue_.locked(written_); }
 
-qint64 FileLog::failedCount()
-{
-    QMutexLocker lock(&mutex_);
-    return failed_;
-}
+qint64 FileLog::failedCount() { return queue_.locked(failed_); }
 
-qint64 FileLog::droppedCount()
-{
-    QMutexLocker lock(&mutex_);
-    return dropped_;
-}
+qint64 FileLog::droppedCount() { return queue_.locked(queue_.dropped); }
 
 void FileLog::stop()
 {
     // The header stays: a file the writer has not opened yet still gets it.
-    QMutexLocker lock(&mutex_);
+    QMutexLocker lock(&queue_.mutex);
     running_ = false;
-    wakeUp_.wakeAll();
+    queue_.wakeUp.wakeAll();
 }
 
 QString FileLog::escapeCell(const QString& cell)
@@ -155,21 +127,21 @@ QString FileLog::csvLine(const QStringList& cells)
 void FileLog::run()
 {
     {
-        QMutexLocker lock(&mutex_);
-        writerEnded_ = false;
+        QMutexLocker lock(&queue_.mutex);
+        queue_.writerEnded = false;
     }
     const QString folder = folder_.isEmpty()
         ? exportDir() + QStringLiteral("/aging test storage data")
         : folder_;
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-        QMutexLocker lock(&mutex_);
-        writerEnded_ = true;
+        QMutexLocker lock(&queue_.mutex);
+        queue_.writerEnded = true;
         return;
     }
 
     const QString basePath = folder + QLatin1Char('/') + fileName_;
     {
-        QMutexLocker lock(&mutex_);
+        QMutexLocker lock(&queue_.mutex);
         basePath_ = basePath;
     }
     QString currentPath = basePath + QStringLiteral(".csv");
@@ -221,7 +193,7 @@ void FileLog::run()
         if (headerPending && lineCounter == 1) {
             QStringList header;
             {
-                QMutexLocker lock(&mutex_);
+                QMutexLocker lock(&queue_.mutex);
                 header = header_;
             }
             if (!writeText(csvLine(header)))
@@ -253,12 +225,12 @@ void FileLog::run()
     for (;;) {
         FileLogRow row;
         {
-            QMutexLocker lock(&mutex_);
-            while (queue_.isEmpty() && running_)
-                wakeUp_.wait(&mutex_);
-            if (queue_.isEmpty())
+            QMutexLocker lock(&queue_.mutex);
+            while (queue_.items.isEmpty() && running_)
+                queue_.wakeUp.wait(&queue_.mutex);
+            if (queue_.items.isEmpty())
                 break;
-            row = queue_.takeFirst();
+            row = queue_.items.takeFirst();
             ++dequeued_;
         }
         if (row.cells.isEmpty())
@@ -272,13 +244,13 @@ void FileLog::run()
         }
         if (ok) {
             failures = 0;
-            QMutexLocker lock(&mutex_);
+            QMutexLocker lock(&queue_.mutex);
             ++written_;
             continue;
         }
         ++failures;
         {
-            QMutexLocker lock(&mutex_);
+            QMutexLocker lock(&queue_.mutex);
             ++failed_;
         }
         if (failures >= kMaxConsecutiveFailures)
@@ -288,8 +260,8 @@ void FileLog::run()
     }
     closeFile();
 
-    QMutexLocker lock(&mutex_);
-    writerEnded_ = true;
+    QMutexLocker lock(&queue_.mutex);
+    queue_.writerEnded = true;
 }
 
 } // namespace corvane::hmi

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QList>
-#include <QMutex>
+#include "WriterQueue.h"
+
 #include <QString>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 
 namespace corvane::hmi {
 
@@ -73,19 +72,18 @@ protected:
 private:
     QString fileName_;
     QString folder_;
-    QList<FileLogRow> queue_;
-    QMutex mutex_;
-    QWaitCondition wakeUp_;
+    // Rows wait here; its condition also wakes the writer on stop(). Its
+    // writer-ended flag is set once run() has returned.
+    WriterQueue<FileLogRow> queue_;
+
+    // Guarded by queue_.mutex.
     bool running_ = true;
     QString basePath_;
-    qint64 enqueued_ = 0;
     qint64 dequeued_ = 0;
     qint64 written_ = 0;
     qint64 failed_ = 0;
     QStringList header_;
 
-    qint64 dropped_ = 0;
-    bool writerEnded_ = false;  // run() has returned; rows can no longer be written
     qint64 partSizeLimit_ = kDefaultPartSize;
 };
 
