@@ -83,6 +83,16 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
+// Runs the event loop until something quits it; a safety exit gives 7.
+int runUntilQuit()
+{
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+    safety.start(10000);
+    return QApplication::exec();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(corvane::hmi::LoginTarget)
@@ -98,8 +108,8 @@ private slots:
     void refusedInputKeepsThePage();
     void widgetWindowLogins_data();
     void widgetWindowLogins();
-    void userLoginOpensUserWindow();
-    void engineeringLoginOpensCorvWindow();
+    void mainWindowLogins_data();
+    void mainWindowLogins();
     void closingThePageQuits();
 };
 
@@ -290,11 +300,7 @@ void tst_LoginPage::widgetWindowLogins()
     // Closing the window ends the event loop: it was the last visible window.
     QPointer<QMainWindow> guard(window);
     QTimer::singleShot(0, window, &QWidget::close);
-    QTimer safety;
-    safety.setSingleShot(true);
-    connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
-    safety.start(10000);
-    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(runUntilQuit(), 0);
     QCOMPARE(lastClosed.count(), 1);
     const bool canFd = target == LoginTarget::CanFd1 || target == LoginTarget::CanFd2 || target == LoginTarget::CanFd4;
     if (canFd) {
@@ -310,45 +316,64 @@ void tst_LoginPage::widgetWindowLogins()
     }
 }
 
-void tst_LoginPage::userLoginOpensUserWindow()
+void tst_LoginPage::mainWindowLogins_data()
 {
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QStringList>("linesInOrder");
+    QTest::newRow("user") << "operator" << QStringList();
+    QTest::newRow("engineering") << "eng"
+                                 << QStringList{QStringLiteral("[LoginBackend] launchCorvMode() BEGIN, engine_="),
+                                                QStringLiteral("[LoginBackend] destroyLoginWindow() done"),
+                                                QStringLiteral("[LoginBackend] creating CorvMainWindow..."),
+                                                QStringLiteral("[LoginBackend] CorvMainWindow created:"),
+                                                QStringLiteral("[LoginBackend] calling corv_main_window_->show()"),
+                                                QStringLiteral("[LoginBackend] launchCorvMode() END")};
+}
+
+void tst_LoginPage::mainWindowLogins()
+{
+    QFETCH(QString, account);
+    QFETCH(QStringList, linesInOrder);
     auto page = loadPage();
     QVERIFY(page);
     LoginBackend* backend = page->backend;
+    const auto openedWindow = [backend]() -> QObject* {
+        if (backend->userWindow())
+            return backend->userWindow();
+        return backend->corvWindow();
+    };
     bool windowExistedAtLogin = true;
-    connect(backend, &LoginBackend::loggedInChanged, this, [&] { windowExistedAtLogin = backend->userWindow(); });
+    connect(backend, &LoginBackend::loggedInChanged, this, [&] { windowExistedAtLogin = openedWindow(); });
     QSignalSpy quit(backend, &LoginBackend::quitRequested);
 
-    submit(*page, QStringLiteral("operator"), QStringLiteral("op-pw"));
+    QString log;
+    {
+        MessageRecorder messages;
+        submit(*page, account, account == QLatin1String("eng") ? QStringLiteral("eng-pw") : QStringLiteral("op-pw"));
+        log = messages.all();
+    }
     QVERIFY(backend->loggedIn());
     QVERIFY2(!windowExistedAtLogin, "the page must hide before the main window is built");
-    QPointer<UserMainWindow> window = backend->userWindow();
+    QPointer<QObject> window = openedWindow();
     QVERIFY(window);
     QTRY_VERIFY(!page->window->isVisible());
+    qsizetype at = 0;
+    for (const QString& line : std::as_const(linesInOrder)) {
+        at = log.indexOf(line, at);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: ") + line));
+    }
 
-    emit window->windowClosed();
+    // Closing the main window ends the event loop.
+    QTimer::singleShot(0, window, [backend] {
+        if (backend->userWindow())
+            emit backend->userWindow()->windowClosed();
+        else
+            emit backend->corvWindow()->windowClosed();
+    });
+    QCOMPARE(runUntilQuit(), 0);
     QCOMPARE(quit.count(), 1);
 
     // The login page's engine takes the backend with it, and the backend the window.
-    page->engine.reset();
-    QVERIFY(!window);
-}
-
-void tst_LoginPage::engineeringLoginOpensCorvWindow()
-{
-    auto page = loadPage();
-    QVERIFY(page);
-    LoginBackend* backend = page->backend;
-    QSignalSpy quit(backend, &LoginBackend::quitRequested);
-
-    submit(*page, QStringLiteral("eng"), QStringLiteral("eng-pw"));
-    QVERIFY(backend->loggedIn());
-    QPointer<CorvMainWindow> window = backend->corvWindow();
-    QVERIFY(window);
-    QTRY_VERIFY(!page->window->isVisible());
-
-    emit window->windowClosed();
-    QCOMPARE(quit.count(), 1);
     page->engine.reset();
     QVERIFY(!window);
 }
@@ -358,11 +383,7 @@ void tst_LoginPage::closingThePageQuits()
     auto page = loadPage();
     QVERIFY(page);
     QTimer::singleShot(0, page->window, &QWindow::close);
-    QTimer safety;
-    safety.setSingleShot(true);
-    connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
-    safety.start(10000);
-    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(runUntilQuit(), 0);
     QVERIFY(!page->backend->loggedIn());
 }
 
