@@ -94,6 +94,28 @@ std::vector<uint16_t> withDefaults(const std::vector<int>& values, std::size_t n
     return out;
 }
 
+void logLine(QtMsgType level, const char* prefix, const char* text)
+{
+    if (level == QtWarningMsg)
+        qWarning() << prefix << text;
+    else
+        qDebug() << prefix << text;
+}
+
+// Runs one step of hand-library calls; an exception it throws is logged as
+// `prefix` followed by its message and goes no further.
+template <typename Fn>
+void logFailure(QtMsgType level, const char* prefix, Fn&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        logLine(level, prefix, e.what());
+    } catch (...) {
+        logLine(level, prefix, "unknown exception");
+    }
+}
+
 } // namespace
 
 MainPollWorker::MainPollWorker(QObject* parent)
@@ -111,6 +133,25 @@ MainPollWorker::MainPollWorker(QObject* parent)
 }
 
 MainPollWorker::~MainPollWorker() = default;
+
+template <typename Fn>
+bool MainPollWorker::withHand(QtMsgType level, const char* failure, Fn&& fn)
+{
+    QMutexLocker lock(&handMutex_);
+    sdk::Kaldor* const hand = hand_.load();
+    if (!hand)
+        return false;
+    logFailure(level, failure, [&] { fn(hand); });
+    return true;
+}
+
+bool MainPollWorker::beginImmediate()
+{
+    if (gated())
+        return false;
+    dropPendingSetpoint();
+    return true;
+}
 
 void MainPollWorker::setCache(PollCache* cache)
 {
@@ -393,22 +434,17 @@ void MainPollWorker::requestSetAllVoltage(std::vector<int16_t> voltages)
 
 void MainPollWorker::sendPendingControlFrame()
 {
-    if (pendingKind_ == PendingSetpointKind::None || gated() || !hand_.load())
+    if (pendingKind_ == PendingSetpointKind::None || gated())
         return;
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand)
-        return;
+    withHand(QtWarningMsg, "[PollWorker] sendPendingControlFrame exception:", [this](sdk::Kaldor* hand) {
+        // Each pending set-point is sent at most once, whatever the outcome.
+        const PendingSetpointKind kind = std::exchange(pendingKind_, PendingSetpointKind::None);
+        const std::vector<uint16_t> positions = std::exchange(pendingPositions_, {});
+        const std::vector<uint16_t> torques = convertAll<uint16_t>(std::exchange(pendingTorques_, {}));
+        const std::vector<int16_t> velocities = convertAll<int16_t>(std::exchange(pendingVelocities_, {}));
+        const std::vector<int16_t> voltages = std::exchange(pendingVoltages_, {});
+        const std::size_t n = positions.size();
 
-    // Each pending set-point is sent at most once, whatever the outcome.
-    const PendingSetpointKind kind = std::exchange(pendingKind_, PendingSetpointKind::None);
-    const std::vector<uint16_t> positions = std::exchange(pendingPositions_, {});
-    const std::vector<uint16_t> torques = convertAll<uint16_t>(std::exchange(pendingTorques_, {}));
-    const std::vector<int16_t> velocities = convertAll<int16_t>(std::exchange(pendingVelocities_, {}));
-    const std::vector<int16_t> voltages = std::exchange(pendingVoltages_, {});
-    const std::size_t n = positions.size();
-
-    try {
         switch (kind) {
         case PendingSetpointKind::Positions: {
             if (positions.empty())
@@ -462,45 +498,27 @@ void MainPollWorker::sendPendingControlFrame()
         case PendingSetpointKind::None:
             break;
         }
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] sendPendingControlFrame exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] sendPendingControlFrame exception: unknown";
-    }
+    });
 }
 
 // ---- immediate all-joint set-points ----
 
 void MainPollWorker::requestSetAllPositionsImmediate(std::vector<uint16_t> positions)
 {
-    if (gated())
+    if (!beginImmediate())
         return;
-    dropPendingSetpoint();
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand)
-        return;
-    try {
+    withHand(QtWarningMsg, "[PollWorker] requestSetAllPositionsImmediate exception:", [&](sdk::Kaldor* hand) {
         std::vector<int16_t> feedback = hand->SetAllJointPositions(positions);
         emit positionFeedbackImmediate(nowMs(), 0, feedback);
         writeActionRow(hand, positions, feedback, nullptr, nullptr, nullptr);
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetAllPositionsImmediate exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetAllPositionsImmediate exception: unknown";
-    }
+    });
 }
 
 void MainPollWorker::requestSetAllMixPtImmediate(std::vector<uint16_t> positions, std::vector<int> torque_values)
 {
-    if (gated())
+    if (!beginImmediate())
         return;
-    dropPendingSetpoint();
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand)
-        return;
-    try {
+    withHand(QtWarningMsg, "[PollWorker] requestSetAllMixPtImmediate exception:", [&](sdk::Kaldor* hand) {
         const std::size_t n = positions.size();
         const std::vector<uint16_t> torques = withDefaults(torque_values, n, kDefaultMixTorque);
         FeedbackLists fb = feedbackFor(hand->MixControlByPT(positions, torques), n);
@@ -508,24 +526,15 @@ void MainPollWorker::requestSetAllMixPtImmediate(std::vector<uint16_t> positions
         emit positionFeedbackImmediate(t, 0, fb.position);
         emit torqueFeedbackImmediate(t, 0, fb.current);
         writeActionRow(hand, positions, fb.position, &torque_values, &fb.velocity, &fb.current);
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetAllMixPtImmediate exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetAllMixPtImmediate exception: unknown";
-    }
+    });
 }
 
 void MainPollWorker::requestSetAllMixPvtImmediate(std::vector<uint16_t> positions, std::vector<int> torque_values,
                                                   std::vector<int> velocity_values)
 {
-    if (gated())
+    if (!beginImmediate())
         return;
-    dropPendingSetpoint();
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand)
-        return;
-    try {
+    withHand(QtWarningMsg, "[PollWorker] requestSetAllMixPvtImmediate exception:", [&](sdk::Kaldor* hand) {
         const std::size_t n = positions.size();
         const std::vector<uint16_t> torques = withDefaults(torque_values, n, kDefaultMixTorque);
         const std::vector<int16_t> velocities =
@@ -536,23 +545,14 @@ void MainPollWorker::requestSetAllMixPvtImmediate(std::vector<uint16_t> position
         emit torqueFeedbackImmediate(t, 0, fb.current);
         emit velocityFeedbackImmediate(t, 0, fb.velocity);
         writeActionRow(hand, positions, fb.position, &torque_values, &fb.velocity, &fb.current);
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetAllMixPvtImmediate exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetAllMixPvtImmediate exception: unknown";
-    }
+    });
 }
 
 void MainPollWorker::requestSetAllTorqueImmediate(std::vector<uint16_t> positions, std::vector<uint16_t> torques)
 {
-    if (gated())
+    if (!beginImmediate())
         return;
-    dropPendingSetpoint();
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand)
-        return;
-    try {
+    withHand(QtWarningMsg, "[PollWorker] requestSetAllTorqueImmediate exception:", [&](sdk::Kaldor* hand) {
         if (auto* m2 = dynamic_cast<sdk::KaldorM2*>(hand)) {
             m2->SetAllJointMotorTorque(convertAll<int16_t>(torques));
             qDebug() << "[PollWorker] requestSetAllTorqueImmediate: sent" << torques.size()
@@ -562,56 +562,34 @@ void MainPollWorker::requestSetAllTorqueImmediate(std::vector<uint16_t> position
             qDebug() << "[PollWorker] requestSetAllTorqueImmediate: sent" << torques.size()
                      << "torque values via MixControlByPT (fallback)";
         }
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetAllTorqueImmediate exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetAllTorqueImmediate exception: unknown";
-    }
+    });
 }
 
 void MainPollWorker::requestSetAllVelocityImmediate(std::vector<int16_t> velocities)
 {
-    if (gated())
+    if (!beginImmediate())
         return;
-    dropPendingSetpoint();
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand)
-        return;
-    try {
+    withHand(QtWarningMsg, "[PollWorker] requestSetAllVelocityImmediate exception:", [&](sdk::Kaldor* hand) {
         hand->SetAllJointMotorVelocity(velocities);
         QThread::msleep(20);
         const std::vector<int16_t> readback = hand->GetAllJointMotorVelocity();
         qDebug() << "[PollWorker] requestSetAllVelocityImmediate:"
                  << "requested =" << asIntList(velocities) << "readback =" << asIntList(readback);
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetAllVelocityImmediate exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetAllVelocityImmediate exception: unknown";
-    }
+    });
 }
 
 void MainPollWorker::requestSetAllVoltageImmediate(std::vector<int16_t> voltages)
 {
-    if (gated())
+    if (!beginImmediate())
         return;
-    dropPendingSetpoint();
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand)
-        return;
-    try {
+    withHand(QtWarningMsg, "[PollWorker] requestSetAllVoltageImmediate exception:", [&](sdk::Kaldor* hand) {
         if (auto* m2 = dynamic_cast<sdk::KaldorM2*>(hand)) {
             m2->SetAllJointMotorVoltage(voltages);
             qDebug() << "[PollWorker] requestSetAllVoltageImmediate: sent" << voltages.size() << "voltage values";
         } else {
             qWarning() << "[PollWorker] requestSetAllVoltageImmediate: voltage mode only supported on K12";
         }
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetAllVoltageImmediate exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetAllVoltageImmediate exception: unknown";
-    }
+    });
 }
 
 void MainPollWorker::writeActionRow(sdk::Kaldor* hand, const std::vector<uint16_t>& positions,
@@ -683,130 +661,93 @@ void MainPollWorker::requestSetPosition(int index, int pos)
 {
     if (gated())
         return;
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand) {
-        qWarning() << "[PollWorker] requestSetPosition: hand_ is null, skipping";
-        return;
-    }
-    uint8_t joint = 0;
-    if (!toJointId(index, &joint, "requestSetPosition"))
-        return;
-    try {
+    const bool sent = withHand(QtWarningMsg, "[PollWorker] requestSetPosition exception:", [&](sdk::Kaldor* hand) {
+        uint8_t joint = 0;
+        if (!toJointId(index, &joint, "requestSetPosition"))
+            return;
         const int16_t feedback = hand->SetJointPosition(joint, uint16_t(pos));
         emit positionFeedbackImmediate(nowMs(), index, {feedback});
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetPosition exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetPosition exception: unknown";
-    }
+    });
+    if (!sent)
+        qWarning() << "[PollWorker] requestSetPosition: hand_ is null, skipping";
 }
 
 void MainPollWorker::requestSetSingleMixPt(int index, int16_t position, int16_t torque)
 {
     if (gated())
         return;
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    uint8_t joint = 0;
-    if (!hand || !toJointId(index, &joint, "requestSetSingleMixPt"))
-        return;
-    try {
+    withHand(QtWarningMsg, "[PollWorker] requestSetSingleMixPt exception:", [&](sdk::Kaldor* hand) {
+        uint8_t joint = 0;
+        if (!toJointId(index, &joint, "requestSetSingleMixPt"))
+            return;
         const sdk::JointFeedback fb = hand->SetJointMixCtrlPT(joint, uint16_t(position), uint16_t(torque));
         const qlonglong t = nowMs();
         emit positionFeedbackImmediate(t, index, {fb.position.value_or(position)});
         emit torqueFeedbackImmediate(t, index, {fb.current.value_or(torque)});
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetSingleMixPt exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetSingleMixPt exception: unknown";
-    }
+    });
 }
 
 void MainPollWorker::requestSetSingleMixPvt(int index, int16_t position, int16_t velocity, int16_t torque)
 {
     if (gated())
         return;
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    uint8_t joint = 0;
-    if (!hand || !toJointId(index, &joint, "requestSetSingleMixPvt"))
-        return;
-    try {
+    withHand(QtWarningMsg, "[PollWorker] requestSetSingleMixPvt exception:", [&](sdk::Kaldor* hand) {
+        uint8_t joint = 0;
+        if (!toJointId(index, &joint, "requestSetSingleMixPvt"))
+            return;
         const sdk::JointFeedback fb =
             hand->SetJointMixCtrlPVT(joint, uint16_t(position), velocity, uint16_t(torque));
         const qlonglong t = nowMs();
         emit positionFeedbackImmediate(t, index, {fb.position.value_or(position)});
         emit torqueFeedbackImmediate(t, index, {fb.current.value_or(torque)});
         emit velocityFeedbackImmediate(t, index, {fb.velocity.value_or(velocity)});
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetSingleMixPvt exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetSingleMixPvt exception: unknown";
-    }
+    });
 }
 
 void MainPollWorker::requestSetSingleVelocity(int index, int16_t velocity)
 {
     if (gated())
         return;
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    uint8_t joint = 0;
-    if (!hand || !toJointId(index, &joint, "requestSetSingleVelocity"))
-        return;
-    try {
+    withHand(QtWarningMsg, "[PollWorker] requestSetSingleVelocity exception:", [&](sdk::Kaldor* hand) {
+        uint8_t joint = 0;
+        if (!toJointId(index, &joint, "requestSetSingleVelocity"))
+            return;
         hand->SetJointMotorVelocity(joint, velocity);
         QThread::msleep(20);
         const int16_t readback = hand->GetJointMotorVelocity(joint);
         qDebug() << "[PollWorker] requestSetSingleVelocity:"
                  << "motor =" << index << "requested =" << velocity << "readback =" << readback;
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetSingleVelocity exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetSingleVelocity exception: unknown";
-    }
+    });
 }
 
 void MainPollWorker::requestSetSingleTorque(int index, int16_t torque)
 {
     if (gated())
         return;
-    QMutexLocker lock(&handMutex_);
-    auto* const m2 = dynamic_cast<sdk::KaldorM2*>(hand_.load());
-    uint8_t joint = 0;
-    if (!m2 || !toJointId(index, &joint, "requestSetSingleTorque"))
-        return;
-    try {
+    withHand(QtWarningMsg, "[PollWorker] requestSetSingleTorque exception:", [&](sdk::Kaldor* hand) {
+        auto* const m2 = dynamic_cast<sdk::KaldorM2*>(hand);
+        uint8_t joint = 0;
+        if (!m2 || !toJointId(index, &joint, "requestSetSingleTorque"))
+            return;
         m2->SetJointMotorTorque(joint, torque);
         qDebug() << "[PollWorker] requestSetSingleTorque: motor" << index << "torque" << torque;
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetSingleTorque exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetSingleTorque exception: unknown";
-    }
+    });
 }
 
 void MainPollWorker::requestSetSingleVoltage(int index, int16_t voltage)
 {
     if (gated())
         return;
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand) {
-        qWarning() << "[PollWorker] requestSetSingleVoltage: hand_ is null, skipping";
-        return;
-    }
-    auto* const m2 = dynamic_cast<sdk::KaldorM2*>(hand);
-    if (!m2) {
-        qWarning() << "[PollWorker] requestSetSingleVoltage: K12 interface unavailable";
-        return;
-    }
-    if (index < 1 || index > 12) {
-        qWarning() << "[PollWorker] requestSetSingleVoltage: invalid motor index" << index;
-        return;
-    }
-    try {
+    const bool sent = withHand(QtWarningMsg, "[PollWorker] requestSetSingleVoltage exception:", [&](sdk::Kaldor* hand) {
+        auto* const m2 = dynamic_cast<sdk::KaldorM2*>(hand);
+        if (!m2) {
+            qWarning() << "[PollWorker] requestSetSingleVoltage: K12 interface unavailable";
+            return;
+        }
+        if (index < 1 || index > 12) {
+            qWarning() << "[PollWorker] requestSetSingleVoltage: invalid motor index" << index;
+            return;
+        }
         const uint8_t joint = uint8_t(index);
         m2->SetJointControlMode(joint, 4); // voltage mode
         QThread::msleep(50);
@@ -815,145 +756,88 @@ void MainPollWorker::requestSetSingleVoltage(int index, int16_t voltage)
         QThread::msleep(50);
         qDebug() << "[PollWorker] requestSetSingleVoltage:"
                  << "motor =" << index << "mode readback =" << int(mode) << "requested =" << voltage << "sent";
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetSingleVoltage exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetSingleVoltage exception: unknown";
-    }
+    });
+    if (!sent)
+        qWarning() << "[PollWorker] requestSetSingleVoltage: hand_ is null, skipping";
 }
 
 // ---- commands ----
 
 void MainPollWorker::requestSetHandGesture(int gestureNum)
 {
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand)
-        return;
-    try {
+    withHand(QtDebugMsg, "[PollWorker] requestSetHandGesture:", [&](sdk::Kaldor* hand) {
         hand->SetHandGesture(gestureNum);
         std::vector<int16_t> positions = hand->GetHandGesturePositions(gestureNum);
         if (!positions.empty() && !dynamic_cast<sdk::GrapnelG1*>(hand))
             emit handGesturePositionsFetched(std::move(positions));
-    } catch (const std::exception& e) {
-        qDebug() << "[PollWorker] requestSetHandGesture:" << e.what();
-    } catch (...) {
-        qDebug() << "[PollWorker] requestSetHandGesture: unknown exception";
-    }
+    });
 }
 
 void MainPollWorker::requestGetHandGesturePositions(int gestureNum)
 {
+    // Every request is answered once: empty without a hand or after a failure.
     std::vector<int16_t> positions;
-    {
-        QMutexLocker lock(&handMutex_);
-        sdk::Kaldor* const hand = hand_.load();
-        if (hand) {
-            try {
-                positions = hand->GetHandGesturePositions(gestureNum);
-            } catch (const std::exception& e) {
-                qDebug() << "[PollWorker] requestGetHandGesturePositions:" << e.what();
-                positions.clear();
-            } catch (...) {
-                qDebug() << "[PollWorker] requestGetHandGesturePositions: unknown exception";
-                positions.clear();
-            }
-        }
-    }
+    withHand(QtDebugMsg, "[PollWorker] requestGetHandGesturePositions:",
+             [&](sdk::Kaldor* hand) { positions = hand->GetHandGesturePositions(gestureNum); });
     emit handGesturePositionsFetched(std::move(positions));
 }
 
 void MainPollWorker::requestStopAllMotion(int jointCount)
 {
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand)
-        return;
-    try {
+    withHand(QtDebugMsg, "[PollWorker] requestStopAllMotion:", [&](sdk::Kaldor* hand) {
         hand->SetAllJointMotorVelocity(std::vector<int16_t>(std::size_t(std::max(0, jointCount)), 0));
-    } catch (const std::exception& e) {
-        qDebug() << "[PollWorker] requestStopAllMotion:" << e.what();
-    } catch (...) {
-        qDebug() << "[PollWorker] requestStopAllMotion: unknown exception";
-    }
+    });
 }
 
 void MainPollWorker::requestClearAllErrors(int jointCount)
 {
     Q_UNUSED(jointCount);
-    QMutexLocker lock(&handMutex_);
-    auto* const m4 = dynamic_cast<sdk::KaldorM4*>(hand_.load());
-    if (!m4)
-        return;
-    try {
-        m4->ClearAllErrors();
-    } catch (const std::exception& e) {
-        qDebug() << "[PollWorker] requestClearAllErrors:" << e.what();
-    } catch (...) {
-        qDebug() << "[PollWorker] requestClearAllErrors: unknown exception";
-    }
+    withHand(QtDebugMsg, "[PollWorker] requestClearAllErrors:", [](sdk::Kaldor* hand) {
+        if (auto* const m4 = dynamic_cast<sdk::KaldorM4*>(hand))
+            m4->ClearAllErrors();
+    });
 }
 
 void MainPollWorker::requestSetControlMode(std::vector<uchar> modes)
 {
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand) {
+    const bool handSet =
+        withHand(QtWarningMsg, "[PollWorker] requestSetControlMode: batch write failed:", [&](sdk::Kaldor* hand) {
+            auto* const control = dynamic_cast<sdk::IControlMode*>(hand);
+            if (!control) {
+                qWarning() << "[PollWorker] requestSetControlMode: dynamic_cast to IControlMode failed";
+                return;
+            }
+            qDebug() << "[PollWorker] requestSetControlMode: setting" << modes.size() << "joints, requested ="
+                     << asIntList(modes);
+            if (dynamic_cast<sdk::KaldorM2*>(hand) && modes.size() != 12) {
+                qWarning() << "[PollWorker] requestSetControlMode: K12 mode count mismatch" << modes.size();
+                return;
+            }
+            control->SetAllJointControlMode(modes);
+            QThread::msleep(20);
+            logFailure(QtWarningMsg, "[PollWorker] requestSetControlMode: mode readback failed:", [control] {
+                const std::vector<uint8_t> readback = control->GetAllJointControlMode();
+                qDebug() << "[PollWorker] requestSetControlMode: mode readback =" << asIntList(readback);
+            });
+        });
+    if (!handSet)
         qWarning() << "[PollWorker] requestSetControlMode: hand_ is null, skipping";
-        return;
-    }
-    auto* const control = dynamic_cast<sdk::IControlMode*>(hand);
-    if (!control) {
-        qWarning() << "[PollWorker] requestSetControlMode: dynamic_cast to IControlMode failed";
-        return;
-    }
-    qDebug() << "[PollWorker] requestSetControlMode: setting" << modes.size() << "joints, requested ="
-             << asIntList(modes);
-    if (dynamic_cast<sdk::KaldorM2*>(hand) && modes.size() != 12) {
-        qWarning() << "[PollWorker] requestSetControlMode: K12 mode count mismatch" << modes.size();
-        return;
-    }
-    try {
-        control->SetAllJointControlMode(modes);
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetControlMode: batch write failed:" << e.what();
-        return;
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetControlMode: batch write failed: unknown";
-        return;
-    }
-    QThread::msleep(20);
-    try {
-        const std::vector<uint8_t> readback = control->GetAllJointControlMode();
-        qDebug() << "[PollWorker] requestSetControlMode: mode readback =" << asIntList(readback);
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetControlMode: mode readback failed:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetControlMode: mode readback failed: unknown";
-    }
 }
 
 void MainPollWorker::requestSetPositionFineTuneMode(bool enable)
 {
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand) {
+    const bool handSet =
+        withHand(QtWarningMsg, "[PollWorker] requestSetPositionFineTuneMode exception:", [&](sdk::Kaldor* hand) {
+            auto* const m2 = dynamic_cast<sdk::KaldorM2*>(hand);
+            if (!m2) {
+                qWarning() << "[PollWorker] requestSetPositionFineTuneMode: dynamic_cast to KaldorM2 failed";
+                return;
+            }
+            m2->SetPositionFineTuneMode(enable);
+            qDebug() << "[PollWorker] requestSetPositionFineTuneMode: sent enable =" << enable;
+        });
+    if (!handSet)
         qWarning() << "[PollWorker] requestSetPositionFineTuneMode: hand_ is null, skipping";
-        return;
-    }
-    auto* const m2 = dynamic_cast<sdk::KaldorM2*>(hand);
-    if (!m2) {
-        qWarning() << "[PollWorker] requestSetPositionFineTuneMode: dynamic_cast to KaldorM2 failed";
-        return;
-    }
-    try {
-        m2->SetPositionFineTuneMode(enable);
-        qDebug() << "[PollWorker] requestSetPositionFineTuneMode: sent enable =" << enable;
-    } catch (const std::exception& e) {
-        qWarning() << "[PollWorker] requestSetPositionFineTuneMode exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PollWorker] requestSetPositionFineTuneMode exception: unknown";
-    }
 }
 
 } // namespace corvane::hmi

@@ -168,6 +168,14 @@ private slots:
 private:
     bool gated() const { return stopRequested.load() || paused.load(); }
     bool runCheck() const { return !gated() && hand_.load() != nullptr; }
+    // Runs fn(hand) under the hand lock; false, and nothing run, without a
+    // hand. A library exception thrown by fn is logged at `level` as
+    // `failure` followed by its message and goes no further.
+    template <typename Fn>
+    bool withHand(QtMsgType level, const char* failure, Fn&& fn);
+    // Opening step of the immediate all-joint requests: false while gated,
+    // else the pending set-point is dropped.
+    bool beginImmediate();
     void processPendingEvents();
     void dropPendingSetpoint();
     void storePending(PendingSetpointKind kind, std::vector<uint16_t> positions, std::vector<int> torques,

@@ -214,6 +214,8 @@ private slots:
     void positionsRowReadsCurrentsNow();
     void failingReadZeroesLaterGroups();
     void failingCommandIsLoggedAndSendsNoFeedback();
+    void libraryFailureIsLoggedBySlot_data();
+    void libraryFailureIsLoggedBySlot();
 };
 
 void TstMainPollWorkerSetpoints::tenRequestsGiveOneCoalescedSend()
@@ -658,6 +660,93 @@ void TstMainPollWorkerSetpoints::failingCommandIsLoggedAndSendsNoFeedback()
     rig.flush();
     QCOMPARE(position.count(), 0);
     QVERIFY(log.finish().isEmpty());
+}
+
+void TstMainPollWorkerSetpoints::libraryFailureIsLoggedBySlot_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<QString>("failingCall");
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<QString>("prefix");
+
+    const auto row = [](const char* name, const char* product, Request request, const char* call, bool warning,
+                        const char* prefix) {
+        QTest::newRow(name) << product << request << call << warning << prefix;
+    };
+    row("pending send", "M1", Request::PendingPositions, "SetAllJointPositions", true,
+        "sendPendingControlFrame exception:");
+    row("immediate positions", "M1", Request::ImmediatePositions, "SetAllJointPositions", true,
+        "requestSetAllPositionsImmediate exception:");
+    row("immediate mix pt", "M1", Request::ImmediateMixPt, "MixControlByPT", true,
+        "requestSetAllMixPtImmediate exception:");
+    row("immediate torque", "M2", Request::ImmediateTorque, "SetAllJointMotorTorque", true,
+        "requestSetAllTorqueImmediate exception:");
+    row("immediate velocity", "M1", Request::ImmediateVelocity, "SetAllJointMotorVelocity", true,
+        "requestSetAllVelocityImmediate exception:");
+    row("immediate voltage", "M2", Request::ImmediateVoltage, "SetAllJointMotorVoltage", true,
+        "requestSetAllVoltageImmediate exception:");
+    row("single position", "M1", Request::SinglePosition, "SetJointPosition", true,
+        "requestSetPosition exception:");
+    row("single mix pt", "M1", Request::SingleMixPt, "SetJointMixCtrlPT", true, "requestSetSingleMixPt exception:");
+    row("single mix pvt", "M1", Request::SingleMixPvt, "SetJointMixCtrlPVT", true,
+        "requestSetSingleMixPvt exception:");
+    row("single velocity", "M1", Request::SingleVelocity, "SetJointMotorVelocity", true,
+        "requestSetSingleVelocity exception:");
+    row("single torque", "M2", Request::SingleTorque, "SetJointMotorTorque", true,
+        "requestSetSingleTorque exception:");
+    row("single voltage", "M2", Request::SingleVoltage, "SetJointMotorVoltage", true,
+        "requestSetSingleVoltage exception:");
+    row("gesture", "M1", Request::Gesture, "SetHandGesture", false, "requestSetHandGesture:");
+    row("gesture positions", "M1", Request::GesturePositions, "GetHandGesturePositions", false,
+        "requestGetHandGesturePositions:");
+    row("stop all motion", "M1", Request::StopAllMotion, "SetAllJointMotorVelocity", false,
+        "requestStopAllMotion:");
+    row("clear errors", "M4", Request::ClearErrors, "ClearAllErrors", false, "requestClearAllErrors:");
+    row("control mode write", "M2", Request::ControlMode12, "SetAllJointControlMode", true,
+        "requestSetControlMode: batch write failed:");
+    row("control mode readback", "M2", Request::ControlMode12, "GetAllJointControlMode", true,
+        "requestSetControlMode: mode readback failed:");
+    row("fine tune", "M2", Request::FineTune, "SetPositionFineTuneMode", true,
+        "requestSetPositionFineTuneMode exception:");
+}
+
+// A throwing library call is logged with the slot's own text and level and
+// goes no further: the worker keeps serving, and the gesture read still
+// answers, with an empty list.
+void TstMainPollWorkerSetpoints::libraryFailureIsLoggedBySlot()
+{
+    QFETCH(QString, product);
+    QFETCH(Request, request);
+    QFETCH(QString, failingCall);
+    QFETCH(bool, warning);
+    QFETCH(QString, prefix);
+
+    auto hand = handOf(product);
+    Rig rig;
+    rig.worker->setHand(hand.get());
+    sim::addFault(*hand, fault(sim::FaultKind::Throw, qPrintable(failingCall)));
+    QSignalSpy gesture(rig.worker, &MainPollWorker::handGesturePositionsFetched);
+    const QRegularExpression expected(QStringLiteral("^\\[PollWorker\\] %1 .*%2")
+                                          .arg(QRegularExpression::escape(prefix), failingCall));
+    QTest::ignoreMessage(warning ? QtWarningMsg : QtDebugMsg, expected);
+    sim::clearJournal();
+
+    send(rig.worker, request);
+    if (isPending(request))
+        QTRY_VERIFY(countOf(*hand, qPrintable(failingCall)) > 0);
+    rig.flush();
+    QCOMPARE(countOf(*hand, qPrintable(failingCall)), 1);
+    if (request == Request::GesturePositions) {
+        QCOMPARE(gesture.count(), 1);
+        QVERIFY(gesture.first().at(0).value<std::vector<int16_t>>().empty());
+    }
+
+    // Still serving: the next request reaches the hand.
+    sim::clearJournal();
+    send(rig.worker, Request::ImmediatePositions);
+    rig.flush();
+    QCOMPARE(countOf(*hand, "SetAllJointPositions"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstMainPollWorkerSetpoints)
