@@ -95,14 +95,19 @@ Item {
         function test_showWhileFadingOut() {
             var t = createTemporaryObject(toastComp, page)
             var bar = part(t, "toastRect")
+            var timer = part(t, "hideTimer")
             t.show("one", 400)
             tryCompare(bar, "opacity", 1, 1000)
-            tryVerify(function() { return !part(t, "hideTimer").running && bar.opacity < 0.8 && bar.opacity > 0 }, 2000)
+            // The timer's expiry starts the fade-out; catch it on its way down
+            // (a loaded machine may skip the middle, which then starts from 0).
+            tryVerify(function() { return !timer.running && bar.opacity < 1 }, 3000)
             var from = bar.opacity
             t.show("two", 5000)
             compare(part(t, "toastLabel").text, "two")
-            verify(bar.opacity >= from - 0.2 && bar.opacity > 0, "fades back in from where it was")
-            tryCompare(bar, "opacity", 1, 1000)
+            compare(bar.opacity, from, "fades back in from where it was, without a jump")
+            verify(timer.running)
+            tryCompare(bar, "opacity", 1)
+            verify(bar.visible)
         }
 
         function test_clickDuringFadeInDismisses() {
@@ -114,7 +119,7 @@ Item {
             mouseClick(bar)
             verify(!timer.running)
             compare(page.pageClicks, 0)
-            tryCompare(bar, "visible", false, 1000)
+            tryCompare(bar, "visible", false)
             // once gone, a click there reaches the page
             mouseClick(page, page.width / 2, bar.y + bar.height / 2)
             compare(page.pageClicks, 1)
