@@ -76,21 +76,26 @@ ConnectionBackend::~ConnectionBackend() = default;
 
 // ---- settings ----
 
+template <typename T>
+bool ConnectionBackend::assign(T& member, const T& value, void (ConnectionBackend::*changed)())
+{
+    if (member == value)
+        return false;
+    member = value;
+    emit(this->*changed)();
+    return true;
+}
+
 void ConnectionBackend::setProductIndex(int index)
 {
-    if (productIndex_ == index)
-        return;
-    productIndex_ = index;
-    emit productIndexChanged();
-    emit productTypeChangedByUser(index);
+    if (assign(productIndex_, index, &ConnectionBackend::productIndexChanged))
+        emit productTypeChangedByUser(index);
 }
 
 void ConnectionBackend::setHandTypeIndex(int index)
 {
-    if (handTypeIndex_ == index)
+    if (!assign(handTypeIndex_, index, &ConnectionBackend::handTypeIndexChanged))
         return;
-    handTypeIndex_ = index;
-    emit handTypeIndexChanged();
     if (sdk::Kaldor* h = hand()) {
         try {
             h->SetHandType(index == 0 ? sdk::HandType::Right : sdk::HandType::Left);
@@ -104,116 +109,76 @@ void ConnectionBackend::setHandTypeIndex(int index)
 
 void ConnectionBackend::setConnectionTypeIndex(int index)
 {
-    if (connectionTypeIndex_ == index)
+    if (!assign(connectionTypeIndex_, index, &ConnectionBackend::connectionTypeIndexChanged))
         return;
-    connectionTypeIndex_ = index;
-    emit connectionTypeIndexChanged();
     updateVisibleParamsType();
     emit connectionTypeChangedByUser(index);
 }
 
 void ConnectionBackend::setCanFdIndex(int index)
 {
-    if (canFdIndex_ == index)
-        return;
-    canFdIndex_ = index;
-    emit canFdIndexChanged();
+    assign(canFdIndex_, index, &ConnectionBackend::canFdIndexChanged);
 }
 
 void ConnectionBackend::setCanFdChannel(int channel)
 {
-    if (canFdChannel_ == channel)
-        return;
-    canFdChannel_ = channel;
-    emit canFdChannelChanged();
+    assign(canFdChannel_, channel, &ConnectionBackend::canFdChannelChanged);
 }
 
 void ConnectionBackend::setUsbPortIndex(int index)
 {
-    if (usbPortIndex_ == index)
-        return;
-    usbPortIndex_ = index;
-    emit usbPortIndexChanged();
+    assign(usbPortIndex_, index, &ConnectionBackend::usbPortIndexChanged);
 }
 
 void ConnectionBackend::setUsbBaudIndex(int index)
 {
-    if (usbBaudIndex_ == index)
-        return;
-    usbBaudIndex_ = index;
-    emit usbBaudIndexChanged();
+    assign(usbBaudIndex_, index, &ConnectionBackend::usbBaudIndexChanged);
 }
 
 void ConnectionBackend::setUsbPortText(const QString& text)
 {
-    if (usbPortText_ == text)
-        return;
-    usbPortText_ = text;
-    emit usbPortTextChanged();
+    assign(usbPortText_, text, &ConnectionBackend::usbPortTextChanged);
 }
 
 void ConnectionBackend::setRs485PortIndex(int index)
 {
-    if (rs485PortIndex_ == index)
-        return;
-    rs485PortIndex_ = index;
-    emit rs485PortIndexChanged();
+    assign(rs485PortIndex_, index, &ConnectionBackend::rs485PortIndexChanged);
 }
 
 void ConnectionBackend::setRs485BaudIndex(int index)
 {
-    if (rs485BaudIndex_ == index)
-        return;
-    rs485BaudIndex_ = index;
-    emit rs485BaudIndexChanged();
+    assign(rs485BaudIndex_, index, &ConnectionBackend::rs485BaudIndexChanged);
 }
 
 void ConnectionBackend::setRs485PortText(const QString& text)
 {
-    if (rs485PortText_ == text)
-        return;
-    rs485PortText_ = text;
-    emit rs485PortTextChanged();
+    assign(rs485PortText_, text, &ConnectionBackend::rs485PortTextChanged);
 }
 
 void ConnectionBackend::setZlgCanTcpHost(const QString& host)
 {
-    if (zlgCanTcpHost_ == host)
-        return;
-    zlgCanTcpHost_ = host;
-    emit zlgCanTcpHostChanged();
+    assign(zlgCanTcpHost_, host, &ConnectionBackend::zlgCanTcpHostChanged);
 }
 
 void ConnectionBackend::setZlgCanTcpPort(int port)
 {
-    if (zlgCanTcpPort_ == port)
-        return;
-    zlgCanTcpPort_ = port;
-    emit zlgCanTcpPortChanged();
+    assign(zlgCanTcpPort_, port, &ConnectionBackend::zlgCanTcpPortChanged);
 }
 
 void ConnectionBackend::setZlgCanTcpChannel(int channel)
 {
-    if (zlgCanTcpChannel_ == channel)
-        return;
-    zlgCanTcpChannel_ = channel;
-    emit zlgCanTcpChannelChanged();
+    assign(zlgCanTcpChannel_, channel, &ConnectionBackend::zlgCanTcpChannelChanged);
 }
 
 void ConnectionBackend::setQuickConnectDeviceIndex(int index)
 {
-    if (quickConnectDeviceIndex_ == index)
-        return;
-    quickConnectDeviceIndex_ = index;
-    emit quickConnectDeviceIndexChanged();
+    assign(quickConnectDeviceIndex_, index, &ConnectionBackend::quickConnectDeviceIndexChanged);
 }
 
 void ConnectionBackend::setComLogEnabled(bool enabled)
 {
-    if (comLogEnabled_ == enabled)
+    if (!assign(comLogEnabled_, enabled, &ConnectionBackend::comLogEnabledChanged))
         return;
-    comLogEnabled_ = enabled;
-    emit comLogEnabledChanged();
     if (sdk::Kaldor* h = hand()) {
         try {
             h->SetComLog(comLogEnabled_, comLogSink_);
@@ -354,33 +319,58 @@ void ConnectionBackend::closePhysicalConnection()
 
 void ConnectionBackend::requestDisconnect()
 {
-    if (!link_)
-        return;
-    emit disconnectRequested();
-    setStatusText(tr("未连接"));
-    changeSliderValue(0.0);
-    updateConnectedState(false);
-    emit connectionStateChanged(false);
+    if (link_)
+        announceDisconnect(LinkAfterDisconnect::Keep);
 }
 
 void ConnectionBackend::reconnect()
 {
     if (link_)
         return;
+    if (openWithStatus())
+        announceConnected();
+    else
+        announceConnectFailed(tr("重连失败，请检查设备后重试。"));
+}
+
+bool ConnectionBackend::openWithStatus()
+{
     setStatusText(tr("连接中..."));
-    if (openPhysicalConnection()) {
-        setStatusText(tr("已连接"));
-        changeSliderValue(1.0);
-        updateConnectedState(true);
-        emit connectRequested();
-        emit connectionStateChanged(true);
-    } else {
-        changeSliderValue(0.0);
-        updateConnectedState(false);
-        setStatusText(tr("未连接"));
-        emit connectFailed(tr("重连失败，请检查设备后重试。"));
-        emit connectionStateChanged(false);
-    }
+    return openPhysicalConnection();
+}
+
+void ConnectionBackend::announceConnected()
+{
+    setStatusText(tr("已连接"));
+    changeSliderValue(1.0);
+    updateConnectedState(true);
+    emit connectRequested();
+    emit connectionStateChanged(true);
+}
+
+void ConnectionBackend::announceConnectFailed(const QString& message)
+{
+    changeSliderValue(0.0);
+    updateConnectedState(false);
+    setStatusText(tr("未连接"));
+    emit connectFailed(message);
+    emit connectionStateChanged(false);
+}
+
+void ConnectionBackend::announceDisconnect(LinkAfterDisconnect link)
+{
+    emit disconnectRequested();
+    if (link == LinkAfterDisconnect::Close)
+        closePhysicalConnection();
+    setStatusText(tr("未连接"));
+    changeSliderValue(0.0);
+    updateConnectedState(false);
+    emit connectionStateChanged(false);
+}
+
+QString ConnectionBackend::openFailedMessage()
+{
+    return tr("创建或初始化设备失败。若需无硬件调试，请用 CMake -DBUILD_MOCK_SDK=ON 编译并确保 SDK 为带 mock 版本。");
 }
 
 void ConnectionBackend::setCorvMode(int mode)
@@ -442,42 +432,29 @@ void ConnectionBackend::onConnectionTypeChanged(int index)
 void ConnectionBackend::onSliderConnectionChanged(bool connected)
 {
     if (!connected) {
-        emit disconnectRequested();
-        closePhysicalConnection();
-        setStatusText(tr("未连接"));
-        changeSliderValue(0.0);
-        updateConnectedState(false);
-        emit connectionStateChanged(false);
+        announceDisconnect(LinkAfterDisconnect::Close);
         return;
     }
 
     const ConnectionType kind = connectionType();
     // Only the listed ports count: a typed port text alone does not.
-    const bool noUsbPort = kind == ConnectionType::Usb && usbPortNames_.isEmpty();
-    const bool noRs485Port = kind == ConnectionType::Rs485 && rs485PortNames_.isEmpty();
-    if (noUsbPort || noRs485Port) {
-        changeSliderValue(0.0);
-        updateConnectedState(false);
-        setStatusText(tr("未连接"));
-        emit connectFailed(noUsbPort ? tr("未检测到USB串口，请接入设备后重试。")
-                                     : tr("未检测到RS485串口，请接入设备后重试。"));
-        emit connectionStateChanged(false);
+    if (kind == ConnectionType::Usb && usbPortNames_.isEmpty()) {
+        announceConnectFailed(tr("未检测到USB串口，请接入设备后重试。"));
+        return;
+    }
+    if (kind == ConnectionType::Rs485 && rs485PortNames_.isEmpty()) {
+        announceConnectFailed(tr("未检测到RS485串口，请接入设备后重试。"));
         return;
     }
 
-    setStatusText(tr("连接中..."));
-    if (openPhysicalConnection()) {
+    if (openWithStatus()) {
         // connected, optionsEnabled and the slider wait for the window's
         // setConnectionState(true) once it has taken over the hand.
         setStatusText(tr("已连接"));
         emit connectRequested();
         emit connectionStateChanged(true);
     } else {
-        changeSliderValue(0.0);
-        updateConnectedState(false);
-        setStatusText(tr("未连接"));
-        emit connectFailed(tr("创建或初始化设备失败。若需无硬件调试，请用 CMake -DBUILD_MOCK_SDK=ON 编译并确保 SDK 为带 mock 版本。"));
-        emit connectionStateChanged(false);
+        announceConnectFailed(openFailedMessage());
     }
 }
 
@@ -490,35 +467,28 @@ void ConnectionBackend::onPortRefreshTimer()
 
 void ConnectionBackend::refreshConnectionTypeNames()
 {
-    const QStringList names = connectionTypeNameList(productType(), corvMode_);
-    const QString selected = connectionTypeIndex_ >= 0 && connectionTypeIndex_ < connectionTypeNames_.size()
-                                 ? connectionTypeNames_.at(connectionTypeIndex_)
-                                 : QString();
-    if (names != connectionTypeNames_) {
-        connectionTypeNames_ = names;
-        emit connectionTypeNamesChanged();
-    }
-    const int position = names.indexOf(selected);
-    if (position < 0) {
-        if (!names.isEmpty() && connectionTypeIndex_ != 0) {
-            connectionTypeIndex_ = 0;
-            emit connectionTypeIndexChanged();
-            updateVisibleParamsType();
-            emit connectionTypeChangedByUser(0);
-        }
-    } else if (position != connectionTypeIndex_) {
-        connectionTypeIndex_ = position;
-        emit connectionTypeIndexChanged();
-        updateVisibleParamsType();
-        emit connectionTypeChangedByUser(position);
-    }
+    const QString selected = selectedConnectionTypeName();
+    assign(connectionTypeNames_, connectionTypeNameList(productType(), corvMode_),
+           &ConnectionBackend::connectionTypeNamesChanged);
+    // The kind stays selected by its name; a kind the product no longer
+    // offers falls back to the first one.
+    const int position = connectionTypeNames_.indexOf(selected);
+    if (position >= 0)
+        setConnectionTypeIndex(position);
+    else if (!connectionTypeNames_.isEmpty())
+        setConnectionTypeIndex(0);
+}
+
+QString ConnectionBackend::selectedConnectionTypeName() const
+{
+    return connectionTypeIndex_ >= 0 && connectionTypeIndex_ < connectionTypeNames_.size()
+               ? connectionTypeNames_.at(connectionTypeIndex_)
+               : QString();
 }
 
 void ConnectionBackend::updateVisibleParamsType()
 {
-    const QString name = connectionTypeIndex_ >= 0 && connectionTypeIndex_ < connectionTypeNames_.size()
-                             ? connectionTypeNames_.at(connectionTypeIndex_)
-                             : QString();
+    const QString name = selectedConnectionTypeName();
     ParamsType type = ParamsType::Can;
     if (name == connectionTypeName(ConnectionType::Usb))
         type = ParamsType::Usb;
@@ -526,31 +496,19 @@ void ConnectionBackend::updateVisibleParamsType()
         type = ParamsType::Rs485;
     else if (name == connectionTypeName(ConnectionType::ZlgCanTcp))
         type = ParamsType::ZlgCanTcp;
-    if (visibleParamsType_ == int(type))
-        return;
-    visibleParamsType_ = int(type);
-    emit visibleParamsTypeChanged();
+    assign(visibleParamsType_, int(type), &ConnectionBackend::visibleParamsTypeChanged);
 }
 
 void ConnectionBackend::updateConnectedState(bool connected)
 {
-    if (connected_ != connected) {
-        connected_ = connected;
-        emit connectedChanged();
-    }
+    assign(connected_, connected, &ConnectionBackend::connectedChanged);
     setStatusText(connected ? tr("已连接") : tr("未连接"));
-    if (optionsEnabled_ != !connected) {
-        optionsEnabled_ = !connected;
-        emit optionsEnabledChanged();
-    }
+    assign(optionsEnabled_, !connected, &ConnectionBackend::optionsEnabledChanged);
 }
 
 void ConnectionBackend::setStatusText(const QString& text)
 {
-    if (statusText_ == text)
-        return;
-    statusText_ = text;
-    emit statusTextChanged();
+    assign(statusText_, text, &ConnectionBackend::statusTextChanged);
 }
 
 void ConnectionBackend::changeSliderValue(double value)
@@ -574,14 +532,8 @@ void ConnectionBackend::applySerialPortNames(const QStringList& names)
         emit(this->*namesChanged)();
         const int newIndex = names.isEmpty() ? -1 : qMax(0, names.indexOf(remembered));
         const QString newText = newIndex >= 0 ? names.at(newIndex) : QString();
-        if (index != newIndex) {
-            index = newIndex;
-            emit(this->*indexChanged)();
-        }
-        if (text != newText) {
-            text = newText;
-            emit(this->*textChanged)();
-        }
+        assign(index, newIndex, indexChanged);
+        assign(text, newText, textChanged);
     };
     applySide(usbPortNames_, usbPortIndex_, usbPortText_, &ConnectionBackend::usbPortNamesChanged,
               &ConnectionBackend::usbPortIndexChanged, &ConnectionBackend::usbPortTextChanged);
@@ -629,10 +581,7 @@ void ConnectionBackend::onScanFinished(ScanResult result)
 
     const int count = int(scannedDevices_.size());
     const int index = count == 0 ? -1 : qMax(0, qMin(quickConnectDeviceIndex_, count - 1));
-    if (index != quickConnectDeviceIndex_) {
-        quickConnectDeviceIndex_ = index;
-        emit quickConnectDeviceIndexChanged();
-    }
+    assign(quickConnectDeviceIndex_, index, &ConnectionBackend::quickConnectDeviceIndexChanged);
 }
 
 void ConnectionBackend::failQuickConnect(const QString& message)
@@ -677,32 +626,16 @@ void ConnectionBackend::quickConnect()
         applySerialPortNames({QString::fromStdString(device.portName)});
     }
 
-    setStatusText(tr("连接中..."));
-    if (openPhysicalConnection()) {
-        setStatusText(tr("已连接"));
-        changeSliderValue(1.0);
-        updateConnectedState(true);
-        emit connectRequested();
-        emit connectionStateChanged(true);
-    } else {
-        changeSliderValue(0.0);
-        updateConnectedState(false);
-        setStatusText(tr("未连接"));
-        emit connectFailed(tr("创建或初始化设备失败。若需无硬件调试，请用 CMake -DBUILD_MOCK_SDK=ON 编译并确保 SDK 为带 mock 版本。"));
-        emit connectionStateChanged(false);
-    }
+    if (openWithStatus())
+        announceConnected();
+    else
+        announceConnectFailed(openFailedMessage());
 }
 
 void ConnectionBackend::quickDisconnect()
 {
-    if (!isPhysicallyConnected())
-        return;
-    emit disconnectRequested();
-    closePhysicalConnection();
-    setStatusText(tr("未连接"));
-    changeSliderValue(0.0);
-    updateConnectedState(false);
-    emit connectionStateChanged(false);
+    if (isPhysicallyConnected())
+        announceDisconnect(LinkAfterDisconnect::Close);
 }
 
 } // namespace corvane::hmi

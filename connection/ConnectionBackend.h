@@ -195,7 +195,24 @@ public slots:
     void onPortRefreshTimer();
 
 private:
+    enum class LinkAfterDisconnect { Keep, Close };
+
+    // Stores a changed value and emits its change signal; false, and no
+    // signal, when the value was unchanged.
+    template <typename T>
+    bool assign(T& member, const T& value, void (ConnectionBackend::*changed)());
+
     bool openPhysicalConnection();
+    // "连接中..." while the link is opened.
+    bool openWithStatus();
+    // Shown state after a link this backend opened itself came up.
+    void announceConnected();
+    // Shown state and signals after an attempt to connect failed.
+    void announceConnectFailed(const QString& message);
+    // Announces the link as down; Close also releases it.
+    void announceDisconnect(LinkAfterDisconnect link);
+    static QString openFailedMessage();
+    QString selectedConnectionTypeName() const;
     void refreshConnectionTypeNames();
     void updateVisibleParamsType();
     void updateConnectedState(bool connected);
