@@ -46,99 +46,32 @@ std::unique_ptr<Cls> withComLog(std::unique_ptr<Cls> hand, bool m4, const CanFdP
 
 } // namespace
 
-HandConnectionCanFd::HandConnectionCanFd(ProductType product, uint8_t handType, CanFdParams params)
-    : product_(product), handType_(handType), params_(std::move(params))
+bool HandConnectionCanFd::open()
 {
-}
-
-HandConnectionCanFd::~HandConnectionCanFd() = default;
-
-bool HandConnectionCanFd::connect()
-{
-    if (held_.holds())
-        return true;
-    const auto type = static_cast<sdk::HandType>(handType_);
-    switch (product_) {
-    case ProductType::KaldorM2:
-        return held_.adopt(withComLog(createCanFd<sdk::KaldorM2>(type, params_), false, params_));
-    case ProductType::KaldorM3:
-        return held_.adopt(withComLog(createCanFd<sdk::KaldorM3>(type, params_), false, params_));
-    case ProductType::KaldorM4:
-        return held_.adopt(withComLog(createCanFdM4(type, params_), true, params_));
-    case ProductType::GrapnelG3:
-        return held_.adopt(withComLog(createCanFd<sdk::GrapnelG3>(type, params_), false, params_));
-    case ProductType::GrapnelG1:
-        return held_.adopt(withComLog(createCanFd<sdk::GrapnelG1>(type, params_), false, params_));
-    default:
-        return held_.adopt(withComLog(createCanFd<sdk::KaldorM1>(type, params_), false, params_));
+    const sdk::HandType type = handType();
+    const CanFdParams& p = params();
+    switch (product()) {
+    case ProductType::KaldorM2: return adopt(withComLog(createCanFd<sdk::KaldorM2>(type, p), false, p));
+    case ProductType::KaldorM3: return adopt(withComLog(createCanFd<sdk::KaldorM3>(type, p), false, p));
+    case ProductType::KaldorM4: return adopt(withComLog(createCanFdM4(type, p), true, p));
+    case ProductType::GrapnelG3: return adopt(withComLog(createCanFd<sdk::GrapnelG3>(type, p), false, p));
+    case ProductType::GrapnelG1: return adopt(withComLog(createCanFd<sdk::GrapnelG1>(type, p), false, p));
+    default: return adopt(withComLog(createCanFd<sdk::KaldorM1>(type, p), false, p));
     }
 }
 
-void HandConnectionCanFd::release()
+bool HandConnectionCanFdCorv::open()
 {
-    held_.reset();
-}
-
-bool HandConnectionCanFd::isConnected() const
-{
-    return held_.holds();
-}
-
-sdk::Kaldor* HandConnectionCanFd::getHand() const
-{
-    return held_.get();
-}
-
-sdk::Kaldor* HandConnectionCanFd::hand() const
-{
-    return held_.get();
-}
-
-HandConnectionCanFdCorv::HandConnectionCanFdCorv(ProductType product, uint8_t handType, CanFdParams params)
-    : product_(product), handType_(handType), params_(std::move(params))
-{
-}
-
-HandConnectionCanFdCorv::~HandConnectionCanFdCorv() = default;
-
-bool HandConnectionCanFdCorv::connect()
-{
-    if (held_.holds())
-        return true;
-    const auto type = static_cast<sdk::HandType>(handType_);
-    switch (product_) {
-    case ProductType::KaldorM1:
-        return held_.adopt(createCanFd<sdk::KaldorM1>(type, params_));
-    case ProductType::KaldorM2:
-        return held_.adopt(createCanFd<sdk::KaldorM2>(type, params_));
-    case ProductType::KaldorM4:
-        return held_.adopt(createCanFdM4(type, params_));
-    case ProductType::GrapnelG3:
-        return held_.adopt(createCanFd<sdk::GrapnelG3>(type, params_));
-    default:
-        // KaldorM3, KaldorM5, GrapnelG1 and unknown types open the KaldorM3 class.
-        return held_.adopt(createCanFd<sdk::KaldorM3>(type, params_));
+    const sdk::HandType type = handType();
+    const CanFdParams& p = params();
+    switch (product()) {
+    case ProductType::KaldorM1: return adopt(createCanFd<sdk::KaldorM1>(type, p));
+    case ProductType::KaldorM2: return adopt(createCanFd<sdk::KaldorM2>(type, p));
+    case ProductType::KaldorM4: return adopt(createCanFdM4(type, p));
+    case ProductType::GrapnelG3: return adopt(createCanFd<sdk::GrapnelG3>(type, p));
+    // KaldorM3, KaldorM5, GrapnelG1 and unknown types open the KaldorM3 class.
+    default: return adopt(createCanFd<sdk::KaldorM3>(type, p));
     }
-}
-
-void HandConnectionCanFdCorv::release()
-{
-    held_.reset();
-}
-
-bool HandConnectionCanFdCorv::isConnected() const
-{
-    return held_.holds();
-}
-
-sdk::Kaldor* HandConnectionCanFdCorv::getHand() const
-{
-    return held_.get();
-}
-
-sdk::Kaldor* HandConnectionCanFdCorv::hand() const
-{
-    return held_.get();
 }
 
 } // namespace corvane::hmi

@@ -4,46 +4,22 @@
 // KaldorM3 and GrapnelG3 have a factory for it; any other product fails
 // without a library call.
 
-#include "connection/HeldHand.h"
-#include "connection/IHandConnection.h"
+#include "connection/HandConnectionBase.h"
 
 namespace corvane::hmi {
 
-class HandConnectionZlgCanTcp : public IHandConnection {
+class HandConnectionZlgCanTcp : public HandConnectionBase<ZlgCanTcpParams> {
 public:
-    HandConnectionZlgCanTcp(ProductType product, uint8_t handType, ZlgCanTcpParams params);
-    ~HandConnectionZlgCanTcp() override;
-
-    bool connect() override;
-    void release() override;
-    bool isConnected() const override;
-    sdk::Kaldor* getHand() const override;
-    sdk::Kaldor* hand() const override;
+    using HandConnectionBase::HandConnectionBase;
 
 private:
-    ProductType product_;
-    uint8_t handType_;
-    ZlgCanTcpParams params_;
-    HeldHand held_;
+    bool open() override;
 };
 
 // Engineering role and multi-device aging; behaves as the user-role link.
-class HandConnectionZlgCanTcpCorv : public IHandConnection {
+class HandConnectionZlgCanTcpCorv : public HandConnectionZlgCanTcp {
 public:
-    HandConnectionZlgCanTcpCorv(ProductType product, uint8_t handType, ZlgCanTcpParams params);
-    ~HandConnectionZlgCanTcpCorv() override;
-
-    bool connect() override;
-    void release() override;
-    bool isConnected() const override;
-    sdk::Kaldor* getHand() const override;
-    sdk::Kaldor* hand() const override;
-
-private:
-    ProductType product_;
-    uint8_t handType_;
-    ZlgCanTcpParams params_;
-    HeldHand held_;
+    using HandConnectionZlgCanTcp::HandConnectionZlgCanTcp;
 };
 
 } // namespace corvane::hmi
