@@ -3,8 +3,9 @@
 // What the open main window shares with its pages and backends: whether a
 // hand is connected, which product is selected, and the ConnectionBackend
 // through which the hand object is reached. Each main window creates one as
-// its child and registers that very instance as the QML singleton
-// "AppContext"; native code reaches it through AppContext::instance().
+// its child; AppContextSingleton publishes that very instance as the QML
+// singleton "AppContext", and native code reaches it through
+// AppContext::instance().
 
 #include "connection/ProductCatalog.h"
 

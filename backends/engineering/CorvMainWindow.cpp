@@ -107,20 +107,8 @@ void CorvMainWindow::setupEngine()
         engine_->addImportPath(QStringLiteral("qrc:/"));
         qDebug() << "[CorvMainWindow] created NEW engine:" << engine_;
     }
-    // The window itself is the module's singleton through create(). The
-    // context is registered once per process and always resolves to the live
-    // instance, so a later window never hands its pages a destroyed one.
-    static const bool contextRegistered = [] {
-        qmlRegisterSingletonType<AppContext>("KaldorBench", 1, 0, "AppContext",
-                                             [](QQmlEngine*, QJSEngine*) -> QObject* {
-                                                 AppContext* context = AppContext::instance();
-                                                 if (context)
-                                                     QJSEngine::setObjectOwnership(context, QJSEngine::CppOwnership);
-                                                 return context;
-                                             });
-        return true;
-    }();
-    Q_UNUSED(contextRegistered);
+    // The window and its AppContext reach the pages through the module's
+    // declarative singletons (create() of each hands out the live instance).
 
     connect(engine_, &QQmlApplicationEngine::objectCreated, this, [this](QObject* obj, const QUrl& url) {
         qDebug() << "[CorvMainWindow] objectCreated: obj=" << obj << url;

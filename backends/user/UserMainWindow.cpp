@@ -231,9 +231,8 @@ void UserMainWindow::setupEngine()
         ownsEngine_ = true;
         engine_->addImportPath(QStringLiteral("qrc:/"));
     }
-    qmlRegisterSingletonInstance("KaldorBench", 1, 0, "UserMainWindow", this);
-    if (AppContext* context = AppContext::instance())
-        qmlRegisterSingletonInstance("KaldorBench", 1, 0, "AppContext", context);
+    // The page reaches this window and its AppContext through the module's
+    // declarative singletons, whose factories hand out the live instances.
 
     connect(engine_, &QQmlApplicationEngine::objectCreated, this, [this](QObject* object, const QUrl& url) {
         if (!object) {
