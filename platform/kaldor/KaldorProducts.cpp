@@ -45,59 +45,77 @@ std::string tcpLink(const std::string& host, uint16_t port, uint8_t channel)
 
 } // namespace
 
-#define KALDOR_CAN_FACTORIES(Cls)                                                                              \
-    std::unique_ptr<Cls> Cls::createHandByZlgcan(HandType type, uint8_t deviceId, uint8_t canIndex,            \
-                                                 uint8_t channel)                                              \
-    {                                                                                                          \
-        return openHand<Cls>(ProductType::Cls, "createHandByZlgcan",                                           \
-                             ArgList()("type", type)("id", deviceId)("index", canIndex)("channel", channel),   \
-                             canLink("zlgcan", canIndex, channel), type, deviceId);                            \
-    }                                                                                                          \
-    std::unique_ptr<Cls> Cls::createHandByZlgcan(HandType type, uint8_t deviceId, const std::string& adapterId, \
-                                                 uint8_t channel)                                              \
-    {                                                                                                          \
-        return openHand<Cls>(ProductType::Cls, "createHandByZlgcan",                                           \
-                             ArgList()("type", type)("id", deviceId)("adapter", adapterId)("channel", channel), \
-                             canLink("zlgcan", adapterId, channel), type, deviceId);                           \
-    }                                                                                                          \
-    std::unique_ptr<Cls> Cls::createHandByWcan(HandType type, uint8_t deviceId, uint8_t canIndex,              \
-                                               uint8_t channel)                                                \
-    {                                                                                                          \
-        return openHand<Cls>(ProductType::Cls, "createHandByWcan",                                             \
-                             ArgList()("type", type)("id", deviceId)("index", canIndex)("channel", channel),   \
-                             canLink("wcan", canIndex, channel), type, deviceId);                              \
-    }                                                                                                          \
-    std::unique_ptr<Cls> Cls::createHandByWcan(HandType type, uint8_t deviceId, const std::string& adapterId,   \
-                                               uint8_t channel)                                                \
-    {                                                                                                          \
-        return openHand<Cls>(ProductType::Cls, "createHandByWcan",                                             \
-                             ArgList()("type", type)("id", deviceId)("adapter", adapterId)("channel", channel), \
-                             canLink("wcan", adapterId, channel), type, deviceId);                             \
-    }
+// ---- factories shared by the product classes ----
 
-#define KALDOR_TCP_FACTORY(Cls)                                                                                \
-    std::unique_ptr<Cls> Cls::createHandByZlgCanTcp(HandType type, uint8_t deviceId, const std::string& host,  \
-                                                    uint16_t port, uint8_t channel)                            \
-    {                                                                                                          \
-        return openHand<Cls>(ProductType::Cls, "createHandByZlgCanTcp",                                        \
-                             ArgList()("type", type)("id", deviceId)("host", host)("port", port)("channel",    \
-                                                                                                 channel),     \
-                             tcpLink(host, port, channel), type, deviceId);                                    \
-    }
+namespace {
 
-KALDOR_CAN_FACTORIES(KaldorM1)
-KALDOR_TCP_FACTORY(KaldorM1)
-KALDOR_CAN_FACTORIES(KaldorM2)
-KALDOR_TCP_FACTORY(KaldorM2)
-KALDOR_CAN_FACTORIES(KaldorM3)
-KALDOR_TCP_FACTORY(KaldorM3)
-KALDOR_CAN_FACTORIES(KaldorM5)
-KALDOR_CAN_FACTORIES(GrapnelG3)
-KALDOR_TCP_FACTORY(GrapnelG3)
-KALDOR_CAN_FACTORIES(GrapnelG1)
+// Product of each class with the shared factories.
+template <class Cls> ProductType productOf();
+template <> ProductType productOf<KaldorM1>() { return ProductType::KaldorM1; }
+template <> ProductType productOf<KaldorM2>() { return ProductType::KaldorM2; }
+template <> ProductType productOf<KaldorM3>() { return ProductType::KaldorM3; }
+template <> ProductType productOf<KaldorM5>() { return ProductType::KaldorM5; }
+template <> ProductType productOf<GrapnelG3>() { return ProductType::GrapnelG3; }
+template <> ProductType productOf<GrapnelG1>() { return ProductType::GrapnelG1; }
 
-#undef KALDOR_CAN_FACTORIES
-#undef KALDOR_TCP_FACTORY
+} // namespace
+
+template <class Cls>
+std::unique_ptr<Cls> detail::CanFdFactories<Cls>::createHandByZlgcan(HandType type, uint8_t deviceId,
+                                                                     uint8_t canIndex, uint8_t channel)
+{
+    return openHand<Cls>(productOf<Cls>(), "createHandByZlgcan",
+                         ArgList()("type", type)("id", deviceId)("index", canIndex)("channel", channel),
+                         canLink("zlgcan", canIndex, channel), type, deviceId);
+}
+
+template <class Cls>
+std::unique_ptr<Cls> detail::CanFdFactories<Cls>::createHandByZlgcan(HandType type, uint8_t deviceId,
+                                                                     const std::string& adapterId, uint8_t channel)
+{
+    return openHand<Cls>(productOf<Cls>(), "createHandByZlgcan",
+                         ArgList()("type", type)("id", deviceId)("adapter", adapterId)("channel", channel),
+                         canLink("zlgcan", adapterId, channel), type, deviceId);
+}
+
+template <class Cls>
+std::unique_ptr<Cls> detail::CanFdFactories<Cls>::createHandByWcan(HandType type, uint8_t deviceId,
+                                                                   uint8_t canIndex, uint8_t channel)
+{
+    return openHand<Cls>(productOf<Cls>(), "createHandByWcan",
+                         ArgList()("type", type)("id", deviceId)("index", canIndex)("channel", channel),
+                         canLink("wcan", canIndex, channel), type, deviceId);
+}
+
+template <class Cls>
+std::unique_ptr<Cls> detail::CanFdFactories<Cls>::createHandByWcan(HandType type, uint8_t deviceId,
+                                                                   const std::string& adapterId, uint8_t channel)
+{
+    return openHand<Cls>(productOf<Cls>(), "createHandByWcan",
+                         ArgList()("type", type)("id", deviceId)("adapter", adapterId)("channel", channel),
+                         canLink("wcan", adapterId, channel), type, deviceId);
+}
+
+template <class Cls>
+std::unique_ptr<Cls> detail::ZlgCanTcpFactory<Cls>::createHandByZlgCanTcp(HandType type, uint8_t deviceId,
+                                                                          const std::string& host, uint16_t port,
+                                                                          uint8_t channel)
+{
+    return openHand<Cls>(productOf<Cls>(), "createHandByZlgCanTcp",
+                         ArgList()("type", type)("id", deviceId)("host", host)("port", port)("channel", channel),
+                         tcpLink(host, port, channel), type, deviceId);
+}
+
+template class detail::CanFdFactories<KaldorM1>;
+template class detail::CanFdFactories<KaldorM2>;
+template class detail::CanFdFactories<KaldorM3>;
+template class detail::CanFdFactories<KaldorM5>;
+template class detail::CanFdFactories<GrapnelG3>;
+template class detail::CanFdFactories<GrapnelG1>;
+template class detail::ZlgCanTcpFactory<KaldorM1>;
+template class detail::ZlgCanTcpFactory<KaldorM2>;
+template class detail::ZlgCanTcpFactory<KaldorM3>;
+template class detail::ZlgCanTcpFactory<GrapnelG3>;
 
 // ---- KaldorM1 ----
 

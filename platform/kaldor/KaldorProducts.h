@@ -115,19 +115,34 @@ public:
     bool ClearAllLimits() override;
 };
 
+// The CAN-FD factories most product classes share: a ZLG or WCAN adapter,
+// named by its index or by its identifier.
+template <class Cls>
+class CanFdFactories {
+public:
+    static std::unique_ptr<Cls> createHandByZlgcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
+    static std::unique_ptr<Cls> createHandByZlgcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
+    static std::unique_ptr<Cls> createHandByWcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
+    static std::unique_ptr<Cls> createHandByWcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
+};
+
+// The factory over a ZLG CAN-over-Ethernet adapter.
+template <class Cls>
+class ZlgCanTcpFactory {
+public:
+    static std::unique_ptr<Cls> createHandByZlgCanTcp(HandType type, uint8_t deviceId, const std::string& host, uint16_t port, uint8_t channel);
+};
+
 } // namespace detail
 
 // Ten-joint hand.
 class KaldorM1 : public Kaldor,
                  public detail::PrivateKaldorImpl,
                  public detail::CalibratorImpl,
-                 public detail::K10TactileImpl {
+                 public detail::K10TactileImpl,
+                 public detail::CanFdFactories<KaldorM1>,
+                 public detail::ZlgCanTcpFactory<KaldorM1> {
 public:
-    static std::unique_ptr<KaldorM1> createHandByZlgcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<KaldorM1> createHandByZlgcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
-    static std::unique_ptr<KaldorM1> createHandByWcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<KaldorM1> createHandByWcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
-    static std::unique_ptr<KaldorM1> createHandByZlgCanTcp(HandType type, uint8_t deviceId, const std::string& host, uint16_t port, uint8_t channel);
     static std::unique_ptr<KaldorM1> createHandByUsb(HandType type, uint8_t deviceId, const std::string& portName, int baudRate);
     static std::unique_ptr<KaldorM1> createHandByRs485(HandType type, uint8_t deviceId, const std::string& portName, int baudRate);
 
@@ -148,14 +163,10 @@ public:
 class KaldorM2 : public Kaldor,
                  public detail::PrivateKaldorImpl,
                  public detail::CalibratorImpl,
-                 public detail::ControlModeImpl {
+                 public detail::ControlModeImpl,
+                 public detail::CanFdFactories<KaldorM2>,
+                 public detail::ZlgCanTcpFactory<KaldorM2> {
 public:
-    static std::unique_ptr<KaldorM2> createHandByZlgcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<KaldorM2> createHandByZlgcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
-    static std::unique_ptr<KaldorM2> createHandByWcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<KaldorM2> createHandByWcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
-    static std::unique_ptr<KaldorM2> createHandByZlgCanTcp(HandType type, uint8_t deviceId, const std::string& host, uint16_t port, uint8_t channel);
-
     void SetPositionFineTuneMode(bool enable);
     void SetAllJointMotorTorque(const std::vector<int16_t>& torques);
     void SetJointMotorTorque(uint8_t joint, int16_t torque);
@@ -178,13 +189,10 @@ public:
 class KaldorM3 : public Kaldor,
                  public detail::PrivateKaldorImpl,
                  public detail::CalibratorImpl,
-                 public detail::K10TactileImpl {
+                 public detail::K10TactileImpl,
+                 public detail::CanFdFactories<KaldorM3>,
+                 public detail::ZlgCanTcpFactory<KaldorM3> {
 public:
-    static std::unique_ptr<KaldorM3> createHandByZlgcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<KaldorM3> createHandByZlgcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
-    static std::unique_ptr<KaldorM3> createHandByWcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<KaldorM3> createHandByWcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
-    static std::unique_ptr<KaldorM3> createHandByZlgCanTcp(HandType type, uint8_t deviceId, const std::string& host, uint16_t port, uint8_t channel);
     using detail::PrivateKaldorImpl::GetAxisLimitPos;
 
     static Int16Range GetMinMaxDefaultMixCtrlTorque(uint8_t joint);
@@ -217,12 +225,9 @@ public:
 // Ten-joint hand of the newer series.
 class KaldorM5 : public Kaldor,
                  public detail::PrivateKaldorImpl,
-                 public detail::CalibratorImpl {
+                 public detail::CalibratorImpl,
+                 public detail::CanFdFactories<KaldorM5> {
 public:
-    static std::unique_ptr<KaldorM5> createHandByZlgcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<KaldorM5> createHandByZlgcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
-    static std::unique_ptr<KaldorM5> createHandByWcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<KaldorM5> createHandByWcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
     using detail::PrivateKaldorImpl::GetAxisLimitPos;
 
     static Int16Bound GetMinMaxMotorPosition(uint8_t joint);
@@ -233,13 +238,10 @@ public:
 // Two-face gripper with 16-bit tactile faces.
 class GrapnelG3 : public Kaldor,
                   public detail::PrivateKaldorImpl,
-                  public detail::U16TactileImpl {
+                  public detail::U16TactileImpl,
+                  public detail::CanFdFactories<GrapnelG3>,
+                  public detail::ZlgCanTcpFactory<GrapnelG3> {
 public:
-    static std::unique_ptr<GrapnelG3> createHandByZlgcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<GrapnelG3> createHandByZlgcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
-    static std::unique_ptr<GrapnelG3> createHandByWcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<GrapnelG3> createHandByWcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
-    static std::unique_ptr<GrapnelG3> createHandByZlgCanTcp(HandType type, uint8_t deviceId, const std::string& host, uint16_t port, uint8_t channel);
     using detail::U16TactileImpl::GetTactileSensorIds;
 
     static Int16Bound GetMinMaxMotorPosition();
@@ -249,12 +251,9 @@ public:
 };
 
 // Single-axis gripper: byte commands over CAN-FD, float commands over USB.
-class GrapnelG1 : public Kaldor {
+class GrapnelG1 : public Kaldor,
+                  public detail::CanFdFactories<GrapnelG1> {
 public:
-    static std::unique_ptr<GrapnelG1> createHandByZlgcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<GrapnelG1> createHandByZlgcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
-    static std::unique_ptr<GrapnelG1> createHandByWcan(HandType type, uint8_t deviceId, uint8_t canIndex, uint8_t channel);
-    static std::unique_ptr<GrapnelG1> createHandByWcan(HandType type, uint8_t deviceId, const std::string& adapterId, uint8_t channel);
     // Opens the first gripper found on a USB port.
     static std::unique_ptr<GrapnelG1> createHandByUSB();
 

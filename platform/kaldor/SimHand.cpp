@@ -459,14 +459,20 @@ void SimHand::setSendTimeout(int ms)
 
 // ---- reads ----
 
-std::vector<int16_t> SimHand::positions()
+template <typename Value>
+std::vector<int16_t> SimHand::sampleJoints(Value value)
 {
     std::lock_guard l(m_);
     advanceLocked();
     std::vector<int16_t> out(n_);
     for (int j = 0; j < n_; ++j)
-        out[j] = toI16(pos_[j]);
+        out[j] = toI16(value(j));
     return out;
+}
+
+std::vector<int16_t> SimHand::positions()
+{
+    return sampleJoints([this](int j) { return pos_[j]; });
 }
 
 std::vector<uint16_t> SimHand::angleRanges() const
@@ -490,46 +496,24 @@ std::vector<double> SimHand::angles()
 
 std::vector<int16_t> SimHand::temperatures()
 {
-    std::lock_guard l(m_);
-    advanceLocked();
-    std::vector<int16_t> out(n_);
-    for (int j = 0; j < n_; ++j)
-        out[j] = toI16(temp_[j]);
-    return out;
+    return sampleJoints([this](int j) { return temp_[j]; });
 }
 
+// Disabled motors draw no current and carry no load.
 std::vector<int16_t> SimHand::currents()
 {
-    std::lock_guard l(m_);
-    advanceLocked();
-    std::vector<int16_t> out(n_, 0);
-    if (!motorsOn_)
-        return out;
-    for (int j = 0; j < n_; ++j)
-        out[j] = toI16(40.0 + std::abs(vel_[j]) * 0.05 + (j % 4));
-    return out;
+    return sampleJoints([this](int j) { return motorsOn_ ? 40.0 + std::abs(vel_[j]) * 0.05 + (j % 4) : 0.0; });
 }
 
 std::vector<int16_t> SimHand::velocities()
 {
-    std::lock_guard l(m_);
-    advanceLocked();
-    std::vector<int16_t> out(n_);
-    for (int j = 0; j < n_; ++j)
-        out[j] = toI16(vel_[j] * 4.0); // command units: 0.25 position units per second
-    return out;
+    // command units: 0.25 position units per second
+    return sampleJoints([this](int j) { return vel_[j] * 4.0; });
 }
 
 std::vector<int16_t> SimHand::loads()
 {
-    std::lock_guard l(m_);
-    advanceLocked();
-    std::vector<int16_t> out(n_, 0);
-    if (!motorsOn_)
-        return out;
-    for (int j = 0; j < n_; ++j)
-        out[j] = toI16(std::abs(vel_[j]) * 0.1 + 5.0 * (j % 3));
-    return out;
+    return sampleJoints([this](int j) { return motorsOn_ ? std::abs(vel_[j]) * 0.1 + 5.0 * (j % 3) : 0.0; });
 }
 
 JointMotorErrorReports SimHand::errorReports()

@@ -190,6 +190,9 @@ public:
 private:
     int64_t nowMs();
     void advanceLocked();
+    // One value per joint, read under the lock from the state advanced to now.
+    template <typename Value>
+    std::vector<int16_t> sampleJoints(Value value);
     double maxPos() const { return maxPos_; }
     double clampTarget(int j, double v) const;
     uint8_t gr1Byte(double v) const;
