@@ -1,7 +1,7 @@
 // Pausing, resuming and releasing the hand of the user-role worker across
 // threads. The hand is destroyed right after the owner's wait returns, so a
 // call on a released hand shows as a use after free in the sanitizer build.
-#include "PollTestSupport.h"
+#include "UserPollRig.h"
 
 #include "poll/MainPollWorker.h"
 #include "poll/PollMetaTypes.h"
@@ -16,11 +16,6 @@ using namespace polltest;
 namespace {
 
 using Rig = WorkerRig<MainPollWorker>;
-
-void requestPoll(MainPollWorker* worker)
-{
-    QMetaObject::invokeMethod(worker, &MainPollWorker::doPoll, Qt::QueuedConnection);
-}
 
 // Journal lines of a hand that may no longer exist, by its id.
 int callsOfId(int id, const char* op)
@@ -53,64 +48,55 @@ private slots:
 
 void TstHandRelease::pauseWithoutPollReturnsAtOnce()
 {
-    auto hand = makeHand();
-    Rig rig;
-    rig.worker->setHand(hand.get());
+    UserPollRig f;
     QElapsedTimer timer;
     timer.start();
-    QMetaObject::invokeMethod(rig.worker, &MainPollWorker::pausePollingAndWaitIdle, Qt::BlockingQueuedConnection);
-    QVERIFY(timer.elapsed() < 500);
-    QVERIFY(rig.worker->paused.load());
+    QMetaObject::invokeMethod(f.worker, &MainPollWorker::pausePollingAndWaitIdle, Qt::BlockingQueuedConnection);
+    // Well short of the full second a pause waits for a running poll.
+    QVERIFY2(timer.elapsed() < 900, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(f.worker->paused.load());
 }
 
 void TstHandRelease::pauseInsideRunningPollGivesUpAfterASecond()
 {
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
-    sim::addFault(*hand, latency("GetAllJointMotorTemperature", 300));
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
+    UserPollRig f;
+    sim::addFault(*f.hand, latency("GetAllJointMotorTemperature", 300));
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
 
-    requestPoll(rig.worker);
-    QTRY_COMPARE(countOf(*hand, "GetAllJointMotorTemperature"), 1);
+    f.poll();
+    QTRY_COMPARE(countOf(*f.hand, "GetAllJointMotorTemperature"), 1);
     // Delivered between two reads of the poll: it finds the poll running
     // beneath it, waits its full second in vain, and the poll then ends.
     QElapsedTimer timer;
     timer.start();
-    QMetaObject::invokeMethod(rig.worker, &MainPollWorker::pausePollingAndWaitIdle, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(f.worker, &MainPollWorker::pausePollingAndWaitIdle, Qt::BlockingQueuedConnection);
     QVERIFY2(timer.elapsed() >= 900, qPrintable(QString::number(timer.elapsed())));
-    QTRY_VERIFY(!rig.worker->isBusy());
-    rig.flush();
+    QTRY_VERIFY(!f.worker->isBusy());
+    f.rig.flush();
     QCOMPARE(updated.count(), 0);
-    QCOMPARE(countOf(*hand, "GetAllJointMotorCurrent"), 0);
+    QCOMPARE(countOf(*f.hand, "GetAllJointMotorCurrent"), 0);
 }
 
 void TstHandRelease::releaseDuringPollAnswersAfterThePoll()
 {
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
-    sim::addFault(*hand, latency("GetAllJointMotorTemperature", 300));
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
-    QSignalSpy released(rig.worker, &MainPollWorker::pollHandReleased);
+    UserPollRig f;
+    sim::addFault(*f.hand, latency("GetAllJointMotorTemperature", 300));
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy released(f.worker, &MainPollWorker::pollHandReleased);
     bool busyWhenReleased = true;
-    connect(rig.worker, &MainPollWorker::pollHandReleased, rig.worker,
-            [&] { busyWhenReleased = rig.worker->isBusy(); }, Qt::DirectConnection);
+    connect(f.worker, &MainPollWorker::pollHandReleased, f.worker,
+            [&] { busyWhenReleased = f.worker->isBusy(); }, Qt::DirectConnection);
 
-    requestPoll(rig.worker);
-    QTRY_COMPARE(countOf(*hand, "GetAllJointMotorTemperature"), 1);
-    rig.worker->requestStop();
-    QMetaObject::invokeMethod(rig.worker, &MainPollWorker::releaseHand, Qt::QueuedConnection);
+    f.poll();
+    QTRY_COMPARE(countOf(*f.hand, "GetAllJointMotorTemperature"), 1);
+    f.worker->requestStop();
+    QMetaObject::invokeMethod(f.worker, &MainPollWorker::releaseHand, Qt::QueuedConnection);
     QTRY_COMPARE(released.count(), 1);
     QCOMPARE(released.count(), 1);
     QVERIFY(!busyWhenReleased);
-    QCOMPARE(rig.worker->hand(), nullptr);
+    QCOMPARE(f.worker->hand(), nullptr);
     QCOMPARE(updated.count(), 0);
-    QCOMPARE(countOf(*hand, "GetAllJointMotorCurrent"), 0);
+    QCOMPARE(countOf(*f.hand, "GetAllJointMotorCurrent"), 0);
 }
 
 void TstHandRelease::detachWaitsForTheRunningCall_data()
@@ -123,44 +109,38 @@ void TstHandRelease::detachWaitsForTheRunningCall_data()
 void TstHandRelease::detachWaitsForTheRunningCall()
 {
     QFETCH(bool, fromSetpoint);
-    auto hand = makeHand();
-    const int id = sim::handId(*hand);
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
+    UserPollRig f;
+    const int id = sim::handId(*f.hand);
     const char* slowOp = fromSetpoint ? "SetAllJointPositions" : "GetAllJointPositions";
-    sim::addFault(*hand, latency(slowOp, 400));
+    sim::addFault(*f.hand, latency(slowOp, 400));
 
     if (fromSetpoint)
         QMetaObject::invokeMethod(
-            rig.worker, [&rig] { rig.worker->requestSetAllPositionsImmediate({100, 200}); }, Qt::QueuedConnection);
+            f.worker, [&f] { f.worker->requestSetAllPositionsImmediate({100, 200}); }, Qt::QueuedConnection);
     else
-        requestPoll(rig.worker);
-    QTRY_COMPARE(countOf(*hand, slowOp), 1);
+        f.poll();
+    QTRY_COMPARE(countOf(*f.hand, slowOp), 1);
 
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(rig.worker->detachHandAndWait());
+    QVERIFY(f.worker->detachHandAndWait());
     QVERIFY2(timer.elapsed() >= 250, qPrintable(QString::number(timer.elapsed())));
     // Safe now: the worker is out of the hand and cannot enter it again.
-    hand.reset();
-    requestPoll(rig.worker);
-    rig.flush();
+    f.hand.reset();
+    f.poll();
+    f.rig.flush();
     QCOMPARE(callsOfId(id, "GetAllJointMotorTemperature"), 0);
     QCOMPARE(callsOfId(id, slowOp), 1);
 }
 
 void TstHandRelease::detachCanBeBounded()
 {
-    auto hand = makeHand();
-    Rig rig;
-    rig.worker->setHand(hand.get());
-    sim::addFault(*hand, latency("GetAllJointPositions", 800));
-    requestPoll(rig.worker);
-    QTRY_COMPARE(countOf(*hand, "GetAllJointPositions"), 1);
-    QVERIFY(!rig.worker->detachHandAndWait(50));
-    QVERIFY(rig.worker->detachHandAndWait());
+    UserPollRig f;
+    sim::addFault(*f.hand, latency("GetAllJointPositions", 800));
+    f.poll();
+    QTRY_COMPARE(countOf(*f.hand, "GetAllJointPositions"), 1);
+    QVERIFY(!f.worker->detachHandAndWait(50));
+    QVERIFY(f.worker->detachHandAndWait());
 }
 
 void TstHandRelease::clearingTheCacheWaitsForTheRunningPoll()
@@ -179,9 +159,7 @@ void TstHandRelease::clearingTheCacheWaitsForTheRunningPoll()
     rig.worker->setCache(nullptr);
     // The poll that was running has finished with the old cache.
     QCOMPARE(updated.count(), 1);
-    PollSnapshot snap;
-    cache->copyTo(snap);
-    QCOMPARE(snap.currents.size(), std::size_t(10));
+    QCOMPARE(snapshotOf(*cache).currents.size(), std::size_t(10));
     cache.reset();
 
     requestPoll(rig.worker);
@@ -232,29 +210,25 @@ void TstHandRelease::shutdownWithAStuckWorkerNeverCallsAFreedHand()
 
 void TstHandRelease::resumeAfterPauseSetsPollingGoing()
 {
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
+    UserPollRig f;
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
 
     // The owner's stop sequence, then a new connection.
-    rig.worker->paused = true;
-    rig.worker->tactileMode = 0;
-    rig.worker->setHand(nullptr);
-    QMetaObject::invokeMethod(rig.worker, &MainPollWorker::pausePollingAndWaitIdle, Qt::BlockingQueuedConnection);
-    QVERIFY(rig.worker->detachHandAndWait());
-    requestPoll(rig.worker);
-    rig.flush();
+    f.worker->paused = true;
+    f.worker->tactileMode = 0;
+    f.worker->setHand(nullptr);
+    QMetaObject::invokeMethod(f.worker, &MainPollWorker::pausePollingAndWaitIdle, Qt::BlockingQueuedConnection);
+    QVERIFY(f.worker->detachHandAndWait());
+    f.poll();
+    f.rig.flush();
     QCOMPARE(updated.count(), 0);
 
-    rig.worker->requestStop();
-    QMetaObject::invokeMethod(rig.worker, &MainPollWorker::resumePolling, Qt::BlockingQueuedConnection);
-    QVERIFY(!rig.worker->paused.load());
-    QVERIFY(!rig.worker->stopRequested.load());
-    rig.worker->setHand(hand.get());
-    requestPoll(rig.worker);
+    f.worker->requestStop();
+    QMetaObject::invokeMethod(f.worker, &MainPollWorker::resumePolling, Qt::BlockingQueuedConnection);
+    QVERIFY(!f.worker->paused.load());
+    QVERIFY(!f.worker->stopRequested.load());
+    f.worker->setHand(f.hand.get());
+    f.poll();
     QTRY_COMPARE(updated.count(), 1);
 }
 

@@ -1,6 +1,6 @@
 // The user-role poll cycle against a simulated hand: what is read, in which
 // order, what is stored, and how empty reads and failures are counted.
-#include "PollTestSupport.h"
+#include "UserPollRig.h"
 
 #include "poll/MainPollWorker.h"
 #include "poll/PollMetaTypes.h"
@@ -9,24 +9,6 @@
 
 using namespace corvane::hmi;
 using namespace polltest;
-
-namespace {
-
-using Rig = WorkerRig<MainPollWorker>;
-
-void requestPoll(MainPollWorker* worker)
-{
-    QMetaObject::invokeMethod(worker, &MainPollWorker::doPoll, Qt::QueuedConnection);
-}
-
-PollSnapshot snapshotOf(const PollCache& cache)
-{
-    PollSnapshot snap;
-    cache.copyTo(snap);
-    return snap;
-}
-
-} // namespace
 
 class TstMainPollWorker : public QObject {
     Q_OBJECT
@@ -58,47 +40,40 @@ void TstMainPollWorker::gatedPollDoesNothing_data()
 void TstMainPollWorker::gatedPollDoesNothing()
 {
     QFETCH(QString, gate);
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    if (gate != "hand")
-        rig.worker->setHand(hand.get());
+    UserPollRig f;
+    if (gate == "hand")
+        f.worker->setHand(nullptr);
     if (gate == "paused")
-        rig.worker->paused = true;
+        f.worker->paused = true;
     if (gate == "stop")
-        rig.worker->requestStop();
+        f.worker->requestStop();
 
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
-    QSignalSpy failed(rig.worker, &MainPollWorker::pollFailed);
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy failed(f.worker, &MainPollWorker::pollFailed);
     sim::clearJournal();
-    requestPoll(rig.worker);
-    rig.flush();
+    f.poll();
+    f.rig.flush();
 
     QCOMPARE(updated.count(), 0);
     QCOMPARE(failed.count(), 0);
-    QVERIFY(calls(*hand).isEmpty());
-    QVERIFY(snapshotOf(cache).positions.empty());
+    QVERIFY(calls(*f.hand).isEmpty());
+    QVERIFY(f.snapshot().positions.empty());
 }
 
 void TstMainPollWorker::fullPollReadsInOrderAndStores()
 {
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
-    cache.incrementFailureCount();
+    UserPollRig f;
+    f.cache.incrementFailureCount();
 
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
     sim::clearJournal();
-    requestPoll(rig.worker);
+    f.poll();
     QTRY_COMPARE(updated.count(), 1);
 
-    const QStringList made = calls(*hand);
+    const QStringList made = calls(*f.hand);
     QCOMPARE(made, (QStringList{"GetAllJointPositions()", "GetAllJointAngles()", "GetAllJointMotorTemperature()",
                                 "GetAllJointMotorCurrent()", "GetAllJointMotorErrorReport()"}));
-    const PollSnapshot snap = snapshotOf(cache);
+    const PollSnapshot snap = f.snapshot();
     QCOMPARE(snap.positions.size(), std::size_t(10));
     QCOMPARE(snap.jointAngles.size(), std::size_t(10));
     QCOMPARE(snap.temperatures.size(), std::size_t(10));
@@ -110,92 +85,76 @@ void TstMainPollWorker::fullPollReadsInOrderAndStores()
 
 void TstMainPollWorker::allReadsOffStillAnnounces()
 {
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
-    rig.worker->pollPositionEnabled = false;
-    rig.worker->pollTemperatureEnabled = false;
-    rig.worker->pollCurrentEnabled = false;
-    rig.worker->pollErrorEnabled = false;
+    UserPollRig f;
+    f.worker->pollPositionEnabled = false;
+    f.worker->pollTemperatureEnabled = false;
+    f.worker->pollCurrentEnabled = false;
+    f.worker->pollErrorEnabled = false;
 
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
     sim::clearJournal();
-    requestPoll(rig.worker);
+    f.poll();
     QTRY_COMPARE(updated.count(), 1);
-    QVERIFY(calls(*hand).isEmpty());
+    QVERIFY(calls(*f.hand).isEmpty());
 }
 
 void TstMainPollWorker::positionsOffSkipsAnglesAndTemperatureResets()
 {
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
-    rig.worker->pollPositionEnabled = false;
-    rig.worker->jointAnglesSupported = true;
-    cache.incrementFailureCount();
-    cache.incrementFailureCount();
+    UserPollRig f;
+    f.worker->pollPositionEnabled = false;
+    f.worker->jointAnglesSupported = true;
+    f.cache.incrementFailureCount();
+    f.cache.incrementFailureCount();
 
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
     sim::clearJournal();
-    requestPoll(rig.worker);
+    f.poll();
     QTRY_COMPARE(updated.count(), 1);
-    QCOMPARE(countOf(*hand, "GetAllJointPositions"), 0);
-    QCOMPARE(countOf(*hand, "GetAllJointAngles"), 0);
-    QCOMPARE(countOf(*hand, "GetAllJointMotorTemperature"), 1);
-    QCOMPARE(snapshotOf(cache).consecutiveFailures, 0);
+    QCOMPARE(countOf(*f.hand, "GetAllJointPositions"), 0);
+    QCOMPARE(countOf(*f.hand, "GetAllJointAngles"), 0);
+    QCOMPARE(countOf(*f.hand, "GetAllJointMotorTemperature"), 1);
+    QCOMPARE(f.snapshot().consecutiveFailures, 0);
 }
 
 void TstMainPollWorker::emptyPositionReadsCountAndSignal()
 {
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
-    sim::addFault(*hand, fault(sim::FaultKind::Empty, "GetAllJointPositions", 3));
+    UserPollRig f;
+    sim::addFault(*f.hand, fault(sim::FaultKind::Empty, "GetAllJointPositions", 3));
 
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
-    QSignalSpy failed(rig.worker, &MainPollWorker::pollFailed);
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy failed(f.worker, &MainPollWorker::pollFailed);
     sim::clearJournal();
     for (int i = 1; i <= 3; ++i) {
-        requestPoll(rig.worker);
+        f.poll();
         QTRY_COMPARE(failed.count(), i);
-        QCOMPARE(snapshotOf(cache).consecutiveFailures, i);
+        QCOMPARE(f.snapshot().consecutiveFailures, i);
     }
     // A failed poll reads nothing after the positions and stores nothing.
     QCOMPARE(updated.count(), 0);
-    QCOMPARE(calls(*hand).size(), 3);
-    QVERIFY(snapshotOf(cache).positions.empty());
+    QCOMPARE(calls(*f.hand).size(), 3);
+    QVERIFY(f.snapshot().positions.empty());
 
-    requestPoll(rig.worker);
+    f.poll();
     QTRY_COMPARE(updated.count(), 1);
-    QCOMPARE(snapshotOf(cache).consecutiveFailures, 0);
+    QCOMPARE(f.snapshot().consecutiveFailures, 0);
     QCOMPARE(failed.count(), 3);
 }
 
 void TstMainPollWorker::throwingAngleReadIsLoggedAndPollGoesOn()
 {
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
-    sim::addFault(*hand, fault(sim::FaultKind::Throw, "GetAllJointAngles", -1));
+    UserPollRig f;
+    sim::addFault(*f.hand, fault(sim::FaultKind::Throw, "GetAllJointAngles", -1));
 
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
-    QSignalSpy failed(rig.worker, &MainPollWorker::pollFailed);
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy failed(f.worker, &MainPollWorker::pollFailed);
     for (int i = 1; i <= 2; ++i) {
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^\\[PollWorker\\] GetAllJointAngles failed:.*GetAllJointAngles"));
-        requestPoll(rig.worker);
+        f.poll();
         QTRY_COMPARE(updated.count(), i);
     }
     QCOMPARE(failed.count(), 0);
-    const PollSnapshot snap = snapshotOf(cache);
+    const PollSnapshot snap = f.snapshot();
     QVERIFY(snap.jointAngles.empty());
     QCOMPARE(snap.temperatures.size(), std::size_t(10));
     QCOMPARE(snap.currents.size(), std::size_t(10));
@@ -204,71 +163,62 @@ void TstMainPollWorker::throwingAngleReadIsLoggedAndPollGoesOn()
 
 void TstMainPollWorker::throwingTemperatureReadKeepsPositions()
 {
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
-    sim::addFault(*hand, fault(sim::FaultKind::Throw, "GetAllJointMotorTemperature"));
+    UserPollRig f;
+    sim::addFault(*f.hand, fault(sim::FaultKind::Throw, "GetAllJointMotorTemperature"));
 
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
-    QSignalSpy failed(rig.worker, &MainPollWorker::pollFailed);
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy failed(f.worker, &MainPollWorker::pollFailed);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[PollWorker\\] timeout or error:"));
     sim::clearJournal();
-    requestPoll(rig.worker);
+    f.poll();
     QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(updated.count(), 0);
-    const PollSnapshot snap = snapshotOf(cache);
+    const PollSnapshot snap = f.snapshot();
     QCOMPARE(snap.positions.size(), std::size_t(10));
     QCOMPARE(snap.consecutiveFailures, 1);
-    QCOMPARE(countOf(*hand, "GetAllJointMotorCurrent"), 0);
+    QCOMPARE(countOf(*f.hand, "GetAllJointMotorCurrent"), 0);
 }
 
 void TstMainPollWorker::tactileModeSwitchLeavesOneSlot()
 {
-    auto hand = makeHand();
-    PollCache cache;
-    Rig rig;
-    rig.worker->setCache(&cache);
-    rig.worker->setHand(hand.get());
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
+    UserPollRig f;
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
 
-    rig.worker->tactileMode = int(TactilePollMode::Downsampled);
-    requestPoll(rig.worker);
+    f.worker->tactileMode = int(TactilePollMode::Downsampled);
+    f.poll();
     QTRY_COMPARE(updated.count(), 1);
-    PollSnapshot snap = snapshotOf(cache);
+    PollSnapshot snap = f.snapshot();
     QVERIFY(snap.tactileDownsampled && !snap.tactileRaw);
     QCOMPARE(snap.tactileDownsampled->value(0).size(), 16);
 
-    rig.worker->tactileMode = int(TactilePollMode::Raw);
-    requestPoll(rig.worker);
+    f.worker->tactileMode = int(TactilePollMode::Raw);
+    f.poll();
     QTRY_COMPARE(updated.count(), 2);
-    snap = snapshotOf(cache);
+    snap = f.snapshot();
     QVERIFY(!snap.tactileDownsampled && snap.tactileRaw);
     QCOMPARE(snap.tactileRaw->size(), 7);
 
     // Mode 0 reads nothing and leaves the slots as they are.
-    rig.worker->tactileMode = int(TactilePollMode::None);
+    f.worker->tactileMode = int(TactilePollMode::None);
     sim::clearJournal();
-    requestPoll(rig.worker);
+    f.poll();
     QTRY_COMPARE(updated.count(), 3);
-    QCOMPARE(countOf(*hand, "GetAllTactileData"), 0);
-    QVERIFY(snapshotOf(cache).tactileRaw);
+    QCOMPARE(countOf(*f.hand, "GetAllTactileData"), 0);
+    QVERIFY(f.snapshot().tactileRaw);
 }
 
 void TstMainPollWorker::withoutCacheReadingsGoOutAsSignals()
 {
-    auto hand = makeHand();
-    Rig rig;
-    rig.worker->setHand(hand.get());
-    rig.worker->pollErrorEnabled = false;
-    QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
-    QSignalSpy positions(rig.worker, &MainPollWorker::positionResult);
-    QSignalSpy temperatures(rig.worker, &MainPollWorker::temperatureResult);
-    QSignalSpy currents(rig.worker, &MainPollWorker::currentResult);
-    QSignalSpy errors(rig.worker, &MainPollWorker::errorResult);
+    UserPollRig f;
+    f.worker->setCache(nullptr);
+    f.worker->pollErrorEnabled = false;
+    QSignalSpy updated(f.worker, &MainPollWorker::cacheUpdated);
+    QSignalSpy positions(f.worker, &MainPollWorker::positionResult);
+    QSignalSpy temperatures(f.worker, &MainPollWorker::temperatureResult);
+    QSignalSpy currents(f.worker, &MainPollWorker::currentResult);
+    QSignalSpy errors(f.worker, &MainPollWorker::errorResult);
 
-    requestPoll(rig.worker);
+    f.poll();
     QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(positions.count(), 1);
     QCOMPARE(positions.first().first().value<std::vector<int16_t>>().size(), std::size_t(10));
