@@ -163,6 +163,53 @@ Item {
             compare(byUser.count, 0)
         }
 
+        function test_portFieldsWriteBack() {
+            var backend = createTemporaryObject(backendComp, root)
+            Sim.setCorvMode(backend, 1)
+            Sim.setPorts(backend, ["ttyUSB0", "ttyUSB1"])
+            var panel = makePanel({ backend: backend })
+            choose(child(panel, "connectionTypeCombo"), 3) // USB of KaldorM1
+            verify(child(panel, "usbArea").visible)
+            var combo = child(panel, "usbPortCombo")
+            compare(combo.count, 2)
+
+            // A chosen row sends its index, then its text.
+            var writes = []
+            backend.usbPortIndexChanged.connect(function() { writes.push("index " + backend.usbPortIndex) })
+            backend.usbPortTextChanged.connect(function() { writes.push("text " + backend.usbPortText) })
+            choose(combo, 1)
+            compare(writes, ["index 1", "text ttyUSB1"])
+
+            // A typed name reaches the backend keystroke by keystroke; the index stays.
+            writes = []
+            combo.contentItem.forceActiveFocus()
+            combo.contentItem.selectAll()
+            keyClick(Qt.Key_Backspace)
+            keyClick("a")
+            keyClick("b")
+            compare(writes, ["text ", "text a", "text ab"])
+            compare(backend.usbPortIndex, 1)
+
+            choose(child(panel, "usbBaudCombo"), 2)
+            compare(backend.usbBaudIndex, 2)
+            compare(backend.rs485BaudIndex, 0)
+
+            // The RS485 area writes its own side.
+            choose(child(panel, "connectionTypeCombo"), 4)
+            verify(child(panel, "rs485Area").visible)
+            choose(child(panel, "rs485PortCombo"), 1)
+            compare(backend.rs485PortIndex, 1)
+            compare(backend.rs485PortText, "ttyUSB1")
+            compare(backend.usbPortText, "ab")
+
+            // Confirmed connected: the fields are locked, the hand side is not.
+            mouseClick(child(panel, "connectButton"))
+            Sim.confirm(backend, true)
+            verify(!child(panel, "rs485PortCombo").enabled)
+            verify(!child(panel, "rs485BaudCombo").enabled)
+            verify(child(panel, "handCombo").enabled)
+        }
+
         function test_tcpFields() {
             var backend = createTemporaryObject(backendComp, root)
             Sim.setCorvMode(backend, 1)
