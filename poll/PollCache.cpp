@@ -30,32 +30,32 @@ void PollCache::incrementFailureCount()
     ++consecutiveFailures_;
 }
 
-void PollCache::setPositions(std::vector<int16_t>&& positions)
+template <typename T>
+void PollCache::storeReading(std::vector<T>& member, std::vector<T>&& values)
 {
     QMutexLocker lock(&mutex_);
-    positions_ = std::move(positions);
+    member = std::move(values);
     consecutiveFailures_ = 0;
+}
+
+void PollCache::setPositions(std::vector<int16_t>&& positions)
+{
+    storeReading(positions_, std::move(positions));
 }
 
 void PollCache::setTemperatures(std::vector<int16_t>&& temperatures)
 {
-    QMutexLocker lock(&mutex_);
-    temperatures_ = std::move(temperatures);
-    consecutiveFailures_ = 0;
+    storeReading(temperatures_, std::move(temperatures));
 }
 
 void PollCache::setCurrents(std::vector<int16_t>&& currents)
 {
-    QMutexLocker lock(&mutex_);
-    currents_ = std::move(currents);
-    consecutiveFailures_ = 0;
+    storeReading(currents_, std::move(currents));
 }
 
 void PollCache::setErrorCodes(std::vector<corvane::kaldor::JointMotorErrorReport>&& errorCodes)
 {
-    QMutexLocker lock(&mutex_);
-    errorCodes_ = std::move(errorCodes);
-    consecutiveFailures_ = 0;
+    storeReading(errorCodes_, std::move(errorCodes));
 }
 
 void PollCache::setJointAngles(std::vector<double>&& jointAngles)

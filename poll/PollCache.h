@@ -51,6 +51,10 @@ public:
     void setTactile3D(TactileReading3D&& reading);
 
 private:
+    // Stores one reading under the lock; a stored reading ends a failure run.
+    template <typename T>
+    void storeReading(std::vector<T>& member, std::vector<T>&& values);
+
     mutable QMutex mutex_;
     std::vector<int16_t> positions_;
     std::vector<int16_t> temperatures_;
