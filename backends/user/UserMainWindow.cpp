@@ -142,6 +142,60 @@ QString exceptionText(const std::exception& e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// Runs one call into the hand library; a failure is logged as
+// "[UserMainWindow] <what> failed: ..." and reported as false.
+template <typename Call>
+bool guardedHandCall(const char* what, Call&& call)
+{
+    try {
+        call();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("[UserMainWindow] %1 failed:").arg(QLatin1String(what))
+                             << exceptionText(e);
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("[UserMainWindow] %1 failed: unknown exception").arg(QLatin1String(what));
+    }
+    return false;
+}
+
+// Stores a value; true when it differs from the one it replaces.
+template <typename T>
+bool assignChanged(T& member, T value)
+{
+    if (member == value)
+        return false;
+    member = std::move(value);
+    return true;
+}
+
+// Header of a CSV log: "timestamp", then each group for joints 1 to n.
+QStringList csvHeader(std::initializer_list<const char*> groups, int n)
+{
+    QStringList header{QStringLiteral("timestamp")};
+    for (const char* group : groups) {
+        for (int j = 1; j <= n; ++j)
+            header << QString::fromLatin1(group).arg(j);
+    }
+    return header;
+}
+
+// Ends a CSV log: its writer drains the queued rows before it is deleted.
+void closeFileLog(FileLog*& log)
+{
+    if (!log)
+        return;
+    log->stop();
+    delete log;
+    log = nullptr;
+}
+
+ConnectionBackend* currentConnection()
+{
+    AppContext* context = AppContext::instance();
+    return context ? context->connectionBackend() : nullptr;
+}
+
 } // namespace
 
 QString toTrimmedQString(const std::string& bytes)
@@ -289,15 +343,8 @@ void UserMainWindow::setMotorEnable(bool enable, const char* caller)
         qWarning().noquote() << QStringLiteral("[UserMainWindow] %1: privateHand is null").arg(QLatin1String(caller));
         return;
     }
-    try {
-        priv->SetMotorEnable(enable);
-    } catch (const std::exception& e) {
-        qWarning() << "[UserMainWindow]" << caller << "SetMotorEnable failed:" << exceptionText(e);
+    if (!guardedHandCall(caller, [&] { priv->SetMotorEnable(enable); }))
         return;
-    } catch (...) {
-        qWarning() << "[UserMainWindow]" << caller << "SetMotorEnable failed: unknown exception";
-        return;
-    }
     enableHighlighted_ = enable;
     emit enableHighlightedChanged();
 }
@@ -323,9 +370,8 @@ void UserMainWindow::startPollTimerIfReady()
 
 void UserMainWindow::resumePollingAfterOta()
 {
-    AppContext* context = AppContext::instance();
-    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
-    if (!connection || !connection->hand() || !context->connected())
+    ConnectionBackend* connection = currentConnection();
+    if (!connection || !connection->hand() || !AppContext::instance()->connected())
         return;
     if (pollWorker_) {
         pollWorker_->paused.store(false);
@@ -413,11 +459,7 @@ UserMainWindow::~UserMainWindow()
             delete pollWorker_;
             pollWorker_ = nullptr;
         }
-        if (actionCsvLog_) {
-            actionCsvLog_->stop();
-            delete actionCsvLog_;
-            actionCsvLog_ = nullptr;
-        }
+        closeFileLog(actionCsvLog_);
     }
 
     if (otaThread_) {
@@ -430,11 +472,7 @@ UserMainWindow::~UserMainWindow()
         otaWorker_ = nullptr;
     }
 
-    if (pollCsvLog_) {
-        pollCsvLog_->stop();
-        delete pollCsvLog_;
-        pollCsvLog_ = nullptr;
-    }
+    closeFileLog(pollCsvLog_);
 
     if (ownsEngine_)
         delete engine_;
@@ -549,22 +587,19 @@ void UserMainWindow::setupCommandRoutes()
     connect(this, &UserMainWindow::sendSingleMixPtRequest, w, &MainPollWorker::requestSetSingleMixPt, queued);
     connect(this, &UserMainWindow::sendSingleMixPvtRequest, w, &MainPollWorker::requestSetSingleMixPvt, queued);
 
-    // Feedback back to the joint curves and the control hub.
+    // Command traces and the worker's feedback go on to the joint curves, when they exist.
+    const auto toCurves = [this](auto slot) {
+        return [this, slot](qlonglong t, int joint, auto values) {
+            if (jointCurveBackend_)
+                (jointCurveBackend_->*slot)(t, joint, std::move(values));
+        };
+    };
     connect(w, &MainPollWorker::positionFeedbackImmediate, this,
-            [this](qlonglong t, int joint, std::vector<int16_t> values) {
-                if (jointCurveBackend_)
-                    jointCurveBackend_->onPositionFeedbackImmediate(t, joint, std::move(values));
-            }, queued);
-    connect(w, &MainPollWorker::torqueFeedbackImmediate, this,
-            [this](qlonglong t, int joint, std::vector<int16_t> values) {
-                if (jointCurveBackend_)
-                    jointCurveBackend_->onTorqueFeedbackImmediate(t, joint, std::move(values));
-            }, queued);
+            toCurves(&JointCurveBackend::onPositionFeedbackImmediate), queued);
+    connect(w, &MainPollWorker::torqueFeedbackImmediate, this, toCurves(&JointCurveBackend::onTorqueFeedbackImmediate),
+            queued);
     connect(w, &MainPollWorker::velocityFeedbackImmediate, this,
-            [this](qlonglong t, int joint, std::vector<int16_t> values) {
-                if (jointCurveBackend_)
-                    jointCurveBackend_->onVelocityFeedbackImmediate(t, joint, std::move(values));
-            }, queued);
+            toCurves(&JointCurveBackend::onVelocityFeedbackImmediate), queued);
     connect(w, &MainPollWorker::handGesturePositionsFetched, this, [this](std::vector<int16_t> positions) {
         if (!controlPanelBackend_)
             return;
@@ -573,92 +608,54 @@ void UserMainWindow::setupCommandRoutes()
     }, queued);
 
     if (ControlPanelBackend* hub = controlPanelBackend_) {
-        connect(hub, &ControlPanelBackend::sendPositionRequest, this,
-                [this](int index, int pos) { emit setPositionRequest(index, pos); });
-        connect(hub, &ControlPanelBackend::sendAllPositionRequest, this, [this](std::vector<uint16_t> positions) {
-            if (deviceResponding_)
-                emit setAllPositionsRequest(std::move(positions));
-        });
+        // The all-joint position requests, plain and mixed, pass only while the
+        // device answers polls; every other request passes as it comes.
+        const auto whileResponding = [this](auto signal) {
+            return [this, signal](auto... args) {
+                if (deviceResponding_)
+                    emit (this->*signal)(std::move(args)...);
+            };
+        };
+        connect(hub, &ControlPanelBackend::sendAllPositionRequest, this,
+                whileResponding(&UserMainWindow::setAllPositionsRequest));
         connect(hub, &ControlPanelBackend::sendAllPositionRequestImmediate, this,
-                [this](std::vector<uint16_t> positions) {
-                    if (deviceResponding_)
-                        emit setAllPositionsRequestImmediate(std::move(positions));
-                });
+                whileResponding(&UserMainWindow::setAllPositionsRequestImmediate));
         connect(hub, &ControlPanelBackend::sendAllMixPtRequest, this,
-                [this](std::vector<uint16_t> positions, std::vector<int> torques) {
-                    if (deviceResponding_)
-                        emit sendAllMixPtRequest(std::move(positions), std::move(torques));
-                });
+                whileResponding(&UserMainWindow::sendAllMixPtRequest));
         connect(hub, &ControlPanelBackend::sendAllMixPtRequestImmediate, this,
-                [this](std::vector<uint16_t> positions, std::vector<int> torques) {
-                    if (deviceResponding_)
-                        emit sendAllMixPtRequestImmediate(std::move(positions), std::move(torques));
-                });
+                whileResponding(&UserMainWindow::sendAllMixPtRequestImmediate));
         connect(hub, &ControlPanelBackend::sendAllMixPvtRequest, this,
-                [this](std::vector<uint16_t> positions, std::vector<int> torques, std::vector<int> velocities) {
-                    if (deviceResponding_)
-                        emit sendAllMixPvtRequest(std::move(positions), std::move(torques), std::move(velocities));
-                });
+                whileResponding(&UserMainWindow::sendAllMixPvtRequest));
         connect(hub, &ControlPanelBackend::sendAllMixPvtRequestImmediate, this,
-                [this](std::vector<uint16_t> positions, std::vector<int> torques, std::vector<int> velocities) {
-                    if (deviceResponding_)
-                        emit sendAllMixPvtRequestImmediate(std::move(positions), std::move(torques),
-                                                           std::move(velocities));
-                });
-        connect(hub, &ControlPanelBackend::setHandGestureRequest, this,
-                [this](int gesture) { emit setHandGestureRequest(gesture); });
+                whileResponding(&UserMainWindow::sendAllMixPvtRequestImmediate));
+
+        connect(hub, &ControlPanelBackend::sendPositionRequest, this, &UserMainWindow::setPositionRequest);
+        connect(hub, &ControlPanelBackend::setHandGestureRequest, this, &UserMainWindow::setHandGestureRequest);
         connect(hub, &ControlPanelBackend::getHandGesturePositionsRequest, this,
-                [this](int gesture) { emit getHandGesturePositionsRequest(gesture); });
-        connect(hub, &ControlPanelBackend::stopAllMotionRequest, this,
-                [this](int jointCount) { emit stopAllMotionRequest(jointCount); });
-        connect(hub, &ControlPanelBackend::clearAllErrorsRequest, this,
-                [this](int jointCount) { emit clearAllErrorsRequest(jointCount); });
-        connect(hub, &ControlPanelBackend::setControlModeRequest, this,
-                [this](std::vector<uchar> modes) { emit setControlModeRequest(std::move(modes)); });
+                &UserMainWindow::getHandGesturePositionsRequest);
+        connect(hub, &ControlPanelBackend::stopAllMotionRequest, this, &UserMainWindow::stopAllMotionRequest);
+        connect(hub, &ControlPanelBackend::clearAllErrorsRequest, this, &UserMainWindow::clearAllErrorsRequest);
+        connect(hub, &ControlPanelBackend::setControlModeRequest, this, &UserMainWindow::setControlModeRequest);
         connect(hub, &ControlPanelBackend::setPositionModeFineTuningRequest, w,
                 &MainPollWorker::requestSetPositionFineTuneMode, queued);
-        connect(hub, &ControlPanelBackend::sendAllVelocityRequest, this,
-                [this](std::vector<int16_t> v) { emit sendAllVelocityRequest(std::move(v)); });
+        connect(hub, &ControlPanelBackend::sendAllVelocityRequest, this, &UserMainWindow::sendAllVelocityRequest);
         connect(hub, &ControlPanelBackend::sendAllVelocityRequestImmediate, this,
-                [this](std::vector<int16_t> v) { emit sendAllVelocityRequestImmediate(std::move(v)); });
-        connect(hub, &ControlPanelBackend::sendSingleVelocityRequest, this,
-                [this](int index, int16_t v) { emit sendSingleVelocityRequest(index, v); });
-        connect(hub, &ControlPanelBackend::sendAllTorqueRequest, this,
-                [this](std::vector<uint16_t> p, std::vector<uint16_t> t) {
-                    emit sendAllTorqueRequest(std::move(p), std::move(t));
-                });
+                &UserMainWindow::sendAllVelocityRequestImmediate);
+        connect(hub, &ControlPanelBackend::sendSingleVelocityRequest, this, &UserMainWindow::sendSingleVelocityRequest);
+        connect(hub, &ControlPanelBackend::sendAllTorqueRequest, this, &UserMainWindow::sendAllTorqueRequest);
         connect(hub, &ControlPanelBackend::sendAllTorqueRequestImmediate, this,
-                [this](std::vector<uint16_t> p, std::vector<uint16_t> t) {
-                    emit sendAllTorqueRequestImmediate(std::move(p), std::move(t));
-                });
-        connect(hub, &ControlPanelBackend::sendSingleTorqueRequest, this,
-                [this](int index, int16_t v) { emit sendSingleTorqueRequest(index, v); });
-        connect(hub, &ControlPanelBackend::sendAllVoltageRequest, this,
-                [this](std::vector<int16_t> v) { emit sendAllVoltageRequest(std::move(v)); });
+                &UserMainWindow::sendAllTorqueRequestImmediate);
+        connect(hub, &ControlPanelBackend::sendSingleTorqueRequest, this, &UserMainWindow::sendSingleTorqueRequest);
+        connect(hub, &ControlPanelBackend::sendAllVoltageRequest, this, &UserMainWindow::sendAllVoltageRequest);
         connect(hub, &ControlPanelBackend::sendAllVoltageRequestImmediate, this,
-                [this](std::vector<int16_t> v) { emit sendAllVoltageRequestImmediate(std::move(v)); });
-        connect(hub, &ControlPanelBackend::sendSingleVoltageRequest, this,
-                [this](int index, int16_t v) { emit sendSingleVoltageRequest(index, v); });
-        connect(hub, &ControlPanelBackend::sendSingleMixPtRequest, this,
-                [this](int index, int16_t p, int16_t t) { emit sendSingleMixPtRequest(index, p, t); });
-        connect(hub, &ControlPanelBackend::sendSingleMixPvtRequest, this,
-                [this](int index, int16_t p, int16_t v, int16_t t) { emit sendSingleMixPvtRequest(index, p, v, t); });
+                &UserMainWindow::sendAllVoltageRequestImmediate);
+        connect(hub, &ControlPanelBackend::sendSingleVoltageRequest, this, &UserMainWindow::sendSingleVoltageRequest);
+        connect(hub, &ControlPanelBackend::sendSingleMixPtRequest, this, &UserMainWindow::sendSingleMixPtRequest);
+        connect(hub, &ControlPanelBackend::sendSingleMixPvtRequest, this, &UserMainWindow::sendSingleMixPvtRequest);
 
-        connect(hub, &ControlPanelBackend::positionCommand, this,
-                [this](qlonglong t, int joint, std::vector<int> values) {
-                    if (jointCurveBackend_)
-                        jointCurveBackend_->onPositionCommand(t, joint, std::move(values));
-                });
-        connect(hub, &ControlPanelBackend::torqueCommand, this,
-                [this](qlonglong t, int joint, std::vector<int> values) {
-                    if (jointCurveBackend_)
-                        jointCurveBackend_->onTorqueCommand(t, joint, std::move(values));
-                });
-        connect(hub, &ControlPanelBackend::velocityCommand, this,
-                [this](qlonglong t, int joint, std::vector<int> values) {
-                    if (jointCurveBackend_)
-                        jointCurveBackend_->onVelocityCommand(t, joint, std::move(values));
-                });
+        connect(hub, &ControlPanelBackend::positionCommand, this, toCurves(&JointCurveBackend::onPositionCommand));
+        connect(hub, &ControlPanelBackend::torqueCommand, this, toCurves(&JointCurveBackend::onTorqueCommand));
+        connect(hub, &ControlPanelBackend::velocityCommand, this, toCurves(&JointCurveBackend::onVelocityCommand));
 
         connect(hub, &ControlPanelBackend::showWarning, this, &UserMainWindow::showWarning);
         connect(hub, &ControlPanelBackend::showInfo, this, &UserMainWindow::showInfo);
@@ -689,13 +686,10 @@ void UserMainWindow::setupCommandRoutes()
         });
     }
 
-    if (AppContext* context = AppContext::instance(); context && context->connectionBackend()) {
-        ConnectionBackend* connection = context->connectionBackend();
-        connect(connection, &ConnectionBackend::errorOccurred, this,
-                [this](const QString& source, const QString& message) { emit errorOccurred(source, message); });
+    if (ConnectionBackend* connection = currentConnection()) {
+        connect(connection, &ConnectionBackend::errorOccurred, this, &UserMainWindow::errorOccurred);
         connect(connection, &ConnectionBackend::handTypeIndexChanged, this, [this] {
-            AppContext* ctx = AppContext::instance();
-            ConnectionBackend* c = ctx ? ctx->connectionBackend() : nullptr;
+            ConnectionBackend* c = currentConnection();
             if (!c)
                 return;
             const int h = c->handTypeIndex();
@@ -873,16 +867,19 @@ void UserMainWindow::updateTactilePollMode()
         else if (pressureDownsampledTactileSupported_)
             mode = kTactileDownsampled;
     } else if (currentPageIndex_ == 1) {
-        if (!responding || !pressurePageSupported_)
-            mode = kTactileNone;
-        else if (pressure3DBackend_ && pressure3DBackend_->active())
-            mode = kTactileThreeD;
-        else if (currentPressureTab_ == 1 && pressureRawTactileSupported_)
-            mode = kTactileRaw;
-        else
-            mode = kTactileDownsampled;
+        mode = responding && pressurePageSupported_ ? pressurePageTactileMode(currentPressureTab_) : kTactileNone;
     }
     setWorkerTactileMode(mode);
+}
+
+// What the pressure page's tab asks the worker to read.
+int UserMainWindow::pressurePageTactileMode(int tabIndex) const
+{
+    if (pressure3DBackend_ && pressure3DBackend_->active())
+        return kTactileThreeD;
+    if (tabIndex == 1 && pressureRawTactileSupported_)
+        return kTactileRaw;
+    return kTactileDownsampled;
 }
 
 void UserMainWindow::onPressureTabSwitched(int tabIndex)
@@ -891,16 +888,9 @@ void UserMainWindow::onPressureTabSwitched(int tabIndex)
     if (!pollWorker_)
         return;
     AppContext* context = AppContext::instance();
-    int mode = kTactileNone;
-    if (tactilePollEnabled_ && currentPageIndex_ == 1 && context && context->connected() && pressurePageSupported_) {
-        if (pressure3DBackend_ && pressure3DBackend_->active())
-            mode = kTactileThreeD;
-        else if (tabIndex == 1 && pressureRawTactileSupported_)
-            mode = kTactileRaw;
-        else
-            mode = kTactileDownsampled;
-    }
-    setWorkerTactileMode(mode);
+    const bool shown = tactilePollEnabled_ && currentPageIndex_ == 1 && context && context->connected()
+        && pressurePageSupported_;
+    setWorkerTactileMode(shown ? pressurePageTactileMode(tabIndex) : kTactileNone);
 }
 
 void UserMainWindow::onPollFailed()
@@ -992,13 +982,20 @@ void UserMainWindow::setPollTimerEnabled(bool enabled)
     }
 }
 
+// Stores one poll read switch and hands it to the worker's flag of the same name.
+bool UserMainWindow::setPollReadFlag(bool& member, std::atomic<bool> MainPollWorker::*workerFlag, bool enabled)
+{
+    if (!assignChanged(member, enabled))
+        return false;
+    if (pollWorker_)
+        (pollWorker_->*workerFlag).store(enabled);
+    return true;
+}
+
 void UserMainWindow::setPollPositionEnabled(bool enabled)
 {
-    if (pollPositionEnabled_ == enabled)
+    if (!setPollReadFlag(pollPositionEnabled_, &MainPollWorker::pollPositionEnabled, enabled))
         return;
-    pollPositionEnabled_ = enabled;
-    if (pollWorker_)
-        pollWorker_->pollPositionEnabled.store(enabled);
     if (jointCurveBackend_)
         jointCurveBackend_->setAcceptPollPosition(pollTimerEnabled_ && pollPositionEnabled_);
     emit pollPositionEnabledChanged();
@@ -1006,32 +1003,20 @@ void UserMainWindow::setPollPositionEnabled(bool enabled)
 
 void UserMainWindow::setPollCurrentEnabled(bool enabled)
 {
-    if (pollCurrentEnabled_ == enabled)
-        return;
-    pollCurrentEnabled_ = enabled;
-    if (pollWorker_)
-        pollWorker_->pollCurrentEnabled.store(enabled);
-    emit pollCurrentEnabledChanged();
+    if (setPollReadFlag(pollCurrentEnabled_, &MainPollWorker::pollCurrentEnabled, enabled))
+        emit pollCurrentEnabledChanged();
 }
 
 void UserMainWindow::setPollTemperatureEnabled(bool enabled)
 {
-    if (pollTemperatureEnabled_ == enabled)
-        return;
-    pollTemperatureEnabled_ = enabled;
-    if (pollWorker_)
-        pollWorker_->pollTemperatureEnabled.store(enabled);
-    emit pollTemperatureEnabledChanged();
+    if (setPollReadFlag(pollTemperatureEnabled_, &MainPollWorker::pollTemperatureEnabled, enabled))
+        emit pollTemperatureEnabledChanged();
 }
 
 void UserMainWindow::setPollErrorEnabled(bool enabled)
 {
-    if (pollErrorEnabled_ == enabled)
-        return;
-    pollErrorEnabled_ = enabled;
-    if (pollWorker_)
-        pollWorker_->pollErrorEnabled.store(enabled);
-    emit pollErrorEnabledChanged();
+    if (setPollReadFlag(pollErrorEnabled_, &MainPollWorker::pollErrorEnabled, enabled))
+        emit pollErrorEnabledChanged();
 }
 
 void UserMainWindow::setPreviewPressureTabIndex(int index)
@@ -1070,71 +1055,44 @@ void UserMainWindow::applyLinkSettings()
         return;
     const bool usb = connection->connectionType() == ConnectionType::Usb;
     const int receiveTimeout = usb ? 30 : (context->productTypeInt() == kProductKaldorM2 ? 250 : 150);
-    try {
+    guardedHandCall("applyLinkSettings", [&] {
         hand->SetRequestInterval(4);
         hand->SetReceiveTimeout(receiveTimeout);
         if (!usb)
             hand->SetSendTimeout(100);
-    } catch (const std::exception& e) {
-        qWarning() << "[UserMainWindow] applyLinkSettings failed:" << exceptionText(e);
-    } catch (...) {
-        qWarning() << "[UserMainWindow] applyLinkSettings failed: unknown exception";
-    }
+    });
 }
 
 void UserMainWindow::updateTactileCapabilities()
 {
     AppContext* context = AppContext::instance();
     const TactileFlags f = tactileFlagsOf(context ? context->productTypeInt() : 0);
-    if (pressureRawTactileCapable_ != f.rawCapable) {
-        pressureRawTactileCapable_ = f.rawCapable;
+    if (assignChanged(pressureRawTactileCapable_, f.rawCapable))
         emit pressureRawTactileCapableChanged();
-    }
-    if (pressureDownsampledTactileCapable_ != f.downsampledCapable) {
-        pressureDownsampledTactileCapable_ = f.downsampledCapable;
+    if (assignChanged(pressureDownsampledTactileCapable_, f.downsampledCapable))
         emit pressureDownsampledTactileCapableChanged();
-    }
-    if (pressure3DInControlCapable_ != f.threeDCapable) {
-        pressure3DInControlCapable_ = f.threeDCapable;
+    if (assignChanged(pressure3DInControlCapable_, f.threeDCapable))
         emit pressure3DInControlCapableChanged();
-    }
 }
 
-// The capable and supported flags of a product, each signalled only on a change.
-void UserMainWindow::updateTactileSupport(int product)
+// The capable and supported flags of the context's product on the current
+// link, each signalled only on a change.
+void UserMainWindow::updateTactileSupport()
 {
+    updateTactileCapabilities();
     AppContext* context = AppContext::instance();
+    const int product = context ? context->productTypeInt() : 0;
     ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
     const ConnectionType kind = connection ? connection->connectionType() : ConnectionType::ZlgCan;
     const bool tactileLink = connection && kind != ConnectionType::Usb && kind != ConnectionType::Rs485;
-    const TactileFlags f = tactileFlagsOf(product);
 
-    if (pressureRawTactileCapable_ != f.rawCapable) {
-        pressureRawTactileCapable_ = f.rawCapable;
-        emit pressureRawTactileCapableChanged();
-    }
-    if (pressureDownsampledTactileCapable_ != f.downsampledCapable) {
-        pressureDownsampledTactileCapable_ = f.downsampledCapable;
-        emit pressureDownsampledTactileCapableChanged();
-    }
-    if (pressure3DInControlCapable_ != f.threeDCapable) {
-        pressure3DInControlCapable_ = f.threeDCapable;
-        emit pressure3DInControlCapableChanged();
-    }
-    const bool rawSupported = f.rawCapable && tactileLink;
-    if (pressureRawTactileSupported_ != rawSupported) {
-        pressureRawTactileSupported_ = rawSupported;
+    if (assignChanged(pressureRawTactileSupported_, pressureRawTactileCapable_ && tactileLink))
         emit pressureRawTactileSupportedChanged();
-    }
-    const bool threeDSupported = product == kProductKaldorM2 && tactileLink;
-    if (pressure3DInControlSupported_ != threeDSupported) {
-        pressure3DInControlSupported_ = threeDSupported;
+    if (assignChanged(pressure3DInControlSupported_, product == kProductKaldorM2 && tactileLink)) {
         emit pressure3DInControlSupportedChanged();
         updateTactilePollMode();
     }
-    const bool downsampledSupported = f.downsampledCapable;
-    if (pressureDownsampledTactileSupported_ != downsampledSupported) {
-        pressureDownsampledTactileSupported_ = downsampledSupported;
+    if (assignChanged(pressureDownsampledTactileSupported_, pressureDownsampledTactileCapable_)) {
         emit pressureDownsampledTactileSupportedChanged();
         if (product != kProductKaldorM1 && previewPressureTabIndex_ != 0) {
             previewPressureTabIndex_ = 0;
@@ -1181,7 +1139,7 @@ void UserMainWindow::onConnectRequested()
         gr1Backend_->setConnected(true);
     otaBackend_->setExitEnabled(true);
 
-    updateTactileSupport(product);
+    updateTactileSupport();
     pressure3DBackend_->setActive(product == kProductKaldorM2);
 
     QTimer::singleShot(timings().vendorFirstMs, this, &UserMainWindow::onTryVendorInfo);
@@ -1224,24 +1182,13 @@ void UserMainWindow::onTryVendorInfo()
     updateDeviceInfo(info);
     refreshEnableHighlighted();
 
-    const sdk::ProductType product = sdk::ProductType(context->productTypeInt());
-    if (pollWorker_) {
-        pollWorker_->setHand(hand);
-        pollWorker_->jointAnglesSupported.store(jointAnglesOf(product));
-    }
+    giveHandToWorker(hand);
 
-    if (product == sdk::ProductType::GrapnelG1) {
+    if (context->productTypeInt() == kProductGrapnelG1) {
         gr1Backend_->refreshMode();
     } else {
-        if (auto* tactile = dynamic_cast<sdk::ITactileSensor1DU16*>(hand)) {
-            try {
-                tactile->StartTactileSensors();
-            } catch (const std::exception& e) {
-                qWarning() << "[UserMainWindow] StartTactileSensors failed:" << exceptionText(e);
-            } catch (...) {
-                qWarning() << "[UserMainWindow] StartTactileSensors failed: unknown exception";
-            }
-        }
+        if (auto* tactile = dynamic_cast<sdk::ITactileSensor1DU16*>(hand))
+            guardedHandCall("StartTactileSensors", [tactile] { tactile->StartTactileSensors(); });
         handModelBackend_->setDeviceResponded(true);
         controlPanelBackend_->setDeviceResponded(true);
         applyDefaultControlMode();
@@ -1300,15 +1247,8 @@ void UserMainWindow::updateDeviceInfo(const sdk::VendorInfo& info)
         voltage = 24000;
 
     int deviceId = 0;
-    if (hand) {
-        try {
-            deviceId = hand->GetDeviceId();
-        } catch (const std::exception& e) {
-            qWarning() << "[UserMainWindow] GetDeviceId failed:" << exceptionText(e);
-        } catch (...) {
-            qWarning() << "[UserMainWindow] GetDeviceId failed: unknown exception";
-        }
-    }
+    if (hand)
+        guardedHandCall("GetDeviceId", [&] { deviceId = hand->GetDeviceId(); });
 
     QString serial = toTrimmedQString(info.serialNumber);
     if (auto* priv = dynamic_cast<sdk::PrivateKaldor*>(hand)) {
@@ -1407,26 +1347,20 @@ void UserMainWindow::stopPolling(bool forFirmwareUpdate)
 
 void UserMainWindow::setEnableDisableSupported(bool supported)
 {
-    if (enableDisableSupported_ == supported)
-        return;
-    enableDisableSupported_ = supported;
-    emit enableDisableSupportedChanged();
+    if (assignChanged(enableDisableSupported_, supported))
+        emit enableDisableSupportedChanged();
 }
 
 void UserMainWindow::setControlPageSupported(bool supported)
 {
-    if (controlPageSupported_ == supported)
-        return;
-    controlPageSupported_ = supported;
-    emit controlPageSupportedChanged();
+    if (assignChanged(controlPageSupported_, supported))
+        emit controlPageSupportedChanged();
 }
 
 void UserMainWindow::setPressurePageSupported(bool supported)
 {
-    if (pressurePageSupported_ == supported)
-        return;
-    pressurePageSupported_ = supported;
-    emit pressurePageSupportedChanged();
+    if (assignChanged(pressurePageSupported_, supported))
+        emit pressurePageSupportedChanged();
 }
 
 void UserMainWindow::giveHandToWorker(sdk::Kaldor* hand)
@@ -1470,7 +1404,7 @@ void UserMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product
     setPressurePageSupported(false);
     setEnableDisableSupported(p == kProductKaldorM1 || p == kProductKaldorM3);
     pressure3DBackend_->setActive(p == kProductKaldorM2);
-    updateTactileSupport(p);
+    updateTactileSupport();
 
     jointMatrixBackend_->init(jointCount);
     jointCurveBackend_->init(jointCount);
@@ -1732,15 +1666,7 @@ void UserMainWindow::exitUpgradeMode()
         return;
     }
     bool left = false;
-    try {
-        left = hand->ExitUpgradeMode(0);
-    } catch (const std::exception& e) {
-        qWarning() << "[UserMainWindow] ExitUpgradeMode failed:" << exceptionText(e);
-        left = false;
-    } catch (...) {
-        qWarning() << "[UserMainWindow] ExitUpgradeMode failed: unknown exception";
-        left = false;
-    }
+    guardedHandCall("ExitUpgradeMode", [&] { left = hand->ExitUpgradeMode(0); });
     otaBackend_->setExitEnabled(false);
     otaInProgress_.store(false);
     if (!left) {
@@ -1765,11 +1691,7 @@ void UserMainWindow::startPollCsvLog()
     ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
     if (!connection)
         return;
-    if (pollCsvLog_) {
-        pollCsvLog_->stop();
-        delete pollCsvLog_;
-        pollCsvLog_ = nullptr;
-    }
+    closeFileLog(pollCsvLog_);
     const QString folder = ensureDirectory(exportDir() + QStringLiteral("/poll_log"));
     const QString baseName = QStringLiteral("%1_%2_f%3_h%4_%5")
                                  .arg(productTag(connection->productType()),
@@ -1779,16 +1701,10 @@ void UserMainWindow::startPollCsvLog()
                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
 
     const int n = static_cast<int>(lastPositions_.size());
-    QStringList header{QStringLiteral("timestamp")};
-    for (const char* group : {"pos_%1", "temp_%1", "current_%1", "err_%1"}) {
-        for (int j = 1; j <= n; ++j)
-            header << QString::fromLatin1(group).arg(j);
-    }
-
     pollCsvLog_ = new FileLog(this);
     pollCsvLog_->setDirectory(folder);
     pollCsvLog_->setFileName(baseName);
-    pollCsvLog_->setHeader(header);
+    pollCsvLog_->setHeader(csvHeader({"pos_%1", "temp_%1", "current_%1", "err_%1"}, n));
     pollCsvColumns_ = n;
     pollCsvLog_->start(QThread::InheritPriority);
 
@@ -1821,9 +1737,7 @@ void UserMainWindow::stopPollCsvLog()
 {
     if (pollCsvLog_) {
         qDebug() << "[UserMainWindow] CSV log stopped";
-        pollCsvLog_->stop();
-        delete pollCsvLog_;
-        pollCsvLog_ = nullptr;
+        closeFileLog(pollCsvLog_);
     }
     if (controlPanelBackend_)
         controlPanelBackend_->setCsvLogPath(QString());
@@ -1852,18 +1766,12 @@ void UserMainWindow::startActionCsvLog()
         return;
     const QFileInfo info(path);
 
-    const int n = static_cast<int>(lastPositions_.size());
-    QStringList header{QStringLiteral("timestamp")};
-    for (const char* group : {"cmd_pos_%1", "feed_pos_%1", "torque_%1", "velocity_%1", "current_%1", "temp_%1",
-                              "err_%1"}) {
-        for (int j = 1; j <= n; ++j)
-            header << QString::fromLatin1(group).arg(j);
-    }
-
     actionCsvLog_ = new FileLog(nullptr);
     actionCsvLog_->setDirectory(info.absolutePath());
     actionCsvLog_->setFileName(info.completeBaseName());
-    actionCsvLog_->setHeader(header);
+    actionCsvLog_->setHeader(csvHeader({"cmd_pos_%1", "feed_pos_%1", "torque_%1", "velocity_%1", "current_%1",
+                                        "temp_%1", "err_%1"},
+                                       static_cast<int>(lastPositions_.size())));
     actionCsvLog_->start(QThread::InheritPriority);
 
     savedPollTimerEnabled_ = pollTimerEnabled_;
@@ -1893,9 +1801,7 @@ void UserMainWindow::endActionCsvLog()
         return;
     qDebug() << "[UserMainWindow] Action CSV log stopped";
     detachActionLogFromWorker();
-    actionCsvLog_->stop();
-    delete actionCsvLog_;
-    actionCsvLog_ = nullptr;
+    closeFileLog(actionCsvLog_);
     if (savedPollTimerEnabled_)
         startPollTimerIfReady();
     qDebug() << "[UserMainWindow] Action CSV log ended, poll timer restored to enabled=" << savedPollTimerEnabled_;

@@ -258,7 +258,9 @@ private:
     void startPollTimerIfReady();
     void resumePollingAfterOta();
     void updateTactilePollMode();
+    int pressurePageTactileMode(int tabIndex) const;
     void setWorkerTactileMode(int mode);
+    bool setPollReadFlag(bool& member, std::atomic<bool> MainPollWorker::*workerFlag, bool enabled);
     void syncControlSliders();
     void feedPressureDisplay(const QMap<int, QList<int>>& tactile, PressureDisplayBackend* backend,
                              int productType);
@@ -270,7 +272,7 @@ private:
     void resetDeviceInfo();
     void stopPolling(bool forFirmwareUpdate);
     void updateTactileCapabilities();
-    void updateTactileSupport(int productType);
+    void updateTactileSupport();
     void refreshEnableHighlighted();
     void applyDefaultControlMode();
     void giveHandToWorker(sdk::Kaldor* hand);

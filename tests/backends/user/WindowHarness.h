@@ -36,6 +36,8 @@ public:
     }
 
     corvane::hmi::ConnectionBackend* connection() const { return window->connectionBackend(); }
+    corvane::hmi::ControlPanelBackend& hub() const { return *window->controlPanelBackend(); }
+    corvane::hmi::OtaBackend& ota() const { return *window->otaBackend(); }
     corvane::kaldor::Kaldor* hand() const { return connection()->hand(); }
     int handId() const { return hand() ? sim::handId(*hand()) : -1; }
 
@@ -57,6 +59,13 @@ public:
     bool openAndWait(int productIndex, const QString& kind = QStringLiteral("ZLGCAN"))
     {
         return open(productIndex, kind) && waitAnswered();
+    }
+
+    // The same with a poll every pollMs, so that tests see polls soon.
+    bool openPolling(int productIndex, int pollMs, const QString& kind = QStringLiteral("ZLGCAN"))
+    {
+        window->setMainPollIntervalMs(pollMs);
+        return openAndWait(productIndex, kind);
     }
 
     std::unique_ptr<corvane::hmi::UserMainWindow> window;

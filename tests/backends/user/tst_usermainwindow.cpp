@@ -382,8 +382,7 @@ void tst_UserMainWindow::fanOutOrder()
     connect(w.jointCurveBackend(), &JointCurveBackend::allJointSampleAppended, this, [&] { order << "curve"; });
     connect(w.handModelBackend(), &HandModelBackend::jointAnglesChanged, this, [&] { order << "model"; });
     connect(w.controlPanelBackend(), &ControlPanelBackend::dataLabelsChanged, this, [&] { order << "hub"; });
-    w.setMainPollIntervalMs(40);
-    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    QVERIFY(h.openPolling(kIndexKaldorM1, 40));
     order.clear();
     QVERIFY(QTest::qWaitFor([&] { return order.size() >= 8; }, 3000));
     QCOMPARE(order.mid(order.indexOf("matrix"), 4), QStringList({"matrix", "curve", "model", "hub"}));
@@ -394,8 +393,7 @@ void tst_UserMainWindow::failedPollsAndRecovery()
 {
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    w.setMainPollIntervalMs(30);
-    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
     const int id = h.handId();
     QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) >= 1; }, 2000));
 
@@ -430,8 +428,7 @@ void tst_UserMainWindow::allJointRequestsGated()
 {
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    w.setMainPollIntervalMs(30);
-    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
     const int id = h.handId();
     sim::addFault(*h.hand(), {sim::FaultKind::Empty, "GetAllJointPositions", -1, 0, 0, {}});
     QVERIFY(QTest::qWaitFor([&] { return !w.deviceResponding(); }, 2000));
@@ -606,8 +603,7 @@ void tst_UserMainWindow::tactileFanOut()
     QMap<int, int> sums;
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    w.setMainPollIntervalMs(30);
-    QVERIFY(h.openAndWait(productIndex));
+    QVERIFY(h.openPolling(productIndex, 30));
     w.setPreviewPressureTabIndex(previewTab);
     PressureDisplayBackend* view = downsampled ? w.pressureDownsampledBackend() : w.pressureRawBackend();
     PressureDisplayBackend* other = downsampled ? w.pressureRawBackend() : w.pressureDownsampledBackend();

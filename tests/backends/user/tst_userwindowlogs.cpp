@@ -93,9 +93,8 @@ void tst_UserWindowLogs::pollLogNameHeaderAndRows()
     sim::setNextHandScript(script);
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    ControlPanelBackend& hub = *w.controlPanelBackend();
-    w.setMainPollIntervalMs(30);
-    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    ControlPanelBackend& hub = h.hub();
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
 
     hub.setCsvLogEnabled(true);
     const QString path = hub.csvLogPath();
@@ -132,7 +131,7 @@ void tst_UserWindowLogs::pollLogRowsKeepTheirColumns()
     sim::setNextHandScript(script);
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    ControlPanelBackend& hub = *w.controlPanelBackend();
+    ControlPanelBackend& hub = h.hub();
     w.setMainPollIntervalMs(30);
     h.connection()->setProductIndex(kIndexKaldorM1);
 
@@ -167,7 +166,7 @@ void tst_UserWindowLogs::pollLogTagOfOtherProducts()
 {
     WindowHarness h;
     h.connection()->setProductIndex(kIndexKaldorM5);
-    ControlPanelBackend& hub = *h.window->controlPanelBackend();
+    ControlPanelBackend& hub = h.hub();
     hub.setCsvLogEnabled(true);
     QVERIFY2(QFileInfo(hub.csvLogPath()).fileName().startsWith("unknown_unknown_funknown_"), qPrintable(hub.csvLogPath()));
     // A product change while the switch is on begins a new file for the new product.
@@ -180,7 +179,7 @@ void tst_UserWindowLogs::actionLogRecordsTesterRuns()
 {
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    ControlPanelBackend& hub = *w.controlPanelBackend();
+    ControlPanelBackend& hub = h.hub();
     QVERIFY(h.openAndWait(kIndexKaldorM1));
     QVERIFY(w.pollTimerActive());
 
@@ -221,7 +220,7 @@ void tst_UserWindowLogs::actionLogStopsWhileCommandsAreQueued()
 {
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    ControlPanelBackend& hub = *w.controlPanelBackend();
+    ControlPanelBackend& hub = h.hub();
     QVERIFY(h.openAndWait(kIndexKaldorM1));
     hub.setActionCsvLogEnabled(true);
     hub.setTesterRunning(true);
@@ -242,7 +241,7 @@ void tst_UserWindowLogs::actionLogSwitchedOnDuringARun()
 {
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    ControlPanelBackend& hub = *w.controlPanelBackend();
+    ControlPanelBackend& hub = h.hub();
     QVERIFY(h.openAndWait(kIndexKaldorM1));
     hub.setTesterRunning(true);
     hub.setActionCsvLogEnabled(true);
@@ -258,9 +257,8 @@ void tst_UserWindowLogs::openLogsAreClosedAtShutdown()
 {
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    ControlPanelBackend& hub = *w.controlPanelBackend();
-    w.setMainPollIntervalMs(30);
-    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    ControlPanelBackend& hub = h.hub();
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
     hub.setCsvLogEnabled(true);
     const QString pollPath = hub.csvLogPath();
     QVERIFY(QTest::qWaitFor([&] { return w.pollCsvLog()->enqueuedCount() >= 2; }, 3000));

@@ -43,6 +43,14 @@ kal::sim::FirmwareStep step(Status status, int current = 0, int total = 3, int d
     return {status, current, total, delayMs};
 }
 
+// The next hand opened reports these steps when it is flashed.
+void nextHandFlashes(std::vector<kal::sim::FirmwareStep> steps)
+{
+    kal::sim::HandScript script;
+    script.firmwareSteps = std::move(steps);
+    sim::setNextHandScript(script);
+}
+
 std::vector<kal::sim::FirmwareStep> successSteps()
 {
     return {step(Status::FileLoaded, 0, 3),      step(Status::Requesting),      step(Status::RequestAccepted),
@@ -75,6 +83,9 @@ private slots:
 
 private:
     QString firmwareFile(const QString& name);
+    // Hands a fresh firmware file to the window, as the page's dialog does,
+    // and waits until the update has ended.
+    bool flashAndWait(UserMainWindow& w, const QString& name);
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -102,6 +113,12 @@ QString tst_UserWindowOta::firmwareFile(const QString& name)
     return path;
 }
 
+bool tst_UserWindowOta::flashAndWait(UserMainWindow& w, const QString& name)
+{
+    w.onOtaFirmwareFileSelected(firmwareFile(name));
+    return QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000);
+}
+
 void tst_UserWindowOta::successfulUpdateReconnects()
 {
     kal::sim::HandScript script;
@@ -110,9 +127,8 @@ void tst_UserWindowOta::successfulUpdateReconnects()
 
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    OtaBackend& ota = *w.otaBackend();
-    w.setMainPollIntervalMs(40);
-    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    OtaBackend& ota = h.ota();
+    QVERIFY(h.openPolling(kIndexKaldorM1, 40));
     const int id = h.handId();
     QVERIFY(ota.startUpdateEnabled());
     QVERIFY(ota.exitEnabled());
@@ -182,19 +198,15 @@ void tst_UserWindowOta::errorStatus()
     QFETCH(int, code);
     QFETCH(QString, text);
 
-    kal::sim::HandScript script;
-    script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{step(Status::FileLoaded, 0, 5),
-                                                               step(Status::Failed, code, 5)};
-    sim::setNextHandScript(script);
+    nextHandFlashes({step(Status::FileLoaded, 0, 5), step(Status::Failed, code, 5)});
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    OtaBackend& ota = *w.otaBackend();
-    w.setMainPollIntervalMs(40);
-    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    OtaBackend& ota = h.ota();
+    QVERIFY(h.openPolling(kIndexKaldorM1, 40));
     const int id = h.handId();
 
-    w.onOtaFirmwareFileSelected(firmwareFile("a.bin"));
-    QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress() && ota.startUpdateEnabled(); }, 5000));
+    QVERIFY(flashAndWait(w, "a.bin"));
+    QVERIFY(ota.startUpdateEnabled());
     QCOMPARE(logLines(ota).mid(3), QStringList({"固件文件已加载，总包数: 5", text}));
     QVERIFY(!ota.exitEnabled());
     // No reconnect: polling comes back on the same link.
@@ -208,14 +220,12 @@ void tst_UserWindowOta::exceptionRestoresPolling()
 {
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    OtaBackend& ota = *w.otaBackend();
-    w.setMainPollIntervalMs(40);
-    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    OtaBackend& ota = h.ota();
+    QVERIFY(h.openPolling(kIndexKaldorM1, 40));
     const int id = h.handId();
     sim::addFault(*h.hand(), {sim::FaultKind::Throw, "UpdateFirmware", 1, 0, 0, "flash locked"});
 
-    w.onOtaFirmwareFileSelected(firmwareFile("b.bin"));
-    QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
+    QVERIFY(flashAndWait(w, "b.bin"));
     QCOMPARE(logLines(ota).last(), QStringLiteral("升级异常: flash locked"));
     QVERIFY(ota.startUpdateEnabled());
     QVERIFY(!ota.exitEnabled());
@@ -227,28 +237,20 @@ void tst_UserWindowOta::exceptionRestoresPolling()
 
 void tst_UserWindowOta::gripperSkipsTransferTexts()
 {
-    kal::sim::HandScript script;
-    script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{
-        step(Status::FileLoaded, 0, 2), step(Status::Transferring, 1, 2), step(Status::Verifying, 2, 2),
-        step(Status::Failed, -4, 2)};
-    sim::setNextHandScript(script);
+    nextHandFlashes({step(Status::FileLoaded, 0, 2), step(Status::Transferring, 1, 2), step(Status::Verifying, 2, 2),
+                     step(Status::Failed, -4, 2)});
     WindowHarness h;
-    UserMainWindow& w = *h.window;
     QVERIFY(h.openAndWait(kIndexGrapnelG1));
-    w.onOtaFirmwareFileSelected(firmwareFile("g.bin"));
-    QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
-    QCOMPARE(logLines(*w.otaBackend()).mid(3), QStringList({"固件文件已加载，总包数: 2", "升级提示: 升级请求超时"}));
+    QVERIFY(flashAndWait(*h.window, "g.bin"));
+    QCOMPARE(logLines(h.ota()).mid(3), QStringList({"固件文件已加载，总包数: 2", "升级提示: 升级请求超时"}));
 }
 
 void tst_UserWindowOta::exitUpgradeDuringUpdate()
 {
-    kal::sim::HandScript script;
-    script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{
-        step(Status::FileLoaded, 0, 3), step(Status::Requesting, 0, 3, 2000), step(Status::Success, 3, 3)};
-    sim::setNextHandScript(script);
+    nextHandFlashes({step(Status::FileLoaded, 0, 3), step(Status::Requesting, 0, 3, 2000), step(Status::Success, 3, 3)});
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    OtaBackend& ota = *w.otaBackend();
+    OtaBackend& ota = h.ota();
     QVERIFY(h.openAndWait(kIndexKaldorM2));
     QVERIFY(ota.exitUpgradeButtonVisible());
     const int id = h.handId();
@@ -280,8 +282,7 @@ void tst_UserWindowOta::exitUpgradeFailure()
 {
     QFETCH(int, kind);
     WindowHarness h;
-    UserMainWindow& w = *h.window;
-    OtaBackend& ota = *w.otaBackend();
+    OtaBackend& ota = h.ota();
     QVERIFY(h.openAndWait(kIndexKaldorM2));
     sim::addFault(*h.hand(), {sim::FaultKind(kind), "ExitUpgradeMode", 1, 0, 0, "link busy"});
     ota.exitUpgrade();
@@ -291,13 +292,10 @@ void tst_UserWindowOta::exitUpgradeFailure()
 
 void tst_UserWindowOta::staleExitRequestIsCleared()
 {
-    kal::sim::HandScript script;
-    script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{
-        step(Status::FileLoaded, 0, 1), step(Status::Transferring, 1, 1), step(Status::Success, 1, 1)};
-    sim::setNextHandScript(script);
+    nextHandFlashes({step(Status::FileLoaded, 0, 1), step(Status::Transferring, 1, 1), step(Status::Success, 1, 1)});
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    OtaBackend& ota = *w.otaBackend();
+    OtaBackend& ota = h.ota();
     QVERIFY(h.openAndWait(kIndexKaldorM2));
     // Leaving the upgrade mode while no update runs leaves no filter behind.
     ota.exitUpgrade();
@@ -314,7 +312,7 @@ void tst_UserWindowOta::refusedStartReenablesTheButton()
 {
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    OtaBackend& ota = *w.otaBackend();
+    OtaBackend& ota = h.ota();
     ota.startUpdate();
     QCOMPARE(logLines(ota), QStringList({"设备未连接，无法升级"}));
 
@@ -333,15 +331,12 @@ void tst_UserWindowOta::refusedStartReenablesTheButton()
 
 void tst_UserWindowOta::productChangeDuringUpdate()
 {
-    kal::sim::HandScript script;
-    script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{
-        step(Status::FileLoaded, 0, 1), step(Status::Failed, -6, 1, 800)};
-    sim::setNextHandScript(script);
+    nextHandFlashes({step(Status::FileLoaded, 0, 1), step(Status::Failed, -6, 1, 800)});
     WindowHarness h;
     UserMainWindow& w = *h.window;
     QVERIFY(h.openAndWait(kIndexKaldorM1));
     w.onOtaFirmwareFileSelected(firmwareFile("e.bin"));
-    QVERIFY(QTest::qWaitFor([&] { return logLines(*w.otaBackend()).contains("固件文件已加载，总包数: 1"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return logLines(h.ota()).contains("固件文件已加载，总包数: 1"); }, 5000));
 
     h.connection()->setProductIndex(kIndexKaldorM3);
     QVERIFY(w.otaInProgress());
@@ -349,7 +344,7 @@ void tst_UserWindowOta::productChangeDuringUpdate()
     QVERIFY(!w.pollTimerActive());
 
     QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
-    QVERIFY(logLines(*w.otaBackend()).contains("升级提示: 数据传输超时"));
+    QVERIFY(logLines(h.ota()).contains("升级提示: 数据传输超时"));
     QCOMPARE(w.pollWorker()->hand(), h.hand());
 }
 
@@ -370,7 +365,7 @@ void tst_UserWindowOta::foldersAndLogFile()
     QVERIFY(QRegularExpression("^ota_log_\\d{8}_\\d{6}\\.txt$").match(info.fileName()).hasMatch());
 
     // Saving the log to a name that needs URL decoding.
-    OtaBackend& ota = *w.otaBackend();
+    OtaBackend& ota = h.ota();
     QSignalSpy info1(&w, &UserMainWindow::showInfo);
     ota.saveLog();
     QCOMPARE(info1.count(), 1);

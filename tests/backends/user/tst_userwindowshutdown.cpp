@@ -49,8 +49,7 @@ void tst_UserWindowShutdown::idleWorker()
 void tst_UserWindowShutdown::pollingHandIsReleasedAndClosed()
 {
     WindowHarness h;
-    h.window->setMainPollIntervalMs(10);
-    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    QVERIFY(h.openPolling(kIndexKaldorM1, 10));
     const int id = h.handId();
     QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) >= 3; }, 2000));
 
@@ -74,8 +73,7 @@ void tst_UserWindowShutdown::stuckWorkerIsAbandoned()
 {
     WindowHarness h;
     UserMainWindow& w = *h.window;
-    w.setMainPollIntervalMs(20);
-    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    QVERIFY(h.openPolling(kIndexKaldorM1, 20));
     const int id = h.handId();
     // The next position read never returns while this test runs.
     sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, 600000, {}});
