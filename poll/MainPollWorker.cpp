@@ -1,6 +1,7 @@
 #include "poll/MainPollWorker.h"
 
 #include "app/FileLog.h"
+#include "poll/LibraryFailureLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -94,28 +95,6 @@ std::vector<uint16_t> withDefaults(const std::vector<int>& values, std::size_t n
     return out;
 }
 
-void logLine(QtMsgType level, const char* prefix, const char* text)
-{
-    if (level == QtWarningMsg)
-        qWarning() << prefix << text;
-    else
-        qDebug() << prefix << text;
-}
-
-// Runs one step of hand-library calls; an exception it throws is logged as
-// `prefix` followed by its message and goes no further.
-template <typename Fn>
-void logFailure(QtMsgType level, const char* prefix, Fn&& step)
-{
-    try {
-        step();
-    } catch (const std::exception& e) {
-        logLine(level, prefix, e.what());
-    } catch (...) {
-        logLine(level, prefix, "unknown exception");
-    }
-}
-
 } // namespace
 
 MainPollWorker::MainPollWorker(QObject* parent)
@@ -141,7 +120,7 @@ bool MainPollWorker::withHand(QtMsgType level, const char* failure, Fn&& fn)
     sdk::Kaldor* const hand = hand_.load();
     if (!hand)
         return false;
-    logFailure(level, failure, [&] { fn(hand); });
+    logLibraryFailure(level, failure, [&] { fn(hand); });
     return true;
 }
 
@@ -815,7 +794,7 @@ void MainPollWorker::requestSetControlMode(std::vector<uchar> modes)
             }
             control->SetAllJointControlMode(modes);
             QThread::msleep(20);
-            logFailure(QtWarningMsg, "[PollWorker] requestSetControlMode: mode readback failed:", [control] {
+            logLibraryFailure(QtWarningMsg, "[PollWorker] requestSetControlMode: mode readback failed:", [control] {
                 const std::vector<uint8_t> readback = control->GetAllJointControlMode();
                 qDebug() << "[PollWorker] requestSetControlMode: mode readback =" << asIntList(readback);
             });

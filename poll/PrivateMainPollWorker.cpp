@@ -1,5 +1,7 @@
 #include "poll/PrivateMainPollWorker.h"
 
+#include "poll/LibraryFailureLog.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
@@ -42,6 +44,11 @@ void PrivateMainPollWorker::doPoll()
         return;
     const std::shared_ptr<PrivatePollCache> cache = cache_;
     const uint32_t i = pollCounter_++;
+    const auto failed = [this, &cache] {
+        if (cache)
+            cache->incrementFailureCount();
+        emit pollFailed();
+    };
 
     try {
         const std::vector<uint16_t> positions = hand->GetAllAxisPos();
@@ -52,9 +59,7 @@ void PrivateMainPollWorker::doPoll()
         if (!answered) {
             if (++emptyReadCount_ >= kEmptyReadsPerFailure) {
                 emptyReadCount_ = 0;
-                if (cache)
-                    cache->incrementFailureCount();
-                emit pollFailed();
+                failed();
                 return;
             }
         } else {
@@ -119,14 +124,10 @@ void PrivateMainPollWorker::doPoll()
         }
     } catch (const std::exception& e) {
         qDebug() << "[PrivatePollWorker] error:" << e.what();
-        if (cache)
-            cache->incrementFailureCount();
-        emit pollFailed();
+        failed();
     } catch (...) {
         qDebug() << "[PrivatePollWorker] unknown error";
-        if (cache)
-            cache->incrementFailureCount();
-        emit pollFailed();
+        failed();
     }
 }
 
@@ -136,14 +137,10 @@ void PrivateMainPollWorker::requestSetSingleAxisPos(int index_zero_based, ushort
     // Joint ids are one byte; a larger index would wrap onto another joint.
     if (!hand_ || index_zero_based < 0 || index_zero_based > 254)
         return;
-    try {
+    logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetSingleAxisPos:", [&] {
         const uint16_t feedback = hand_->SetSingleAxisPos(uint8_t(index_zero_based + 1), position);
         emit singleAxisSetCompleted(index_zero_based, feedback);
-    } catch (const std::exception& e) {
-        qDebug() << "[PrivatePollWorker] requestSetSingleAxisPos:" << e.what();
-    } catch (...) {
-        qDebug() << "[PrivatePollWorker] requestSetSingleAxisPos: unknown exception";
-    }
+    });
 }
 
 void PrivateMainPollWorker::requestSetAllAxisPos(std::vector<uint16_t> positions)
@@ -151,15 +148,11 @@ void PrivateMainPollWorker::requestSetAllAxisPos(std::vector<uint16_t> positions
     QMutexLocker lock(&handMutex_);
     if (!hand_ || positions.empty())
         return;
-    try {
+    logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetAllAxisPos:", [&] {
         sdk::SetAllAxisPosResponse response = hand_->SetAllAxisPos(positions);
         if (!response.empty())
             emit allAxisSetCompleted(std::move(response.positions));
-    } catch (const std::exception& e) {
-        qDebug() << "[PrivatePollWorker] requestSetAllAxisPos:" << e.what();
-    } catch (...) {
-        qDebug() << "[PrivatePollWorker] requestSetAllAxisPos: unknown exception";
-    }
+    });
 }
 
 void PrivateMainPollWorker::requestSetPosSpeedTorque(std::vector<uint16_t> positions, std::vector<int16_t> speeds,
@@ -168,15 +161,11 @@ void PrivateMainPollWorker::requestSetPosSpeedTorque(std::vector<uint16_t> posit
     QMutexLocker lock(&handMutex_);
     if (!hand_ || positions.empty())
         return;
-    try {
+    logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetPosSpeedTorque:", [&] {
         sdk::SetAllAxisPosResponse response = hand_->SetAllAxisPosSpeedTorque(positions, speeds, torques);
         if (!response.empty())
             emit allAxisSetCompleted(std::move(response.positions));
-    } catch (const std::exception& e) {
-        qDebug() << "[PrivatePollWorker] requestSetPosSpeedTorque:" << e.what();
-    } catch (...) {
-        qDebug() << "[PrivatePollWorker] requestSetPosSpeedTorque: unknown exception";
-    }
+    });
 }
 
 void PrivateMainPollWorker::requestSetControlMode(std::vector<uchar> modes)
@@ -191,15 +180,11 @@ void PrivateMainPollWorker::requestSetControlMode(std::vector<uchar> modes)
         qWarning() << "[PrivatePollWorker] requestSetControlMode: dynamic_cast to IControlMode failed";
         return;
     }
-    try {
+    logLibraryFailure(QtWarningMsg, "[PrivatePollWorker] requestSetControlMode exception:", [&] {
         control->SetAllJointControlMode(modes);
         qDebug() << "[PrivatePollWorker] requestSetControlMode: set" << modes.size() << "joints to mode"
                  << (modes.empty() ? 0 : int(modes.front()));
-    } catch (const std::exception& e) {
-        qWarning() << "[PrivatePollWorker] requestSetControlMode exception:" << e.what();
-    } catch (...) {
-        qWarning() << "[PrivatePollWorker] requestSetControlMode exception: unknown";
-    }
+    });
 }
 
 } // namespace corvane::hmi

@@ -64,6 +64,8 @@ private slots:
     void allAxisCommands();
     void controlModes_data();
     void controlModes();
+    void failingCommandIsLogged_data();
+    void failingCommandIsLogged();
     void setHandWaitsForTheRunningPoll();
     void commandQueuedDuringPollRunsBetweenReads();
 };
@@ -278,6 +280,66 @@ void TstPrivatePollWorker::controlModes()
         Qt::QueuedConnection);
     rig.flush();
     QCOMPARE(calls(*hand), expectedCalls);
+}
+
+void TstPrivatePollWorker::failingCommandIsLogged_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("failingCall");
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<QString>("prefix");
+
+    QTest::newRow("single axis") << 0 << "SetSingleAxisPos" << false << "requestSetSingleAxisPos:";
+    QTest::newRow("all axes") << 1 << "SetAllAxisPos" << false << "requestSetAllAxisPos:";
+    QTest::newRow("speed and torque") << 2 << "SetAllAxisPosSpeedTorque" << false << "requestSetPosSpeedTorque:";
+    QTest::newRow("control modes") << 3 << "SetAllJointControlMode" << true << "requestSetControlMode exception:";
+}
+
+// A throwing command is logged with its own text and level, answers nothing
+// and leaves the worker serving.
+void TstPrivatePollWorker::failingCommandIsLogged()
+{
+    QFETCH(int, command);
+    QFETCH(QString, failingCall);
+    QFETCH(bool, warning);
+    QFETCH(QString, prefix);
+
+    auto hand = makeHand<sdk::KaldorM2>();
+    Rig rig;
+    PrivateMainPollWorker* w = rig.worker;
+    w->setHand(privateOf(hand.get()));
+    QSignalSpy single(w, &PrivateMainPollWorker::singleAxisSetCompleted);
+    QSignalSpy all(w, &PrivateMainPollWorker::allAxisSetCompleted);
+    sim::addFault(*hand, fault(sim::FaultKind::Throw, qPrintable(failingCall)));
+    QTest::ignoreMessage(warning ? QtWarningMsg : QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^\\[PrivatePollWorker\\] %1 .*%2")
+                                                .arg(QRegularExpression::escape(prefix), failingCall)));
+    const auto send = [w](int which) {
+        switch (which) {
+        case 0:
+            QMetaObject::invokeMethod(w, [w] { w->requestSetSingleAxisPos(0, 100); }, Qt::QueuedConnection);
+            break;
+        case 1:
+            QMetaObject::invokeMethod(w, [w] { w->requestSetAllAxisPos({10, 20}); }, Qt::QueuedConnection);
+            break;
+        case 2:
+            QMetaObject::invokeMethod(w, [w] { w->requestSetPosSpeedTorque({10, 20}, {5, 5}, {9, 9}); },
+                                      Qt::QueuedConnection);
+            break;
+        default:
+            QMetaObject::invokeMethod(w, [w] { w->requestSetControlMode(std::vector<uchar>(12, 1)); },
+                                      Qt::QueuedConnection);
+            break;
+        }
+    };
+    send(command);
+    rig.flush();
+    QCOMPARE(single.count() + all.count(), 0);
+
+    sim::clearJournal();
+    send(0);
+    rig.flush();
+    QCOMPARE(single.count(), 1);
 }
 
 void TstPrivatePollWorker::setHandWaitsForTheRunningPoll()
