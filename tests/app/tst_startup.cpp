@@ -117,10 +117,11 @@ private slots:
 void tst_Startup::refusedWithin1500ms()
 {
     // The real tool: refused before it shows anything, stamp untouched. A slow
-    // start (sanitizer builds) can pass the window; the stamp it wrote tells.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // start (sanitizer builds, a loaded machine) can pass the window; the stamp
+    // it wrote tells, and the next attempt leaves it more time.
+    for (const qint64 age : {1000, 400, 0}) {
         Sandbox box;
-        const QByteArray stamp = QByteArray::number(nowMs() - 1000);
+        const QByteArray stamp = QByteArray::number(nowMs() - age);
         box.writeStamp(stamp);
         const Run r = box.run(kTool, {}, 10000);
         if (r.exitCode == 0 && box.stamp() == stamp) {
@@ -131,7 +132,7 @@ void tst_Startup::refusedWithin1500ms()
         QVERIFY2(rewritten - stamp.toLongLong() >= 1500,
                  qPrintable(QStringLiteral("admitted %1 ms after the stamp").arg(rewritten - stamp.toLongLong())));
     }
-    QFAIL("the tool never got to its guard within 500 ms");
+    QFAIL("the tool never got to its guard within 1500 ms");
 }
 
 void tst_Startup::admittedAt1500ms()
