@@ -39,60 +39,21 @@ Item {
         id: portRow
         property ConnectionBackend backend
         property bool rs485: false
-        readonly property var b: portRow.backend
         spacing: Theme.dp(8)
 
         BarLabel { text: qsTr("串口") }
-        EditablePortCombo {
-            id: portBox
+        SerialPortCombo {
             objectName: portRow.rs485 ? "rs485PortCombo" : "usbPortCombo"
             Layout.minimumWidth: Theme.dp(72)
-            model: portRow.b ? (portRow.rs485 ? portRow.b.rs485PortNames : portRow.b.usbPortNames) : []
-            currentIndex: {
-                // Re-read after the box resets its index for a new model.
-                model
-                count
-                if (!portRow.b)
-                    return -1
-                return portRow.rs485 ? portRow.b.rs485PortIndex : portRow.b.usbPortIndex
-            }
-            onCurrentIndexChanged: {
-                if (!portRow.b)
-                    return
-                if (portRow.rs485)
-                    portRow.b.rs485PortIndex = currentIndex
-                else
-                    portRow.b.usbPortIndex = currentIndex
-                if (currentIndex >= 0 && currentIndex < count) {
-                    if (portRow.rs485)
-                        portRow.b.rs485PortText = textAt(currentIndex)
-                    else
-                        portRow.b.usbPortText = textAt(currentIndex)
-                }
-            }
-            onEditTextChanged: {
-                if (!portRow.b)
-                    return
-                if (portRow.rs485)
-                    portRow.b.rs485PortText = editText
-                else
-                    portRow.b.usbPortText = editText
-            }
+            backend: portRow.backend
+            rs485: portRow.rs485
         }
         BarLabel { text: qsTr("波特率") }
-        DarkCombo {
+        SerialBaudCombo {
             objectName: portRow.rs485 ? "rs485BaudCombo" : "usbBaudCombo"
             Layout.minimumWidth: Theme.dp(64)
-            model: ["460800", "115200", "921600"]
-            currentIndex: portRow.b ? (portRow.rs485 ? portRow.b.rs485BaudIndex : portRow.b.usbBaudIndex) : 0
-            onCurrentIndexChanged: {
-                if (!portRow.b)
-                    return
-                if (portRow.rs485)
-                    portRow.b.rs485BaudIndex = currentIndex
-                else
-                    portRow.b.usbBaudIndex = currentIndex
-            }
+            backend: portRow.backend
+            rs485: portRow.rs485
         }
         Item { Layout.fillWidth: true }
     }

@@ -38,69 +38,31 @@ Item {
         property ConnectionBackend backend
         property bool rs485: false
         property bool optionsEnabled: true
-        readonly property var b: area.backend
         spacing: Theme.dp(3)
 
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.dp(4)
             PanelLabel { text: qsTr("串口:") }
-            EditablePortCombo {
+            SerialPortCombo {
                 objectName: area.rs485 ? "rs485PortCombo" : "usbPortCombo"
                 Layout.fillWidth: true
                 Layout.minimumWidth: Theme.dp(72)
                 enabled: area.optionsEnabled
-                model: area.b ? (area.rs485 ? area.b.rs485PortNames : area.b.usbPortNames) : []
-                currentIndex: {
-                    // Re-read after the box resets its index for a new model.
-                    model
-                    count
-                    if (!area.b)
-                        return -1
-                    return area.rs485 ? area.b.rs485PortIndex : area.b.usbPortIndex
-                }
-                onCurrentIndexChanged: {
-                    if (!area.b)
-                        return
-                    if (area.rs485)
-                        area.b.rs485PortIndex = currentIndex
-                    else
-                        area.b.usbPortIndex = currentIndex
-                    if (currentIndex >= 0 && currentIndex < count) {
-                        if (area.rs485)
-                            area.b.rs485PortText = textAt(currentIndex)
-                        else
-                            area.b.usbPortText = textAt(currentIndex)
-                    }
-                }
-                onEditTextChanged: {
-                    if (!area.b)
-                        return
-                    if (area.rs485)
-                        area.b.rs485PortText = editText
-                    else
-                        area.b.usbPortText = editText
-                }
+                backend: area.backend
+                rs485: area.rs485
             }
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.dp(4)
             PanelLabel { text: qsTr("波特率:") }
-            DarkCombo {
+            SerialBaudCombo {
                 objectName: area.rs485 ? "rs485BaudCombo" : "usbBaudCombo"
                 Layout.minimumWidth: Theme.dp(64)
                 enabled: area.optionsEnabled
-                model: ["460800", "115200", "921600"]
-                currentIndex: area.b ? (area.rs485 ? area.b.rs485BaudIndex : area.b.usbBaudIndex) : 0
-                onCurrentIndexChanged: {
-                    if (!area.b)
-                        return
-                    if (area.rs485)
-                        area.b.rs485BaudIndex = currentIndex
-                    else
-                        area.b.usbBaudIndex = currentIndex
-                }
+                backend: area.backend
+                rs485: area.rs485
             }
             Item { Layout.fillWidth: true }
         }
