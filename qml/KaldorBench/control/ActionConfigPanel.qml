@@ -12,6 +12,7 @@ Rectangle {
     radius: Theme.dp(6)
     border.width: 1
     border.color: Theme.border
+    clip: true
 
     ColumnLayout {
         anchors.fill: parent
@@ -19,14 +20,19 @@ Rectangle {
         spacing: Theme.dp(6)
 
         Text {
+            Layout.fillWidth: true
             text: qsTr("预设动作")
             color: Theme.textPrimary
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSubtitle()
             font.bold: true
+            elide: Text.ElideRight
         }
 
-        RowLayout {
+        // The buttons wrap onto a second line when the column is narrow.
+        Flow {
+            objectName: "presetButtons"
+            Layout.fillWidth: true
             spacing: Theme.dp(8)
             UserButton {
                 objectName: "gestureOpenButton"

@@ -26,7 +26,8 @@ Rectangle {
         anchors.margins: Theme.dp(8)
         spacing: Theme.dp(8)
 
-        // Model area: one bar per joint, the share of its travel.
+        // Model area: one bar per joint, the share of its travel. The bars and
+        // their gaps share the area's width, however many joints there are.
         Rectangle {
             objectName: "modelArea"
             visible: root.handModel3dVisible
@@ -34,11 +35,14 @@ Rectangle {
             Layout.fillHeight: true
             color: Theme.surface
             radius: Theme.dp(6)
+            clip: true
 
             Text {
                 id: status
                 x: Theme.dp(8)
                 y: Theme.dp(6)
+                width: parent.width - 2 * Theme.dp(8)
+                elide: Text.ElideRight
                 text: !root.hmBackend || !root.hmBackend.connected ? qsTr("未连接")
                       : (root.hmBackend.deviceResponded ? qsTr("设备已响应") : qsTr("等待设备响应"))
                 color: Theme.textSecondary
@@ -47,24 +51,27 @@ Rectangle {
             }
 
             Row {
+                id: bars
+                readonly property int count: root.hmBackend ? root.hmBackend.jointCount : 0
+                readonly property real barWidth: count > 0 ? (width - spacing * (count - 1)) / count : 0
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: status.bottom
                 anchors.bottom: parent.bottom
                 anchors.margins: Theme.dp(10)
-                spacing: Theme.dp(6)
+                spacing: count > 1 ? Math.min(Theme.dp(6), width * 0.4 / (count - 1)) : 0
 
                 Repeater {
-                    model: root.hmBackend ? root.hmBackend.jointCount : 0
+                    model: bars.count
                     Item {
+                        objectName: "jointBar"
                         required property int index
                         readonly property real share: {
                             const list = root.hmBackend.jointPositions
                             const max = Math.max(1, root.hmBackend.positionMax)
                             return list.length > index ? Math.max(0, Math.min(1, list[index] / max)) : 0
                         }
-                        width: Math.max(4, (parent.width - parent.spacing * (root.hmBackend.jointCount - 1))
-                                           / Math.max(1, root.hmBackend.jointCount))
+                        width: bars.barWidth
                         height: parent.height
 
                         Rectangle {
@@ -72,13 +79,13 @@ Rectangle {
                             anchors.bottomMargin: Theme.dp(4)
                             width: parent.width
                             height: parent.height - jointLabel.height - Theme.dp(4)
-                            radius: Theme.dp(3)
+                            radius: Math.min(Theme.dp(3), width / 2)
                             color: Theme.userSliderTrack
                             Rectangle {
                                 anchors.bottom: parent.bottom
                                 width: parent.width
                                 height: parent.height * share
-                                radius: Theme.dp(3)
+                                radius: parent.radius
                                 color: Theme.accent
                             }
                         }
@@ -86,6 +93,11 @@ Rectangle {
                             id: jointLabel
                             anchors.bottom: parent.bottom
                             anchors.horizontalCenter: parent.horizontalCenter
+                            // A number shrinks rather than run into its neighbour's.
+                            width: bars.barWidth + bars.spacing
+                            horizontalAlignment: Text.AlignHCenter
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 5
                             text: index + 1
                             color: Theme.textSecondary
                             font.pixelSize: Theme.dp(10)
@@ -96,6 +108,8 @@ Rectangle {
         }
 
         // Tactile area: one row of cells per region, brighter for higher values.
+        // A region's cells share the width beside its name, so even the palm's
+        // many points stay inside the frame.
         Rectangle {
             objectName: "tactileArea"
             visible: root.tactileAreaShown && root.rawPressureBackend !== null
@@ -103,8 +117,10 @@ Rectangle {
             Layout.preferredHeight: Theme.dp(150)
             color: Theme.surface
             radius: Theme.dp(6)
+            clip: true
 
             Column {
+                id: tactileRows
                 anchors.fill: parent
                 anchors.margins: Theme.dp(8)
                 spacing: Theme.dp(4)
@@ -119,22 +135,38 @@ Rectangle {
                         { name: qsTr("手掌"), values: root.rawPressureBackend.palmData }
                     ] : []
                     Row {
+                        id: regionRow
                         required property var modelData
-                        spacing: 1
+                        width: tactileRows.width
+                        spacing: Theme.dp(4)
                         Text {
-                            width: Theme.dp(44)
-                            text: modelData.name
+                            id: regionName
+                            width: Math.min(Theme.dp(44), regionRow.width / 3)
+                            text: regionRow.modelData.name
+                            elide: Text.ElideRight
                             color: Theme.textSecondary
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.dp(10)
                         }
-                        Repeater {
-                            model: modelData.values
-                            Rectangle {
-                                required property var modelData
-                                width: Theme.dp(6)
-                                height: Theme.dp(14)
-                                color: Qt.rgba(0.37, 0.61, 0.88, Math.min(1, 0.12 + modelData / 255))
+                        Row {
+                            id: cells
+                            objectName: "tactileCells"
+                            readonly property int count: regionRow.modelData.values.length
+                            readonly property real room: regionRow.width - regionName.width - regionRow.spacing
+                            // One-pixel gaps while the cells stay wide enough to tell apart.
+                            readonly property int gap: count > 1 && (room - (count - 1)) / count >= 3 ? 1 : 0
+                            readonly property real cellWidth: count > 0
+                                ? Math.min(Theme.dp(6), (room - gap * (count - 1)) / count) : 0
+                            spacing: gap
+                            Repeater {
+                                model: regionRow.modelData.values
+                                Rectangle {
+                                    objectName: "tactileCell"
+                                    required property var modelData
+                                    width: cells.cellWidth
+                                    height: Theme.dp(14)
+                                    color: Qt.rgba(0.37, 0.61, 0.88, Math.min(1, 0.12 + modelData / 255))
+                                }
                             }
                         }
                     }
@@ -142,16 +174,20 @@ Rectangle {
             }
         }
 
+        // 3D fingertip forces: the entries wrap when the column is narrow.
         Rectangle {
             objectName: "tactile3DArea"
             visible: root.tactile3DAreaShown
             Layout.fillWidth: true
-            Layout.preferredHeight: Theme.dp(80)
+            Layout.preferredHeight: Math.max(Theme.dp(80), forces.implicitHeight + 2 * Theme.dp(8))
             color: Theme.surface
             radius: Theme.dp(6)
+            clip: true
 
-            Row {
-                anchors.centerIn: parent
+            Flow {
+                id: forces
+                anchors.fill: parent
+                anchors.margins: Theme.dp(8)
                 spacing: Theme.dp(12)
                 Repeater {
                     model: UserMainWindow.pressure3DBackend ? UserMainWindow.pressure3DBackend.fingerData : []

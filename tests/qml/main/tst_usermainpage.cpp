@@ -75,6 +75,7 @@ private slots:
 
     void windowAndNavigation();
     void deviceInformationFills();
+    void rightColumnFitsAtDesignSize();
     void motorPanelEnablesTheHand();
     void messagesArePlainText();
     void firmwareDialogPassesTheFileIntact();
@@ -199,6 +200,46 @@ void tst_UserMainPage::deviceInformationFills()
     const QString dir = QDir::currentPath() + "/screenshots";
     QDir().mkpath(dir);
     QVERIFY(shot.save(dir + "/user_main_page.png"));
+}
+
+void tst_UserMainPage::rightColumnFitsAtDesignSize()
+{
+    // The window without a window manager: the design size, and a right
+    // column of 1200 - 80 - 320 - 320 - 8 - 320 - 8 = 144 pixels.
+    QVERIFY(connection_->hand());
+    window_->resize(1200, 800);
+    QTRY_COMPARE(itemNamed(root(), "navBar")->width(), 80.0);
+    QCOMPARE(itemNamed(root(), "jointCurveColumn")->width(), 320.0);
+    QCOMPARE(itemNamed(root(), "controlHubPanel")->width(), 320.0);
+
+    const auto inside = [](QQuickItem* item, QQuickItem* frame) {
+        const QRectF r = item->mapRectToItem(frame, QRectF(0, 0, item->width(), item->height()));
+        return r.left() >= 0 && r.top() >= 0 && r.right() <= frame->width() + 0.5
+            && r.bottom() <= frame->height() + 0.5;
+    };
+
+    QQuickItem* actions = itemNamed(root(), "actionConfigPanel");
+    QVERIFY(shown(actions));
+    QVERIFY2(actions->width() < 160, qPrintable(QString::number(actions->width())));
+    for (const char* name : {"gestureOpenButton", "gestureFistButton", "stopAllButton"}) {
+        QQuickItem* button = itemNamed(actions, name);
+        QVERIFY(shown(button));
+        QVERIFY2(inside(button, actions), name);
+    }
+
+    // The raw tactile rows of the connected KaldorM1, the palm's 78 points included.
+    QQuickItem* tactile = itemNamed(root(), "tactileArea");
+    QTRY_VERIFY_WITH_TIMEOUT(shown(tactile) && itemsNamed(tactile, "tactileCell").size() >= 16 * 5 + 78, 5000);
+    const QList<QQuickItem*> cells = itemsNamed(tactile, "tactileCell");
+    for (QQuickItem* cell : cells)
+        QVERIFY(shown(cell) && inside(cell, tactile));
+
+    for (QQuickItem* bar : itemsNamed(itemNamed(root(), "handPreviewPanel"), "jointBar"))
+        QVERIFY(shown(bar) && inside(bar, itemNamed(root(), "modelArea")));
+
+    const QImage shot = window_->grabWindow();
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(QDir::currentPath() + "/screenshots/user_main_page_1200x800.png"));
 }
 
 void tst_UserMainPage::motorPanelEnablesTheHand()
