@@ -623,7 +623,14 @@ void ConnectionBackend::quickConnect()
         canFdChannel_ = device.channel;
         emit canFdChannelChanged();
     } else {
-        applySerialPortNames({QString::fromStdString(device.portName)});
+        const QString port = QString::fromStdString(device.portName);
+        applySerialPortNames({port});
+        // A list that was this one port already is left as it stands, with
+        // whatever was typed: the chosen entry's port is the one to open.
+        setUsbPortIndex(0);
+        setUsbPortText(port);
+        setRs485PortIndex(0);
+        setRs485PortText(port);
     }
 
     if (openWithStatus())

@@ -81,6 +81,7 @@ private slots:
     void connectWithIndexOutsideTheList();
     void connectToCanFdEntry();
     void connectToSerialEntry();
+    void connectToSerialEntryOverATypedPort();
     void connectToKindTheProductLacks();
     void connectFailure();
     void nothingWhileAHandIsOpen();
@@ -295,6 +296,28 @@ void tst_QuickConnect::connectToSerialEntry()
     QCOMPARE(b.rs485PortNames(), QStringList({"ttyS0", "ttySIM1"}));
     QCOMPARE(b.rs485PortIndex(), 1);
     QCOMPARE(b.rs485PortText(), QStringLiteral("ttySIM1"));
+}
+
+void tst_QuickConnect::connectToSerialEntryOverATypedPort()
+{
+    // The serial lists already hold just the scanned port, and another name
+    // was typed over it: the entry's port still opens.
+    ConnectionBackend b;
+    b.setSerialPortEnumerator([] { return QStringList{"ttySIM0"}; });
+    b.setConnectionTypeIndex(2); // USB of KaldorM1
+    QCOMPARE(b.usbPortNames(), QStringList{"ttySIM0"});
+    b.setUsbPortText(QStringLiteral("ttyTYPED"));
+    b.setRs485PortIndex(-1);
+    QVERIFY(scan(b));
+    b.setQuickConnectDeviceIndex(b.quickConnectDevices().indexOf("ttySIM0 (USB)"));
+
+    sim::clearJournal();
+    b.quickConnect();
+    QCOMPARE(libraryCalls(), QStringList{"KaldorM1::createHandByUsb(type=1,id=1,port=/dev/ttySIM0,baud=460800)"});
+    QCOMPARE(b.usbPortText(), QStringLiteral("ttySIM0"));
+    QCOMPARE(b.usbPortIndex(), 0);
+    QCOMPARE(b.rs485PortIndex(), 0);
+    QCOMPARE(b.rs485PortText(), QStringLiteral("ttySIM0"));
 }
 
 void tst_QuickConnect::connectToKindTheProductLacks()
