@@ -370,6 +370,8 @@ void UserMainWindow::startPollTimerIfReady()
 
 void UserMainWindow::resumePollingAfterOta()
 {
+    if (shuttingDown_)
+        return;
     ConnectionBackend* connection = currentConnection();
     if (!connection || !connection->hand() || !AppContext::instance()->connected())
         return;
@@ -391,6 +393,10 @@ void UserMainWindow::resumePollingAfterOta()
 
 UserMainWindow::~UserMainWindow()
 {
+    // The release below runs an event loop: the window's delayed steps (vendor
+    // probe, firmware start, reconnect) must not hand the hand out again or
+    // open a link while the window goes.
+    shuttingDown_ = true;
     if (s_instance_ == this)
         s_instance_ = nullptr;
     if (pollTimer_)
@@ -912,7 +918,9 @@ void UserMainWindow::onPollFailed()
 void UserMainWindow::onPollHandReleased()
 {
     AppContext* context = AppContext::instance();
-    if (context && context->connectionBackend())
+    // A release that arrives once a new link is open belongs to the old one:
+    // closing now would take the new hand away under a connected window.
+    if (context && context->connectionBackend() && !context->connected())
         context->connectionBackend()->closePhysicalConnection();
 }
 
@@ -1147,6 +1155,8 @@ void UserMainWindow::onConnectRequested()
 
 void UserMainWindow::onTryVendorInfo()
 {
+    if (shuttingDown_)
+        return;
     AppContext* context = AppContext::instance();
     sdk::Kaldor* hand = context ? context->hand() : nullptr;
     if (!hand || !context->connected()) {
@@ -1303,7 +1313,7 @@ void UserMainWindow::onDisconnectRequested()
         // nothing of the worker may still be inside a call on that hand.
         pollWorker_->detachHandAndWait();
     }
-    if (context && context->connectionBackend())
+    if (context && context->connectionBackend() && !context->connected())
         context->connectionBackend()->setConnectionState(false);
 }
 
@@ -1526,6 +1536,8 @@ void UserMainWindow::startOtaUpdate(const QString& firmwarePath)
 
 void UserMainWindow::invokeOtaUpdate(const QString& firmwarePath)
 {
+    if (shuttingDown_)
+        return;
     AppContext* context = AppContext::instance();
     ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
     sdk::Kaldor* hand = connection ? connection->hand() : nullptr;
@@ -1635,7 +1647,7 @@ void UserMainWindow::scheduleReconnect()
 {
     if (otaBackend_)
         otaBackend_->showLog(tr("升级完成，正在尝试重新连接..."));
-    if (reconnectScheduled_ || otaInProgress_.load())
+    if (reconnectScheduled_ || otaInProgress_.load() || shuttingDown_)
         return;
     reconnectScheduled_ = true;
     const int delay = timings().reconnectDelayMs;
@@ -1649,6 +1661,8 @@ void UserMainWindow::scheduleReconnect()
     emit connection->sliderConnectionChangedByUser(false);
     QTimer::singleShot(delay, this, [this] {
         reconnectScheduled_ = false;
+        if (shuttingDown_)
+            return;
         AppContext* ctx = AppContext::instance();
         if (ConnectionBackend* c = ctx ? ctx->connectionBackend() : nullptr)
             emit c->sliderConnectionChangedByUser(true);

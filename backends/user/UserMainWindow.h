@@ -302,6 +302,7 @@ private:
 
     QQmlApplicationEngine* engine_ = nullptr;
     bool ownsEngine_ = false;
+    bool shuttingDown_ = false;
     int currentPageIndex_ = 0;
     ConnectionBackend* connectionBackend_ = nullptr;
     JointMatrixBackend* jointMatrixBackend_ = nullptr;

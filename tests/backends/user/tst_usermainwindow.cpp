@@ -64,11 +64,16 @@ private slots:
     void deviceInformation();
     void gripperAnswerStartsNoPolling();
     void disconnectResetsTheWindow();
+    void reconnectInOneTurnKeepsTheNewLink();
 
     void fanOutOrder();
     void failedPollsAndRecovery();
     void allJointRequestsGated();
     void handModelPoseRoute();
+    void feedbackAndTracesReachTheCurves();
+    void positionModeAndFineTune_data();
+    void positionModeAndFineTune();
+    void comLogLinesReachTheHubLog();
     void handSideFollowsTheConnection();
 
     void pollPropertySetters();
@@ -208,6 +213,9 @@ void tst_UserMainWindow::vendorProbeDefaultDelays()
     QCOMPARE(defaults.vendorFirstMs, 200);
     QCOMPARE(defaults.vendorRetryMs, 5000);
     QCOMPARE(defaults.reconnectDelayMs, 2000);
+    QCOMPARE(defaults.otaStartDelayMs, 200);
+    QCOMPARE(defaults.releaseWaitMs, 1500);
+    QCOMPARE(defaults.threadQuitWaitMs, 3000);
     UserMainWindow::setTimingsForTesting(defaults);
 
     kal::sim::HandScript script;
@@ -372,6 +380,22 @@ void tst_UserMainWindow::disconnectResetsTheWindow()
     QCOMPARE(info.value("upperComputer").toString(), QStringLiteral("2.7.2"));
 }
 
+void tst_UserMainWindow::reconnectInOneTurnKeepsTheNewLink()
+{
+    WindowHarness h;
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    const int oldId = h.handId();
+    // Closed and opened again before the worker's release comes back.
+    emit h.connection()->sliderConnectionChangedByUser(false);
+    emit h.connection()->sliderConnectionChangedByUser(true);
+    const int newId = h.handId();
+    QVERIFY(newId > 0 && newId != oldId);
+    QVERIFY(h.waitAnswered());
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", newId) >= 2; }, 3000));
+    QCOMPARE(sim::journalCount("Close", newId), 0);
+    QCOMPARE(h.window->pollWorker()->hand(), h.hand());
+}
+
 void tst_UserMainWindow::fanOutOrder()
 {
     // Declared first: the window's shutdown still delivers polls to the recorders.
@@ -467,6 +491,94 @@ void tst_UserMainWindow::handModelPoseRoute()
     QCOMPARE(calls(id, "SetAllJointPositions"),
              QStringList({"SetAllJointPositions(positions=[100 200 300 400 500 600 700 800 900 1000])"}));
     QCOMPARE(w.controlPanelBackend()->sliderValues().at(9).toInt(), 1000);
+}
+
+void tst_UserMainWindow::feedbackAndTracesReachTheCurves()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = h.hub();
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
+    // No polls in between: only the commands' own feedback reaches the curves.
+    w.setPollTimerEnabled(false);
+    JointCurveBackend* curves = w.jointCurveBackend();
+    QSignalSpy commands(curves, &JointCurveBackend::positionCommandAppended);
+    QSignalSpy torqueCommands(curves, &JointCurveBackend::torqueCommandAppended);
+    QSignalSpy positions(curves, &JointCurveBackend::positionFeedbackAppended);
+    QSignalSpy torques(curves, &JointCurveBackend::torqueFeedbackAppended);
+    QSignalSpy velocities(curves, &JointCurveBackend::velocityFeedbackAppended);
+
+    // The hub's command traces: every joint, or the one joint named.
+    emit hub.positionCommand(1234, 0, std::vector<int>(10, 300));
+    QCOMPARE(commands.count(), 10);
+    QCOMPARE(commands.last(), QVariantList({10, qlonglong(1234), 300}));
+    emit hub.torqueCommand(55, 3, std::vector<int>{7});
+    QCOMPARE(torqueCommands.count(), 1);
+    QCOMPARE(torqueCommands.first(), QVariantList({3, qlonglong(55), 7}));
+
+    // An immediate position-velocity-torque command answers with all three
+    // quantities for every joint, marked as a command's feedback.
+    emit hub.sendAllMixPvtRequestImmediate(std::vector<uint16_t>(10, 500), std::vector<int>(10, 200),
+                                           std::vector<int>(10, 3000));
+    QTRY_COMPARE(velocities.count(), 10);
+    QCOMPARE(positions.count(), 10);
+    QCOMPARE(torques.count(), 10);
+    QCOMPARE(positions.first().at(0).toInt(), 1);
+    QCOMPARE(positions.first().at(3).toInt(), 1);
+
+    // A single joint's position-torque command answers for that joint only.
+    positions.clear();
+    torques.clear();
+    emit hub.sendSingleMixPtRequest(2, 600, 50);
+    QTRY_COMPARE(torques.count(), 1);
+    QCOMPARE(positions.count(), 1);
+    QCOMPARE(positions.first().at(0).toInt(), 2);
+    QCOMPARE(torques.first().at(0).toInt(), 2);
+}
+
+void tst_UserMainWindow::positionModeAndFineTune_data()
+{
+    QTest::addColumn<int>("productIndex");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("modes"); // empty: the modes are left alone
+    QTest::newRow("KaldorM2") << kIndexKaldorM2 << "WCAN" << "[0 0 0 0 0 0 0 0 0 0 0 0]";
+    QTest::newRow("KaldorM1") << kIndexKaldorM1 << "ZLGCAN" << "";
+}
+
+void tst_UserMainWindow::positionModeAndFineTune()
+{
+    QFETCH(int, productIndex);
+    QFETCH(QString, kind);
+    QFETCH(QString, modes);
+    WindowHarness h;
+    QVERIFY(h.openAndWait(productIndex, kind));
+    const int id = h.handId();
+    if (modes.isEmpty()) {
+        QTest::qWait(200);
+        QCOMPARE(calls(id, "SetAllJointControlMode").size(), 0);
+        return;
+    }
+    // The vendor answer switches every joint of a KaldorM2 to position mode.
+    QTRY_COMPARE(calls(id, "SetAllJointControlMode").size(), 1);
+    QVERIFY2(calls(id, "SetAllJointControlMode").first().contains(modes),
+             qPrintable(calls(id, "SetAllJointControlMode").first()));
+    // The fine-tune switch goes straight to the worker.
+    QVERIFY(!sim::state(*h.hand()).fineTune);
+    emit h.hub().setPositionModeFineTuningRequest(true);
+    QTRY_VERIFY(sim::state(*h.hand()).fineTune);
+}
+
+void tst_UserMainWindow::comLogLinesReachTheHubLog()
+{
+    WindowHarness h;
+    ControlPanelBackend& hub = h.hub();
+    h.connection()->setComLogEnabled(true);
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    // Lines of calls made on the UI thread (the vendor probe) and on the poll
+    // worker's thread (the position reads) both land in the hub's log, as they are.
+    const auto logged = [&hub](const QString& line) { return hub.logText().split('\n').contains(line); };
+    QTRY_VERIFY_WITH_TIMEOUT(logged("[kaldor] GetVendorInfo()"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(logged("[kaldor] GetAllJointPositions()"), 3000);
 }
 
 void tst_UserMainWindow::handSideFollowsTheConnection()

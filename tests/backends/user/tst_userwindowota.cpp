@@ -79,6 +79,7 @@ private slots:
     void staleExitRequestIsCleared();
     void refusedStartReenablesTheButton();
     void productChangeDuringUpdate();
+    void disconnectDuringUpdate();
     void foldersAndLogFile();
 
 private:
@@ -346,6 +347,28 @@ void tst_UserWindowOta::productChangeDuringUpdate()
     QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
     QVERIFY(logLines(h.ota()).contains("升级提示: 数据传输超时"));
     QCOMPARE(w.pollWorker()->hand(), h.hand());
+}
+
+void tst_UserWindowOta::disconnectDuringUpdate()
+{
+    nextHandFlashes({step(Status::FileLoaded, 0, 3), step(Status::Transferring, 1, 3, 300),
+                     step(Status::Success, 3, 3, 300)});
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openPolling(kIndexKaldorM1, 40));
+    const int id = h.handId();
+    w.onOtaFirmwareFileSelected(firmwareFile("f.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return logLines(h.ota()).contains("固件文件已加载，总包数: 3"); }, 5000));
+
+    emit h.connection()->sliderConnectionChangedByUser(false);
+    QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
+    // The update ended on a closed link: polling stays off and nothing reconnects.
+    QVERIFY(h.hand() == nullptr);
+    QVERIFY(w.pollWorker()->hand() == nullptr);
+    QVERIFY(!w.pollTimerActive());
+    QVERIFY(!w.deviceResponding());
+    QVERIFY(!logLines(h.ota()).contains("升级完成，正在尝试重新连接..."));
+    QCOMPARE(sim::journalCount("Close", id), 1);
 }
 
 void tst_UserWindowOta::foldersAndLogFile()

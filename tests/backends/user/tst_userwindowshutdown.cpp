@@ -23,15 +23,26 @@ class tst_UserWindowShutdown : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void idleWorker();
     void pollingHandIsReleasedAndClosed();
     void stuckWorkerIsAbandoned();
+    void pendingVendorProbeStaysQuiet();
 };
 
 void tst_UserWindowShutdown::init()
 {
     sim::reset();
-    UserMainWindow::setTimingsForTesting(fastTimings());
+    // A release that waited for its bound instead of the worker's answer
+    // would take a minute: well apart from a prompt answer, even under load.
+    UserMainWindow::Timings t = fastTimings();
+    t.releaseWaitMs = 60000;
+    UserMainWindow::setTimingsForTesting(t);
+}
+
+void tst_UserWindowShutdown::cleanup()
+{
+    UserMainWindow::setTimingsForTesting(UserMainWindow::Timings{});
 }
 
 void tst_UserWindowShutdown::idleWorker()
@@ -41,8 +52,8 @@ void tst_UserWindowShutdown::idleWorker()
     QElapsedTimer clock;
     clock.start();
     h.window.reset();
-    // The worker answers at once: no wait for the 1500 ms bound.
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // The worker answers at once: no wait for the bound.
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(thread.isNull());
 }
 
@@ -56,7 +67,7 @@ void tst_UserWindowShutdown::pollingHandIsReleasedAndClosed()
     QElapsedTimer clock;
     clock.start();
     h.window.reset();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(sim::journalCount("Close", id), 1);
     // Nothing reaches the hand after it was closed.
     const auto journal = sim::journal();
@@ -71,6 +82,10 @@ void tst_UserWindowShutdown::pollingHandIsReleasedAndClosed()
 
 void tst_UserWindowShutdown::stuckWorkerIsAbandoned()
 {
+    UserMainWindow::Timings t = fastTimings();
+    t.releaseWaitMs = 300;
+    t.threadQuitWaitMs = 600;
+    UserMainWindow::setTimingsForTesting(t);
     WindowHarness h;
     UserMainWindow& w = *h.window;
     QVERIFY(h.openPolling(kIndexKaldorM1, 20));
@@ -85,12 +100,29 @@ void tst_UserWindowShutdown::stuckWorkerIsAbandoned()
     clock.start();
     h.window.reset();
     const qint64 took = clock.elapsed();
-    // 1500 ms for the release, 3000 ms for the thread, then it is left alone.
-    QVERIFY2(took >= 4300 && took < 7000, qPrintable(QString::number(took)));
+    // The release's bound, then the thread's, then it is left alone.
+    QVERIFY2(took >= 850 && took < 20000, qPrintable(QString::number(took)));
     QVERIFY(thread->isRunning());
     QVERIFY(worker->isBusy());
     // The hand the worker is still using was not destroyed under it.
     QCOMPARE(sim::journalCount("Close", id), 0);
+}
+
+void tst_UserWindowShutdown::pendingVendorProbeStaysQuiet()
+{
+    // The vendor probe is due when the window goes: the release's event loop
+    // must not run it, or the worker would get the hand back just before the
+    // link is closed under it.
+    UserMainWindow::Timings t = fastTimings();
+    t.vendorFirstMs = 0;
+    UserMainWindow::setTimingsForTesting(t);
+    WindowHarness h;
+    QVERIFY(h.open(kIndexKaldorM2, "WCAN"));
+    const int id = h.handId();
+    h.window.reset();
+    QCOMPARE(sim::journalCount("GetVendorInfo", id), 0);
+    QCOMPARE(sim::journalCount("SetAllJointControlMode", id), 0);
+    QCOMPARE(sim::journalCount("Close", id), 1);
 }
 
 QTEST_MAIN(tst_UserWindowShutdown)
