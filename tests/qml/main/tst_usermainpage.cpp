@@ -194,7 +194,7 @@ void tst_UserMainPage::deviceInformationFills()
     // A picture of the page with its hand, for the documentation, at the
     // size of a maximized window on a full-HD screen.
     window_->resize(1920, 1080);
-    QTest::qWait(600);
+    QTRY_COMPARE(itemNamed(root(), "navBar")->width(), 108.0); // scale min(1.6, 1.35)
     const QImage shot = window_->grabWindow();
     QVERIFY(!shot.isNull());
     const QString dir = QDir::currentPath() + "/screenshots";
