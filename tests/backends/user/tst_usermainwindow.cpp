@@ -650,8 +650,8 @@ void tst_UserMainWindow::debounceSwitchesRealtimeMode()
     QVERIFY(!w.controlPanelBackend()->realtimeSliderEnabled());
     QVERIFY(w.jointCurveBackend()->acceptPollPosition());
 
-    // With the poll switch off the timer stops; with the stated rules a
-    // successful start does not look at the switch.
+    // The poll switch alone stops the timer; the real-time slider mode needs
+    // a debounce of 0 as well.
     w.setPollTimerEnabled(false);
     QVERIFY(!w.pollTimerActive());
     QVERIFY(!w.controlPanelBackend()->realtimeSliderEnabled());
