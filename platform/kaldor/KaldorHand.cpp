@@ -232,10 +232,13 @@ std::vector<int16_t> Kaldor::GetHandGesturePositions(int gesture)
 
 void Kaldor::UpdateFirmware(const std::string& path, OtaProgressCallback progress)
 {
-    if (sim().gate("UpdateFirmware", ArgList()("path", path)("progress", progress ? "set" : "empty"),
-                   Kind::Command))
+    // The device outlives this object while the update runs: deleting the
+    // hand meanwhile ends the link, and the update then ends on the lost link.
+    const std::shared_ptr<detail::SimHand> device = simShared();
+    if (device->gate("UpdateFirmware", ArgList()("path", path)("progress", progress ? "set" : "empty"),
+                     Kind::Command))
         return;
-    sim().updateFirmware(path, progress);
+    device->updateFirmware(path, progress);
 }
 
 bool Kaldor::ExitUpgradeMode(uint8_t reserved)
