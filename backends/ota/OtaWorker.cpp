@@ -16,6 +16,7 @@ OtaWorker::OtaWorker(QObject* parent)
 void OtaWorker::doUpdate(corvane::kaldor::Kaldor* hand, QString firmwarePath)
 {
     if (!hand) {
+        flashing_.store(false);
         emit errorOccurred(QStringLiteral("hand is null"));
         return;
     }
@@ -24,15 +25,25 @@ void OtaWorker::doUpdate(corvane::kaldor::Kaldor* hand, QString firmwarePath)
                  << "status=" << static_cast<int>(status);
         emit progress(current, total, static_cast<int>(status));
     };
+    // The flag drops before the outcome is announced: the window may close the
+    // link as soon as it hears of it.
+    flashing_.store(true);
+    bool failed = false;
+    QString failure;
     try {
         hand->UpdateFirmware(firmwarePath.toUtf8().toStdString(), report);
     } catch (const std::exception& e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
         qDebug() << "[OtaWorker] UpdateFirmware threw exception:" << e.what();
-        emit errorOccurred(QString::fromUtf8(e.what()));
-        return;
     } catch (...) {
+        failed = true;
+        failure = QStringLiteral("unknown exception");
         qDebug() << "[OtaWorker] UpdateFirmware threw an unknown exception";
-        emit errorOccurred(QStringLiteral("unknown exception"));
+    }
+    flashing_.store(false);
+    if (failed) {
+        emit errorOccurred(failure);
         return;
     }
     qDebug() << "[OtaWorker] UpdateFirmware returned normally";

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+
+#include <atomic>
 #include <QString>
 
 namespace corvane::kaldor {
@@ -18,6 +20,12 @@ class OtaWorker : public QObject
 public:
     explicit OtaWorker(QObject* parent = nullptr);
 
+    // True from the moment an update is queued (markQueued, on the caller's
+    // thread) until doUpdate has returned: the window keeps the link open
+    // while the library's firmware call may still use the hand.
+    void markQueued() { flashing_.store(true); }
+    bool isFlashing() const { return flashing_.load(); }
+
 public slots:
     // Blocks this thread until the update has ended.
     void doUpdate(corvane::kaldor::Kaldor* hand, QString firmwarePath);
@@ -27,6 +35,9 @@ signals:
     // The library call returned normally; the outcome is in the last progress report.
     void finished();
     void errorOccurred(QString message);
+
+private:
+    std::atomic<bool> flashing_{false};
 };
 
 } // namespace corvane::hmi

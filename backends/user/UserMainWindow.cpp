@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJSEngine>
@@ -408,6 +409,14 @@ UserMainWindow::~UserMainWindow()
     AppContext* context = AppContext::instance();
     ConnectionBackend* connection = context ? context->connectionBackend() : connectionBackend_;
 
+    // A firmware update still inside the library keeps the link open: its
+    // hand is abandoned with the connection below rather than freed under it.
+    const bool firmwareEnded = endFirmwareCall(connection, t.threadQuitWaitMs);
+    if (!firmwareEnded) {
+        qWarning() << "[UserMainWindow] firmware update did not end; leaving the link open";
+        connection = nullptr;
+    }
+
     bool released = true;
     if (pollWorker_) {
         pollWorker_->requestStop();
@@ -443,6 +452,13 @@ UserMainWindow::~UserMainWindow()
         }
     }
 
+    if ((workerAbandoned || !firmwareEnded) && connectionBackend_) {
+        // Its link owns the hand object that a worker may still be using.
+        connectionBackend_->setParent(nullptr);
+        if (context)
+            context->setConnectionBackend(nullptr);
+    }
+
     if (workerAbandoned) {
         // Rows must stop before anything else; the log itself stays alive with the worker.
         pollWorker_->setActionCsvLogEnabled(false);
@@ -451,12 +467,6 @@ UserMainWindow::~UserMainWindow()
         actionCsvLog_ = nullptr;
         pollWorker_ = nullptr;
         pollCache_ = nullptr; // still written by the abandoned worker
-        if (connectionBackend_) {
-            // Its link owns the hand object the worker may still be using.
-            connectionBackend_->setParent(nullptr);
-            if (context)
-                context->setConnectionBackend(nullptr);
-        }
     } else {
         if (pollWorker_) {
             pollWorker_->setCache(nullptr);
@@ -1306,6 +1316,11 @@ void UserMainWindow::onDisconnectRequested()
     if (context && context->productTypeInt() == kProductGrapnelG1)
         gr1Backend_->setConnected(false);
     stopPolling(false);
+    // The link closes right after this signal; a firmware update still inside
+    // the library must let go of the hand first.
+    if (!endFirmwareCall(context ? context->connectionBackend() : nullptr, kFirmwareEndWaitMs))
+        qWarning() << "[UserMainWindow] firmware update did not end within" << kFirmwareEndWaitMs
+                   << "ms before the link closes";
     if (pollWorker_) {
         pollWorker_->requestStop();
         QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::releaseHand, Qt::QueuedConnection);
@@ -1543,6 +1558,7 @@ void UserMainWindow::invokeOtaUpdate(const QString& firmwarePath)
     sdk::Kaldor* hand = connection ? connection->hand() : nullptr;
     if (hand && otaBackend_ && otaWorker_) {
         qDebug() << "[UserMainWindow::OTA] invoking OtaWorker::doUpdate, hand=" << static_cast<void*>(hand);
+        otaWorker_->markQueued();
         QMetaObject::invokeMethod(otaWorker_, "doUpdate", Qt::QueuedConnection,
                                   Q_ARG(corvane::kaldor::Kaldor*, hand), Q_ARG(QString, firmwarePath));
         return;
@@ -1667,6 +1683,21 @@ void UserMainWindow::scheduleReconnect()
         if (ConnectionBackend* c = ctx ? ctx->connectionBackend() : nullptr)
             emit c->sliderConnectionChangedByUser(true);
     });
+}
+
+bool UserMainWindow::endFirmwareCall(ConnectionBackend* connection, int timeoutMs)
+{
+    if (!otaWorker_ || !otaWorker_->isFlashing())
+        return true;
+    // Leaving the upgrade mode makes the library's update return; progress
+    // reports are queued to this thread, so a plain wait cannot deadlock.
+    if (sdk::Kaldor* hand = connection ? connection->hand() : nullptr)
+        guardedHandCall("ExitUpgradeMode", [&] { hand->ExitUpgradeMode(0); });
+    QElapsedTimer clock;
+    clock.start();
+    while (otaWorker_->isFlashing() && clock.elapsed() < timeoutMs)
+        QThread::msleep(5);
+    return !otaWorker_->isFlashing();
 }
 
 void UserMainWindow::exitUpgradeMode()

@@ -247,6 +247,9 @@ private slots:
     void onOtaError(const QString& message);
 
 private:
+    // How long a disconnect waits for a running firmware call to let go of the hand.
+    static constexpr int kFirmwareEndWaitMs = 5000;
+
     // Construction.
     void createBackends();
     void setupEngine();
@@ -286,6 +289,9 @@ private:
     void startOtaUpdate(const QString& firmwarePath);
     void invokeOtaUpdate(const QString& firmwarePath);
     void exitUpgradeMode();
+    // Asks a running firmware update to end and waits until the library call
+    // has returned; false when it still runs after timeoutMs.
+    bool endFirmwareCall(ConnectionBackend* connection, int timeoutMs);
     void scheduleReconnect();
     QString otaProgressText(int currentPacket, int totalPackets, int status);
 

@@ -80,6 +80,7 @@ private slots:
     void refusedStartReenablesTheButton();
     void productChangeDuringUpdate();
     void disconnectDuringUpdate();
+    void shutdownDuringUpdate();
     void foldersAndLogFile();
 
 private:
@@ -349,6 +350,18 @@ void tst_UserWindowOta::productChangeDuringUpdate()
     QCOMPARE(w.pollWorker()->hand(), h.hand());
 }
 
+// The order in which a hand was told to leave its upgrade mode and was closed.
+static QStringList exitAndCloseOrder(int id)
+{
+    QStringList names;
+    for (const std::string& text : sim::journalTexts(id)) {
+        const QString call = QString::fromStdString(text);
+        if (call.startsWith("ExitUpgradeMode") || call.startsWith("Close"))
+            names << call.section('(', 0, 0);
+    }
+    return names;
+}
+
 void tst_UserWindowOta::disconnectDuringUpdate()
 {
     nextHandFlashes({step(Status::FileLoaded, 0, 3), step(Status::Transferring, 1, 3, 300),
@@ -360,7 +373,14 @@ void tst_UserWindowOta::disconnectDuringUpdate()
     w.onOtaFirmwareFileSelected(firmwareFile("f.bin"));
     QVERIFY(QTest::qWaitFor([&] { return logLines(h.ota()).contains("固件文件已加载，总包数: 3"); }, 5000));
 
+    QElapsedTimer clock;
+    clock.start();
     emit h.connection()->sliderConnectionChangedByUser(false);
+    // Before the link closed, the device was told to leave its upgrade mode and
+    // the library's update had returned (it would otherwise run into the
+    // remaining 300 ms steps on a freed hand).
+    QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode", "Close"}));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
     // The update ended on a closed link: polling stays off and nothing reconnects.
     QVERIFY(h.hand() == nullptr);
@@ -369,6 +389,21 @@ void tst_UserWindowOta::disconnectDuringUpdate()
     QVERIFY(!w.deviceResponding());
     QVERIFY(!logLines(h.ota()).contains("升级完成，正在尝试重新连接..."));
     QCOMPARE(sim::journalCount("Close", id), 1);
+}
+
+void tst_UserWindowOta::shutdownDuringUpdate()
+{
+    nextHandFlashes({step(Status::FileLoaded, 0, 3), step(Status::Transferring, 1, 3, 300),
+                     step(Status::Success, 3, 3, 300)});
+    WindowHarness h;
+    QVERIFY(h.openPolling(kIndexKaldorM1, 40));
+    const int id = h.handId();
+    h.window->onOtaFirmwareFileSelected(firmwareFile("f.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return logLines(h.ota()).contains("固件文件已加载，总包数: 3"); }, 5000));
+
+    h.window.reset();
+    // The link was closed only after the update had been told to end.
+    QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode", "Close"}));
 }
 
 void tst_UserWindowOta::foldersAndLogFile()
