@@ -21,9 +21,19 @@ QString logsDir();
 QString exportDir();
 
 // Makes text that a device reports (serial number, firmware version, product
-// name) safe as part of a file name: every \ / : * ? " < > | and white-space
-// character becomes "_", and a text left empty becomes "unknown". The result
-// holds no folder separator, so a name built from it stays in its folder.
+// name) safe as part of a file name: every \ / : * ? " < > |, white-space and
+// control character becomes "_", and a text left empty becomes "unknown". The
+// result holds no folder separator, so a name built from it stays in its
+// folder, and it never starts with "." nor holds "..", so it never makes a
+// hidden file (which the log folder's size clean-up would skip) or a
+// parent-folder step.
 QString fileNamePart(const QString& deviceText);
+
+// The rule of the reports and CSV folders: every \ / : * ? " < > | and every
+// character below code 32 becomes "_"; then leading and trailing white space
+// is removed, and an empty result becomes "unknown". Inner spaces stay. As
+// with fileNamePart(), the result never starts with "." and holds no "..":
+// such a dot becomes "_", so the result is never "." or "..".
+QString sanitizeFileComponent(const QString& text);
 
 } // namespace corvane::hmi

@@ -107,20 +107,6 @@ QString versionText(const sdk::Version& v)
     return QStringLiteral("%1.%2.%3").arg(unsigned(v[0])).arg(unsigned(v[1])).arg(unsigned(v[2]));
 }
 
-// Characters that may not stand in a file name on any of the platforms.
-QString fileNameField(const QString& text)
-{
-    QString s = text.trimmed();
-    if (s.isEmpty())
-        s = QStringLiteral("unknown");
-    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
-    for (QChar& c : s) {
-        if (forbidden.contains(c))
-            c = QLatin1Char('_');
-    }
-    return s;
-}
-
 QString productTag(sdk::ProductType product)
 {
     switch (product) {
@@ -1740,8 +1726,8 @@ void UserMainWindow::startPollCsvLog()
     const QString folder = ensureDirectory(exportDir() + QStringLiteral("/poll_log"));
     const QString baseName = QStringLiteral("%1_%2_f%3_h%4_%5")
                                  .arg(productTag(connection->productType()),
-                                      fileNameField(deviceInfo_.value(QStringLiteral("serialNumber")).toString()),
-                                      fileNameField(deviceInfo_.value(QStringLiteral("swVersion")).toString()),
+                                      sanitizeFileComponent(deviceInfo_.value(QStringLiteral("serialNumber")).toString().trimmed()),
+                                      sanitizeFileComponent(deviceInfo_.value(QStringLiteral("swVersion")).toString().trimmed()),
                                       QString::fromLatin1(kAppVersion),
                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
 

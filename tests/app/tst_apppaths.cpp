@@ -15,6 +15,8 @@ private slots:
     void foldersAreCreatedWhereExpected();
     void fileNamePart_data();
     void fileNamePart();
+    void sanitizeFileComponent_data();
+    void sanitizeFileComponent();
 };
 
 void tst_AppPaths::initTestCase()
@@ -45,11 +47,17 @@ void tst_AppPaths::fileNamePart_data()
     QTest::addColumn<QString>("part");
     QTest::newRow("plain") << "KM1-0042" << "KM1-0042";
     QTest::newRow("empty") << "" << "unknown";
-    QTest::newRow("separators") << "../../etc/x" << ".._.._etc_x";
+    QTest::newRow("separators") << "../../etc/x" << "___.__etc_x";
     QTest::newRow("windows path") << "C:\\tmp\\a" << "C__tmp_a";
     QTest::newRow("reserved") << "a*b?c\"d<e>f|g" << "a_b_c_d_e_f_g";
     QTest::newRow("white space") << " v 1.2\t\n" << "_v_1.2__";
     QTest::newRow("chinese kept") << "右手" << "右手";
+    QTest::newRow("control characters") << QStringLiteral("a\x01" "b\x1f") << "a_b_";
+    QTest::newRow("hidden file") << ".x" << "_x";
+    QTest::newRow("dot") << "." << "_";
+    QTest::newRow("dot dot") << ".." << "__";
+    QTest::newRow("inner dot dot") << "a..b...c" << "a._b.__c";
+    QTest::newRow("version dots kept") << "1.2.3" << "1.2.3";
 }
 
 void tst_AppPaths::fileNamePart()
@@ -57,6 +65,38 @@ void tst_AppPaths::fileNamePart()
     QFETCH(QString, text);
     QFETCH(QString, part);
     QCOMPARE(corvane::hmi::fileNamePart(text), part);
+}
+
+void tst_AppPaths::sanitizeFileComponent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("plain") << "KM1-0042" << "KM1-0042";
+    QTest::newRow("empty") << "" << "unknown";
+    QTest::newRow("only white space") << " \u3000 " << "unknown";
+    QTest::newRow("trimmed, inner space kept") << "  SN 42  " << "SN 42";
+    QTest::newRow("reserved") << "a\\b/c:d*e?f\"g<h>i|j" << "a_b_c_d_e_f_g_h_i_j";
+    QTest::newRow("control characters before trim") << QStringLiteral("\tSN\n") << "_SN_";
+    QTest::newRow("nul and escape") << QString(QStringLiteral("a") + QChar(0) + QChar(27) + QStringLiteral("b")) << "a__b";
+    QTest::newRow("code 32 and above kept") << "a b~" << "a b~";
+    QTest::newRow("dot") << "." << "_";
+    QTest::newRow("dot dot") << ".." << "__";
+    QTest::newRow("dot dot after trim") << "  ..  " << "__";
+    QTest::newRow("parent step") << "../x" << "___x";
+    QTest::newRow("hidden file") << ".hidden" << "_hidden";
+    QTest::newRow("inner dot dot") << "SN..42" << "SN._42";
+    QTest::newRow("version dots kept") << "f1.2.3" << "f1.2.3";
+    QTest::newRow("chinese kept") << "右手" << "右手";
+}
+
+void tst_AppPaths::sanitizeFileComponent()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, part);
+    const QString cleaned = corvane::hmi::sanitizeFileComponent(text);
+    QCOMPARE(cleaned, part);
+    QVERIFY(!cleaned.startsWith(QLatin1Char('.')));
+    QVERIFY(!cleaned.contains(QStringLiteral("..")));
 }
 
 QTEST_GUILESS_MAIN(tst_AppPaths)

@@ -178,7 +178,8 @@ void tst_UserLogBuffer::baseNameCleansDeviceTexts_data()
     QTest::addColumn<QString>("firmware");
     QTest::addColumn<QString>("prefix");
     QTest::newRow("space and empty") << "Kaldor M1" << "" << "3.0" << "Kaldor_M1_unknown_f3.0_Bench2.7.2_";
-    QTest::newRow("path characters") << "../up" << "a/b\\c:d" << "*?\"<>|" << ".._up_a_b_c_d_f_______Bench2.7.2_";
+    QTest::newRow("path characters") << "../up" << "a/b\\c:d" << "*?\"<>|" << "___up_a_b_c_d_f_______Bench2.7.2_";
+    QTest::newRow("hidden product") << ".x" << "..1" << "." << "_x___1_f__Bench2.7.2_";
     QTest::newRow("white space") << "x\ty" << "\n" << " " << "x_y___f__Bench2.7.2_";
     QTest::newRow("all unknown") << "" << "" << "" << "unknown_unknown_funknown_Bench2.7.2_";
 }
