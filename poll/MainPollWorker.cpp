@@ -580,7 +580,8 @@ void MainPollWorker::writeActionRow(sdk::Kaldor* hand, const std::vector<uint16_
     if (!actionCsvLogEnabled_.load() || !log)
         return;
 
-    const std::size_t n = positions.size();
+    const int columns = actionCsvColumns_.load();
+    const std::size_t n = columns > 0 ? std::size_t(columns) : positions.size();
     QStringList cells;
     cells.reserve(qsizetype(7 * n));
     const auto appendGroup = [&cells, n](const auto& values) {

@@ -90,6 +90,10 @@ public:
     // (nullptr) blocks while a row may be in the making, so the FileLog can
     // be stopped and deleted right after.
     void setActionCsvLog(FileLog* log);
+    // Joints per group of the action log's rows, the count its header names;
+    // a command with fewer joints is padded with 0, one with more is cut.
+    // 0 sizes each row by its command.
+    void setActionCsvColumns(int columns) { actionCsvColumns_.store(columns); }
 
     bool isBusy() const { return busy_.load(); }
     // Worker's thread only.
@@ -202,6 +206,7 @@ private:
     std::vector<int16_t> pendingVoltages_;
     std::atomic<FileLog*> actionCsvLog_{nullptr};
     std::atomic<bool> actionCsvLogEnabled_{false};
+    std::atomic<int> actionCsvColumns_{0};
 };
 
 } // namespace corvane::hmi

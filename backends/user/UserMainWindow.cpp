@@ -72,6 +72,14 @@ int jointCountOf(sdk::ProductType product)
     return entry ? entry->jointCount : 10;
 }
 
+// Joints per group of both CSV logs: the product's count, not the length of
+// the last poll, which may be short or empty (position read switched off).
+int csvJointCount()
+{
+    AppContext* context = AppContext::instance();
+    return context ? jointCountOf(sdk::ProductType(context->productTypeInt())) : 10;
+}
+
 bool jointAnglesOf(sdk::ProductType product)
 {
     const ProductEntry* entry = findProduct(product);
@@ -1731,7 +1739,7 @@ void UserMainWindow::startPollCsvLog()
                                       QString::fromLatin1(kAppVersion),
                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
 
-    const int n = static_cast<int>(lastPositions_.size());
+    const int n = csvJointCount();
     pollCsvLog_ = new FileLog(this);
     pollCsvLog_->setDirectory(folder);
     pollCsvLog_->setFileName(baseName);
@@ -1800,13 +1808,15 @@ void UserMainWindow::startActionCsvLog()
     actionCsvLog_ = new FileLog(nullptr);
     actionCsvLog_->setDirectory(info.absolutePath());
     actionCsvLog_->setFileName(info.completeBaseName());
+    const int n = csvJointCount();
     actionCsvLog_->setHeader(csvHeader({"cmd_pos_%1", "feed_pos_%1", "torque_%1", "velocity_%1", "current_%1",
                                         "temp_%1", "err_%1"},
-                                       static_cast<int>(lastPositions_.size())));
+                                       n));
     actionCsvLog_->start(QThread::InheritPriority);
 
     savedPollTimerEnabled_ = pollTimerEnabled_;
     if (pollWorker_) {
+        pollWorker_->setActionCsvColumns(n);
         pollWorker_->setActionCsvLog(actionCsvLog_);
         pollWorker_->setActionCsvLogEnabled(true);
     }

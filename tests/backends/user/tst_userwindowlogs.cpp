@@ -6,12 +6,14 @@
 #include "app/AppPaths.h"
 #include "app/FileLog.h"
 #include "backends/control/ControlPanelBackend.h"
+#include "backends/joints/JointMatrixBackend.h"
 #include "backends/user/UserMainWindow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -67,6 +69,8 @@ private slots:
     void pollLogRowsKeepTheirColumns();
     void pollLogTagOfOtherProducts();
     void actionLogRecordsTesterRuns();
+    void actionLogColumnsFollowTheProduct();
+    void pollLogWithPositionReadOffHasItsFullHeader();
     void actionLogStopsWhileCommandsAreQueued();
     void actionLogSwitchedOnDuringARun();
     void openLogsAreClosedAtShutdown();
@@ -214,6 +218,72 @@ void tst_UserWindowLogs::actionLogRecordsTesterRuns()
     const QStringList mixed = lines.at(5).split(',');
     QCOMPARE(mixed.mid(1, 10), QStringList(10, "500"));
     QCOMPARE(mixed.mid(21, 10), QStringList(10, "250"));
+}
+
+void tst_UserWindowLogs::actionLogColumnsFollowTheProduct()
+{
+    // A hand that answers with 8 joints where the catalogue names 10: the
+    // header and every row name 10 joints per group, whatever the command.
+    kal::sim::HandScript script;
+    script.jointCount = 8;
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = h.hub();
+    QSignalSpy polled(w.jointMatrixBackend(), &JointMatrixBackend::allJointDataChanged);
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    QVERIFY(QTest::qWaitFor([&] { return polled.count() >= 2; }, 3000));
+
+    hub.setActionCsvLogEnabled(true);
+    const QString path = hub.actionCsvLogPath();
+    hub.setTesterRunning(true);
+    FileLog* log = w.actionCsvLog();
+    QVERIFY(log);
+    emit hub.sendAllPositionRequestImmediate(std::vector<uint16_t>(10, 600));
+    emit hub.sendAllPositionRequestImmediate(std::vector<uint16_t>(8, 700));
+    emit hub.sendAllPositionRequestImmediate(std::vector<uint16_t>(12, 800));
+    QVERIFY(QTest::qWaitFor([&] { return log->enqueuedCount() == 3; }, 3000));
+    hub.setTesterRunning(false);
+
+    const QStringList lines = readLines(path);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0).split(','), expectedHeader(kActionGroups, 10));
+    for (const QString& line : lines.mid(1))
+        QCOMPARE(line.split(',').size(), 71);
+    QCOMPARE(lines.at(1).split(',').mid(1, 10), QStringList(10, "600"));
+    // Eight commanded joints: joints 9 and 10 of each group are 0.
+    const QStringList eight = lines.at(2).split(',');
+    QCOMPARE(eight.mid(1, 10), QStringList(8, "700") + QStringList(2, "0"));
+    QCOMPARE(eight.at(1 + 10 + 8), QStringLiteral("0")); // feed_pos_9
+    // Twelve commanded joints: the columns stay those of the header.
+    QCOMPARE(lines.at(3).split(',').mid(1, 10), QStringList(10, "800"));
+}
+
+void tst_UserWindowLogs::pollLogWithPositionReadOffHasItsFullHeader()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = h.hub();
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    QSignalSpy polled(w.jointMatrixBackend(), &JointMatrixBackend::allJointDataChanged);
+    w.setPollPositionEnabled(false);
+    QVERIFY(QTest::qWaitFor([&] { return polled.count() >= 3; }, 3000));
+
+    hub.setCsvLogEnabled(true);
+    const QString path = hub.csvLogPath();
+    FileLog* log = w.pollCsvLog();
+    QVERIFY(log);
+    QVERIFY(QTest::qWaitFor([&] { return log->enqueuedCount() >= 2; }, 3000));
+    hub.setCsvLogEnabled(false);
+
+    const QStringList lines = readLines(path);
+    QVERIFY(lines.size() >= 3);
+    QCOMPARE(lines.first().split(','), expectedHeader(kPollGroups, 10));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(',');
+        QCOMPARE(cells.size(), 41);
+        QCOMPARE(cells.mid(1, 10), QStringList(10, "0")); // no positions read
+    }
 }
 
 void tst_UserWindowLogs::actionLogStopsWhileCommandsAreQueued()
