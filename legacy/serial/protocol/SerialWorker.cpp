@@ -1,0 +1,167 @@
+#include "legacy/serial/protocol/SerialWorker.h"
+
+#include "legacy/canfd/driver/CanFdFrame.h"
+
+#include <QDebug>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace {
+
+int u16At(const QByteArray& b, int at)
+{
+    return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8);
+}
+
+QList<int> twentyValues(const QByteArray& data)
+{
+    QList<int> values;
+    values.reserve(SerialWorker::kJointCount);
+    for (int i = 0; i < SerialWorker::kJointCount; ++i)
+        values.append(u16At(data, 2 * i));
+    return values;
+}
+
+} // namespace
+
+SerialWorker::SerialWorker(QObject* parent)
+    : QObject(parent)
+    , serialPort(new QSerialPort(this))
+    , timeoutTimer(new QTimer(this))
+{
+    qRegisterMetaType<FrameData>("FrameData");
+    timeoutTimer->setSingleShot(true);
+    connect(serialPort, &QSerialPort::readyRead, this, &SerialWorker::handleReadyRead);
+    connect(timeoutTimer, &QTimer::timeout, this, &SerialWorker::handleTimeout);
+    for (QList<int>* list : {&currentThresholds, &temperatureThresholds, &positions, &errorReports,
+                             &temperatureReports, &currentReports})
+        list->fill(0, kJointCount);
+}
+
+SerialWorker::~SerialWorker()
+{
+    if (serialPort->isOpen())
+        serialPort->close();
+}
+
+void SerialWorker::openPort(QString portName, int baudRate)
+{
+    if (serialPort->isOpen())
+        serialPort->close();
+    serialPort->setPortName(portName);
+    serialPort->setBaudRate(baudRate, QSerialPort::AllDirections);
+    serialPort->setDataBits(QSerialPort::Data8);
+    serialPort->setParity(QSerialPort::NoParity);
+    serialPort->setStopBits(QSerialPort::OneStop);
+    const bool opened = serialPort->open(QIODevice::ReadWrite);
+    if (!opened)
+        qWarning() << "[SerialWorker] cannot open" << portName << serialPort->errorString();
+    emit openSerailResult(opened ? 0 : 1);
+}
+
+void SerialWorker::closePort()
+{
+    if (serialPort->isOpen())
+        serialPort->close();
+}
+
+void SerialWorker::sendRequest(FrameData frame)
+{
+    if (!serialPort->isOpen())
+        return;
+    const QByteArray bytes = keystone::encodeFrame(frame);
+    if (bytes.isEmpty()) {
+        qWarning() << "[SerialWorker] payload too long to frame:" << frame.data.size() << "bytes, cmd" << frame.cmd;
+        return;
+    }
+    serialPort->write(bytes);
+}
+
+void SerialWorker::handleReadyRead()
+{
+    processBytes(serialPort->readAll());
+}
+
+void SerialWorker::handleTimeout()
+{
+    if (waitingForReply) {
+        waitingForReply = false;
+        emit timeoutOccurred();
+    }
+}
+
+void SerialWorker::processBytes(const QByteArray& bytes)
+{
+    receiveBuffer.append(bytes);
+    FrameData frame;
+    while (keystone::takeFrame(receiveBuffer, frame))
+        decodeFrame(frame);
+}
+
+bool SerialWorker::applyJointValues(QList<int>& list, const FrameData& frame)
+{
+    if (frame.childId == 0) {
+        if (frame.data.size() < 2 * kJointCount)
+            return false;
+        list = twentyValues(frame.data);
+        return true;
+    }
+    if (frame.data.size() < 2)
+        return false;
+    if (frame.childId <= kJointCount)
+        list[frame.childId - 1] = u16At(frame.data, 0);
+    return true;
+}
+
+void SerialWorker::decodeFrame(const FrameData& frame)
+{
+    const QByteArray& data = frame.data;
+    switch (frame.cmd) {
+    case FdCmdManufacturerInfo: {
+        const QStringList list = decodeManufacturerRecord(data);
+        if (!list.isEmpty())
+            emit manufacturerInformation(list);
+        break;
+    }
+    case FdCmdDeviceInfo:
+        if (data.size() == 5) {
+            QList<int> values;
+            for (char c : data)
+                values.append(uint8_t(c));
+            emit deviceInformationAll(values);
+        }
+        break;
+    case FdCmdCurrentThreshold:
+    case FdCmdTemperatureThreshold:
+        if (frame.childId == 0 && data.size() == 2 * kJointCount)
+            (frame.cmd == FdCmdCurrentThreshold ? currentThresholds : temperatureThresholds) = twentyValues(data);
+        break;
+    case FdCmdPositionControl:
+        if (applyJointValues(positions, frame))
+            emit positionControlAll(positions);
+        break;
+    case FdCmdErrorReport:
+        applyJointValues(errorReports, frame);
+        break;
+    case FdCmdTemperatureReport:
+        applyJointValues(temperatureReports, frame);
+        break;
+    case FdCmdCurrentReport:
+        applyJointValues(currentReports, frame);
+        break;
+    case FdCmdOtaReply:
+        if (data.size() == 4) {
+            qDebug().noquote() << "[SerialWorker] 收到回复" << QStringLiteral("%1, %2, %3, %4")
+                                                                  .arg(uint8_t(data[0]))
+                                                                  .arg(uint8_t(data[1]))
+                                                                  .arg(uint8_t(data[2]))
+                                                                  .arg(uint8_t(data[3]));
+            const quint32 status = quint32(uint8_t(data[0])) | (quint32(uint8_t(data[1])) << 8)
+                | (quint32(uint8_t(data[2])) << 16) | (quint32(uint8_t(data[3])) << 24);
+            emit otaResponseStatus(int(status));
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "legacy/serial/protocol/KeystoneFrame.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QSerialPort;
+class QTimer;
+
+// Carries the multi-joint command set over a serial port in the serial
+// worker's own framing. Its owner moves it to a thread of its own and reaches
+// every slot through queued connections; the worker has no locks because
+// nothing else touches its members.
+class SerialWorker : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kJointCount = 20;
+
+    explicit SerialWorker(QObject* parent = nullptr);
+    ~SerialWorker() override;
+
+    // Frames and decodes received bytes as if the port had delivered them.
+    void processBytes(const QByteArray& bytes);
+
+    const QList<int>& currentThresholdList() const { return currentThresholds; }
+    const QList<int>& temperatureThresholdList() const { return temperatureThresholds; }
+    const QList<int>& positionList() const { return positions; }
+    const QList<int>& errorReportList() const { return errorReports; }
+    const QList<int>& temperatureReportList() const { return temperatureReports; }
+    const QList<int>& currentReportList() const { return currentReports; }
+
+public slots:
+    void openPort(QString portName, int baudRate);
+    void closePort();
+    void sendRequest(FrameData frame);
+    void handleReadyRead();
+    void handleTimeout();
+
+signals:
+    void openSerailResult(int ret);
+    void manufacturerInformation(QStringList list);
+    void deviceInformationAll(QList<int> list);
+    void positionControlAll(QList<int> list);
+    void otaResponseStatus(int status);
+    void timeoutOccurred();
+    void responseReady(FrameData frame);
+    void errorOccurred(QString msg);
+
+private:
+    void decodeFrame(const FrameData& frame);
+    // Replies 19, 32, 33, 34: all twenty values (childId 0) or one joint.
+    bool applyJointValues(QList<int>& list, const FrameData& frame);
+
+    QSerialPort* serialPort = nullptr;
+    QByteArray receiveBuffer;
+    QTimer* timeoutTimer = nullptr;
+    bool waitingForReply = false;
+    QList<int> currentThresholds;
+    QList<int> temperatureThresholds;
+    QList<int> positions;
+    QList<int> errorReports;
+    QList<int> temperatureReports;
+    QList<int> currentReports;
+};

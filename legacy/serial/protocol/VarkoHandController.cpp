@@ -1,0 +1,603 @@
+#include "legacy/serial/protocol/VarkoHandController.h"
+
+#include "legacy/serial/protocol/Crc16.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace varko {
+
+namespace {
+
+uint16_t u16At(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t u32At(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+
+std::string dotted(const uint8_t* p, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += '.';
+        text += std::to_string(unsigned(p[i]));
+    }
+    return text;
+}
+
+struct RegisterEntry {
+    uint8_t index;
+    uint8_t offset;
+    bool wide;
+};
+
+constexpr RegisterEntry kLongLayout[] = {
+    {0, 0, false}, {1, 1, false}, {2, 2, false}, {3, 3, false}, {4, 4, true}, {5, 6, true},
+    {6, 8, false}, {7, 9, false}, {8, 10, false}, {9, 11, true}, {10, 13, false}, {11, 14, false},
+    {12, 15, false}, {13, 16, false}, {14, 17, false}, {15, 18, false}, {16, 19, false}, {17, 20, false},
+    {18, 21, false}, {19, 22, false}, {20, 23, true}, {21, 25, false}, {22, 26, true}, {23, 28, false},
+    {24, 29, false}, {25, 30, false}, {26, 32, false}, {27, 33, false}, {28, 34, false}, {29, 35, false},
+    {30, 45, false}, {31, 46, false}, {32, 47, false}, {33, 48, false}, {34, 50, false},
+};
+
+constexpr RegisterEntry kShortLayout[] = {
+    {0, 0, false}, {1, 1, false}, {2, 2, false}, {3, 3, false}, {4, 4, true}, {5, 6, true},
+    {6, 8, false}, {7, 9, false}, {8, 10, false}, {9, 11, true}, {10, 13, false}, {11, 14, false},
+    {12, 15, false}, {13, 16, false}, {14, 17, false}, {15, 18, true}, {16, 31, false}, {17, 32, false},
+    {18, 33, false}, {19, 34, false}, {20, 42, false},
+};
+
+// The check of a received frame is not required to be right, but a frame
+// whose check matches none of the three forms and that holds another magic
+// is taken for a false start: the magic inside may begin the real frame.
+bool isFalseStart(const uint8_t* f, size_t size)
+{
+    const size_t body = size - 2;
+    const uint16_t carried = u16At(f + body);
+    if (carried == 0x5555 || carried == crc16Xmodem(f, body) || carried == crc16Modbus(f, body))
+        return false;
+    for (size_t i = 2; i + 1 < size; ++i) {
+        if (f[i] == 0xEE && f[i + 1] == 0xAA)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+VarkoHandController::VarkoHandController()
+    : registerValues(40, 0)
+{
+    angles.fill(360.0f);
+    for (auto& s : replyStatusTable)
+        s.store(0);
+    lastArrival.store(nowTicks());
+}
+
+VarkoHandController::~VarkoHandController()
+{
+    attached.store(false);
+}
+
+int VarkoHandController::attachPort(ComPort* p)
+{
+    port = p;
+    port->setReadCallback([this](uint8_t* data, size_t count) { onBytesReceived(data, count); });
+    attached.store(true);
+    return 1;
+}
+
+int64_t VarkoHandController::nowTicks() const
+{
+    if (tickSource)
+        return tickSource();
+    using namespace std::chrono;
+    return duration_cast<duration<int64_t, std::ratio<1, 10000000>>>(system_clock::now().time_since_epoch()).count();
+}
+
+void VarkoHandController::setTickSource(TickSource source)
+{
+    tickSource = std::move(source);
+    lastArrival.store(nowTicks());
+}
+
+int VarkoHandController::replyStatus(uint8_t cmd) const
+{
+    return cmd < kStatusSlots ? replyStatusTable[cmd].load() : 0;
+}
+
+void VarkoHandController::setStatus(uint8_t cmd, int value)
+{
+    if (cmd < kStatusSlots)
+        replyStatusTable[cmd].store(value);
+}
+
+// ---- sending --------------------------------------------------------------
+
+bool VarkoHandController::sendWith(CheckForm form, uint8_t cmd, const uint8_t* payload, size_t n)
+{
+    std::lock_guard<std::mutex> lock(sendMutex);
+    const size_t size = encodeFrame(sendBuffer.data(), sendBuffer.size(), deviceId, cmd, payload, n, form);
+    if (size == 0) {
+        qWarning() << "[VarkoHandController] payload too long for the send buffer, cmd" << cmd << "bytes" << n;
+        return false;
+    }
+    if (port == nullptr)
+        return false;
+    return port->write(sendBuffer.data(), size);
+}
+
+bool VarkoHandController::sendFrame(uint8_t cmd, const uint8_t* payload, size_t n)
+{
+    return sendWith(CheckForm::Xmodem, cmd, payload, n);
+}
+
+bool VarkoHandController::sendFrameModbus(uint8_t cmd, const uint8_t* payload, size_t n)
+{
+    return sendWith(CheckForm::Modbus, cmd, payload, n);
+}
+
+bool VarkoHandController::sendFrameNoCrc(uint8_t cmd, const uint8_t* payload, size_t n)
+{
+    return sendWith(CheckForm::NoCrc, cmd, payload, n);
+}
+
+bool VarkoHandController::waitReply(uint8_t cmd, int timeoutMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed >= timeoutMs)
+            return false;
+        if (port != nullptr)
+            port->wait(30);
+        const int status = replyStatus(cmd);
+        if (status == 1)
+            return true;
+        if (status == 0)
+            return false;
+    }
+}
+
+bool VarkoHandController::setEnable(uint8_t enable)
+{
+    setStatus(CmdSetEnable, -1);
+    sendFrame(CmdSetEnable, &enable, 1);
+    const bool ok = waitReply(CmdSetEnable, kReplyTimeoutMs);
+    if (ok)
+        enableState = enable;
+    return ok;
+}
+
+bool VarkoHandController::requestEnableState() { return sendFrame(CmdReadEnable, nullptr, 0); }
+
+bool VarkoHandController::save()
+{
+    setStatus(CmdSave, -1);
+    sendFrame(CmdSave, nullptr, 0);
+    return waitReply(CmdSave, kReplyTimeoutMs);
+}
+
+bool VarkoHandController::setPosition(uint8_t joint, uint16_t position)
+{
+    if (joint < 1 || joint > kJointCount)
+        return false;
+    position = std::min(position, kMaxPosition);
+    const uint8_t payload[3] = {joint, uint8_t(position & 0xFF), uint8_t(position >> 8)};
+    return sendFrame(CmdSetPosition, payload, sizeof payload);
+}
+
+bool VarkoHandController::setAllPositions(uint16_t values[10])
+{
+    uint8_t payload[20];
+    for (size_t i = 0; i < kJointCount; ++i) {
+        values[i] = std::min(values[i], kMaxPosition);
+        commandedPositions[i] = values[i];
+        payload[2 * i] = uint8_t(values[i] & 0xFF);
+        payload[2 * i + 1] = uint8_t(values[i] >> 8);
+    }
+    return sendFrame(CmdSetAllPositions, payload, sizeof payload);
+}
+
+bool VarkoHandController::requestPositions(bool wait)
+{
+    if (!wait)
+        return sendFrame(CmdReadPositions, nullptr, 0);
+    setStatus(CmdReadPositions, -1);
+    sendFrame(CmdReadPositions, nullptr, 0);
+    return waitReply(CmdReadPositions, kReplyTimeoutMs);
+}
+
+bool VarkoHandController::requestCurrents() { return sendFrame(CmdReadCurrents, nullptr, 0); }
+bool VarkoHandController::requestTemperatures() { return sendFrame(CmdReadTemperatures, nullptr, 0); }
+bool VarkoHandController::requestErrorCode() { return sendFrame(CmdReadErrorCode, nullptr, 0); }
+bool VarkoHandController::requestLoads() { return sendFrame(CmdReadLoads, nullptr, 0); }
+bool VarkoHandController::requestTactileGroup1() { return sendFrame(CmdReadTactile1, nullptr, 0); }
+bool VarkoHandController::requestTactileGroup2() { return sendFrame(CmdReadTactile2, nullptr, 0); }
+bool VarkoHandController::requestTactileGroup3() { return sendFrame(CmdReadTactile3, nullptr, 0); }
+bool VarkoHandController::playAction(uint8_t number) { return sendFrame(CmdPlayAction, &number, 1); }
+
+bool VarkoHandController::requestAngles()
+{
+    setStatus(CmdReadAngles, -1);
+    sendFrame(CmdReadAngles, nullptr, 0);
+    return waitReply(CmdReadAngles, kReplyTimeoutMs);
+}
+
+bool VarkoHandController::readJointParameters(int joint)
+{
+    parameterJoint.store(joint);
+    setStatus(CmdReadJointParameters, -1);
+    const uint32_t value = uint32_t(joint);
+    const uint8_t payload[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    sendFrame(CmdReadJointParameters, payload, sizeof payload);
+    return waitReply(CmdReadJointParameters, kReplyTimeoutMs);
+}
+
+bool VarkoHandController::readSerialNumber()
+{
+    setStatus(CmdReadSerialNumber, -1);
+    sendFrame(CmdReadSerialNumber, nullptr, 0);
+    return waitReply(CmdReadSerialNumber, kReplyTimeoutMs);
+}
+
+bool VarkoHandController::requestVersion()
+{
+    setStatus(CmdReadVersion, -1);
+    sendFrameNoCrc(CmdReadVersion, nullptr, 0);
+    return true;
+}
+
+bool VarkoHandController::setReportInterval(uint16_t interval)
+{
+    setStatus(CmdSetReportInterval, -1);
+    const uint8_t payload[2] = {uint8_t(interval & 0xFF), uint8_t(interval >> 8)};
+    sendFrame(CmdSetReportInterval, payload, sizeof payload);
+    return waitReply(CmdSetReportInterval, kReplyTimeoutMs);
+}
+
+bool VarkoHandController::sendCompoundControl(std::vector<uint16_t> values)
+{
+    values.resize(30, 0); // a short vector sends zeros rather than reading past its end
+    uint8_t payload[50];
+    for (size_t i = 0; i < 20; ++i) {
+        payload[2 * i] = uint8_t(values[i] & 0xFF);
+        payload[2 * i + 1] = uint8_t(values[i] >> 8);
+    }
+    for (size_t i = 0; i < 10; ++i)
+        payload[40 + i] = uint8_t(values[20 + i] & 0xFF);
+    return sendFrame(CmdCompoundControl, payload, sizeof payload);
+}
+
+bool VarkoHandController::writeSerialNumber(std::vector<uint8_t> bytes)
+{
+    if (bytes.size() < 19) {
+        qWarning() << "[VarkoHandController] serial number needs 19 bytes, got" << bytes.size();
+        return false;
+    }
+    return sendFrame(CmdWriteSerialNumber, bytes.data(), 19);
+}
+
+bool VarkoHandController::sendOtaPacket(const uint8_t data[65]) { return sendFrame(CmdOtaPacket, data, 65); }
+bool VarkoHandController::sendOtaPacketModbus(const uint8_t data[65]) { return sendFrameModbus(CmdOtaPacket, data, 65); }
+
+bool VarkoHandController::sendOtaRequest(const uint8_t* data, int len)
+{
+    otaStatus.store(99);
+    if (len >= 0)
+        sendFrame(CmdOtaRequest, data, size_t(len));
+    return true;
+}
+
+bool VarkoHandController::sendOtaRequestModbus(const uint8_t* data, int len)
+{
+    otaStatus.store(99);
+    if (len >= 0)
+        sendFrameModbus(CmdOtaRequest, data, size_t(len));
+    return true;
+}
+
+bool VarkoHandController::sendNoCheckRequest(int kind, const uint8_t* data)
+{
+    if (kind == 1) {
+        sendFrameNoCrc(CmdReadVersion, nullptr, 0);
+        return true;
+    }
+    otaStatus.store(99);
+    sendFrameNoCrc(CmdOtaRequest, data, 7);
+    return true;
+}
+
+// ---- state ---------------------------------------------------------------
+
+void VarkoHandController::updateOnlineState()
+{
+    if (nowTicks() - lastArrival.load() > kOfflineAfterTicks)
+        online.store(false);
+}
+
+std::vector<uint16_t> VarkoHandController::positions() const
+{
+    return std::vector<uint16_t>(jointPositions.begin(), jointPositions.end());
+}
+
+std::vector<uint8_t> VarkoHandController::tactileRecord(uint8_t sensor)
+{
+    const auto& stored = record(uint8_t(sensor - 1));
+    return std::vector<uint8_t>(stored.rbegin(), stored.rend());
+}
+
+// ---- receiving -----------------------------------------------------------
+
+void VarkoHandController::onBytesReceived(const uint8_t* data, size_t count)
+{
+    if (count > 0)
+        receiveBuffer.insert(receiveBuffer.end(), data, data + count);
+    size_t pos = 0;
+    while (receiveBuffer.size() - pos >= 7) {
+        const uint8_t* f = receiveBuffer.data() + pos;
+        if (f[0] != 0xEE || f[1] != 0xAA) {
+            ++pos;
+            continue;
+        }
+        const uint8_t length = f[4];
+        const uint16_t id = u16At(f + 2);
+        // A length no frame can carry marks a false start (an EE AA inside
+        // other bytes): move one byte on instead of waiting for, and then
+        // swallowing, up to 262 bytes that may hold real frames.
+        if (length == 0 || length > kMaxReceiveLength) {
+            qWarning() << "[VarkoHandController] check frame error";
+            ++pos;
+            continue;
+        }
+        if (receiveBuffer.size() - pos < size_t(length) + 7)
+            break;
+        if (deviceId != UnknownDeviceId && id != deviceId) {
+            qWarning() << "[VarkoHandController] check frame error";
+            ++pos;
+            continue;
+        }
+        if (isFalseStart(f, size_t(length) + 7)) {
+            ++pos;
+            continue;
+        }
+        if (deviceId == UnknownDeviceId)
+            deviceId = id;
+        handleFrame(f, size_t(length) + 7);
+        pos += size_t(length) + 7;
+    }
+    receiveBuffer.erase(receiveBuffer.begin(), receiveBuffer.begin() + std::ptrdiff_t(pos));
+}
+
+void VarkoHandController::loadRegisterMap(const uint8_t* payload, size_t count)
+{
+    registerValues.assign(40, 0);
+    const int joint = parameterJoint.load();
+    const RegisterEntry* begin = nullptr;
+    const RegisterEntry* end = nullptr;
+    if (joint == 1 || joint == 2 || joint == 3 || joint == 5 || joint == 6 || joint == 8 || joint == 10) {
+        begin = std::begin(kLongLayout);
+        end = std::end(kLongLayout);
+    } else if (joint == 4 || joint == 7 || joint == 9) {
+        begin = std::begin(kShortLayout);
+        end = std::end(kShortLayout);
+    }
+    auto byteAt = [&](size_t offset) -> uint16_t { return offset < count ? payload[offset] : 0; };
+    for (const RegisterEntry* e = begin; e != end; ++e) {
+        uint16_t value = byteAt(e->offset);
+        if (e->wide)
+            value = uint16_t(value | (byteAt(size_t(e->offset) + 1) << 8));
+        registerValues[e->index] = value;
+    }
+}
+
+void VarkoHandController::handleFrame(const uint8_t* frame, size_t size)
+{
+    online.store(true);
+    lastArrival.store(nowTicks());
+    if (size < 7)
+        return;
+    const uint8_t length = frame[4];
+    if (size_t(length) + 7 != size)
+        return;
+    const uint8_t cmd = frame[5];
+    const uint8_t* p = frame + 6;
+    const size_t n = size_t(length) - 1;
+
+    auto tenU16 = [&](std::array<uint16_t, 10>& target, size_t offset) {
+        for (size_t i = 0; i < 10; ++i)
+            target[i] = u16At(p + offset + 2 * i);
+    };
+    auto jointIndex = [&](uint8_t joint) -> int { return (joint >= 1 && joint <= kJointCount) ? joint - 1 : -1; };
+
+    switch (cmd) {
+    case CmdSetEnable:
+    case Cmd3:
+    case Cmd4:
+    case CmdSave:
+    case Cmd14:
+    case CmdPlayAction:
+    case CmdSetReportInterval:
+        if (length == 2)
+            setStatus(cmd, p[0]);
+        break;
+    case CmdReadEnable:
+        if (length == 2) {
+            enableState = p[0];
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdSetPosition:
+    case CmdReadPosition:
+        if (length == 4) {
+            const int j = jointIndex(p[0]);
+            if (j >= 0) {
+                jointPositions[size_t(j)] = u16At(p + 1);
+                setStatus(cmd, 1);
+            }
+        }
+        break;
+    case CmdSetAllPositions:
+    case CmdCompoundControl:
+        if (length == 61) {
+            tenU16(jointPositions, 0);
+            tenU16(positionReplySpeeds, 20);
+            for (size_t i = 0; i < 10; ++i)
+                currents[i] = uint16_t(p[40 + i] * 255);
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadPositions:
+        if (length == 21) {
+            tenU16(jointPositions, 0);
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadCurrents:
+        if (length == 21) {
+            tenU16(currents, 0);
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadSpeeds:
+        if (length == 21) {
+            tenU16(speeds, 0);
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadTemperatures:
+        if (length == 11) {
+            std::memcpy(temperatures.data(), p, 10);
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadErrorCode:
+        if (length == 3) {
+            errorCode = u16At(p);
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadAngles:
+        if (length == 21) {
+            for (size_t i = 0; i < 10; ++i)
+                angles[i] = float(u16At(p + 2 * i));
+            setStatus(cmd, 1);
+        }
+        break;
+    case Cmd17:
+        if (length == 18 || length == 27) {
+            std::memcpy(record(17).data(), p + 1, size_t(length) - 2);
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadTactile1:
+        if (length == 49) {
+            for (uint8_t k = 0; k < 3; ++k)
+                std::memcpy(record(k).data(), p + 16 * k, 16);
+        }
+        break;
+    case CmdReadTactile2:
+        if (length == 33) {
+            for (uint8_t k = 0; k < 2; ++k)
+                std::memcpy(record(uint8_t(3 + k)).data(), p + 16 * k, 16);
+        }
+        break;
+    case CmdReadTactile3:
+        if (length == 51) {
+            for (uint8_t k = 0; k < 2; ++k)
+                std::memcpy(record(uint8_t(5 + k)).data(), p + 25 * k, 25);
+        }
+        break;
+    case Cmd22:
+    case Cmd23:
+    case Cmd27:
+    case Cmd28:
+        if (length == 4) {
+            const int j = jointIndex(p[0]);
+            if (j >= 0) {
+                secondaryPositions[size_t(j)] = u16At(p + 1);
+                setStatus(cmd, 1);
+            }
+        }
+        break;
+    case Cmd24:
+    case Cmd25:
+        if (length == 21) {
+            tenU16(secondaryPositions, 0);
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadLoads:
+        if (length == 21) {
+            for (size_t i = 0; i < 10; ++i)
+                loads[i] = float(u16At(p + 2 * i));
+            setStatus(cmd, 1);
+        }
+        break;
+    case Cmd32:
+    case Cmd33:
+    case Cmd34:
+    case Cmd35:
+    case Cmd36:
+    case Cmd37:
+    case Cmd49:
+    case Cmd52:
+    case Cmd128:
+    case Cmd129:
+    case CmdWriteSerialNumber:
+        if (length == 2) {
+            resultByte = p[0];
+            setStatus(cmd, 1);
+        }
+        break;
+    case Cmd38:
+        if (length == 11) {
+            std::memcpy(reply38Bytes.data(), p, 10);
+            setStatus(cmd, 1);
+        }
+        break;
+    case Cmd39:
+        if (length == 8) {
+            std::memcpy(reply39Bytes.data(), p, 7);
+            setStatus(cmd, 1);
+        }
+        break;
+    case Cmd48:
+        if (length == 41) {
+            tenU16(extraValuesA, 0);
+            tenU16(extraValuesB, 20);
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadSerialNumber:
+        if (length == 20) {
+            serialNumber.assign(reinterpret_cast<const char*>(p), 19);
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadVersion:
+        if (length == 11) {
+            deviceType = p[0];
+            shortVersion = dotted(p + 1, 2);
+            softwareVersion = dotted(p + 3, 3);
+            hardwareVersion = dotted(p + 6, 3);
+            versionTail = p[9];
+            setStatus(cmd, 1);
+        }
+        break;
+    case CmdReadJointParameters:
+        loadRegisterMap(p, n);
+        setStatus(cmd, 1);
+        break;
+    case CmdOtaPacket:
+    case CmdOtaStatus:
+        if (length == 6)
+            otaStatus.store(int(u32At(p + 1)));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace varko

@@ -1,0 +1,218 @@
+// The multi-joint serial worker: frame bytes, receive framing and the
+// decoding of each reply, fed without a port; one round trip over a pty.
+#include "legacy/canfd/driver/CanFdFrame.h"
+#include "legacy/serial/protocol/Crc16.h"
+#include "legacy/serial/protocol/SerialWorker.h"
+#include "support/PtyPair.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+QByteArray frame(uint8_t cmd, uint8_t child, uint8_t write, const QByteArray& data, bool address01 = true)
+{
+    QByteArray f = hex("EE AA 01");
+    f.append(char(address01 ? 0x01 : 0x02)).append(char(cmd)).append(char(child)).append(char(write));
+    f.append(char(data.size())).append(data);
+    const uint16_t c = crc16Xmodem(reinterpret_cast<const uint8_t*>(f.constData()), size_t(f.size()));
+    f.append(char(c & 0xFF)).append(char(c >> 8));
+    return f;
+}
+
+QByteArray u16s(const QList<int>& values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    return b;
+}
+
+QList<int> ramp(int count, int base)
+{
+    QList<int> v;
+    for (int i = 0; i < count; ++i)
+        v.append(base + i);
+    return v;
+}
+
+QByteArray manufacturerRecord()
+{
+    QByteArray r = QByteArray("KALDOR-M4-HAND\0\0", 16) + QByteArray("SN000000000042", 14);
+    r += hex("01 02 03 00 04 05 06 00 38 31 14");
+    return r;
+}
+
+} // namespace
+
+class tst_SerialWorker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void encodeFrames_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("child");
+        QTest::addColumn<int>("write");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("read manufacturer") << 1 << 0 << 0 << QByteArray() << hex("EE AA 01 01 01 00 00 00 2C 41");
+        QTest::newRow("update request of 5000 bytes") << 0xF1 << 1 << 1 << hex("88 13 00 00 03 00")
+                                                      << hex("EE AA 01 01 F1 01 01 06 88 13 00 00 03 00 F6 FC");
+    }
+    void encodeFrames()
+    {
+        QFETCH(int, cmd);
+        QFETCH(int, child);
+        QFETCH(int, write);
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, expected);
+        const FrameData fd {uint8_t(cmd), uint8_t(child), uint8_t(write), data};
+        QCOMPARE(keystone::encodeFrame(fd).toHex(' '), expected.toHex(' '));
+    }
+
+    void encodeAllPositions()
+    {
+        FrameData fd {19, 0, 1, QByteArray(40, '\x5A')};
+        const QByteArray bytes = keystone::encodeFrame(fd);
+        QCOMPARE(bytes.size(), 50);
+        QCOMPARE(bytes.left(8), hex("EE AA 01 01 13 00 01 28"));
+        const uint16_t c = crc16Xmodem(reinterpret_cast<const uint8_t*>(bytes.constData()), 48);
+        QCOMPARE(uint8_t(bytes[48]), uint8_t(c & 0xFF));
+        QCOMPARE(uint8_t(bytes[49]), uint8_t(c >> 8));
+        QVERIFY(keystone::encodeFrame(FrameData {19, 0, 1, QByteArray(256, 'x')}).isEmpty());
+    }
+
+    void framing_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QList<int>>("thirdPositions"); // after each chunk; -1: no signal yet
+        const QByteArray a = frame(19, 3, 0, hex("10 27"));
+        const QByteArray b = frame(19, 3, 0, hex("11 27"));
+        QTest::newRow("garbage before") << QList<QByteArray> {hex("01 02 03 04 05") + a} << QList<int> {10000};
+        QTest::newRow("split in two") << QList<QByteArray> {a.left(6), a.mid(6)} << QList<int> {-1, 10000};
+        QTest::newRow("two in one read") << QList<QByteArray> {a + b} << QList<int> {10001};
+        // The frame's first byte ends a read full of garbage: it is kept.
+        QTest::newRow("split after first byte") << QList<QByteArray> {hex("00 01 02 03 04 05 06 07 08 09") + a.left(1), a.mid(1)}
+                                                << QList<int> {-1, 10000};
+        // A false start: magic inside garbage with a length covering the real frame.
+        QTest::newRow("false start, bad CRC") << QList<QByteArray> {hex("EE AA 01 01 13 03 00 04") + a}
+                                              << QList<int> {10000};
+        QTest::newRow("false start, large length") << QList<QByteArray> {hex("EE AA 01 01 13 03 00 F0") + a}
+                                                   << QList<int> {10000};
+        QTest::newRow("other address, then a frame") << QList<QByteArray> {frame(19, 3, 0, hex("01 00"), false) + a}
+                                                     << QList<int> {10000};
+    }
+    void framing()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QList<int>, thirdPositions);
+        SerialWorker worker;
+        QSignalSpy spy(&worker, &SerialWorker::positionControlAll);
+        for (int i = 0; i < chunks.size(); ++i) {
+            worker.processBytes(chunks[i]);
+            if (thirdPositions[i] < 0) {
+                QCOMPARE(spy.count(), 0);
+            } else {
+                QVERIFY(spy.count() >= 1);
+                QCOMPARE(spy.last().first().value<QList<int>>()[2], thirdPositions[i]);
+            }
+        }
+    }
+
+    void badFramesProduceNothing()
+    {
+        SerialWorker worker;
+        QSignalSpy spy(&worker, &SerialWorker::positionControlAll);
+        worker.processBytes(frame(19, 3, 0, hex("10 27"), false));
+        QByteArray flipped = frame(19, 3, 0, hex("10 27"));
+        flipped[flipped.size() - 1] = char(flipped[flipped.size() - 1] ^ 0x01);
+        worker.processBytes(flipped);
+        worker.processBytes(QByteArray(12, '\x11'));
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(worker.positionList(), QList<int>(20, 0));
+    }
+
+    void replies()
+    {
+        SerialWorker worker;
+        QSignalSpy maker(&worker, &SerialWorker::manufacturerInformation);
+        QSignalSpy device(&worker, &SerialWorker::deviceInformationAll);
+        QSignalSpy positions(&worker, &SerialWorker::positionControlAll);
+        QSignalSpy ota(&worker, &SerialWorker::otaResponseStatus);
+
+        worker.processBytes(frame(1, 0, 0, manufacturerRecord()));
+        QCOMPARE(maker.count(), 1);
+        const QStringList info = maker.first().first().toStringList();
+        QCOMPARE(info.size(), 6);
+        QCOMPARE(info[0], QString::fromLatin1("KALDOR-M4-HAND\0\0", 16));
+        QCOMPARE(info[1], QStringLiteral("SN000000000042"));
+        QCOMPARE(info[2], QStringLiteral("1.2.3"));
+        QCOMPARE(info[3], QStringLiteral("4.5.6"));
+        QCOMPARE(info[4], QStringLiteral("12.6"));
+        QCOMPARE(info[5], QStringLiteral("20"));
+        worker.processBytes(frame(1, 0, 0, manufacturerRecord().left(40)));
+        QCOMPARE(maker.count(), 1);
+
+        worker.processBytes(frame(2, 0, 0, hex("FF 01 02 03 04")));
+        worker.processBytes(frame(2, 0, 0, hex("FF 01 02 03")));
+        worker.processBytes(frame(2, 0, 0, hex("FF 01 02 03 04 05")));
+        QCOMPARE(device.count(), 1);
+        QCOMPARE(device.first().first().value<QList<int>>(), (QList<int> {255, 1, 2, 3, 4}));
+
+        worker.processBytes(frame(19, 0, 0, u16s(ramp(20, 1000))));
+        QCOMPARE(positions.last().first().value<QList<int>>(), ramp(20, 1000));
+        worker.processBytes(frame(19, 0, 0, u16s(ramp(19, 1))));  // short: dropped
+        worker.processBytes(frame(19, 3, 0, QByteArray(1, '\x01'))); // short: dropped
+        QCOMPARE(positions.count(), 1);
+        worker.processBytes(frame(19, 21, 0, hex("05 00"))); // beyond the list: unchanged, still emitted
+        QCOMPARE(positions.count(), 2);
+        QCOMPARE(positions.last().first().value<QList<int>>(), ramp(20, 1000));
+
+        worker.processBytes(frame(3, 0, 0, u16s(ramp(20, 500))));
+        worker.processBytes(frame(4, 0, 0, u16s(ramp(20, 60))));
+        worker.processBytes(frame(4, 2, 0, hex("01 00")));             // one joint: ignored
+        worker.processBytes(frame(3, 0, 0, u16s(ramp(21, 9))));        // 42 bytes: ignored
+        QCOMPARE(worker.currentThresholdList(), ramp(20, 500));
+        QCOMPARE(worker.temperatureThresholdList(), ramp(20, 60));
+
+        worker.processBytes(frame(32, 0, 0, u16s(ramp(20, 1))));
+        worker.processBytes(frame(33, 5, 0, hex("2D 00")));
+        worker.processBytes(frame(34, 0, 0, u16s(ramp(10, 1))));       // short: dropped
+        QCOMPARE(worker.errorReportList(), ramp(20, 1));
+        QCOMPARE(worker.temperatureReportList()[4], 45);
+        QCOMPARE(worker.currentReportList(), QList<int>(20, 0));
+
+        worker.processBytes(frame(242, 1, 0, hex("63 00 00 00")));
+        worker.processBytes(frame(242, 1, 0, hex("63 00 00 00 00")));
+        QCOMPARE(ota.count(), 1);
+        QCOMPARE(ota.first().first().toInt(), 99);
+    }
+
+    void roundTripOverPty()
+    {
+        kbtest::PtyPair pty;
+        QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
+        SerialWorker worker;
+        QSignalSpy opened(&worker, &SerialWorker::openSerailResult);
+        QSignalSpy positions(&worker, &SerialWorker::positionControlAll);
+        worker.openPort(pty.slavePath(), 460800);
+        QCOMPARE(opened.first().first().toInt(), 0);
+        worker.sendRequest(FrameData {19, 0, 0, {}});
+        QVERIFY(pty.waitForBytes(10, 5000));
+        QCOMPARE(pty.readAll(), hex("EE AA 01 01 13 00 00 00") + frame(19, 0, 0, {}).right(2));
+        pty.write(frame(19, 0, 0, u16s(ramp(20, 7))));
+        QVERIFY(positions.wait(5000));
+        QCOMPARE(positions.first().first().value<QList<int>>(), ramp(20, 7));
+        worker.closePort();
+        worker.sendRequest(FrameData {19, 0, 0, {}});
+        QVERIFY(!pty.waitForBytes(1, 200));
+        worker.openPort(QStringLiteral("/dev/does-not-exist"), 460800);
+        QCOMPARE(opened.last().first().toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SerialWorker)
+#include "tst_serialworker.moc"
