@@ -1,0 +1,818 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtCharts
+import KaldorBench
+
+// Live multi-series line chart over a CurveChartBackend. The owner creates the
+// model and appends to it; the chart applies the model's batched frames to its
+// line series in place, follows the newest data and fits Y to what is shown.
+Rectangle {
+    id: root
+
+    required property CurveChartBackend model
+
+    property string title: qsTranslate("CurveChart", "Curve")
+    property real chartWidth: Theme.dp(640)
+    property real chartHeight: Theme.dp(240)
+    property real timeWindow: 10
+    property bool paused: false
+    property bool autoFollow: true
+    property bool autoScaleY: true
+    property bool showLegend: true
+    property bool showControls: true
+    property bool showLatestValue: false
+    property bool countdownAxis: true
+    property bool selected: false
+    property real yMin: -1
+    property real yMax: 1
+    property real yPaddingRatio: 0.08
+    property real minimumYSpan: 0.01
+    property int xTickCount: 6
+    property int yTickCount: 5
+    property string xSuffix: "s"
+    property string ySuffix: ""
+    property int valuePrecision: 2
+    property color accentColor: Theme.accent
+    property color chartBackgroundColor: Theme.surface
+    property color plotBackgroundColor: Theme.surface
+    property color gridColor: "#353b43"
+    property color axisTextColor: Theme.textSecondary
+    property color titleColor: Theme.textSecondary
+    property color legendTextColor: Theme.darkLegendText
+    property color crosshairColor: "#80a9c7"
+    property bool draggable: false
+    property real dragYOffset: 0
+
+    signal activated()
+    signal reorderStarted()
+    signal reorderDropped(int fromIndex, int toIndex)
+    signal reorderMoved(real globalY)
+    signal closeRequested()
+
+    property bool _ready: false
+    property var _seriesById: ({})
+    property var _hoverEntries: []
+    readonly property real _latestX: root.model ? root.model.latestX : 0
+    property int _dataRevision: 0
+    property int _styleRevision: 0
+    property real _hoverX: 0
+    property bool _hoverValid: false
+    property bool _dragging: false
+    property real _dragGrabGlobalY: 0
+    // The two axes, for owners and tests that read the shown ranges.
+    readonly property alias _axisX: axisX
+    readonly property alias _axisY: axisY
+
+    width: root.chartWidth
+    height: root.chartHeight
+    radius: Theme.dp(4)
+    color: Theme.surface
+    border.width: (root.selected || interactionArea.containsMouse) ? 1 : 0
+    border.color: root.accentColor
+    clip: true
+    transform: Translate { y: root.dragYOffset }
+
+    // ---- configuration rules shared by lines, legend and read-out ----
+
+    function _seriesId(config, index) {
+        if (config && config.id !== undefined && config.id !== null && String(config.id) !== "")
+            return String(config.id)
+        return "series_" + index
+    }
+
+    function _seriesName(config, index) {
+        if (config && config.name !== undefined && config.name !== null && String(config.name) !== "")
+            return String(config.name)
+        return root._seriesId(config, index)
+    }
+
+    function _seriesColor(config, index) {
+        if (config && config.color !== undefined && config.color !== null)
+            return config.color
+        const palette = Theme.curvePalette
+        return palette[index % palette.length]
+    }
+
+    function _manualYRange() {
+        axisY.min = root.yMin
+        axisY.max = root.yMax > root.yMin ? root.yMax : root.yMin + 1
+    }
+
+    // ---- lines ----
+
+    function rebuildSeries() {
+        if (!root._ready || !root.model)
+            return
+        chart.removeAllSeries()
+        const byId = {}
+        root._hoverEntries = []
+        const configs = root.model.seriesModel
+        for (let i = 0; i < configs.length; ++i) {
+            const config = configs[i]
+            const id = root._seriesId(config, i)
+            if (byId[id] !== undefined)
+                continue
+            const line = chart.createSeries(ChartView.SeriesTypeLine, root._seriesName(config, i), axisX, axisY)
+            line.axisYRight = axisY
+            line.color = root._seriesColor(config, i)
+            line.width = (config && config.width !== undefined) ? config.width : 1.5
+            line.opacity = (config && config.opacity !== undefined) ? config.opacity : 1.0
+            line.visible = !(config && config.visible === false)
+            line.pointsVisible = !!(config && config.pointsVisible === true)
+            byId[id] = line
+            const points = root.model.pointsForSeries(id)
+            for (let p = 0; p < points.length; ++p)
+                line.append(points[p].x, points[p].y)
+        }
+        root._seriesById = byId
+        if (root._latestX > 0 && root.autoFollow) {
+            axisX.min = root._latestX - Math.max(root.timeWindow, 0.01)
+            axisX.max = root._latestX
+        } else {
+            axisX.min = 0
+            axisX.max = Math.max(root.timeWindow, 1)
+        }
+        root._manualYRange()
+        root._dataRevision++
+        root._styleRevision++
+        root._updateYAxis()
+    }
+
+    function _applyFrame(updates, latestX) {
+        for (let i = 0; i < updates.length; ++i) {
+            const update = updates[i]
+            const line = root._seriesById[update.id]
+            if (!line)
+                continue
+            if (update.reset)
+                line.clear()
+            else if (update.removeCount > 0)
+                line.removePoints(0, Math.min(update.removeCount, line.count))
+            const points = update.points || []
+            for (let p = 0; p < points.length; ++p)
+                line.append(points[p].x, points[p].y)
+        }
+        root._syncAxes()
+        root._dataRevision++
+        if (root._hoverValid)
+            root._updateHover(interactionArea.mouseX, interactionArea.mouseY)
+    }
+
+    function _clearView() {
+        for (const id in root._seriesById)
+            root._seriesById[id].clear()
+        root._hoverEntries = []
+        root._hoverValid = false
+        axisX.min = 0
+        axisX.max = Math.max(root.timeWindow, 1)
+        root._manualYRange()
+        root.autoFollow = true
+        root._dataRevision++
+    }
+
+    function _syncAxes() {
+        if (root._latestX > 0 && root.autoFollow && !root.paused) {
+            axisX.max = root._latestX
+            axisX.min = root._latestX - Math.max(root.timeWindow, 0.01)
+        }
+        root._updateYAxis()
+    }
+
+    function _visibleSeriesIds() {
+        const ids = []
+        for (const id in root._seriesById) {
+            if (root._seriesById[id].visible)
+                ids.push(id)
+        }
+        return ids
+    }
+
+    function _updateYAxis() {
+        if (!root.autoScaleY || !root.model) {
+            root._manualYRange()
+            return
+        }
+        const range = root.model.rangeInWindow(axisX.min, axisX.max, root._visibleSeriesIds())
+        if (!range.valid) {
+            root._manualYRange()
+            return
+        }
+        let min = range.min
+        let max = range.max
+        let span = max - min
+        if (span < root.minimumYSpan) {
+            const centre = (min + max) / 2
+            span = root.minimumYSpan
+            min = centre - span / 2
+            max = centre + span / 2
+        }
+        const padding = span * Math.max(0, root.yPaddingRatio)
+        axisY.min = min - padding
+        axisY.max = max + padding
+    }
+
+    function clear() {
+        if (root.model)
+            root.model.clear()
+    }
+
+    function pause() { root.paused = true }
+
+    function resume() {
+        root.paused = false
+        root.autoFollow = true
+        root._syncAxes()
+    }
+
+    function resetView() {
+        root.autoFollow = true
+        root.autoScaleY = true
+        if (root._latestX > 0) {
+            axisX.min = root._latestX - Math.max(root.timeWindow, 0.01)
+            axisX.max = root._latestX
+        } else {
+            axisX.min = 0
+            axisX.max = Math.max(root.timeWindow, 1)
+        }
+        root._updateYAxis()
+    }
+
+    function setSeriesVisible(seriesId, visible) {
+        const line = root._seriesById[String(seriesId)]
+        if (!line)
+            return
+        line.visible = visible
+        root._styleRevision++
+        root._updateYAxis()
+    }
+
+    function seriesVisible(seriesId) {
+        if (root._styleRevision < 0)
+            return false
+        const line = root._seriesById[String(seriesId)]
+        return line ? line.visible : false
+    }
+
+    function latestValue(seriesId) {
+        if (root._dataRevision < 0 || !root.model)
+            return NaN
+        return root.model.latestValue(String(seriesId))
+    }
+
+    // ---- zoom and pointer ----
+
+    function zoomX(factor, centerX) {
+        let oldSpan = axisX.max - axisX.min
+        if (oldSpan <= 0)
+            oldSpan = Math.max(root.timeWindow, 1)
+        const newSpan = Math.max(0.01, oldSpan * factor)
+        const centre = (typeof centerX === "number" && isFinite(centerX)) ? centerX : (axisX.min + axisX.max) / 2
+        const ratio = Math.min(1, Math.max(0, (centre - axisX.min) / oldSpan))
+        const min = centre - newSpan * ratio
+        axisX.min = min
+        axisX.max = min + newSpan
+        root.autoFollow = false
+        root._updateYAxis()
+    }
+
+    function zoomY(factor, centerY) {
+        let span = axisY.max - axisY.min
+        if (span <= 0)
+            span = 1
+        const centre = (typeof centerY === "number" && isFinite(centerY)) ? centerY : (axisY.min + axisY.max) / 2
+        const ratio = Math.min(1, Math.max(0, (centre - axisY.min) / span))
+        const newSpan = Math.max(root.minimumYSpan, span * factor)
+        root.autoScaleY = false
+        root.yMin = centre - newSpan * ratio
+        root.yMax = root.yMin + newSpan
+        axisY.min = root.yMin
+        axisY.max = root.yMax
+    }
+
+    function _xAtPixel(pixelX) {
+        const area = chart.plotArea
+        if (area.width <= 0)
+            return axisX.min
+        const ratio = Math.min(1, Math.max(0, (pixelX - area.x) / area.width))
+        return axisX.min + ratio * (axisX.max - axisX.min)
+    }
+
+    function _updateHover(mouseX, mouseY) {
+        const area = chart.plotArea
+        root._hoverValid = mouseX >= area.x && mouseX <= area.x + area.width
+                && mouseY >= area.y && mouseY <= area.y + area.height
+        if (!root._hoverValid || !root.model) {
+            root._hoverEntries = []
+            return
+        }
+        root._hoverX = root._xAtPixel(mouseX)
+        const answer = root.model.nearestPoints(root._hoverX, root._visibleSeriesIds())
+        const byId = {}
+        for (let i = 0; i < answer.length; ++i)
+            byId[answer[i].id] = answer[i]
+        const entries = []
+        const configs = root.model.seriesModel
+        for (let c = 0; c < configs.length; ++c) {
+            const id = root._seriesId(configs[c], c)
+            const line = root._seriesById[id]
+            const point = byId[id]
+            if (line && line.visible && point)
+                entries.push({ id: id, name: root._seriesName(configs[c], c), color: root._seriesColor(configs[c], c),
+                               x: point.x, y: point.y })
+        }
+        root._hoverEntries = entries
+    }
+
+    function _fixed(value, digits) {
+        const d = Math.max(0, Math.min(100, Math.floor(digits)))
+        return Number(value).toFixed(d)
+    }
+
+    onModelChanged: if (root._ready) root.rebuildSeries()
+    onTimeWindowChanged: if (root.autoFollow) root._syncAxes()
+    onYMinChanged: if (!root.autoScaleY) root._updateYAxis()
+    onYMaxChanged: if (!root.autoScaleY) root._updateYAxis()
+    onPausedChanged: {
+        if (!root.paused) {
+            root.autoFollow = true
+            root._syncAxes()
+        }
+    }
+
+    Connections {
+        target: root.model
+        enabled: root.model !== null
+        function onFrameReady(updates, latestX) { root._applyFrame(updates, latestX) }
+        function onCleared() { root._clearView() }
+        function onSeriesModelChanged() { root.rebuildSeries() }
+    }
+
+    Component.onCompleted: {
+        root._ready = true
+        root.rebuildSeries()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // ---- toolbar ----
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.dp(30)
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Theme.dp(5)
+                anchors.rightMargin: Theme.dp(5)
+                spacing: Theme.dp(10)
+
+                Text {
+                    objectName: "chartTitle"
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    Layout.alignment: Qt.AlignVCenter
+                    text: root.title
+                    color: root.titleColor
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.dp(10)
+                    font.weight: Font.DemiBold
+                }
+
+                ComboBox {
+                    id: timeWindowSelector
+                    objectName: "timeWindowSelector"
+                    readonly property var _values: [1, 2, 5, 10, 30, 60, 120, 300]
+                    visible: root.showControls
+                    Layout.preferredWidth: Theme.dp(64)
+                    Layout.preferredHeight: Theme.dp(20)
+                    Layout.alignment: Qt.AlignVCenter
+                    model: ["1s", "2s", "5s", "10s", "30s", "1m", "2m", "5m"]
+                    currentIndex: {
+                        const i = _values.indexOf(root.timeWindow)
+                        return i >= 0 ? i : 1
+                    }
+                    indicator: null
+                    leftPadding: 0
+                    rightPadding: 0
+                    onActivated: function(index) {
+                        root.timeWindow = _values[index]
+                        root.resetView()
+                    }
+                    background: Rectangle {
+                        color: root.chartBackgroundColor
+                        border.width: 1
+                        border.color: "#454d57"
+                        radius: Theme.dp(2)
+                    }
+                    contentItem: Text {
+                        text: timeWindowSelector.displayText
+                        color: root.legendTextColor
+                        font.family: "Consolas"
+                        font.pixelSize: Theme.dp(9)
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    delegate: ItemDelegate {
+                        required property int index
+                        required property string modelData
+                        width: timeWindowSelector.width
+                        height: Theme.dp(20)
+                        padding: 0
+                        highlighted: timeWindowSelector.highlightedIndex === index
+                        background: Rectangle {
+                            radius: Theme.dp(2)
+                            color: parent.highlighted ? root.accentColor : root.chartBackgroundColor
+                        }
+                        contentItem: Text {
+                            text: parent.modelData
+                            color: parent.highlighted ? Theme.textOnAccent : root.legendTextColor
+                            font.family: "Consolas"
+                            font.pixelSize: Theme.dp(9)
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                    popup: Popup {
+                        y: timeWindowSelector.height
+                        width: timeWindowSelector.width
+                        implicitHeight: contentItem.implicitHeight
+                        padding: 0
+                        contentItem: ListView {
+                            clip: true
+                            implicitHeight: contentHeight
+                            model: timeWindowSelector.popup.visible ? timeWindowSelector.delegateModel : null
+                            currentIndex: timeWindowSelector.highlightedIndex
+                        }
+                        background: Rectangle {
+                            color: root.chartBackgroundColor
+                            border.width: 1
+                            border.color: "#454d57"
+                            radius: Theme.dp(2)
+                        }
+                    }
+                }
+
+                Rectangle {
+                    id: pauseButton
+                    objectName: "pauseButton"
+                    visible: root.showControls
+                    Layout.preferredWidth: Theme.dp(48)
+                    Layout.preferredHeight: Theme.dp(20)
+                    Layout.alignment: Qt.AlignVCenter
+                    radius: Theme.dp(2)
+                    color: pauseMouse.containsMouse ? "#343b44" : "transparent"
+                    border.width: 1
+                    border.color: "#454d57"
+                    Text {
+                        anchors.centerIn: parent
+                        text: root.paused ? qsTranslate("CurveChart", "Resume") : qsTranslate("CurveChart", "Pause")
+                        color: root.legendTextColor
+                        font.pixelSize: Theme.dp(9)
+                        font.weight: Theme.weightMedium
+                    }
+                    MouseArea {
+                        id: pauseMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.paused ? root.resume() : root.pause()
+                    }
+                }
+
+                Rectangle {
+                    objectName: "closeButton"
+                    visible: root.showControls
+                    Layout.preferredWidth: Theme.dp(20)
+                    Layout.preferredHeight: Theme.dp(20)
+                    Layout.alignment: Qt.AlignVCenter
+                    radius: Theme.dp(2)
+                    color: closeMouse.containsMouse ? "#81343b44" : "transparent"
+                    border.width: 1
+                    border.color: closeMouse.containsMouse ? "#56616d" : "transparent"
+                    Text {
+                        anchors.centerIn: parent
+                        text: "✕"
+                        color: closeMouse.containsMouse ? "#e66e7a" : root.legendTextColor
+                        font.pixelSize: Theme.dp(10)
+                        font.weight: Theme.weightMedium
+                    }
+                    MouseArea {
+                        id: closeMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.closeRequested()
+                    }
+                }
+            }
+        }
+
+        // ---- chart container ----
+        Item {
+            id: chartContainer
+            objectName: "chartContainer"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ChartView {
+                id: chart
+                objectName: "chart"
+                anchors.fill: parent
+                antialiasing: true
+                animationOptions: ChartView.NoAnimation
+                backgroundColor: root.chartBackgroundColor
+                plotAreaColor: root.plotBackgroundColor
+                backgroundRoundness: 0
+                legend.visible: false
+                margins.left: Theme.dp(28)
+                margins.right: Theme.dp(4)
+                margins.top: 0
+                margins.bottom: Theme.dp(16)
+
+                ValueAxis {
+                    id: axisX
+                objectName: "axisX"
+                    min: 0
+                    max: Math.max(root.timeWindow, 1)
+                    tickCount: Math.max(2, root.xTickCount)
+                    labelsVisible: false
+                    lineVisible: false
+                    gridVisible: true
+                    gridLineColor: root.gridColor
+                    minorGridVisible: false
+                }
+                ValueAxis {
+                    id: axisY
+                objectName: "axisY"
+                    min: root.yMin
+                    max: root.yMax
+                    tickCount: Math.max(2, root.yTickCount)
+                    labelsColor: root.axisTextColor
+                    labelsFont.pixelSize: Theme.dp(8)
+                    labelFormat: "%.1f " + root.ySuffix
+                    lineVisible: false
+                    gridVisible: true
+                    gridLineColor: root.gridColor
+                    minorGridVisible: false
+                }
+            }
+
+            // X labels: the axis' own labels are off, these count back from the right edge.
+            Repeater {
+                id: xLabels
+                model: Math.max(2, root.xTickCount)
+                Text {
+                    required property int index
+                    readonly property real _d: Math.max(1, root.xTickCount - 1)
+                    readonly property real tickX: axisX.min + index * (axisX.max - axisX.min) / _d
+                    objectName: "xLabel" + index
+                    x: chart.plotArea.x + index * chart.plotArea.width / _d - width / 2
+                    y: chart.plotArea.y + chart.plotArea.height + 2
+                    color: root.axisTextColor
+                    font.pixelSize: Theme.dp(8)
+                    text: root.countdownAxis
+                          ? root._fixed(Math.max(0, axisX.max - tickX), root.timeWindow < 5 ? 1 : 0) + root.xSuffix
+                          : root._fixed(tickX, 1) + root.xSuffix
+                }
+            }
+
+            Rectangle {
+                id: crosshair
+                objectName: "crosshair"
+                visible: root._hoverValid
+                width: 1
+                y: chart.plotArea.y
+                height: chart.plotArea.height
+                x: chart.plotArea.x + (root._hoverX - axisX.min) / Math.max(0.000001, axisX.max - axisX.min) * chart.plotArea.width
+                color: root.crosshairColor
+                opacity: 0.7
+            }
+
+            MouseArea {
+                id: interactionArea
+                objectName: "interactionArea"
+                anchors.fill: parent
+                z: 2
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton
+                cursorShape: Qt.CrossCursor
+                preventStealing: false
+                scrollGestureEnabled: false
+                onPressed: function(mouse) {
+                    root.activated()
+                    root._updateHover(mouse.x, mouse.y)
+                }
+                onPositionChanged: function(mouse) { root._updateHover(mouse.x, mouse.y) }
+                onExited: root._hoverValid = false
+                onDoubleClicked: root.resetView()
+            }
+
+            Rectangle {
+                id: readout
+                objectName: "readout"
+                z: 4
+                visible: root._hoverValid && root._hoverEntries.length > 0
+                width: Theme.dp(150)
+                height: hoverColumn.height + Theme.dp(12)
+                radius: Theme.dp(3)
+                color: "#e622272e"
+                border.width: 1
+                border.color: "#56616d"
+                x: Math.min(chartContainer.width - width - Theme.dp(6), Math.max(Theme.dp(6), interactionArea.mouseX + Theme.dp(12)))
+                y: Math.max(Theme.dp(6), Math.min(chartContainer.height - height - Theme.dp(6), interactionArea.mouseY - Theme.dp(8)))
+
+                Column {
+                    id: hoverColumn
+                    x: Theme.dp(8)
+                    width: readout.width - Theme.dp(16)
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: Theme.dp(3)
+
+                    Text {
+                        objectName: "readoutHeader"
+                        color: root.axisTextColor
+                        font.pixelSize: Theme.dp(8)
+                        text: root.countdownAxis
+                              ? root._fixed(Math.max(0, root._latestX - root._hoverX), 2) + root.xSuffix + " ago"
+                              : root._fixed(root._hoverX, 3) + root.xSuffix
+                    }
+                    Repeater {
+                        model: root._hoverEntries
+                        RowLayout {
+                            required property var modelData
+                            width: hoverColumn.width
+                            spacing: Theme.dp(5)
+                            Rectangle {
+                                Layout.preferredWidth: Theme.dp(8)
+                                Layout.preferredHeight: Theme.dp(2)
+                                color: parent.modelData.color
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: parent.modelData.name
+                                elide: Text.ElideRight
+                                color: root.legendTextColor
+                                font.pixelSize: Theme.dp(8)
+                            }
+                            Text {
+                                objectName: "readoutValue"
+                                text: root._fixed(parent.modelData.y, root.valuePrecision)
+                                color: parent.modelData.color
+                                font.family: "Consolas"
+                                font.pixelSize: Theme.dp(8)
+                            }
+                        }
+                    }
+                }
+            }
+
+            Column {
+                id: toolColumn
+                objectName: "toolColumn"
+                z: 5
+                visible: root.showControls
+                x: Theme.dp(3)
+                y: chart.plotArea.y + (chart.plotArea.height - height) / 2
+                spacing: Theme.dp(3)
+
+                Repeater {
+                    model: [
+                        { text: "\u2921", tip: qsTranslate("CurveChart", "Drag to reorder"), action: "drag", visible: root.draggable },
+                        { text: "Y+", tip: qsTranslate("CurveChart", "Zoom Y in"), action: "zoomYIn" },
+                        { text: "Y-", tip: qsTranslate("CurveChart", "Zoom Y out"), action: "zoomYOut" },
+                        { text: "R", tip: qsTranslate("CurveChart", "Reset view"), action: "reset" },
+                        { text: "X", tip: qsTranslate("CurveChart", "Clear"), action: "clear" }
+                    ]
+                    Rectangle {
+                        id: toolButton
+                        required property var modelData
+                        readonly property bool isDrag: modelData.action === "drag"
+                        objectName: "tool_" + modelData.action
+                        visible: modelData.visible === undefined || modelData.visible
+                        width: Theme.dp(22)
+                        height: Theme.dp(16)
+                        radius: Theme.dp(2)
+                        color: (toolMouse.containsMouse || (isDrag && root._dragging)) ? "#81343b44" : "transparent"
+                        border.width: 1
+                        border.color: (toolMouse.containsMouse || (isDrag && root._dragging)) ? "#56616d" : "transparent"
+
+                        Text {
+                            anchors.centerIn: parent
+                            text: toolButton.modelData.text
+                            color: root.axisTextColor
+                            font.family: "Consolas"
+                            font.pixelSize: Theme.dp(9)
+                            font.weight: Theme.weightMedium
+                        }
+                        ToolTip.visible: toolMouse.containsMouse
+                        ToolTip.delay: 500
+                        ToolTip.text: toolButton.modelData.tip
+
+                        MouseArea {
+                            id: toolMouse
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: toolButton.isDrag ? Qt.SizeAllCursor : Qt.PointingHandCursor
+                            onClicked: {
+                                switch (toolButton.modelData.action) {
+                                case "zoomYIn": root.zoomY(0.8); break
+                                case "zoomYOut": root.zoomY(1.25); break
+                                case "reset": root.resetView(); break
+                                case "clear": root.clear(); break
+                                }
+                            }
+                            onPressed: function(mouse) {
+                                if (!toolButton.isDrag)
+                                    return
+                                root._dragging = true
+                                root._dragGrabGlobalY = toolMouse.mapToGlobal(mouse.x, mouse.y).y
+                                root.reorderStarted()
+                            }
+                            onPositionChanged: function(mouse) {
+                                if (!toolButton.isDrag || !root._dragging)
+                                    return
+                                const globalY = toolMouse.mapToGlobal(mouse.x, mouse.y).y
+                                root.dragYOffset = globalY - root._dragGrabGlobalY
+                                root.reorderMoved(globalY)
+                            }
+                            onReleased: {
+                                if (!toolButton.isDrag || !root._dragging)
+                                    return
+                                root._dragging = false
+                                root.reorderDropped(-1, -1)
+                                root.dragYOffset = 0
+                            }
+                            onCanceled: {
+                                if (!toolButton.isDrag || !root._dragging)
+                                    return
+                                root._dragging = false
+                                root.dragYOffset = 0
+                            }
+                        }
+                    }
+                }
+            }
+
+            Flow {
+                id: floatingLegend
+                objectName: "floatingLegend"
+                z: 6
+                x: Theme.dp(6)
+                y: Theme.dp(2)
+                width: chartContainer.width - Theme.dp(12)
+                spacing: Theme.dp(10)
+                visible: root.showLegend && root.model !== null
+
+                Repeater {
+                    model: (root.showLegend && root.model) ? root.model.seriesModel : []
+                    Item {
+                        id: floatingLegendDelegate
+                        required property var modelData
+                        required property int index
+                        readonly property string seriesId: root._seriesId(modelData, index)
+                        readonly property string label: root._seriesName(modelData, index)
+                        objectName: "legend_" + seriesId
+                        width: floatingLegendRow.width
+                        height: floatingLegendRow.height
+                        opacity: root.seriesVisible(seriesId) ? 1.0 : 0.35
+
+                        Row {
+                            id: floatingLegendRow
+                            spacing: Theme.dp(4)
+                            Rectangle {
+                                width: Theme.dp(12)
+                                height: Math.max(1, Theme.dp(2))
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: root._seriesColor(floatingLegendDelegate.modelData, floatingLegendDelegate.index)
+                            }
+                            Text {
+                                objectName: "legendText"
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: root.legendTextColor
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.dp(9)
+                                text: {
+                                    const label = floatingLegendDelegate.label
+                                    if (!root.showLatestValue)
+                                        return label
+                                    const value = root.latestValue(floatingLegendDelegate.seriesId)
+                                    return isFinite(value) ? label + " " + root._fixed(value, root.valuePrecision) : label
+                                }
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.setSeriesVisible(floatingLegendDelegate.seriesId,
+                                                             !root.seriesVisible(floatingLegendDelegate.seriesId))
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
