@@ -78,7 +78,7 @@ void PollCache::setTactileRaw(TactileMap map)
     tactileDownsampled_.reset();
 }
 
-void PollCache::setTactile3D(TactileReading3D&& reading)
+void PollCache::setTactile3D(Tactile3DReading&& reading)
 {
     QMutexLocker lock(&mutex_);
     tactile3D_ = std::move(reading);

@@ -24,7 +24,7 @@ struct PollSnapshot {
     int consecutiveFailures = 0;
     std::optional<TactileMap> tactileDownsampled;
     std::optional<TactileMap> tactileRaw;
-    std::optional<TactileReading3D> tactile3D;
+    std::optional<Tactile3DReading> tactile3D;
 };
 
 // The latest readings of the user-role poll worker. The worker thread writes,
@@ -48,7 +48,7 @@ public:
     // At most one of the two one-dimensional maps is engaged at a time.
     void setTactileDownsampled(TactileMap map);
     void setTactileRaw(TactileMap map);
-    void setTactile3D(TactileReading3D&& reading);
+    void setTactile3D(Tactile3DReading&& reading);
 
 private:
     // Stores one reading under the lock; a stored reading ends a failure run.
@@ -64,7 +64,7 @@ private:
     int consecutiveFailures_ = 0;
     std::optional<TactileMap> tactileDownsampled_;
     std::optional<TactileMap> tactileRaw_;
-    std::optional<TactileReading3D> tactile3D_;
+    std::optional<Tactile3DReading> tactile3D_;
 };
 
 } // namespace corvane::hmi

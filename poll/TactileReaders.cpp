@@ -112,9 +112,9 @@ QMap<int, QList<int>> readTactile1D(sdk::Kaldor* hand, bool raw)
     return {};
 }
 
-TactileReading3D readTactileKaldorM2(sdk::Kaldor* hand)
+Tactile3DReading readTactileKaldorM2(sdk::Kaldor* hand)
 {
-    TactileReading3D reading;
+    Tactile3DReading reading;
     auto* m2 = dynamic_cast<sdk::KaldorM2*>(hand);
     if (!m2)
         return reading;

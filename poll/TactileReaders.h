@@ -12,7 +12,7 @@ namespace corvane::hmi {
 
 // One 3D tactile reading of a KaldorM2: the five fingertip records (sensor ids
 // 1 to 5, in this order) and the palm (id 6, all zero when it was not read).
-struct TactileReading3D {
+struct Tactile3DReading {
     std::vector<corvane::kaldor::TactileSensor3DData> fingers;
     corvane::kaldor::TactileSensor3DData palm;
 };
@@ -26,7 +26,7 @@ QMap<int, QList<int>> readTactile1D(corvane::kaldor::Kaldor* hand, bool raw);
 
 // Reads the 3D tactile sensors of a KaldorM2; any failure leaves `fingers`
 // empty. Other products give an empty reading. Never throws.
-TactileReading3D readTactileKaldorM2(corvane::kaldor::Kaldor* hand);
+Tactile3DReading readTactileKaldorM2(corvane::kaldor::Kaldor* hand);
 
 namespace tactile {
 

@@ -51,7 +51,7 @@ void Pressure3DBackend::setActive(bool active)
     emit activeChanged();
 }
 
-void Pressure3DBackend::updateFingerData(const TactileReading3D& reading)
+void Pressure3DBackend::updateFingerData(const Tactile3DReading& reading)
 {
     if (reading.fingers.size() != 5)
         return;

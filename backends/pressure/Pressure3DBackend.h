@@ -6,7 +6,7 @@
 
 namespace corvane::hmi {
 
-struct TactileReading3D;
+struct Tactile3DReading;
 
 // The six 3D tactile sensors of a KaldorM2 (five fingertips and the palm) as
 // maps that the 3D fingertip views bind to.
@@ -25,7 +25,7 @@ public:
     void setActive(bool active);
 
     // Ignored unless the reading holds exactly five fingertip records.
-    void updateFingerData(const TactileReading3D& reading);
+    void updateFingerData(const Tactile3DReading& reading);
 
 signals:
     void fingerDataChanged();

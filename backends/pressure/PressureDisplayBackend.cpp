@@ -48,6 +48,25 @@ void PressureDisplayBackend::setRegionData(const QList<int>& thumb, const QList<
     emit backDataChanged();
 }
 
+void PressureDisplayBackend::setHandData(const TactileHandData& data)
+{
+    setRegionData(data.thumb, data.indexFinger, data.middleFinger, data.ringFinger, data.pinkyFinger, data.palm,
+                  data.back);
+}
+
+void PressureDisplayBackend::setFingertipData(const TactileFingertipData& data)
+{
+    setFingerData(data.thumb, data.indexFinger, data.middleFinger, data.ringFinger, data.pinkyFinger);
+}
+
+void PressureDisplayBackend::setFingertipOnly(bool fingertipOnly)
+{
+    if (fingertipOnly_ == fingertipOnly)
+        return;
+    fingertipOnly_ = fingertipOnly;
+    emit fingertipOnlyChanged();
+}
+
 void PressureDisplayBackend::setGripperFaceData(const QList<int>& faceA, const QList<int>& faceB)
 {
     const QList<int> none;

@@ -13,6 +13,7 @@
 #include "backends/ota/OtaWorker.h"
 #include "backends/pressure/Pressure3DBackend.h"
 #include "backends/pressure/PressureDisplayBackend.h"
+#include "backends/pressure/TactileFeed.h"
 #include "backends/user/Gr1Backend.h"
 #include "connection/ConnectionBackend.h"
 #include "connection/ProductCatalog.h"
@@ -812,22 +813,7 @@ void UserMainWindow::feedPressureDisplay(const QMap<int, QList<int>>& tactile, P
 {
     if (!backend)
         return;
-    if (productType == kProductGrapnelG3) {
-        backend->setGripperFaceData(tactile.value(0), tactile.value(1));
-        return;
-    }
-    const QList<int> thumb = tactile.value(0);
-    const QList<int> indexFinger = tactile.value(1);
-    const QList<int> middle = tactile.value(2);
-    const QList<int> ring = tactile.value(3);
-    const QList<int> pinky = tactile.value(4);
-    const QList<int> palm = tactile.value(5);
-    const QList<int> back = tactile.value(6);
-    backend->setRegionData(thumb, indexFinger, middle, ring, pinky, palm, back);
-    if (productType == kProductKaldorM3) {
-        const auto total = thumb.size() + indexFinger.size() + middle.size() + ring.size() + pinky.size() + palm.size();
-        backend->setKm3TotalPoints(static_cast<int>(total));
-    }
+    feedTactileMap(*backend, tactile, productType);
 }
 
 void UserMainWindow::syncControlSliders()

@@ -1,5 +1,7 @@
 #include "SimHand.h"
 
+#include "SimTactile.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -50,34 +52,6 @@ Version classSoftware(ProductType cls)
     case ProductType::GrapnelG1: return {1, 0, 7, 0};
     }
     return {1, 0, 0, 0};
-}
-
-// Full tactile region sizes, by sensor id.
-std::size_t regionPoints(uint8_t id)
-{
-    switch (id) {
-    case 1: return 16;
-    case 2: case 3: case 4: case 5: return 18;
-    case 6: return 78;
-    case 7: return 102;
-    default: return 0;
-    }
-}
-
-constexpr std::size_t kGripperFacePoints = 40;
-
-// A pressure blob wandering over a sensor's grid of points; 0..1.
-double blob(uint8_t id, std::size_t k, std::size_t points, double t)
-{
-    const auto w = std::max<std::size_t>(1, std::size_t(std::ceil(std::sqrt(double(points)))));
-    const auto h = std::max<std::size_t>(1, (points + w - 1) / w);
-    const double x = double(k % w), y = double(k / w);
-    const double cx = (w - 1) * (0.5 + 0.5 * std::sin(t * 1.3 + id));
-    const double cy = (h - 1) * (0.5 + 0.5 * std::cos(t * 0.9 + id * 0.7));
-    const double sigma2 = std::max(1.0, double(w * h) / 12.0);
-    const double amp = 0.35 + 0.65 * (0.5 + 0.5 * std::sin(t * 0.5 + id));
-    const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-    return amp * std::exp(-d2 / sigma2);
 }
 
 } // namespace
@@ -822,7 +796,7 @@ std::size_t SimHand::tactilePoints(uint8_t id) const
     const auto ids = tactileIds();
     if (std::find(ids.begin(), ids.end(), id) == ids.end())
         return 0;
-    return cls_ == ProductType::GrapnelG3 ? kGripperFacePoints : regionPoints(id);
+    return cls_ == ProductType::GrapnelG3 ? simtactile::kGripperFacePoints : simtactile::regionPoints(id);
 }
 
 std::vector<TactileSensorData> SimHand::tactile8(bool downsampled)
@@ -837,9 +811,7 @@ std::vector<TactileSensorData> SimHand::tactile8(bool downsampled)
         const std::size_t n = downsampled ? (id <= 5 ? 16 : 25) : tactilePoints(id);
         TactileSensorData d;
         d.sensorId = id;
-        d.values.resize(n);
-        for (std::size_t k = 0; k < n; ++k)
-            d.values[k] = uint8_t(std::lround(255.0 * blob(id, k, n, t)));
+        d.values = simtactile::handRegion(id, n, downsampled, t);
         out.push_back(std::move(d));
     }
     return out;
@@ -857,9 +829,7 @@ std::vector<TactileSensorDataU16> SimHand::tactile16()
         const std::size_t n = tactilePoints(id);
         TactileSensorDataU16 d;
         d.sensorId = id;
-        d.values.resize(n);
-        for (std::size_t k = 0; k < n; ++k)
-            d.values[k] = uint16_t(std::lround(4095.0 * blob(id, k, n, t)));
+        d.values = simtactile::gripperFace(id, n, t);
         out.push_back(std::move(d));
     }
     return out;
@@ -880,17 +850,7 @@ TactileSensor3DData SimHand::tactile3D(uint8_t id)
         std::lock_guard l(m_);
         t = double(nowMs()) / 1000.0;
     }
-    const double amp = 0.5 + 0.5 * std::sin(t * 0.8 + id);
-    TactileSensor3DData d;
-    d.setOnlineState(1);
-    for (int c = 0; c < 6; ++c)
-        d.setChannelValue(c, uint32_t(std::lround(1000.0 + 800.0 * amp * (1.0 + 0.1 * c))));
-    d.setNormalForce(uint16_t(std::lround(150.0 * amp)));
-    d.setTangentForce(uint16_t(std::lround(40.0 * amp)));
-    d.setTangentForceAngle(uint16_t(std::lround(std::fmod(t * 45.0 + id * 60.0, 360.0))));
-    for (int c = 0; c < 4; ++c)
-        d.setCapaApproach(c, uint8_t(std::lround(127.5 + 127.5 * std::sin(t + c + id))));
-    return d;
+    return simtactile::record3D(id, t);
 }
 
 // ---- firmware ----

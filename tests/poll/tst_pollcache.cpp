@@ -82,7 +82,7 @@ void TstPollCache::failureCountFollowsReadingWrites()
     else if (write == "raw")
         cache.setTactileRaw({{0, {1}}});
     else
-        cache.setTactile3D(TactileReading3D{});
+        cache.setTactile3D(Tactile3DReading{});
 
     PollSnapshot snap;
     cache.copyTo(snap);
@@ -104,7 +104,7 @@ void TstPollCache::oneDimensionalTactileSlotsExcludeEachOther()
     QVERIFY(snap.tactileRaw);
     QCOMPARE(snap.tactileRaw->value(1), QList<int>{7});
 
-    TactileReading3D reading;
+    Tactile3DReading reading;
     reading.fingers.resize(5);
     reading.palm.setNormalForce(12);
     cache.setTactile3D(std::move(reading));

@@ -183,7 +183,7 @@ void TstTactileReaders::nullHandGivesEmptyResults()
 {
     QVERIFY(readTactile1D(nullptr, false).isEmpty());
     QVERIFY(readTactile1D(nullptr, true).isEmpty());
-    const TactileReading3D reading = readTactileKaldorM2(nullptr);
+    const Tactile3DReading reading = readTactileKaldorM2(nullptr);
     QVERIFY(reading.fingers.empty());
     QCOMPARE(reading.palm.raw, sdk::TactileSensor3DData{}.raw);
 }
@@ -288,7 +288,7 @@ void TstTactileReaders::kaldorM2ThreeD()
     auto hand = sdk::KaldorM2::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
     QVERIFY(hand);
     const int id = sim::handId(*hand);
-    const TactileReading3D reading = readTactileKaldorM2(hand.get());
+    const Tactile3DReading reading = readTactileKaldorM2(hand.get());
     QCOMPARE(reading.fingers.size(), std::size_t(5));
     const std::vector<std::string> calls = sim::journalTexts(id);
     QStringList sensors;
@@ -310,7 +310,7 @@ void TstTactileReaders::kaldorM2ThreeDFailureEmptiesFingers()
     auto hand = sdk::KaldorM2::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
     QVERIFY(hand);
     sim::addFault(*hand, fault(sim::FaultKind::Throw, "GetTactileSensor3DData", 1, 2));
-    const TactileReading3D reading = readTactileKaldorM2(hand.get());
+    const Tactile3DReading reading = readTactileKaldorM2(hand.get());
     QVERIFY(reading.fingers.empty());
     QCOMPARE(reading.palm.raw, sdk::TactileSensor3DData{}.raw);
 }
