@@ -1,0 +1,225 @@
+import QtQuick
+import QtQuick.Layouts
+import KaldorBench
+
+// The latest 3D tactile reading of a KaldorM2: one card per fingertip and
+// one for the palm, each with its online lamp, forces, six channel values
+// and four proximity values.
+Item {
+    id: root
+
+    readonly property Pressure3DBackend backend: UserMainWindow ? UserMainWindow.pressure3DBackend : null
+    readonly property color bgColor: Theme.darkBgDeep
+    readonly property var fingerColors: ["#e74c3c", "#f39c12", "#27ae60", "#3498db", "#9b59b6", "#1abc9c"]
+    readonly property string trThumb: qsTr("拇指")
+    readonly property string trIndex: qsTr("食指")
+    readonly property string trMiddle: qsTr("中指")
+    readonly property string trRing: qsTr("无名指")
+    readonly property string trPinky: qsTr("小指")
+    readonly property string trPalm: qsTr("手心")
+
+    function titleAt(position) {
+        switch (position) {
+        case 0: return trThumb
+        case 1: return trIndex
+        case 2: return trMiddle
+        case 3: return trRing
+        case 4: return trPinky
+        case 5: return trPalm
+        }
+        return ""
+    }
+
+    clip: true
+
+    component Separator: Rectangle {
+        Layout.fillWidth: true
+        Layout.preferredHeight: Theme.dp(1)
+        color: Theme.darkBorder
+    }
+
+    component ValueRow: RowLayout {
+        property string label
+        property string value
+        property int valueMinWidth: 40
+        spacing: Theme.dp(4)
+        Layout.fillWidth: true
+        Text {
+            Layout.fillWidth: true
+            text: parent.label
+            elide: Text.ElideRight
+            color: Theme.darkTextDim
+            font.pixelSize: Theme.dp(8)
+            font.family: "Microsoft YaHei"
+        }
+        Text {
+            objectName: "value"
+            Layout.minimumWidth: Theme.dp(parent.valueMinWidth)
+            horizontalAlignment: Text.AlignRight
+            text: parent.value
+            color: Theme.darkText
+            font.pixelSize: Theme.dp(8)
+            font.bold: true
+            font.family: "Consolas"
+        }
+    }
+
+    component ValueCell: Rectangle {
+        property var value
+        Layout.fillWidth: true
+        Layout.preferredHeight: Theme.dp(17)
+        color: Theme.darkSurfaceSecondary
+        border.color: Theme.darkBorder
+        border.width: 1
+        radius: Theme.dp(3)
+        Text {
+            objectName: "cellText"
+            anchors.centerIn: parent
+            // Plain decimal digits, no grouping; unsigned values stay whole.
+            text: String(parent.value)
+            color: Theme.darkTextMuted
+            font.pixelSize: Theme.dp(8)
+            font.family: "Consolas"
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.bgColor
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: Theme.dp(6)
+            spacing: Theme.dp(6)
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: Theme.dp(5)
+
+                Repeater {
+                    model: root.backend ? root.backend.fingerData : []
+
+                    Rectangle {
+                        id: card
+                        required property int index
+                        required property var modelData
+                        readonly property var fingerInfo: modelData
+                        readonly property bool online: fingerInfo.onlineState === true
+                        objectName: "forceCard"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: 1
+                        color: Theme.darkSurfacePrimary
+                        border.color: Theme.darkBorder
+                        border.width: 1
+                        radius: Theme.dp(6)
+
+                        ColumnLayout {
+                            anchors.fill: parent
+                            anchors.margins: Theme.dp(5)
+                            spacing: Theme.dp(3)
+
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: Theme.dp(4)
+                                Text {
+                                    objectName: "cardTitle"
+                                    text: root.titleAt(card.index)
+                                    color: card.index < root.fingerColors.length ? root.fingerColors[card.index] : Theme.darkText
+                                    font.pixelSize: Theme.dp(8)
+                                    font.bold: true
+                                    font.family: "Microsoft YaHei"
+                                }
+                                Item { Layout.fillWidth: true }
+                                Rectangle {
+                                    objectName: "onlineLamp"
+                                    Layout.preferredWidth: Theme.dp(8)
+                                    Layout.preferredHeight: Theme.dp(8)
+                                    radius: Theme.dp(4)
+                                    color: card.online ? "#28a745" : "#dc3545"
+                                    border.color: card.online ? "#218838" : "#c82333"
+                                    border.width: 1
+                                }
+                                Text {
+                                    objectName: "onlineText"
+                                    text: card.online ? qsTr("在线") : qsTr("离线")
+                                    color: card.online ? "#28a745" : "#dc3545"
+                                    font.pixelSize: Theme.dp(8)
+                                    font.family: "Microsoft YaHei"
+                                }
+                            }
+
+                            Separator {}
+
+                            ValueRow {
+                                objectName: "normalRow"
+                                label: qsTr("法向力")
+                                value: Number(card.fingerInfo.normalForce).toFixed(1) + " N"
+                            }
+                            ValueRow {
+                                objectName: "tangentRow"
+                                label: qsTr("切向力")
+                                value: Number(card.fingerInfo.tangentForce).toFixed(1) + " N"
+                            }
+                            ValueRow {
+                                objectName: "angleRow"
+                                label: qsTr("方向角")
+                                value: Math.round(Number(card.fingerInfo.tangentForceAngle)) + "°"
+                                valueMinWidth: 32
+                            }
+
+                            Separator {}
+
+                            Text {
+                                text: qsTr("通道值")
+                                color: Theme.darkTextDim
+                                font.pixelSize: Theme.dp(8)
+                                font.family: "Microsoft YaHei"
+                            }
+                            GridLayout {
+                                Layout.fillWidth: true
+                                columns: 3
+                                rowSpacing: Theme.dp(2)
+                                columnSpacing: Theme.dp(2)
+                                Repeater {
+                                    model: card.fingerInfo.channelValues
+                                    ValueCell {
+                                        required property var modelData
+                                        objectName: "channelCell"
+                                        Layout.preferredWidth: 1
+                                        value: modelData
+                                    }
+                                }
+                            }
+
+                            Separator {}
+
+                            Text {
+                                text: qsTr("电容接近")
+                                color: Theme.darkTextDim
+                                font.pixelSize: Theme.dp(8)
+                                font.family: "Microsoft YaHei"
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: Theme.dp(2)
+                                Repeater {
+                                    model: card.fingerInfo.capaApproach
+                                    ValueCell {
+                                        required property var modelData
+                                        objectName: "capaCell"
+                                        Layout.preferredWidth: 1
+                                        value: modelData
+                                    }
+                                }
+                            }
+
+                            Item { Layout.fillHeight: true }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
