@@ -138,8 +138,10 @@ bool Document::load(const QString& path)
     m_sheets.clear();
     m_current = 0;
     m_loaded = false;
+    m_standIn = false;
     if (!readPackage(path, &contents, &error)) {
         m_sheets.push_back(Sheet { QStringLiteral("Sheet1"), {}, {}, {}, {} });
+        m_standIn = true;
         return fail(error);
     }
     for (SheetContents& read : contents) {
@@ -166,7 +168,7 @@ QStringList Document::sheetNames() const
     return names;
 }
 
-bool Document::checkSheetName(const QString& name)
+bool Document::checkSheetName(const QString& name, int ignoredSheet)
 {
     if (name.isEmpty() || name.size() > 31)
         return fail(QStringLiteral("sheet names have 1 to 31 characters: \"%1\"").arg(name));
@@ -175,16 +177,33 @@ bool Document::checkSheetName(const QString& name)
             return fail(QStringLiteral("sheet name \"%1\" holds one of []:*?/\\").arg(name));
     if (name.startsWith(u'\'') || name.endsWith(u'\''))
         return fail(QStringLiteral("sheet name \"%1\" begins or ends with an apostrophe").arg(name));
-    for (const Sheet& s : m_sheets)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+    for (size_t i = 0; i < m_sheets.size(); ++i)
+        if (int(i) != ignoredSheet && m_sheets[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return fail(QStringLiteral("sheet name \"%1\" is already used").arg(name));
     return true;
 }
 
+bool Document::isUntouchedStandIn() const
+{
+    if (!m_standIn || m_sheets.size() != 1)
+        return false;
+    const Sheet& first = m_sheets.front();
+    return first.cells.empty() && first.merges.isEmpty() && first.columnWidths.isEmpty() && first.rowHeights.isEmpty();
+}
+
 bool Document::addSheet(const QString& name)
 {
+    if (isUntouchedStandIn()) {
+        if (!checkSheetName(name, 0))
+            return false;
+        m_sheets.front().name = name;
+        m_standIn = false;
+        m_current = 0;
+        return true;
+    }
     if (!checkSheetName(name))
         return false;
+    m_standIn = false;
     m_sheets.push_back(Sheet { name, {}, {}, {}, {} });
     m_current = int(m_sheets.size()) - 1;
     return true;
@@ -331,6 +350,15 @@ QList<QVariantList> Document::grid() const
     const CellRange used = dimension();
     if (!used.isValid())
         return rows;
+    const qint64 cells = qint64(used.lastRow()) * qint64(used.lastColumn());
+    if (cells > kMaxGridCells) {
+        m_error = QStringLiteral("sheet \"%1\" spans %2 cells from A1 to %3, more than the %4 a grid may hold")
+                      .arg(sheet().name)
+                      .arg(cells)
+                      .arg(CellReference(used.lastRow(), used.lastColumn()).toString())
+                      .arg(kMaxGridCells);
+        return rows;
+    }
     rows.resize(used.lastRow());
     for (QVariantList& r : rows)
         r.resize(used.lastColumn());

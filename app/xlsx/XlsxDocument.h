@@ -37,7 +37,9 @@ namespace corvane::hmi::xlsx {
 // A Document is a plain value: use it from one thread at a time.
 class Document {
 public:
-    // An empty workbook with one sheet, "Sheet1".
+    // An empty workbook with one sheet, "Sheet1". That sheet is only a
+    // stand-in: the first addSheet() gives it its name while it is still
+    // untouched, so a workbook never opens on a blank first sheet.
     Document();
     // Loads `path`; check isLoaded().
     explicit Document(const QString& path);
@@ -50,7 +52,9 @@ public:
     // Sheets. Names follow the spreadsheet rules: 1 to 31 characters, none of
     // []:*?/\, no apostrophe at either end, unique regardless of case.
     QStringList sheetNames() const;
-    bool addSheet(const QString& name); // appends it and makes it current
+    // Appends the sheet and makes it current; the untouched stand-in "Sheet1"
+    // of a new workbook is renamed instead.
+    bool addSheet(const QString& name);
     bool selectSheet(const QString& name);
     bool selectSheet(int index);
     int currentSheetIndex() const { return m_current; }
@@ -80,7 +84,11 @@ public:
     // sheet is empty.
     CellRange dimension() const;
     // The values from A1 to the last used row and column; grid[r][c] is the
-    // cell (r + 1, c + 1), empty cells are invalid QVariants.
+    // cell (r + 1, c + 1), empty cells are invalid QVariants. A sheet whose
+    // rectangle from A1 holds more than kMaxGridCells cells (one value in a
+    // far corner is enough) is refused: the grid comes back empty and
+    // errorString() says why. read() and dimension() work on any sheet.
+    static constexpr qint64 kMaxGridCells = qint64(1) << 20;
     QList<QVariantList> grid() const;
 
     // Writes to a temporary file beside `path` and then replaces `path`, so
@@ -103,7 +111,8 @@ private:
 
     static quint64 cellKey(int row, int column) { return (quint64(row) << 16) | quint64(column); }
     bool fail(const QString& message);
-    bool checkSheetName(const QString& name);
+    bool checkSheetName(const QString& name, int ignoredSheet = -1);
+    bool isUntouchedStandIn() const;
     Sheet& sheet() { return m_sheets[size_t(m_current)]; }
     const Sheet& sheet() const { return m_sheets[size_t(m_current)]; }
     bool writeFile(const QString& path);
@@ -111,8 +120,9 @@ private:
     std::vector<Sheet> m_sheets;
     int m_current = 0;
     bool m_loaded = false;
+    bool m_standIn = true; // m_sheets[0] is the stand-in "Sheet1"
     QString m_path;
-    QString m_error;
+    mutable QString m_error;
 };
 
 } // namespace corvane::hmi::xlsx

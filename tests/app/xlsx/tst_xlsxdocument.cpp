@@ -188,7 +188,8 @@ private slots:
 
         Document loaded(file);
         QVERIFY2(loaded.isLoaded(), qPrintable(loaded.errorString()));
-        QCOMPARE(loaded.sheetNames(), (QStringList { "Sheet1", "报告", "Data" }));
+        // No blank "Sheet1" in front: the first named sheet took its place.
+        QCOMPARE(loaded.sheetNames(), (QStringList { "报告", "Data" }));
         QVERIFY(loaded.selectSheet(QStringLiteral("报告")));
         QCOMPARE(loaded.read(QStringLiteral("A1")).toString(), QStringLiteral("设备测试报告"));
         QCOMPARE(loaded.read(2, 2).toString(), QStringLiteral("张三"));
@@ -202,7 +203,7 @@ private slots:
         QCOMPARE(loaded.rowHeight(5), 10.0);
         QCOMPARE(loaded.dimension().toString(), QStringLiteral("A1:G3"));
 
-        QVERIFY(loaded.selectSheet(2));
+        QVERIFY(loaded.selectSheet(1));
         QCOMPARE(loaded.dimension().toString(), QStringLiteral("A1:AD1000"));
         const QList<QVariantList> grid = loaded.grid();
         QCOMPARE(grid.size(), 1000);
@@ -211,9 +212,69 @@ private slots:
         QCOMPARE(grid[999][29].toInt(), 7);
         QVERIFY(!grid[500][10].isValid());
 
-        QVERIFY(loaded.selectSheet(0));
+        QVERIFY(loaded.addSheet(QStringLiteral("Empty")));
         QVERIFY(!loaded.dimension().isValid());
         QVERIFY(loaded.grid().isEmpty());
+    }
+
+    void firstNamedSheetReplacesTheStandIn()
+    {
+        // A fresh workbook: the first sheet added is the first sheet, even
+        // under the stand-in's own name in another case.
+        Document named;
+        QVERIFY(named.addSheet(QStringLiteral("sheet1")));
+        QCOMPARE(named.sheetNames(), QStringList { "sheet1" });
+        QVERIFY(named.addSheet(QStringLiteral("Two")));
+        QCOMPARE(named.sheetNames(), (QStringList { "sheet1", "Two" }));
+
+        // "Sheet1" written to before a sheet is added holds data and stays.
+        Document used;
+        used.write(1, 1, QStringLiteral("kept"));
+        QVERIFY(used.addSheet(QStringLiteral("Later")));
+        QCOMPARE(used.sheetNames(), (QStringList { "Sheet1", "Later" }));
+        Document widened;
+        widened.setColumnWidth(1, 12);
+        QVERIFY(widened.addSheet(QStringLiteral("Later")));
+        QCOMPARE(widened.sheetNames(), (QStringList { "Sheet1", "Later" }));
+
+        // A loaded workbook's first sheet is never a stand-in, even if empty.
+        const QString file = path(QStringLiteral("stand-in.xlsx"));
+        QVERIFY(Document().saveAs(file));
+        Document loaded(file);
+        QVERIFY(loaded.isLoaded());
+        QVERIFY(loaded.addSheet(QStringLiteral("Added")));
+        QCOMPARE(loaded.sheetNames(), (QStringList { "Sheet1", "Added" }));
+    }
+
+    void gridRefusesASheetPastTheBudget()
+    {
+        // One value in the far corner would ask for rows x columns cells.
+        Document doc;
+        QVERIFY(doc.write(1, 1, QStringLiteral("a")));
+        QVERIFY(doc.write(kMaxRows, kMaxColumns, 1));
+        QVERIFY(doc.grid().isEmpty());
+        QVERIFY2(doc.errorString().contains(QLatin1String("more than")), qPrintable(doc.errorString()));
+        QCOMPARE(doc.read(kMaxRows, kMaxColumns).toInt(), 1);
+
+        // The same read from a file that someone chose.
+        const QString file = path(QStringLiteral("far-corner.xlsx"));
+        QVERIFY2(doc.saveAs(file), qPrintable(doc.errorString()));
+        const Document loaded(file);
+        QVERIFY2(loaded.isLoaded(), qPrintable(loaded.errorString()));
+        QVERIFY(loaded.grid().isEmpty());
+        QVERIFY(loaded.errorString().contains(QLatin1String("XFD1048576")));
+
+        // A sheet exactly at the budget still comes back whole.
+        Document edge;
+        QVERIFY(edge.write(1024, 1024, 5));
+        QCOMPARE(qint64(1024) * 1024, Document::kMaxGridCells);
+        const QList<QVariantList> grid = edge.grid();
+        QCOMPARE(grid.size(), 1024);
+        QCOMPARE(grid.last().size(), 1024);
+        QCOMPARE(grid[1023][1023].toInt(), 5);
+        Document over;
+        QVERIFY(over.write(1025, 1024, 5));
+        QVERIFY(over.grid().isEmpty());
     }
 
     void openpyxlReadsTheReport()
@@ -224,7 +285,7 @@ private slots:
 
         const QJsonObject dump = dumpWithOpenpyxl(file);
         QVERIFY(!dump.isEmpty());
-        QCOMPARE(dump.value("sheets").toArray(), (QJsonArray { "Sheet1", "报告", "Data" }));
+        QCOMPARE(dump.value("sheets").toArray(), (QJsonArray { "报告", "Data" }));
 
         const QJsonObject report = dump.value("data").toObject().value("报告").toObject();
         const QJsonObject cells = report.value("cells").toObject();
@@ -326,6 +387,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, accepted);
         Document doc;
+        QVERIFY(doc.addSheet(QStringLiteral("Sheet1")));
         QCOMPARE(doc.addSheet(name), accepted);
         QCOMPARE(doc.sheetNames().size(), accepted ? 2 : 1);
         QCOMPARE(doc.currentSheetName(), accepted ? name : QStringLiteral("Sheet1"));
