@@ -1,6 +1,7 @@
 #include "AsyncLogger.h"
 
 #include "AppPaths.h"
+#include "LogTimeText.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,13 +19,46 @@ constexpr int kFatalWaitMs = 3000;
 // itself must not come back into it.
 thread_local bool tl_inHandler = false;
 
+constexpr int kFatalFileWaitMs = 1000;
+
+const char* levelTag(int level)
+{
+    switch (level) {
+    case QtDebugMsg: return "] [DEBUG] ";
+    case QtWarningMsg: return "] [WARN] ";
+    case QtCriticalMsg: return "] [ERROR] ";
+    case QtFatalMsg: return "] [FATAL] ";
+    case QtInfoMsg: return "] [INFO] ";
+    default: return "] [UNKNOWN] ";
+    }
+}
+
+// The bytes of formatLine() plus a line end, built straight into `out`
+// without an intermediate string per line.
+void appendLine(QByteArray& out, const LogEntry& e, LogTimeText& time)
+{
+    out += '[';
+    time.append(out, e.timeMs);
+    out += levelTag(e.level);
+    out += e.message.toUtf8();
+    if (!e.file.isEmpty()) {
+        out += "  (";
+        out += e.file.toUtf8();
+        out += ':';
+        out += QByteArray::number(e.line);
+        out += ", ";
+        out += e.function.toUtf8();
+        out += ')';
+    }
+    out += '\n';
+}
+
 QByteArray encodeBatch(const QList<LogEntry>& entries)
 {
+    LogTimeText time;
     QByteArray out;
-    for (const LogEntry& e : entries) {
-        out += AsyncLogger::formatLine(e).toUtf8();
-        out += '\n';
-    }
+    for (const LogEntry& e : entries)
+        appendLine(out, e, time);
     return out;
 }
 
@@ -61,12 +95,11 @@ QString AsyncLogger::levelName(int level)
 
 QString AsyncLogger::formatLine(const LogEntry& entry)
 {
-    QString line = QStringLiteral("[%1] [%2] %3")
-                       .arg(entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                            levelName(entry.level), entry.message);
-    if (!entry.file.isEmpty())
-        line += QStringLiteral("  (%1:%2, %3)").arg(entry.file).arg(entry.line).arg(entry.function);
-    return line;
+    LogTimeText time;
+    QByteArray line;
+    appendLine(line, entry, time);
+    line.chop(1);
+    return QString::fromUtf8(line);
 }
 
 QString AsyncLogger::resolveLogFilePath()
@@ -94,32 +127,53 @@ void AsyncLogger::enqueue(LogEntry entry)
     queue_.push(std::move(entry));
 }
 
+bool AsyncLogger::waitHandled(qint64 target, const QDeadlineTimer& deadline)
+{
+    while (handled_ < target) {
+        if (!batchWritten_.wait(&queue_.mutex, deadline))
+            break;
+    }
+    return handled_ >= target;
+}
+
 void AsyncLogger::writeFatal(LogEntry entry)
 {
-    QMutexLocker lock(&queue_.mutex);
     const bool onWriter = QThread::currentThread() == &thread_;
-    bool entryQueued = false;
-    if (!queue_.writerEnded && !onWriter) {
-        queue_.pushLocked(entry);
-        const qint64 target = queue_.enqueued;
-        entryQueued = true;
-        const QDeadlineTimer deadline(kFatalWaitMs);
-        while (handled_ < target) {
-            if (!batchWritten_.wait(&queue_.mutex, deadline))
-                break;
+    qint64 target = -1; // the entry's place in the queue; -1: not queued
+    {
+        QMutexLocker lock(&queue_.mutex);
+        if (!queue_.writerEnded && !onWriter) {
+            queue_.pushLocked(entry);
+            target = queue_.enqueued;
+            if (waitHandled(target, QDeadlineTimer(kFatalWaitMs)))
+                return;
         }
-        if (handled_ >= target)
-            return;
-        // The writer did not get there in time: write what is left ourselves.
-        entryQueued = taken_ < target;
     }
+
+    // The writer did not get there in time (or cannot). Write the lines it
+    // has not taken, but only while it is not inside a write itself: a writer
+    // stuck on the disk keeps the file, and its batch must not be cut by ours.
+    if (!fileMutex_.tryLock(onWriter ? 0 : kFatalFileWaitMs))
+        return;
     QList<LogEntry> rest;
-    rest.swap(queue_.items);
-    if (!entryQueued)
-        rest.append(entry);
-    handled_ += rest.size();
-    const QString path = path_.isEmpty() ? resolveLogFilePath() : path_;
+    QString path;
+    {
+        QMutexLocker lock(&queue_.mutex);
+        // Taken by the writer means written already: the file was free, so
+        // its batch is done.
+        if (target > 0 && taken_ >= target) {
+            fileMutex_.unlock();
+            return;
+        }
+        rest.swap(queue_.items);
+        taken_ += rest.size();
+        handled_ += rest.size();
+        if (target < 0)
+            rest.append(entry);
+        path = path_.isEmpty() ? resolveLogFilePath() : path_;
+    }
     appendDirect(path, rest);
+    fileMutex_.unlock();
 }
 
 void AsyncLogger::appendDirect(const QString& path, const QList<LogEntry>& entries)
@@ -134,29 +188,19 @@ void AsyncLogger::appendDirect(const QString& path, const QList<LogEntry>& entri
 
 void AsyncLogger::flushOnce(int timeoutMs)
 {
-    QMutexLocker lock(&queue_.mutex);
-    if (queue_.items.isEmpty())
-        return;
-    const qint64 target = batchCount_.load() + 1;
-    queue_.wakeUp.wakeOne();
-    const QDeadlineTimer deadline(timeoutMs, Qt::CoarseTimer);
-    while (batchCount_.load() < target) {
-        if (!batchWritten_.wait(&queue_.mutex, deadline))
-            break;
-    }
+    // Not just the batch in progress: lines queued after the writer took its
+    // batch are the last ones before a quit and must not be left behind.
+    waitUntilWritten(timeoutMs);
 }
 
 bool AsyncLogger::waitUntilWritten(int timeoutMs)
 {
     QMutexLocker lock(&queue_.mutex);
     const qint64 target = queue_.enqueued;
+    if (handled_ >= target)
+        return true;
     queue_.wakeUp.wakeOne();
-    const QDeadlineTimer deadline(timeoutMs);
-    while (handled_ < target) {
-        if (!batchWritten_.wait(&queue_.mutex, deadline))
-            break;
-    }
-    return handled_ >= target;
+    return waitHandled(target, QDeadlineTimer(timeoutMs));
 }
 
 qint64 AsyncLogger::droppedCount()
@@ -201,8 +245,10 @@ void AsyncLogger::writerLoop()
         return;
     }
 
+    LogTimeText time;
+    QByteArray bytes;
+    QList<LogEntry> batch;
     for (;;) {
-        QList<LogEntry> batch;
         {
             QMutexLocker lock(&queue_.mutex);
             while (queue_.items.isEmpty())
@@ -211,25 +257,36 @@ void AsyncLogger::writerLoop()
             taken_ += batch.size();
         }
 
-        // Disk work happens outside the lock.
-        file.write(encodeBatch(batch));
-        file.flush();
-        ++batchCount_;
-        {
-            QMutexLocker lock(&queue_.mutex);
-            handled_ += batch.size();
-            batchWritten_.wakeAll();
-        }
+        // Formatting and disk work happen outside the queue's lock; the whole
+        // batch goes to the file in one write.
+        bytes.resize(0);
+        for (const LogEntry& e : std::as_const(batch))
+            appendLine(bytes, e, time);
+        const qsizetype count = batch.size();
+        batch.clear();
 
+        fileMutex_.lock();
+        file.write(bytes);
+        file.flush();
+        bool reopened = true;
         const qint64 limit = maxFileSize_.load();
         if (limit > 0 && file.size() > limit) {
             file.close();
             rotateFiles(path, backups_);
             QDir().mkpath(folder);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-                endWriter();
-                return;
-            }
+            reopened = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+        }
+        fileMutex_.unlock();
+
+        ++batchCount_;
+        {
+            QMutexLocker lock(&queue_.mutex);
+            handled_ += count;
+            batchWritten_.wakeAll();
+        }
+        if (!reopened) {
+            endWriter();
+            return;
         }
     }
 }
@@ -243,7 +300,7 @@ void asyncLogMessageHandler(QtMsgType type, const QMessageLogContext& context, c
     LogEntry entry;
     entry.level = int(type);
     entry.message = message;
-    entry.time = QDateTime::currentDateTime();
+    entry.timeMs = QDateTime::currentMSecsSinceEpoch();
     AsyncLogger* logger = AsyncLogger::instance();
     if (type == QtFatalMsg)
         logger->writeFatal(std::move(entry));

@@ -2,8 +2,9 @@
 
 #include "WriterQueue.h"
 
-#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -18,7 +19,7 @@ namespace corvane::hmi {
 struct LogEntry {
     int level = 0;        // QtMsgType: 0 debug, 1 warning, 2 critical, 3 fatal, 4 info
     QString message;
-    QDateTime time;       // local time at which the handler took the message
+    qint64 timeMs = 0;    // when the handler took the message, ms since the epoch
     QString file;         // source location; empty from the message handler
     QString function;
     int line = 0;
@@ -52,10 +53,14 @@ public:
 
     void enqueue(LogEntry entry);
     // Writes everything queued and then the fatal entry before returning, so
-    // that the line is on disk when the framework aborts the process.
+    // that the line is on disk when the framework aborts the process. When
+    // the writer is stuck on the disk past the wait, the lines it has not
+    // taken are written here, but only once the file is free: a line is never
+    // written twice, and never into the middle of the writer's batch; a disk
+    // that stays stuck costs the fatal line rather than the process.
     void writeFatal(LogEntry entry);
-    // Waits at most timeoutMs for one more written batch; returns at once
-    // when nothing is queued.
+    // Waits at most timeoutMs until every entry queued before the call is
+    // written; returns at once when nothing is queued.
     void flushOnce(int timeoutMs);
     // Waits until every entry queued so far is written (or dropped); true on
     // success within the time.
@@ -76,8 +81,13 @@ private:
     void writerLoop();
     void endWriter();
     static void appendDirect(const QString& path, const QList<LogEntry>& entries);
+    // Waits on batchWritten_ until handled_ reaches target; queue_.mutex held.
+    bool waitHandled(qint64 target, const QDeadlineTimer& deadline);
 
     QThread thread_;
+    // Held by whoever writes to the file: the writer for a batch (write,
+    // flush, rotation), the fatal path for its lines.
+    QMutex fileMutex_;
     // The handler queues here and wakes the writer through its condition.
     WriterQueue<LogEntry> queue_;
     QWaitCondition batchWritten_;
@@ -94,7 +104,8 @@ private:
 // Installed with qInstallMessageHandler at start-up.
 void asyncLogMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
-// For aboutToQuit: gives the writer at most 1500 ms for one more batch.
+// For aboutToQuit: gives the writer at most 1500 ms to write every line
+// queued before the quit.
 void flushLogOnQuit();
 
 } // namespace corvane::hmi

@@ -1,6 +1,7 @@
 #include "FileLog.h"
 
 #include "AppPaths.h"
+#include "LogTimeText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,28 @@ namespace {
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 constexpr int kFlushEveryLines = 50;
 constexpr unsigned long kFailurePauseMs = 100;
+
+bool needsQuotes(const QString& cell)
+{
+    for (const QChar c : cell) {
+        const char16_t u = c.unicode();
+        if (u == u',' || u == u'"' || u == u'\n' || u == u'\r' || u == u'\t')
+            return true;
+    }
+    return false;
+}
+
+// escapeCell() as UTF-8, appended to `out`.
+void appendCell(QByteArray& out, const QString& cell)
+{
+    if (!needsQuotes(cell)) {
+        out += cell.toUtf8();
+        return;
+    }
+    out += '"';
+    out += cell.toUtf8().replace('"', "\"\"");
+    out += '"';
+}
 
 } // namespace
 
@@ -98,15 +121,7 @@ void FileLog::stop()
 
 QString FileLog::escapeCell(const QString& cell)
 {
-    static const QString special = QStringLiteral(",\"\n\r\t");
-    bool quote = false;
-    for (const QChar c : cell) {
-        if (special.contains(c)) {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote)
+    if (!needsQuotes(cell))
         return cell;
     QString out = cell;
     out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -176,15 +191,20 @@ void FileLog::run()
         return true;
     };
 
-    const auto writeText = [&](const QString& text) -> bool {
-        QByteArray bytes;
+    // One line's bytes, reused from row to row.
+    QByteArray bytes;
+    LogTimeText time;
+    const auto writeBytes = [&]() -> bool {
         if (bomPending) {
-            bytes = kUtf8Bom;
+            bytes.prepend(kUtf8Bom);
             bomPending = false;
         }
-        bytes += text.toUtf8();
-        bytes += '\n';
         return file->write(bytes) == bytes.size();
+    };
+    const auto writeText = [&](const QString& text) -> bool {
+        bytes = text.toUtf8();
+        bytes += '\n';
+        return writeBytes();
     };
 
     const auto writeRow = [&](const FileLogRow& row) -> bool {
@@ -202,11 +222,14 @@ void FileLog::run()
             headerPending = false;
             ++lineCounter;
         }
-        QStringList cells;
-        cells.reserve(row.cells.size() + 1);
-        cells << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        cells << row.cells;
-        if (!writeText(csvLine(cells)))
+        bytes.resize(0);
+        time.append(bytes, QDateTime::currentMSecsSinceEpoch());
+        for (const QString& cell : row.cells) {
+            bytes += ',';
+            appendCell(bytes, cell);
+        }
+        bytes += '\n';
+        if (!writeBytes())
             return false;
         ++lineCounter;
         if (lineCounter % kFlushEveryLines == 0) {
@@ -222,41 +245,65 @@ void FileLog::run()
         return true;
     };
 
-    for (;;) {
-        FileLogRow row;
-        {
+    // The writer takes every queued row at once, so producers and writer
+    // meet on the lock once per batch, not once per row.
+    QList<FileLogRow> batch;
+    qsizetype next = 0;
+    bool ended = false;
+    while (!ended) {
+        if (next == batch.size()) {
+            batch.clear();
+            next = 0;
             QMutexLocker lock(&queue_.mutex);
             while (queue_.items.isEmpty() && running_)
                 queue_.wakeUp.wait(&queue_.mutex);
             if (queue_.items.isEmpty())
                 break;
-            row = queue_.items.takeFirst();
-            ++dequeued_;
+            batch.swap(queue_.items);
+            dequeued_ += batch.size();
         }
-        if (row.cells.isEmpty())
-            continue;
 
-        bool ok = false;
-        try {
-            ok = writeRow(row);
-        } catch (...) {
-            ok = false;
+        // Rows written or failed in this pass, counted under one lock.
+        qint64 written = 0;
+        qint64 failed = 0;
+        while (next < batch.size()) {
+            const FileLogRow& row = batch.at(next++);
+            if (row.cells.isEmpty())
+                continue;
+            bool ok = false;
+            try {
+                ok = writeRow(row);
+            } catch (...) {
+                ok = false;
+            }
+            if (ok) {
+                failures = 0;
+                ++written;
+                continue;
+            }
+            ++failures;
+            ++failed;
+            if (failures >= kMaxConsecutiveFailures)
+                ended = true;
+            break;
         }
-        if (ok) {
-            failures = 0;
-            QMutexLocker lock(&queue_.mutex);
-            ++written_;
-            continue;
-        }
-        ++failures;
         {
             QMutexLocker lock(&queue_.mutex);
-            ++failed_;
+            written_ += written;
+            failed_ += failed;
+            // An ending writer leaves the rest of its batch in the queue,
+            // in front of what came since.
+            if (ended && next < batch.size()) {
+                dequeued_ -= batch.size() - next;
+                QList<FileLogRow> rest = batch.mid(next);
+                rest.append(queue_.items);
+                queue_.items.swap(rest);
+            }
         }
-        if (failures >= kMaxConsecutiveFailures)
-            break;
-        file.reset();
-        QThread::msleep(kFailurePauseMs);
+        if (failed > 0 && !ended) {
+            file.reset();
+            QThread::msleep(kFailurePauseMs);
+        }
     }
     closeFile();
 

@@ -15,6 +15,11 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -111,6 +116,39 @@ int scenarioFatal()
     return 0; // not reached
 }
 
+// Rounds of many lines and one more right before the quit flush: after the
+// flush nothing may still wait to be written. The process then ends at once,
+// as the tool does after aboutToQuit.
+int scenarioQuit()
+{
+    AsyncLogger* logger = AsyncLogger::instance();
+    // Long lines keep the writer busy with a batch while more are queued.
+    const QString payload(1000, QLatin1Char('x'));
+    int unwritten = 0;
+    logger->setMaxFileSize(0);
+    for (int round = 0; round < 100; ++round) {
+        for (int i = 0; i < 200; ++i)
+            log(QtDebugMsg, payload);
+        log(QtWarningMsg, QStringLiteral("last-before-quit %1").arg(round));
+        flushLogOnQuit();
+        if (!logger->waitUntilWritten(0))
+            ++unwritten;
+    }
+    report(QStringLiteral("unwritten"), QString::number(unwritten));
+    std::_Exit(0);
+}
+
+// The log file is a pipe that nobody reads: the writer gets stuck inside a
+// write, as on a stalled disk, and then a fatal message comes.
+int scenarioStall()
+{
+    qInstallMessageHandler(asyncLogMessageHandler);
+    for (int i = 0; i < 10000; ++i)
+        qDebug() << "stalled line" << i;
+    qFatal("fatal-line %d", 42);
+    return 0; // not reached
+}
+
 // Messages logged with no application object at all (before it exists or
 // after it is gone) still reach the file.
 int scenarioNoApplication()
@@ -132,6 +170,10 @@ int runScenario(const QString& name)
         return scenarioUnopenable();
     if (name == QLatin1String("fatal"))
         return scenarioFatal();
+    if (name == QLatin1String("quit"))
+        return scenarioQuit();
+    if (name == QLatin1String("stall"))
+        return scenarioStall();
     return 2;
 }
 
@@ -141,9 +183,8 @@ struct ChildResult {
     QMap<QString, QString> values;
 };
 
-ChildResult runChild(const QString& scenario, const QTemporaryDir& home, const QString* logDir)
+QProcessEnvironment childEnvironment(const QTemporaryDir& home, const QString* logDir)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
@@ -151,7 +192,13 @@ ChildResult runChild(const QString& scenario, const QTemporaryDir& home, const Q
     env.remove(QStringLiteral("KALDOR_LOG_DIR"));
     if (logDir)
         env.insert(QStringLiteral("KALDOR_LOG_DIR"), *logDir);
-    p.setProcessEnvironment(env);
+    return env;
+}
+
+ChildResult runChild(const QString& scenario, const QTemporaryDir& home, const QString* logDir)
+{
+    QProcess p;
+    p.setProcessEnvironment(childEnvironment(home, logDir));
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--scenario"), scenario});
     ChildResult r;
     if (!p.waitForFinished(60000)) {
@@ -188,6 +235,8 @@ private slots:
     void noLineLostAcrossRotations();
     void unopenableFileDropsEntries();
     void fatalMessageIsWrittenBeforeAbort();
+    void lastLinesBeforeQuitAreWritten();
+    void fatalLineOnAStalledDisk();
     void writesWithoutApplicationObject();
 
 private:
@@ -225,7 +274,7 @@ void tst_AsyncLogger::lineFormat()
     LogEntry e;
     e.level = QtCriticalMsg;
     e.message = QStringLiteral("[Probe] two\nlines");
-    e.time = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 45));
+    e.timeMs = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 45)).toMSecsSinceEpoch();
     QCOMPARE(AsyncLogger::formatLine(e), QStringLiteral("[2024-03-05 07:08:09.045] [ERROR] [Probe] two\nlines"));
     e.file = QStringLiteral("a.cpp");
     e.line = 12;
@@ -281,7 +330,7 @@ void tst_AsyncLogger::rotatesOnlyPastTheLimit()
     const qint64 before = QFileInfo(path).size();
     LogEntry probe;
     probe.level = QtDebugMsg;
-    probe.time = QDateTime::currentDateTime();
+    probe.timeMs = QDateTime::currentMSecsSinceEpoch();
     probe.message = QStringLiteral("exact-size line");
     const qint64 lineBytes = AsyncLogger::formatLine(probe).toUtf8().size() + 1;
 
@@ -412,6 +461,74 @@ void tst_AsyncLogger::fatalMessageIsWrittenBeforeAbort()
             ++next;
     }
     QCOMPARE(next, 200);
+}
+
+void tst_AsyncLogger::lastLinesBeforeQuitAreWritten()
+{
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    const QString logPath = dir.path();
+    const ChildResult r = runChild(QStringLiteral("quit"), home, &logPath);
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = readLines(dir.filePath(QStringLiteral("app.log")));
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(r.values.value(QStringLiteral("unwritten")), QStringLiteral("0"));
+    QVERIFY2(lines.last().endsWith(QStringLiteral("[WARN] last-before-quit 99")), qPrintable(lines.last().left(80)));
+    QCOMPARE(lines.size(), 100 * 201);
+}
+
+void tst_AsyncLogger::fatalLineOnAStalledDisk()
+{
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    const QString logPath = dir.path();
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("app.log")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    // A reader that never reads while the child runs: the writer's open
+    // succeeds and its writes stop once the pipe is full.
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+
+    QProcess p;
+    p.setProcessEnvironment(childEnvironment(home, &logPath));
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--scenario"), QStringLiteral("stall")});
+    // The fatal path gives up on the stuck file after a few seconds and lets
+    // the process abort; it never blocks on the file the writer holds.
+    const bool ended = p.waitForFinished(30000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+
+    QByteArray text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, qsizetype(n));
+    }
+    ::close(reader);
+    QVERIFY2(ended, "the fatal message blocked on the stalled file");
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+
+    // What reached the pipe is whole lines from the writer, in order (the
+    // last may be cut where the pipe filled), and no fatal line in between.
+    QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    lines.removeLast();
+    QVERIFY(!lines.isEmpty());
+    // (QFile's own warnings about the pipe are lines of the log too.)
+    const QRegularExpression any(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] \\[(DEBUG|WARN)\\] "));
+    const QRegularExpression stalled(QStringLiteral("\\] \\[DEBUG\\] stalled line (\\d+)$"));
+    int next = 0;
+    for (const QString& line : std::as_const(lines)) {
+        QVERIFY2(any.match(line).hasMatch(), qPrintable(line));
+        const auto m = stalled.match(line);
+        if (m.hasMatch())
+            QCOMPARE(m.captured(1).toInt(), next++);
+    }
+    QVERIFY(next > 0);
+    QVERIFY(!text.contains("FATAL"));
 }
 
 void tst_AsyncLogger::writesWithoutApplicationObject()
