@@ -1,4 +1,4 @@
-#include "support/PtyPair.h"
+#include "serialsim/PtyPair.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -14,7 +14,7 @@
 
 #include <utility>
 
-namespace kbtest {
+namespace serialsim {
 
 namespace {
 
@@ -66,12 +66,22 @@ PtyPair::PtyPair(QObject* parent)
 
 PtyPair::~PtyPair()
 {
+    hangUp();
+}
+
+void PtyPair::hangUp()
+{
     delete m_readNotifier;
+    m_readNotifier = nullptr;
     delete m_writeNotifier;
+    m_writeNotifier = nullptr;
     if (m_slave >= 0)
         ::close(m_slave);
     if (m_master >= 0)
         ::close(m_master);
+    m_slave = -1;
+    m_master = -1;
+    m_outgoing.clear();
 }
 
 void PtyPair::onReadable()
@@ -82,6 +92,8 @@ void PtyPair::onReadable()
 
 qint64 PtyPair::drain()
 {
+    if (m_master < 0)
+        return 0;
     char buffer[4096];
     qint64 total = 0;
     for (;;) {
@@ -138,6 +150,8 @@ bool PtyPair::write(const QByteArray& data)
 
 void PtyPair::flush()
 {
+    if (m_master < 0)
+        return;
     qint64 written = 0;
     while (!m_outgoing.isEmpty()) {
         const ssize_t n = ::write(m_master, m_outgoing.constData(), size_t(m_outgoing.size()));
@@ -169,4 +183,4 @@ bool PtyPair::waitForBytesWritten(int timeoutMs)
     return true;
 }
 
-} // namespace kbtest
+} // namespace serialsim

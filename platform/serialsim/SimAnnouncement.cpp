@@ -1,0 +1,60 @@
+#include "serialsim/SimAnnouncement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace serialsim {
+
+QString announcementFile()
+{
+    const QString explicitFile = qEnvironmentVariable("KALDOR_SERIALSIM_PORTS_FILE");
+    if (!explicitFile.isEmpty())
+        return explicitFile;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime + QStringLiteral("/kaldor-serialsim.ports");
+    return QDir::tempPath() + QStringLiteral("/kaldor-serialsim-%1.ports").arg(::getuid());
+}
+
+bool writeAnnouncement(const QList<QPair<QString, QString>>& devices, const QString& file)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    for (const auto& [kind, path] : devices)
+        out.write(QStringLiteral("%1 %2\n").arg(kind, path).toUtf8());
+    return out.commit();
+}
+
+void removeAnnouncement(const QString& file)
+{
+    QFile::remove(file);
+}
+
+QStringList announcedPorts(const QString& file)
+{
+    QFile in(file);
+    QStringList ports;
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return ports;
+    // The file is small; anything longer than a few lines is not ours.
+    const QList<QByteArray> lines = in.read(4096).split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() != 2)
+            continue;
+        const QString path = QString::fromUtf8(parts[1]);
+        struct stat st {};
+        if (path.startsWith(QLatin1String("/dev/")) && ::stat(path.toLocal8Bit().constData(), &st) == 0
+            && S_ISCHR(st.st_mode) && !ports.contains(path))
+            ports.append(path);
+    }
+    return ports;
+}
+
+} // namespace serialsim

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace serialsim {
+
+// Where the serial hand simulator announces its pseudo-terminals: the file
+// named by KALDOR_SERIALSIM_PORTS_FILE, else "kaldor-serialsim.ports" in the
+// user's runtime folder (the temporary folder, per user, without one).
+// One line per device: its kind and the port path.
+QString announcementFile();
+
+// Writes the lines "<kind> <path>" through a temporary file; false on failure.
+bool writeAnnouncement(const QList<QPair<QString, QString>>& devices, const QString& file = announcementFile());
+void removeAnnouncement(const QString& file = announcementFile());
+
+// The announced port paths that exist as character devices right now (a
+// file left by a simulator that did not end cleanly names nothing).
+QStringList announcedPorts(const QString& file = announcementFile());
+
+} // namespace serialsim
