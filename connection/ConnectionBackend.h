@@ -130,6 +130,10 @@ public:
     bool isShowingConnectFeedback() const { return false; }
     // Releases and destroys the link; no property or signal changes.
     void closePhysicalConnection();
+    // Hands the open link, still open, to the caller, which then closes it
+    // once no call on its hand can run any more; no property or signal
+    // changes. Null without a link.
+    std::unique_ptr<IHandConnection> takeLink() { return std::move(link_); }
     // Announces a disconnection; the link stays open and owned.
     void requestDisconnect();
     // Opens the link again with the current settings when none exists.

@@ -25,12 +25,13 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QMetaMethod>
 #include <QMetaObject>
+#include <QMutex>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QThread>
@@ -184,6 +185,19 @@ void closeFileLog(FileLog*& log)
     log->stop();
     delete log;
     log = nullptr;
+}
+
+// Objects left to a thread that is still inside a library call at shutdown.
+// They stay reachable here for the rest of the process: the thread may still
+// use them, and nothing may free them.
+void keepForStuckThread(const void* object)
+{
+    static auto* kept = new std::vector<const void*>;
+    static QBasicMutex guard;
+    if (!object)
+        return;
+    QMutexLocker lock(&guard);
+    kept->push_back(object);
 }
 
 ConnectionBackend* currentConnection()
@@ -401,16 +415,31 @@ UserMainWindow::~UserMainWindow()
         vendorRetryTimer_->stop();
 
     const Timings t = timings();
+    // One budget for every wait below, so that the whole shutdown ends well
+    // before the quit watchdog, however many calls are stuck.
+    const QDeadlineTimer budget(std::max(0, t.shutdownBudgetMs));
+    const auto within = [&budget](int ms) {
+        return QDeadlineTimer(std::min<qint64>(std::max(0, ms), budget.remainingTime()));
+    };
+
+    // The logs first: whatever happens to the threads, their rows reach the disk.
+    closeFileLog(pollCsvLog_);
+    if (pollWorker_)
+        pollWorker_->setActionCsvLogEnabled(false);
+    if (actionCsvLog_)
+        actionCsvLog_->stop();
+
     AppContext* context = AppContext::instance();
     ConnectionBackend* connection = context ? context->connectionBackend() : connectionBackend_;
 
-    // A firmware update still inside the library keeps the link open: its
-    // hand is abandoned with the connection below rather than freed under it.
-    const bool firmwareEnded = endFirmwareCall(connection, t.threadQuitWaitMs);
-    if (!firmwareEnded) {
-        qWarning() << "[UserMainWindow] firmware update did not end; leaving the link open";
-        connection = nullptr;
+    // A firmware update still inside the library is asked to end; its thread
+    // is waited for below, and the link stays open until then.
+    if (firmwareCallRunning()) {
+        if (sdk::Kaldor* hand = connection ? connection->hand() : nullptr)
+            guardedHandCall("ExitUpgradeMode", [hand] { hand->ExitUpgradeMode(0); });
     }
+    if (otaThread_)
+        otaThread_->quit();
 
     bool released = true;
     if (pollWorker_) {
@@ -423,67 +452,72 @@ UserMainWindow::~UserMainWindow()
                 loop.quit();
             });
         QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::releaseHand, Qt::QueuedConnection);
-        QTimer::singleShot(t.releaseWaitMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(int(within(t.releaseWaitMs).remainingTime()), &loop, &QEventLoop::quit);
         if (pollThread_ && pollThread_->isRunning())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         else
             answered = true; // no thread to answer: nothing can be using the hand
         disconnect(quitOnRelease);
         released = answered;
-        // The worker may still be inside a library call on the hand: the link
-        // is closed only once it has let go (here, or after its thread ended).
-        if (released && connection)
-            connection->closePhysicalConnection();
     }
 
     bool workerAbandoned = false;
     if (pollThread_ && pollThread_->isRunning()) {
         pollThread_->quit();
-        if (!pollThread_->wait(t.threadQuitWaitMs)) {
+        if (!pollThread_->wait(within(t.threadQuitWaitMs))) {
             qWarning() << "[UserMainWindow] poll thread did not stop; leaving it, its worker, the hand and the poll cache alive";
             pollThread_->setParent(nullptr);
+            keepForStuckThread(pollThread_);
             pollThread_ = nullptr;
             workerAbandoned = true;
         }
     }
 
-    if ((workerAbandoned || !firmwareEnded) && connectionBackend_) {
-        // Its link owns the hand object that a worker may still be using.
-        connectionBackend_->setParent(nullptr);
-        if (context)
-            context->setConnectionBackend(nullptr);
+    bool firmwareEnded = true;
+    if (otaThread_) {
+        if (!otaThread_->wait(within(t.shutdownBudgetMs))) {
+            qWarning() << "[UserMainWindow] firmware thread did not stop; leaving it, the link and the hand alive";
+            otaThread_->setParent(nullptr);
+            keepForStuckThread(otaThread_);
+            otaThread_ = nullptr;
+            firmwareEnded = false;
+        }
+        otaWorker_ = nullptr; // deleted with its thread's end
+    }
+
+    if (workerAbandoned || !firmwareEnded) {
+        // The link owns the hand object that a stuck call may still be using.
+        if (connectionBackend_) {
+            connectionBackend_->setParent(nullptr);
+            keepForStuckThread(connectionBackend_);
+            if (context && context->connectionBackend() == connectionBackend_)
+                context->setConnectionBackend(nullptr);
+        }
+        keepForStuckThread(parkedLink_.release());
+    } else {
+        // Nothing of the poll worker or the firmware worker can still be
+        // inside a call on the hand.
+        if (connection)
+            connection->closePhysicalConnection();
+        closeParkedLink();
     }
 
     if (workerAbandoned) {
-        // Rows must stop before anything else; the log itself stays alive with the worker.
-        pollWorker_->setActionCsvLogEnabled(false);
-        if (actionCsvLog_)
-            actionCsvLog_->stop();
+        // The action log stopped above; it stays alive with the worker, which may still hold it.
+        keepForStuckThread(actionCsvLog_);
+        keepForStuckThread(pollWorker_);
+        keepForStuckThread(pollCache_);
         actionCsvLog_ = nullptr;
         pollWorker_ = nullptr;
         pollCache_ = nullptr; // still written by the abandoned worker
     } else {
         if (pollWorker_) {
             pollWorker_->setCache(nullptr);
-            if (!released && connection)
-                connection->closePhysicalConnection();
             delete pollWorker_;
             pollWorker_ = nullptr;
         }
         closeFileLog(actionCsvLog_);
     }
-
-    if (otaThread_) {
-        otaThread_->quit();
-        if (!otaThread_->wait(t.threadQuitWaitMs)) {
-            qWarning() << "[UserMainWindow] firmware thread did not stop; leaving it running";
-            otaThread_->setParent(nullptr);
-            otaThread_ = nullptr;
-        }
-        otaWorker_ = nullptr;
-    }
-
-    closeFileLog(pollCsvLog_);
 
     if (ownsEngine_)
         delete engine_;
@@ -1293,14 +1327,10 @@ void UserMainWindow::resetDeviceInfo()
 void UserMainWindow::onDisconnectRequested()
 {
     AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
     if (context && context->productTypeInt() == kProductGrapnelG1)
         gr1Backend_->setConnected(false);
     stopPolling(false);
-    // The link closes right after this signal; a firmware update still inside
-    // the library must let go of the hand first.
-    if (!endFirmwareCall(context ? context->connectionBackend() : nullptr, kFirmwareEndWaitMs))
-        qWarning() << "[UserMainWindow] firmware update did not end within" << kFirmwareEndWaitMs
-                   << "ms before the link closes";
     if (pollWorker_) {
         pollWorker_->requestStop();
         QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::releaseHand, Qt::QueuedConnection);
@@ -1308,8 +1338,18 @@ void UserMainWindow::onDisconnectRequested()
         // nothing of the worker may still be inside a call on that hand.
         pollWorker_->detachHandAndWait();
     }
-    if (context && context->connectionBackend() && !context->connected())
-        context->connectionBackend()->setConnectionState(false);
+    // A firmware update may still be inside the library with this link's hand.
+    // The window takes the link over instead of letting it close, asks the
+    // device to leave its upgrade mode, and closes the link once the firmware
+    // worker has returned; nothing here waits for it.
+    if (firmwareCallRunning() && !parkedLink_ && connection && connection->isPhysicallyConnected()) {
+        if (sdk::Kaldor* hand = connection->hand())
+            guardedHandCall("ExitUpgradeMode", [hand] { hand->ExitUpgradeMode(0); });
+        parkedLink_ = connection->takeLink();
+        qDebug() << "[UserMainWindow] firmware update still running; the link closes when it has returned";
+    }
+    if (connection && !context->connected())
+        connection->setConnectionState(false);
 }
 
 void UserMainWindow::stopPolling(bool forFirmwareUpdate)
@@ -1383,8 +1423,9 @@ void UserMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product
     ConnectionBackend* connection = context ? context->connectionBackend() : connectionBackend_;
     const int rememberedPage = currentPageIndex_;
     const bool connected = context && context->connected();
-    // A running firmware update keeps the hand to itself.
-    const bool updating = otaInProgress_.load();
+    // A running firmware update keeps the hand to itself, also when the
+    // window's own flag was cleared by an exit the device did not confirm.
+    const bool updating = otaInProgress_.load() || firmwareCallRunning();
 
     if (connected) {
         if (pollWorker_ && !updating)
@@ -1609,10 +1650,13 @@ void UserMainWindow::onOtaProgress(int currentPacket, int totalPackets, int stat
 
 void UserMainWindow::onOtaFinished()
 {
+    // A link taken over at a disconnect closes now; the user asked for no link.
+    const bool disconnectedMeanwhile = parkedLink_ != nullptr;
+    closeParkedLink();
     otaInProgress_.store(false);
     if (otaBackend_)
         otaBackend_->setExitEnabled(false);
-    if (otaResultKnown_ && otaSucceeded_) {
+    if (otaResultKnown_ && otaSucceeded_ && !disconnectedMeanwhile) {
         otaResultKnown_ = false;
         otaSucceeded_ = false;
         scheduleReconnect();
@@ -1628,6 +1672,7 @@ void UserMainWindow::onOtaFinished()
 
 void UserMainWindow::onOtaError(const QString& message)
 {
+    closeParkedLink();
     otaInProgress_.store(false);
     if (otaBackend_) {
         otaBackend_->showLog(tr("升级异常: %1").arg(message));
@@ -1665,19 +1710,18 @@ void UserMainWindow::scheduleReconnect()
     });
 }
 
-bool UserMainWindow::endFirmwareCall(ConnectionBackend* connection, int timeoutMs)
+bool UserMainWindow::firmwareCallRunning() const
 {
-    if (!otaWorker_ || !otaWorker_->isFlashing())
-        return true;
-    // Leaving the upgrade mode makes the library's update return; progress
-    // reports are queued to this thread, so a plain wait cannot deadlock.
-    if (sdk::Kaldor* hand = connection ? connection->hand() : nullptr)
-        guardedHandCall("ExitUpgradeMode", [&] { hand->ExitUpgradeMode(0); });
-    QElapsedTimer clock;
-    clock.start();
-    while (otaWorker_->isFlashing() && clock.elapsed() < timeoutMs)
-        QThread::msleep(5);
-    return !otaWorker_->isFlashing();
+    return otaWorker_ && otaWorker_->isFlashing();
+}
+
+void UserMainWindow::closeParkedLink()
+{
+    if (!parkedLink_ || firmwareCallRunning())
+        return;
+    qDebug() << "[UserMainWindow] firmware call returned; closing the link of the earlier disconnect";
+    guardedHandCall("release", [this] { parkedLink_->release(); });
+    parkedLink_.reset();
 }
 
 void UserMainWindow::exitUpgradeMode()
@@ -1693,11 +1737,12 @@ void UserMainWindow::exitUpgradeMode()
     bool left = false;
     guardedHandCall("ExitUpgradeMode", [&] { left = hand->ExitUpgradeMode(0); });
     otaBackend_->setExitEnabled(false);
-    otaInProgress_.store(false);
     if (!left) {
+        // An update that was running goes on: the window still counts it.
         otaBackend_->showLog(tr("退出升级失败：设备无应答"));
         return;
     }
+    otaInProgress_.store(false);
     otaBackend_->showLog(tr("退出升级成功"));
     otaExitRequested_.store(true);
     context->setConnected(true);

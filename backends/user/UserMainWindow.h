@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QJSEngine;
@@ -97,6 +98,9 @@ public:
         int reconnectDelayMs = 2000;
         int releaseWaitMs = 1500;
         int threadQuitWaitMs = 3000;
+        // Every wait of the shutdown together, well inside the 8 s quit
+        // watchdog: the logs are closed before the first of them.
+        int shutdownBudgetMs = 5000;
     };
 
     UserMainWindow(sdk::ProductType productType, QQmlApplicationEngine* engine, QObject* parent = nullptr);
@@ -247,9 +251,6 @@ private slots:
     void onOtaError(const QString& message);
 
 private:
-    // How long a disconnect waits for a running firmware call to let go of the hand.
-    static constexpr int kFirmwareEndWaitMs = 5000;
-
     // Construction.
     void createBackends();
     void setupEngine();
@@ -289,9 +290,11 @@ private:
     void startOtaUpdate(const QString& firmwarePath);
     void invokeOtaUpdate(const QString& firmwarePath);
     void exitUpgradeMode();
-    // Asks a running firmware update to end and waits until the library call
-    // has returned; false when it still runs after timeoutMs.
-    bool endFirmwareCall(ConnectionBackend* connection, int timeoutMs);
+    // True while the firmware worker is inside (or queued for) the library's update.
+    bool firmwareCallRunning() const;
+    // Closes a link taken over at a disconnect once the firmware call on its
+    // hand has returned.
+    void closeParkedLink();
     void scheduleReconnect();
     QString otaProgressText(int currentPacket, int totalPackets, int status);
 
@@ -339,6 +342,9 @@ private:
     bool pollErrorEnabled_ = true;
     QThread* otaThread_ = nullptr;
     OtaWorker* otaWorker_ = nullptr;
+    // The link of a disconnect that came while the firmware call still used
+    // its hand: open until that call has returned.
+    std::unique_ptr<IHandConnection> parkedLink_;
     std::vector<int16_t> lastPositions_;
     std::vector<int16_t> lastTemperatures_;
     std::vector<int16_t> lastCurrents_;

@@ -232,13 +232,10 @@ std::vector<int16_t> Kaldor::GetHandGesturePositions(int gesture)
 
 void Kaldor::UpdateFirmware(const std::string& path, OtaProgressCallback progress)
 {
-    // The device outlives this object while the update runs: deleting the
-    // hand meanwhile ends the link, and the update then ends on the lost link.
-    const std::shared_ptr<detail::SimHand> device = simShared();
-    if (device->gate("UpdateFirmware", ArgList()("path", path)("progress", progress ? "set" : "empty"),
-                     Kind::Command))
+    if (sim().gate("UpdateFirmware", ArgList()("path", path)("progress", progress ? "set" : "empty"),
+                   Kind::Command))
         return;
-    device->updateFirmware(path, progress);
+    sim().updateFirmware(path, progress);
 }
 
 bool Kaldor::ExitUpgradeMode(uint8_t reserved)

@@ -76,9 +76,6 @@ public:
 protected:
     explicit Kaldor(std::shared_ptr<detail::SimHand> sim);
     detail::SimHand& sim() const { return *sim_; }
-    // For a call that blocks: holding it keeps the device alive should the
-    // hand object be deleted meanwhile from another thread.
-    std::shared_ptr<detail::SimHand> simShared() const { return sim_; }
 
 private:
     std::shared_ptr<detail::SimHand> sim_;

@@ -401,10 +401,8 @@ void GrapnelG1::SendUsbCommand(const Gr1UsbCommand& c)
 
 void GrapnelG1::StartCalibration()
 {
-    // Blocks: the device outlives this object until the calibration is done.
-    const std::shared_ptr<detail::SimHand> device = simShared();
-    if (!device->gate("StartCalibration", {}, Kind::Command))
-        device->gr1Calibrate();
+    if (!sim().gate("StartCalibration", {}, Kind::Command))
+        sim().gr1Calibrate();
 }
 
 Gr1DeviceInfo GrapnelG1::GetGr1DeviceInfo()

@@ -79,8 +79,11 @@ private slots:
     void staleExitRequestIsCleared();
     void refusedStartReenablesTheButton();
     void productChangeDuringUpdate();
+    void productChangeAfterRefusedExit();
     void disconnectDuringUpdate();
+    void disconnectWhileUpdateGoesOn();
     void shutdownDuringUpdate();
+    void shutdownWhileUpdateGoesOn();
     void foldersAndLogFile();
 
 private:
@@ -331,6 +334,18 @@ void tst_UserWindowOta::refusedStartReenablesTheButton()
     QCOMPARE(logLines(ota).last(), QStringLiteral("未选择固件文件"));
 }
 
+// The order in which a hand was told to leave its upgrade mode and was closed.
+static QStringList exitAndCloseOrder(int id)
+{
+    QStringList names;
+    for (const std::string& text : sim::journalTexts(id)) {
+        const QString call = QString::fromStdString(text);
+        if (call.startsWith("ExitUpgradeMode") || call.startsWith("Close"))
+            names << call.section('(', 0, 0);
+    }
+    return names;
+}
+
 void tst_UserWindowOta::productChangeDuringUpdate()
 {
     nextHandFlashes({step(Status::FileLoaded, 0, 1), step(Status::Failed, -6, 1, 800)});
@@ -350,16 +365,30 @@ void tst_UserWindowOta::productChangeDuringUpdate()
     QCOMPARE(w.pollWorker()->hand(), h.hand());
 }
 
-// The order in which a hand was told to leave its upgrade mode and was closed.
-static QStringList exitAndCloseOrder(int id)
+void tst_UserWindowOta::productChangeAfterRefusedExit()
 {
-    QStringList names;
-    for (const std::string& text : sim::journalTexts(id)) {
-        const QString call = QString::fromStdString(text);
-        if (call.startsWith("ExitUpgradeMode") || call.startsWith("Close"))
-            names << call.section('(', 0, 0);
-    }
-    return names;
+    nextHandFlashes({step(Status::FileLoaded, 0, 1), step(Status::Failed, -6, 1, 1000)});
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    OtaBackend& ota = h.ota();
+    QVERIFY(h.openAndWait(kIndexKaldorM2));
+    sim::addFault(*h.hand(), {sim::FaultKind::Empty, "ExitUpgradeMode", -1, 0, 0, {}});
+    w.onOtaFirmwareFileSelected(firmwareFile("h.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return logLines(ota).contains("固件文件已加载，总包数: 1"); }, 5000));
+
+    // The device did not confirm the exit: the update still runs.
+    ota.exitUpgrade();
+    QCOMPARE(logLines(ota).last(), QStringLiteral("退出升级失败：设备无应答"));
+    QVERIFY(w.otaInProgress());
+
+    // A product change meanwhile leaves the hand to the update.
+    h.connection()->setProductIndex(kIndexKaldorM3);
+    QVERIFY(w.pollWorker()->hand() == nullptr);
+    QVERIFY(!w.pollTimerActive());
+
+    QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
+    QVERIFY(logLines(ota).contains("升级提示: 数据传输超时"));
+    QCOMPARE(w.pollWorker()->hand(), h.hand());
 }
 
 void tst_UserWindowOta::disconnectDuringUpdate()
@@ -373,22 +402,53 @@ void tst_UserWindowOta::disconnectDuringUpdate()
     w.onOtaFirmwareFileSelected(firmwareFile("f.bin"));
     QVERIFY(QTest::qWaitFor([&] { return logLines(h.ota()).contains("固件文件已加载，总包数: 3"); }, 5000));
 
-    QElapsedTimer clock;
-    clock.start();
     emit h.connection()->sliderConnectionChangedByUser(false);
-    // Before the link closed, the device was told to leave its upgrade mode and
-    // the library's update had returned (it would otherwise run into the
-    // remaining 300 ms steps on a freed hand).
-    QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode", "Close"}));
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(QTest::qWaitFor([&] { return !w.otaInProgress(); }, 5000));
-    // The update ended on a closed link: polling stays off and nothing reconnects.
     QVERIFY(h.hand() == nullptr);
+    // The device was told to leave its upgrade mode; the link closed only
+    // after the library's update had returned (it would otherwise run into
+    // the remaining 300 ms steps on a freed hand).
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("Close", id) == 1; }, 5000));
+    QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode", "Close"}));
+    QVERIFY(logLines(h.ota()).contains("升级提示: SDK 错误: -8"));
+    QVERIFY(!w.otaInProgress());
+    // The update ended on a closed link: polling stays off and nothing reconnects.
     QVERIFY(w.pollWorker()->hand() == nullptr);
     QVERIFY(!w.pollTimerActive());
     QVERIFY(!w.deviceResponding());
     QVERIFY(!logLines(h.ota()).contains("升级完成，正在尝试重新连接..."));
-    QCOMPARE(sim::journalCount("Close", id), 1);
+    QVERIFY(h.ota().startUpdateEnabled());
+}
+
+void tst_UserWindowOta::disconnectWhileUpdateGoesOn()
+{
+    // The device does not answer the request to leave the upgrade mode: the
+    // library's update goes on for another second after the disconnect.
+    nextHandFlashes({step(Status::FileLoaded, 0, 3), step(Status::Transferring, 1, 3, 1000),
+                     step(Status::Success, 3, 3)});
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openPolling(kIndexKaldorM1, 40));
+    const int id = h.handId();
+    sim::addFault(*h.hand(), {sim::FaultKind::Empty, "ExitUpgradeMode", -1, 0, 0, {}});
+    w.onOtaFirmwareFileSelected(firmwareFile("g.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return logLines(h.ota()).contains("固件文件已加载，总包数: 3"); }, 5000));
+
+    emit h.connection()->sliderConnectionChangedByUser(false);
+    // The disconnect returned while the update still runs: it did not wait
+    // for it, and it did not close the link under it.
+    QVERIFY(!logLines(h.ota()).contains("升级成功！"));
+    QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode"}));
+    QVERIFY(w.otaInProgress());
+    QVERIFY(h.hand() == nullptr);
+    QVERIFY(!h.connection()->connected());
+
+    // Closed once the update has returned; the user's disconnect holds: no reconnect.
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("Close", id) == 1; }, 5000));
+    QVERIFY(logLines(h.ota()).contains("升级成功！"));
+    QVERIFY(!w.otaInProgress());
+    QVERIFY(h.ota().startUpdateEnabled());
+    QVERIFY(!logLines(h.ota()).contains("升级完成，正在尝试重新连接..."));
+    QVERIFY(h.hand() == nullptr);
 }
 
 void tst_UserWindowOta::shutdownDuringUpdate()
@@ -404,6 +464,29 @@ void tst_UserWindowOta::shutdownDuringUpdate()
     h.window.reset();
     // The link was closed only after the update had been told to end.
     QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode", "Close"}));
+}
+
+void tst_UserWindowOta::shutdownWhileUpdateGoesOn()
+{
+    // The update outlives the window's shutdown budget by a second or so.
+    nextHandFlashes({step(Status::FileLoaded, 0, 3), step(Status::Failed, -6, 3, 1500)});
+    UserMainWindow::Timings t = fastTimings();
+    t.shutdownBudgetMs = 200;
+    UserMainWindow::setTimingsForTesting(t);
+    WindowHarness h;
+    QVERIFY(h.openPolling(kIndexKaldorM1, 40));
+    kal::Kaldor* const hand = h.hand();
+    const int id = h.handId();
+    sim::addFault(*hand, {sim::FaultKind::Empty, "ExitUpgradeMode", -1, 0, 0, {}});
+    h.window->onOtaFirmwareFileSelected(firmwareFile("f.bin"));
+    QVERIFY(QTest::qWaitFor([&] { return logLines(h.ota()).contains("固件文件已加载，总包数: 3"); }, 5000));
+
+    h.window.reset();
+    // The hand is left to the update, which returns after the window has gone
+    // (a freed hand would show up in the sanitizer build).
+    QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode"}));
+    QVERIFY(QTest::qWaitFor([&] { return !sim::state(*hand).upgradeMode; }, 5000));
+    QCOMPARE(sim::journalCount("Close", id), 0);
 }
 
 void tst_UserWindowOta::foldersAndLogFile()

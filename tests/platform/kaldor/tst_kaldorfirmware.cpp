@@ -188,37 +188,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, hand->UpdateFirmware("x.bin", rec.callback()));
     }
 
-    // Deleting the hand ends its link: an update running meanwhile on another
-    // thread ends on the lost link and returns without touching the freed hand.
-    void handDeletedDuringUpdate()
-    {
-        auto hand = openQuickHand();
-        const int id = sim::handId(*hand);
-        sim::setFirmwareSteps(*hand, {{OtaProgressStatus::FileLoaded, 0, 10, 0},
-                                      {OtaProgressStatus::Transferring, 1, 10, 60000}});
-        Recorder rec;
-        // The last report comes while the hand object is being deleted; a
-        // slow receiver keeps the update running past that deletion.
-        const OtaProgressCallback record = rec.callback();
-        const OtaProgressCallback slowOnFailure = [record](int c, int t, OtaProgressStatus s) {
-            record(c, t, s);
-            if (s == OtaProgressStatus::Failed)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        };
-        std::atomic<bool> done{false};
-        Kaldor* const raw = hand.get();
-        std::thread worker([&] {
-            raw->UpdateFirmware("x.bin", slowOnFailure);
-            done = true;
-        });
-        QTRY_COMPARE(rec.take().size(), std::size_t(1));
-        hand.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 2000);
-        worker.join();
-        QCOMPARE(rec.take().back(), (Report{OtaError::TransferTimeout, 10, -1}));
-        QCOMPARE(sim::journalCount("Close", id), 1);
-    }
-
     void twoThreadsOnOneHand()
     {
         auto hand = KaldorM1::createHandByZlgcan(HandType::Right, 1, 0, 0);
