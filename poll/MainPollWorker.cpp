@@ -24,8 +24,6 @@ constexpr int kDefaultSendIntervalMs = 80;
 constexpr int kStopAfterLastRequestMs = 600;
 constexpr int kDefaultMixTorque = 300;
 constexpr int kDefaultMixVelocity = 8000;
-constexpr int kIdleWaitStepMs = 5;
-constexpr int kIdleWaitSteps = 200;
 
 qlonglong nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -195,112 +193,137 @@ void MainPollWorker::doPoll()
 {
     if (gated() || !hand_.load())
         return;
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
-    if (!hand)
-        return;
     if (busy_.exchange(true))
         return;
     struct BusyReset {
         std::atomic<bool>& flag;
         ~BusyReset() { flag.store(false); }
     } busyReset{busy_};
-    // Stable for the whole cycle: setCache waits for the lock we hold.
-    PollCache* const cache = cache_.load();
 
-    const auto fail = [this, cache] {
-        if (cache)
-            cache->incrementFailureCount();
+    // Each step holds the hand lock for one library call and the store of its
+    // answer into the cache the worker has at that moment, never across the
+    // event processing between two steps: a cache swap or a detach from the
+    // owner waits for one call, not for the whole poll and what runs inside it.
+    const auto step = [this](auto&& fn) {
+        QMutexLocker lock(&handMutex_);
+        sdk::Kaldor* const hand = hand_.load();
+        if (!hand || gated())
+            return false;
+        fn(hand, cache_.load());
+        return true;
+    };
+    const auto fail = [this] {
+        {
+            QMutexLocker lock(&handMutex_);
+            if (PollCache* const cache = cache_.load())
+                cache->incrementFailureCount();
+        }
         emit pollFailed();
     };
 
-    if (!runCheck())
-        return;
     try {
         if (pollPositionEnabled.load()) {
-            std::vector<int16_t> positions = hand->GetAllJointPositions();
-            if (positions.empty()) {
+            bool empty = false;
+            const bool ran = step([&](sdk::Kaldor* hand, PollCache* cache) {
+                std::vector<int16_t> positions = hand->GetAllJointPositions();
+                empty = positions.empty();
+                if (empty)
+                    return;
+                if (cache)
+                    cache->setPositions(std::move(positions));
+                else
+                    emit positionResult(positions);
+            });
+            if (!ran)
+                return;
+            if (empty) {
                 fail();
                 return;
             }
-            if (cache)
-                cache->setPositions(std::move(positions));
-            else
-                emit positionResult(positions);
             if (gated())
                 return;
             processPendingEvents();
         }
-        if (!runCheck())
-            return;
 
-        if (cache && jointAnglesSupported.load() && pollPositionEnabled.load()) {
-            try {
-                cache->setJointAngles(hand->GetAllJointAngles());
-            } catch (const std::exception& e) {
-                qWarning() << "[PollWorker] GetAllJointAngles failed:" << e.what();
-            } catch (...) {
-            }
+        if (jointAnglesSupported.load() && pollPositionEnabled.load()) {
+            const bool ran = step([](sdk::Kaldor* hand, PollCache* cache) {
+                if (!cache)
+                    return;
+                try {
+                    cache->setJointAngles(hand->GetAllJointAngles());
+                } catch (const std::exception& e) {
+                    qWarning() << "[PollWorker] GetAllJointAngles failed:" << e.what();
+                } catch (...) {
+                }
+            });
+            if (!ran)
+                return;
         }
-        if (!runCheck())
-            return;
 
         if (pollTemperatureEnabled.load()) {
-            std::vector<int16_t> temperatures = hand->GetAllJointMotorTemperature();
-            if (cache)
-                cache->setTemperatures(std::move(temperatures));
-            else
-                emit temperatureResult(temperatures);
-            if (gated())
+            const bool ran = step([&](sdk::Kaldor* hand, PollCache* cache) {
+                std::vector<int16_t> temperatures = hand->GetAllJointMotorTemperature();
+                if (cache)
+                    cache->setTemperatures(std::move(temperatures));
+                else
+                    emit temperatureResult(temperatures);
+            });
+            if (!ran || gated())
                 return;
             processPendingEvents();
         }
-        if (!runCheck())
-            return;
 
         if (pollCurrentEnabled.load()) {
-            std::vector<int16_t> currents = hand->GetAllJointMotorCurrent();
-            if (cache)
-                cache->setCurrents(std::move(currents));
-            else
-                emit currentResult(currents);
-            if (gated())
+            const bool ran = step([&](sdk::Kaldor* hand, PollCache* cache) {
+                std::vector<int16_t> currents = hand->GetAllJointMotorCurrent();
+                if (cache)
+                    cache->setCurrents(std::move(currents));
+                else
+                    emit currentResult(currents);
+            });
+            if (!ran || gated())
                 return;
             processPendingEvents();
         }
-        if (!runCheck())
-            return;
 
         const bool readErrors = pollErrorEnabled.load();
-        std::vector<sdk::JointMotorErrorReport> errors;
-        if (readErrors)
-            errors = hand->GetAllJointMotorErrorReport();
-
-        if (!cache) {
-            emit errorResult(errors);
+        bool toCache = false;
+        const bool ran = step([&](sdk::Kaldor* hand, PollCache* cache) {
+            std::vector<sdk::JointMotorErrorReport> errors;
+            if (readErrors)
+                errors = hand->GetAllJointMotorErrorReport();
+            toCache = cache != nullptr;
+            if (!cache)
+                emit errorResult(errors);
+            else if (readErrors)
+                cache->setErrorCodes(std::move(errors));
+        });
+        if (!ran || !toCache)
             return;
-        }
-        if (readErrors)
-            cache->setErrorCodes(std::move(errors));
+
         const int mode = tactileMode.load();
-        if (mode != int(TactilePollMode::None) && hand_.load()) {
-            try {
-                switch (TactilePollMode(mode)) {
-                case TactilePollMode::Downsampled:
-                    cache->setTactileDownsampled(readTactile1D(hand, false));
-                    break;
-                case TactilePollMode::Raw:
-                    cache->setTactileRaw(readTactile1D(hand, true));
-                    break;
-                case TactilePollMode::ThreeD:
-                    cache->setTactile3D(readTactileKaldorM2(hand));
-                    break;
-                default:
-                    break;
+        if (mode != int(TactilePollMode::None)) {
+            step([mode](sdk::Kaldor* hand, PollCache* cache) {
+                if (!cache)
+                    return;
+                try {
+                    switch (TactilePollMode(mode)) {
+                    case TactilePollMode::Downsampled:
+                        cache->setTactileDownsampled(readTactile1D(hand, false));
+                        break;
+                    case TactilePollMode::Raw:
+                        cache->setTactileRaw(readTactile1D(hand, true));
+                        break;
+                    case TactilePollMode::ThreeD:
+                        cache->setTactile3D(readTactileKaldorM2(hand));
+                        break;
+                    default:
+                        break;
+                    }
+                } catch (const std::exception&) {
+                    // a failed tactile read keeps the previous data
                 }
-            } catch (const std::exception&) {
-                // a failed tactile read keeps the previous data
-            }
+            });
         }
         emit cacheUpdated();
     } catch (const std::exception& e) {
@@ -314,10 +337,11 @@ void MainPollWorker::doPoll()
 
 void MainPollWorker::pausePollingAndWaitIdle()
 {
+    // This runs on the worker's thread, so no call of the worker is under way
+    // now: a poll this was delivered inside sits between two calls, and it
+    // makes no further call once it sees the pause.
     paused.store(true);
     dropPendingSetpoint();
-    for (int i = 0; i < kIdleWaitSteps && busy_.load(); ++i)
-        QThread::msleep(kIdleWaitStepMs);
 }
 
 void MainPollWorker::resumePolling()

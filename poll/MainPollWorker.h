@@ -4,7 +4,7 @@
 #include "poll/PollCache.h"
 
 #include <QObject>
-#include <QRecursiveMutex>
+#include <QMutex>
 
 #include <atomic>
 #include <cstdint>
@@ -52,12 +52,14 @@ enum class PendingSetpointKind : int {
 //     pollHandReleased; then detachHandAndWait() before closing the link,
 //     then setCache(nullptr); quit the thread.
 //
-// Every hand-library call of this worker runs under one recursive lock, and
-// each call site reads the hand pointer only while holding it.
-// detachHandAndWait() and setCache() take the same lock, so once they return
-// no call into the old hand is running or can start, and no poll can write
-// into a cache that was replaced. This holds also for a worker whose thread
-// is stuck in a slow call and gets abandoned by its owner.
+// Every hand-library call of this worker runs under one lock, held for that
+// call (and the store of its answer) only, never across event processing; each
+// call site reads the hand pointer only while holding it. detachHandAndWait()
+// and setCache() take the same lock, so they wait for at most the call under
+// way, and once they return no call into the old hand is running or can
+// start, and no poll step can write into a cache that was replaced. This holds
+// also for a worker whose thread is stuck in a slow call and gets abandoned by
+// its owner.
 class MainPollWorker : public QObject {
     Q_OBJECT
 
@@ -65,7 +67,8 @@ public:
     explicit MainPollWorker(QObject* parent = nullptr);
     ~MainPollWorker() override;
 
-    // Owner's thread. Blocks while a poll or command runs.
+    // Owner's thread. Blocks while a library call of the worker runs; the rest
+    // of a running poll goes into the new cache.
     void setCache(PollCache* cache);
     // Any thread; an atomic store, does not wait.
     void setHand(corvane::kaldor::Kaldor* hand);
@@ -193,9 +196,9 @@ private:
     std::atomic<PollCache*> cache_{nullptr};
     std::atomic<bool> busy_{false};
 
-    // Held around every hand-library call; recursive because requests and
-    // polls nest inside a poll's event processing on this thread.
-    mutable QRecursiveMutex handMutex_;
+    // Held around each hand-library call, never across event processing, so
+    // nothing that runs while it is held can come back to take it again.
+    mutable QMutex handMutex_;
 
     QTimer* sendTimer_ = nullptr;
     QTimer* stopTimer_ = nullptr;

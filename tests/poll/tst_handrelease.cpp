@@ -36,12 +36,12 @@ private slots:
     void init() { sim::reset(); }
 
     void pauseWithoutPollReturnsAtOnce();
-    void pauseInsideRunningPollGivesUpAfterASecond();
+    void pauseInsideRunningPollEndsItAtOnce();
     void releaseDuringPollAnswersAfterThePoll();
     void detachWaitsForTheRunningCall_data();
     void detachWaitsForTheRunningCall();
     void detachCanBeBounded();
-    void clearingTheCacheWaitsForTheRunningPoll();
+    void clearingTheCacheWaitsForTheRunningCallOnly();
     void shutdownWithAStuckWorkerNeverCallsAFreedHand();
     void resumeAfterPauseSetsPollingGoing();
 };
@@ -57,7 +57,7 @@ void TstHandRelease::pauseWithoutPollReturnsAtOnce()
     QVERIFY(f.worker->paused.load());
 }
 
-void TstHandRelease::pauseInsideRunningPollGivesUpAfterASecond()
+void TstHandRelease::pauseInsideRunningPollEndsItAtOnce()
 {
     UserPollRig f;
     sim::addFault(*f.hand, latency("GetAllJointMotorTemperature", 300));
@@ -65,12 +65,13 @@ void TstHandRelease::pauseInsideRunningPollGivesUpAfterASecond()
 
     f.poll();
     QTRY_COMPARE(countOf(*f.hand, "GetAllJointMotorTemperature"), 1);
-    // Delivered between two reads of the poll: it finds the poll running
-    // beneath it, waits its full second in vain, and the poll then ends.
+    // Delivered between two reads of the poll, where no call is under way: it
+    // returns at once (well short of a second), and the poll then ends
+    // without another read.
     QElapsedTimer timer;
     timer.start();
     QMetaObject::invokeMethod(f.worker, &MainPollWorker::pausePollingAndWaitIdle, Qt::BlockingQueuedConnection);
-    QVERIFY2(timer.elapsed() >= 900, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 900, qPrintable(QString::number(timer.elapsed())));
     QTRY_VERIFY(!f.worker->isBusy());
     f.rig.flush();
     QCOMPARE(updated.count(), 0);
@@ -143,28 +144,38 @@ void TstHandRelease::detachCanBeBounded()
     QVERIFY(f.worker->detachHandAndWait());
 }
 
-void TstHandRelease::clearingTheCacheWaitsForTheRunningPoll()
+void TstHandRelease::clearingTheCacheWaitsForTheRunningCallOnly()
 {
     auto hand = makeHand();
     auto cache = std::make_unique<PollCache>();
+    PollCache second;
     Rig rig;
     rig.worker->setCache(cache.get());
     rig.worker->setHand(hand.get());
-    sim::addFault(*hand, latency("GetAllJointMotorCurrent", 300));
+    // The temperature read is under way when the cache is replaced, and a slot
+    // that takes its time runs in the poll's event processing right after it.
+    sim::addFault(*hand, latency("GetAllJointMotorTemperature", 1000));
     QSignalSpy updated(rig.worker, &MainPollWorker::cacheUpdated);
-    QSignalSpy positions(rig.worker, &MainPollWorker::positionResult);
 
     requestPoll(rig.worker);
-    QTRY_COMPARE(countOf(*hand, "GetAllJointMotorCurrent"), 1);
-    rig.worker->setCache(nullptr);
-    // The poll that was running has finished with the old cache.
-    QCOMPARE(updated.count(), 1);
-    QCOMPARE(snapshotOf(*cache).currents.size(), std::size_t(10));
+    QTRY_COMPARE(countOf(*hand, "GetAllJointMotorTemperature"), 1);
+    QMetaObject::invokeMethod(rig.worker, [] { QThread::msleep(3000); }, Qt::QueuedConnection);
+    rig.worker->setCache(&second);
+    // Back once the temperature call had stored its answer, not after the poll.
+    QVERIFY(rig.worker->isBusy());
+    QCOMPARE(updated.count(), 0);
+    const PollSnapshot old = snapshotOf(*cache);
+    QCOMPARE(old.positions.size(), std::size_t(10));
+    QCOMPARE(old.temperatures.size(), std::size_t(10));
+    // No step writes into the replaced cache any more.
     cache.reset();
 
-    requestPoll(rig.worker);
-    QTRY_COMPARE(positions.count(), 1);
-    QCOMPARE(updated.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 10000);
+    const PollSnapshot rest = snapshotOf(second);
+    QVERIFY(rest.positions.empty());
+    QCOMPARE(rest.currents.size(), std::size_t(10));
+    QCOMPARE(rest.errorCodes.size(), std::size_t(10));
+    rig.worker->setCache(nullptr);
 }
 
 void TstHandRelease::shutdownWithAStuckWorkerNeverCallsAFreedHand()
