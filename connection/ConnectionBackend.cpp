@@ -230,6 +230,14 @@ ProductType ConnectionBackend::productType() const
 
 bool ConnectionBackend::openPhysicalConnection()
 {
+    // A link left open (after failed polls or an unanswered probe) is closed
+    // before the adapter is opened again: a real adapter refuses a second
+    // opening. The window stops polling on disconnectRequested first.
+    if (link_) {
+        qDebug() << "[ConnectionBackend] closing the previous link before opening a new one";
+        emit disconnectRequested();
+        closePhysicalConnection();
+    }
     const ProductType product = productType();
     const uint8_t deviceId = product == ProductType::KaldorM4 ? 9 : 1;
     const uint8_t handType = handTypeIndex_ == 0 ? 1 : 0;

@@ -1,25 +1,30 @@
 #include "backends/engineering/CorvMainWindow.h"
 
 #include "app/AppContext.h"
-#include "backends/engineering/MainPageBackend.h"
-#include "backends/tests/CalibrationBackend.h"
-#include "backends/tests/DebugBackend.h"
+#include "backends/aging/MultiAgingBackend.h"
+#include "backends/control/ActionConfigService.h"
+#include "backends/engineering/DialogRouter.h"
+#include "backends/ota/OtaBackend.h"
+#include "backends/pressure/PressureDisplayBackend.h"
+#include "backends/tests/ResistanceTestBackend.h"
+#include "backends/tests/SingleMotorControlBackend.h"
 #include "connection/ConnectionBackend.h"
 #include "poll/PollManager.h"
 
 #include <QDebug>
 #include <QJSEngine>
+#include <QJSValue>
 #include <QMetaMethod>
-#include <QQmlApplicationEngine>
+#include <QQmlListReference>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
-namespace corvane::hmi {
+namespace sdk = corvane::kaldor;
 
-namespace {
+namespace corvane::hmi {
 
 int jointCountForProductType(ProductType product)
 {
@@ -27,24 +32,83 @@ int jointCountForProductType(ProductType product)
     return entry ? entry->jointCount : 10;
 }
 
+namespace {
+
 template <typename T>
 T* rootProperty(QObject* root, const char* name)
 {
     return qobject_cast<T*>(root->property(name).value<QObject*>());
 }
 
+// A list property of the page: a JS array, a variant list or a QML list.
+template <typename T>
+QList<QPointer<T>> rootList(QObject* root, const char* name)
+{
+    QList<QPointer<T>> out;
+    QVariant value = root->property(name);
+    if (value.canConvert<QJSValue>())
+        value = value.value<QJSValue>().toVariant();
+    if (value.metaType().id() == QMetaType::QVariantList) {
+        for (const QVariant& item : value.toList())
+            if (T* typed = qobject_cast<T*>(item.value<QObject*>()))
+                out.append(typed);
+        return out;
+    }
+    QQmlListReference list(root, name);
+    if (list.isValid())
+        for (qsizetype i = 0; i < list.count(); ++i)
+            if (T* typed = qobject_cast<T*>(list.at(i)))
+                out.append(typed);
+    return out;
+}
+
+template <typename T>
+QList<T*> plain(const QList<QPointer<T>>& list)
+{
+    QList<T*> out;
+    for (const QPointer<T>& item : list)
+        if (item)
+            out.append(item.data());
+    return out;
+}
+
+// One direct hand-library call on the UI thread. Any failure, of whatever
+// type, is logged and reported through the returned text; nothing after the
+// call runs when it fails.
+template <typename Fn>
+bool handCall(const char* what, Fn&& fn, QString* failure = nullptr)
+{
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning() << "[CorvMainWindow]" << what << "failed:" << e.what();
+        if (failure)
+            *failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        qWarning() << "[CorvMainWindow]" << what << "failed: unknown exception";
+        if (failure)
+            *failure = QStringLiteral("unknown exception");
+    }
+    return false;
+}
+
 } // namespace
 
 CorvMainWindow* CorvMainWindow::s_instance_ = nullptr;
 
-CorvMainWindow::CorvMainWindow(int productType, QQmlApplicationEngine* engine, QObject* parent)
+CorvMainWindow::CorvMainWindow(int productType, QQmlApplicationEngine* engine, QObject* parent,
+                               const QUrl& pageUrl)
     : QObject(parent)
     , engine_(engine)
+    , page_url_(pageUrl.isEmpty() ? QUrl(QString::fromLatin1(kPageUrl)) : pageUrl)
 {
     qDebug() << "[CorvMainWindow] ctor BEGIN, engine=" << engine;
     s_instance_ = this;
     appContext_ = new AppContext(this);
     appContext_->setProductType(ProductType(uint8_t(productType)));
+    qDebug() << "[CorvMainWindow] AppContext created";
+    ActionConfigService::ensureInstance(this);
 
     setupEngine();
     extractBackends();
@@ -69,9 +133,13 @@ CorvMainWindow::~CorvMainWindow()
         s_instance_ = nullptr;
     if (vendor_retry_timer_)
         vendor_retry_timer_->stop();
+    // The link goes with the page below: a firmware update must have left the
+    // library first.
+    if (debug_backend_ && !debug_backend_->endFirmwareUpdate(kFirmwareEndWaitMs))
+        qWarning() << "[CorvMainWindow] firmware update still running at shutdown";
     if (pollManager_) {
-        // The link goes with the page's engine below: take the hand away from
-        // the worker first; this returns once no call into it is running.
+        // Take the hand away from the worker first; this returns once no call
+        // into it is running.
         pollManager_->stopPolling();
         delete pollManager_;
         pollManager_ = nullptr;
@@ -81,6 +149,8 @@ CorvMainWindow::~CorvMainWindow()
     if (engine_ && engine_->parent() == this)
         delete engine_;
     engine_ = nullptr;
+    main_axis_backends_.clear();
+    calibration_axis_backends_.clear();
 }
 
 CorvMainWindow* CorvMainWindow::instance() { return s_instance_; }
@@ -99,6 +169,27 @@ ConnectionBackend* CorvMainWindow::connection_backend() const
     return appContext_ ? appContext_->connectionBackend() : nullptr;
 }
 
+QList<AxisSimpleBackend*> CorvMainWindow::mainAxisBackends() const { return plain(main_axis_backends_); }
+
+QList<AxisActualBackend*> CorvMainWindow::calibrationAxisBackends() const
+{
+    return plain(calibration_axis_backends_);
+}
+
+QUrl CorvMainWindow::localPathToFileUrl(const QString& path) const
+{
+    if (path.isEmpty())
+        return QUrl();
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QUrl::fromLocalFile(p);
+}
+
+QString CorvMainWindow::fileUrlToLocalPath(const QUrl& url) const
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.toString();
+}
+
 void CorvMainWindow::setupEngine()
 {
     qDebug() << "[CorvMainWindow] setupEngine() BEGIN, engine_=" << engine_;
@@ -107,8 +198,12 @@ void CorvMainWindow::setupEngine()
         engine_->addImportPath(QStringLiteral("qrc:/"));
         qDebug() << "[CorvMainWindow] created NEW engine:" << engine_;
     }
-    // The window and its AppContext reach the pages through the module's
-    // declarative singletons (create() of each hands out the live instance).
+    // The window, its AppContext and the aging model reach the pages through
+    // the module's declarative singletons (each create() hands out the live
+    // instance), so they must exist before the page loads.
+    if (!ActionConfigService::instance())
+        ActionConfigService::ensureInstance(this);
+    multiAging_ = new MultiAgingBackend(this);
 
     connect(engine_, &QQmlApplicationEngine::objectCreated, this, [this](QObject* obj, const QUrl& url) {
         qDebug() << "[CorvMainWindow] objectCreated: obj=" << obj << url;
@@ -122,8 +217,11 @@ void CorvMainWindow::setupEngine()
                     QMetaMethod::fromSignal(&CorvMainWindow::windowClosed));
     });
     qDebug() << "[CorvMainWindow] loading CorvMainPage.qml...";
-    engine_->load(QUrl(QStringLiteral("qrc:/KaldorBench/main/CorvMainPage.qml")));
-    qDebug() << "[CorvMainWindow] root objects:" << engine_->rootObjects().size();
+    engine_->load(page_url_);
+    const QList<QObject*> roots = engine_->rootObjects();
+    qDebug() << "[CorvMainWindow] root objects:" << roots.size();
+    for (qsizetype i = 0; i < roots.size(); ++i)
+        qDebug() << "[CorvMainWindow] rootObject" << i << roots.at(i) << roots.at(i)->metaObject()->className();
 }
 
 void CorvMainWindow::extractBackends()
@@ -139,8 +237,18 @@ void CorvMainWindow::extractBackends()
     auto* connection = rootProperty<ConnectionBackend>(root, "connectionBackend");
     appContext_->setConnectionBackend(connection);
     main_page_backend_ = rootProperty<MainPageBackend>(root, "mainPageBackend");
+    main_resistance_backend_ = rootProperty<ResistanceTestBackend>(root, "mainResistanceBackend");
+    main_axis_backends_ = rootList<AxisSimpleBackend>(root, "mainAxisBackends");
     calibration_backend_ = rootProperty<CalibrationBackend>(root, "calibrationBackend");
+    calibration_axis_backends_ = rootList<AxisActualBackend>(root, "calibrationAxisBackends");
     debug_backend_ = rootProperty<DebugBackend>(root, "debugBackend");
+    smc_backend_ = rootProperty<SingleMotorControlBackend>(root, "smcBackend");
+    sw_backend_ = rootProperty<SeleteWidgetBackend>(root, "swBackend");
+    cg_backend_ = rootProperty<CurvedGraphBackend>(root, "cgBackend");
+    tw_backend_ = rootProperty<TableWidgetsBackend>(root, "twBackend");
+    ota_backend_ = rootProperty<OtaBackend>(root, "otaBackend");
+    pdw_backend_ = rootProperty<PressureDisplayBackend>(root, "pdwBackend");
+    fpdw_backend_ = rootProperty<PressureDisplayBackend>(root, "fpdwBackend");
 
     if (!connection)
         qWarning() << "[CorvMainWindow] ConnectionBackend is null!";
@@ -150,42 +258,70 @@ void CorvMainWindow::extractBackends()
         qWarning() << "[CorvMainWindow] CalibrationBackend is null!";
     if (!debug_backend_)
         qWarning() << "[CorvMainWindow] DebugBackend is null!";
+    qDebug() << "[CorvMainWindow] mainAxisBackends count=" << main_axis_backends_.size();
+    qDebug() << "[CorvMainWindow] calibrationAxisBackends count=" << calibration_axis_backends_.size();
+    qDebug() << "[CorvMainWindow] calibration_axis_backends_ size=" << calibration_axis_backends_.size();
 }
 
 void CorvMainWindow::setupSdkOnlyStack()
 {
     ConnectionBackend* connection = connection_backend();
+    if (!connection)
+        return;
     qDebug() << "[CorvMainWindow] setupSdkOnlyStack() BEGIN" << connection << int(connection->productType());
     const ProductType product = connection->productType();
     const int jointCount = jointCountForProductType(product);
     qDebug() << "[CorvMainWindow] jointCount len=" << jointCount;
     appContext_->setProductType(product);
-    if (main_page_backend_)
-        main_page_backend_->setJointCount(jointCount);
+
+    if (main_page_backend_) {
+        main_page_backend_->init(mainAxisBackends(), jointCount, appContext_->productType());
+        main_page_backend_->updateControlModeOptions(appContext_->productType());
+    }
+    if (calibration_backend_)
+        calibration_backend_->init(calibrationAxisBackends(), connection);
+    if (debug_backend_)
+        debug_backend_->init(smc_backend_, sw_backend_, cg_backend_, tw_backend_, ota_backend_, pdw_backend_,
+                             fpdw_backend_, connection);
 
     connect(this, &CorvMainWindow::pageNavigated, this, [this](int) {
-        if (appContext_->connected() && pollManager_)
+        if (appContext_->connected() && pollManager_ && !firmwareUpdateRunning())
             pollManager_->setActivePage(current_page_index_, true, pressure_poll_active_,
                                         appContext_->productType());
     });
+    connect(this, &CorvMainWindow::unsupportedPageClicked, this,
+            [this](const QString& pageName) { emit showInfo(tr("提示"), tr("%1暂不支持").arg(pageName)); });
 
     pollManager_ = new PollManager(this);
     pollManager_->setBackends(main_page_backend_, calibration_backend_, debug_backend_);
     pollManager_->setJointCount(jointCount);
     pollManager_->setup();
     connect(pollManager_, &PollManager::pollFailed, this, &CorvMainWindow::onPollFailed);
-    connect(pollManager_, &PollManager::allAxisSetCompleted, this, [this](std::vector<uint16_t> feedback) {
-        if (!pollManager_ || !main_page_backend_)
-            return;
-        std::vector<int16_t>& cached = pollManager_->jointPositions;
-        for (std::size_t i = 0; i < feedback.size() && i < cached.size(); ++i)
-            cached[i] = int16_t(feedback[i]);
-        main_page_backend_->updateJointFeedback(cached, pollManager_->jointTemperatures,
-                                                pollManager_->jointCurrents);
-        main_page_backend_->updateJointLoads(pollManager_->jointLoads);
-    });
+    connect(pollManager_, &PollManager::allAxisSetCompleted, this, &CorvMainWindow::onAllAxisSetCompleted);
+
+    dialog_router_ = new DialogRouter(this);
+    dialog_router_->setBackends(main_page_backend_, calibration_backend_, debug_backend_, smc_backend_,
+                                ota_backend_, tw_backend_, main_resistance_backend_);
+    dialog_router_->connectBackends();
+    connect(dialog_router_, &DialogRouter::showWarning, this, &CorvMainWindow::showWarning);
+    connect(dialog_router_, &DialogRouter::showInfo, this, &CorvMainWindow::showInfo);
+    connect(dialog_router_, &DialogRouter::showSaveFileDialog, this, &CorvMainWindow::showSaveFileDialog);
+    connect(dialog_router_, &DialogRouter::showOpenFileDialog, this, &CorvMainWindow::showOpenFileDialog);
+    connect(dialog_router_, &DialogRouter::showFolderDialog, this, &CorvMainWindow::showFolderDialog);
+    connect(dialog_router_, &DialogRouter::showTextInputDialog, this, &CorvMainWindow::showTextInputDialog);
+    connect(dialog_router_, &DialogRouter::errorOccurred, this, &CorvMainWindow::errorOccurred);
 
     connect(connection, &ConnectionBackend::errorOccurred, this, &CorvMainWindow::errorOccurred);
+
+    if (main_resistance_backend_) {
+        connect(main_resistance_backend_, &ResistanceTestBackend::requestPausePolling, this, [this] {
+            if (pollManager_)
+                pollManager_->pausePolling();
+        });
+        connect(main_resistance_backend_, &ResistanceTestBackend::requestResumePolling, this,
+                &CorvMainWindow::resumePollingStep);
+    }
+    connectMainPageSignals();
     connect(connection, &ConnectionBackend::productTypeChanged, this,
             &CorvMainWindow::onProductTypeChangedFromConnection);
 
@@ -196,14 +332,33 @@ void CorvMainWindow::setupSdkOnlyStack()
                 pollManager_->pausePolling();
             qDebug() << "[CorvMainWindow] pausePolling() done";
         });
-        connect(debug_backend_, &DebugBackend::resumePollingAfterOta, this, [this] {
-            if (appContext_->isHandConnected())
-                resumePollingStep();
-            else if (pollManager_)
-                pollManager_->setHand(nullptr);
-        });
+        connect(debug_backend_, &DebugBackend::resumePollingAfterOta, this, &CorvMainWindow::onOtaResume);
+        connect(debug_backend_, &DebugBackend::otaSucceeded, this, &CorvMainWindow::onOtaSucceeded);
     }
+    if (calibration_backend_)
+        connect(calibration_backend_, &CalibrationBackend::powerStateRequested, this,
+                &CorvMainWindow::onPowerStateRequested);
     qDebug() << "[CorvMainWindow] setupSdkOnlyStack() END";
+}
+
+void CorvMainWindow::connectMainPageSignals()
+{
+    MainPageBackend* page = main_page_backend_;
+    if (!page)
+        return;
+    connect(page, &MainPageBackend::pressurePollToggled, this, &CorvMainWindow::onPressurePollToggled);
+    connect(page, &MainPageBackend::positionSetRequested, this, &CorvMainWindow::onMainPagePositionSetRequested,
+            Qt::DirectConnection);
+    connect(page, &MainPageBackend::allPositionSetRequested, this, &CorvMainWindow::onAllPositionClicked);
+    connect(page, &MainPageBackend::allPosSpeedTorqueSetRequested, this,
+            &CorvMainWindow::onPosSpeedTorqueSetRequested);
+    connect(page, &MainPageBackend::powerStateRequested, this, &CorvMainWindow::onPowerStateRequested);
+    connect(page, &MainPageBackend::saveConfigRequested, this, &CorvMainWindow::onSaveConfigRequested);
+    connect(page, &MainPageBackend::resistanceTestRequestedSignal, this,
+            &CorvMainWindow::onMainPageResistanceTestRequested);
+    connect(page, &MainPageBackend::setControlModeRequest, this,
+            [this](std::vector<uchar> modes) { setControlMode(std::move(modes)); });
+    connect(page, &MainPageBackend::setHandGestureRequest, this, &CorvMainWindow::onSetHandGestureRequest);
 }
 
 void CorvMainWindow::show()
@@ -212,7 +367,6 @@ void CorvMainWindow::show()
     if (!engine_)
         return;
     const QList<QObject*> roots = engine_->rootObjects();
-    qDebug() << "[CorvMainWindow] show() rootObjects count=" << roots.size();
     for (qsizetype i = roots.size() - 1; i >= 0; --i) {
         auto* window = qobject_cast<QQuickWindow*>(roots.at(i));
         qDebug() << "[CorvMainWindow] show() rootObject[" << i << "]=" << roots.at(i)
@@ -232,13 +386,51 @@ void CorvMainWindow::setVendorProbeIntervals(int firstMs, int retryMs)
     retry_probe_ms_ = retryMs;
 }
 
+bool CorvMainWindow::firmwareUpdateRunning() const
+{
+    return debug_backend_ && debug_backend_->firmwareUpdateRunning();
+}
+
 void CorvMainWindow::setCurrentPageIndex(int index)
 {
     if (index == current_page_index_)
         return;
+    if (appContext_->connected()) {
+        // Leaving the page closes the link; the hand must not go while a
+        // firmware update is inside the library with it.
+        if (firmwareUpdateRunning()) {
+            qWarning() << "[CorvMainWindow] page switch refused: firmware update running";
+            emit showWarning(tr("提示"), tr("固件升级进行中，请等待升级结束"));
+            emit currentPageIndexChanged();
+            return;
+        }
+        onDisconnectRequested();
+        if (ConnectionBackend* connection = connection_backend())
+            connection->closePhysicalConnection();
+    }
     current_page_index_ = index;
     emit currentPageIndexChanged();
 }
+
+void CorvMainWindow::onFileDialogResult(const QString& tag, const QString& filePath)
+{
+    if (dialog_router_)
+        dialog_router_->onFileDialogResult(tag, filePath);
+}
+
+void CorvMainWindow::onFolderDialogResult(const QString& tag, const QString& folderPath)
+{
+    if (dialog_router_)
+        dialog_router_->onFolderDialogResult(tag, folderPath);
+}
+
+void CorvMainWindow::onTextInputResult(const QString& text)
+{
+    if (dialog_router_)
+        dialog_router_->onTextInputResult(text);
+}
+
+// ---- connection and polling ----
 
 void CorvMainWindow::resumePollingStep()
 {
@@ -254,7 +446,7 @@ void CorvMainWindow::writeLinkTiming(bool probing)
     if (!connection || !hand)
         return;
     const bool usb = connection->connectionType() == ConnectionType::Usb;
-    try {
+    handCall("link timing", [&] {
         hand->SetRequestInterval(4);
         if (usb) {
             hand->SetReceiveTimeout(probing ? 30 : 50);
@@ -262,15 +454,10 @@ void CorvMainWindow::writeLinkTiming(bool probing)
             hand->SetReceiveTimeout(150);
             hand->SetSendTimeout(100);
         }
-    } catch (const std::exception& e) {
-        qWarning() << "[CorvMainWindow] link timing failed:" << e.what();
-    }
+    });
 }
 
-void CorvMainWindow::onConnectFailed(const QString& message)
-{
-    emit showWarning(tr("连接失败"), message);
-}
+void CorvMainWindow::onConnectFailed(const QString& message) { emit showWarning(tr("连接失败"), message); }
 
 void CorvMainWindow::onConnectRequested()
 {
@@ -316,6 +503,9 @@ void CorvMainWindow::onTryVendorInfo()
     } catch (const std::exception& e) {
         qDebug() << "[CorvMainWindow] onTryVendorInfo: GetVendorInfo exception:" << e.what();
         vendor = {};
+    } catch (...) {
+        qDebug() << "[CorvMainWindow] onTryVendorInfo: GetVendorInfo exception: unknown";
+        vendor = {};
     }
     if (!vendor.productModel.empty()) {
         if (vendor_retry_timer_)
@@ -334,6 +524,7 @@ void CorvMainWindow::onTryVendorInfo()
     vendor_retry_count_ = 0;
     vendor_retry_timer_->stop();
     qDebug() << "[CorvMainWindow] onTryVendorInfo: max retries reached, disconnecting";
+    // No dialog: the bar shows the failure, then the disconnected state.
     ConnectionBackend* connection = connection_backend();
     if (connection) {
         connection->markConnectFailed();
@@ -342,7 +533,21 @@ void CorvMainWindow::onTryVendorInfo()
     resetUiSdkOnly();
     if (connection)
         connection->setConnectionState(false);
-    emit showWarning(tr("提示"), tr("设备无响应，已断开连接"));
+}
+
+void CorvMainWindow::readPrivateState()
+{
+    sdk::PrivateKaldor* hand = appContext_->privateHand();
+    if (!hand || !main_page_backend_)
+        return;
+    std::vector<uint16_t> ranges;
+    if (handCall("GetAllAxisAngleRange", [&] { ranges = hand->GetAllAxisAngleRange(); }))
+        main_page_backend_->setJointRanges(ranges);
+    bool enabled = false;
+    if (handCall("GetMotorEnable", [&] { enabled = hand->GetMotorEnable(); })) {
+        main_page_backend_->updateEnableState(enabled);
+        main_page_backend_->setEnableHighlighted(enabled);
+    }
 }
 
 void CorvMainWindow::onDeviceConnected()
@@ -351,11 +556,50 @@ void CorvMainWindow::onDeviceConnected()
     appContext_->setConnected(true);
     if (connection)
         connection->setConnectionState(true);
-    if (appContext_->hand())
+    sdk::Kaldor* hand = appContext_->hand();
+    if (hand)
         writeLinkTiming(false);
-    if (pollManager_) {
+    if (pollManager_)
         pollManager_->setHand(appContext_->privateHand());
+    if (main_page_backend_ && hand) {
+        readPrivateState();
+        sdk::VendorInfo vendor;
+        sdk::DeviceInfo device;
+        const bool read = handCall("device information", [&] {
+            vendor = hand->GetVendorInfo();
+            device = hand->GetDeviceInfo();
+        });
+        QString serial;
+        if (sdk::PrivateKaldor* priv = appContext_->privateHand())
+            handCall("GetProductSerialNumber", [&] {
+                serial = QString::fromStdString(priv->GetProductSerialNumber().ToString()).trimmed();
+            });
+        if (read)
+            main_page_backend_->updateDeviceInfo(vendor, device, serial);
+        main_page_backend_->setConnected(true);
+    }
+    if (calibration_backend_)
+        calibration_backend_->refreshDeviceInfo();
+    if (debug_backend_)
+        debug_backend_->refreshFromConnection();
+    if (pollManager_)
         pollManager_->setActivePage(current_page_index_, true, pressure_poll_active_, appContext_->productType());
+    refreshEnableState();
+}
+
+void CorvMainWindow::refreshEnableState()
+{
+    if (!appContext_->isHandConnected())
+        return;
+    sdk::PrivateKaldor* hand = appContext_->privateHand();
+    if (!hand)
+        return;
+    bool enabled = false;
+    if (!handCall("GetMotorEnable", [&] { enabled = hand->GetMotorEnable(); }))
+        return;
+    if (main_page_backend_) {
+        main_page_backend_->updateEnableState(enabled);
+        main_page_backend_->setEnableHighlighted(enabled);
     }
 }
 
@@ -363,6 +607,11 @@ void CorvMainWindow::onDisconnectRequested()
 {
     qDebug() << "[CorvMainWindow] onDisconnectRequested";
     resetUiSdkOnly();
+    // The link closes right after this signal: an engineering firmware update
+    // still inside the library is asked to end and must have returned.
+    if (debug_backend_ && !debug_backend_->endFirmwareUpdate(kFirmwareEndWaitMs))
+        qWarning() << "[CorvMainWindow] firmware update did not end within" << kFirmwareEndWaitMs
+                   << "ms before the link closes";
     if (ConnectionBackend* connection = connection_backend())
         connection->setConnectionState(false);
 }
@@ -373,8 +622,16 @@ void CorvMainWindow::resetUiSdkOnly()
     appContext_->setConnected(false);
     if (vendor_retry_timer_)
         vendor_retry_timer_->stop();
+    if (calibration_backend_)
+        calibration_backend_->stopPolling();
+    if (main_page_backend_) {
+        main_page_backend_->resetOnDisconnect();
+        main_page_backend_->setConnected(false);
+    }
     if (pollManager_)
         pollManager_->stopPolling();
+    if (debug_backend_)
+        debug_backend_->resetOnDisconnect();
 }
 
 void CorvMainWindow::onPollFailed()
@@ -387,16 +644,334 @@ void CorvMainWindow::onPollFailed()
     resetUiSdkOnly();
 }
 
+void CorvMainWindow::onPressurePollToggled(bool active)
+{
+    pressure_poll_active_ = active;
+    if (!pollManager_ || !appContext_->connected() || current_page_index_ != 0)
+        return;
+    const ProductType product = appContext_->productType();
+    pollManager_->setPressureEnabled(active && product != ProductType::KaldorM3 &&
+                                     product != ProductType::GrapnelG3);
+}
+
+void CorvMainWindow::onOtaResume()
+{
+    if (reconnect_after_ota_pending_) {
+        // The update's library call has returned: now the link may go.
+        reconnect_after_ota_pending_ = false;
+        reconnectAfterOta();
+        return;
+    }
+    if (appContext_->isHandConnected())
+        resumePollingStep();
+    else if (pollManager_)
+        pollManager_->setHand(nullptr);
+}
+
+void CorvMainWindow::onOtaSucceeded()
+{
+    if (ota_backend_)
+        ota_backend_->showLog(tr("升级完成，正在尝试重新连接..."));
+    // Success is reported from inside the library call; the link is released
+    // only after the call has returned.
+    if (debug_backend_ && debug_backend_->firmwareUpdateRunning()) {
+        reconnect_after_ota_pending_ = true;
+        return;
+    }
+    reconnectAfterOta();
+}
+
+void CorvMainWindow::reconnectAfterOta()
+{
+    ConnectionBackend* connection = connection_backend();
+    if (!connection)
+        return;
+    connection->requestDisconnect();
+    connection->closePhysicalConnection();
+    QPointer<ConnectionBackend> guard(connection);
+    QTimer::singleShot(reconnect_delay_ms_, this, [guard] {
+        if (guard && !guard->isPhysicallyConnected())
+            guard->reconnect();
+    });
+}
+
+void CorvMainWindow::onResistanceVisibleChanged()
+{
+    if (!main_resistance_backend_ || main_resistance_backend_->isVisible())
+        return;
+    resumePollingStep();
+    disconnect(main_resistance_backend_, &ResistanceTestBackend::visibleChanged, this, nullptr);
+}
+
 void CorvMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product)
 {
     const int jointCount = jointCountForProductType(product);
     if (pollManager_)
         pollManager_->setJointCount(jointCount);
     appContext_->setProductType(product);
-    if (main_page_backend_)
-        main_page_backend_->setJointCount(jointCount);
-    if (appContext_->connected() && pollManager_)
-        pollManager_->setActivePage(current_page_index_, true, pressure_poll_active_, product);
+    if (main_page_backend_) {
+        main_page_backend_->closeAxisPlot();
+        main_page_backend_->init(mainAxisBackends(), jointCount, appContext_->productType());
+        main_page_backend_->updateControlModeOptions(product);
+    }
+    if (calibration_backend_) {
+        calibration_backend_->stopPolling();
+        calibration_backend_->init(calibrationAxisBackends(), connection_backend());
+    }
+    // While an update flashes the hand nothing else may call it, and polling
+    // stays paused until the update has ended.
+    const bool updating = firmwareUpdateRunning();
+    if (main_page_backend_ && appContext_->isHandConnected() && !updating) {
+        if (pollManager_) {
+            main_page_backend_->updateJointFeedback(pollManager_->jointPositions, pollManager_->jointTemperatures,
+                                                    pollManager_->jointCurrents);
+            main_page_backend_->updateJointLoads(pollManager_->jointLoads);
+        }
+        main_page_backend_->setConnected(true);
+        readPrivateState();
+    }
+    if (calibration_backend_ && appContext_->connected() && !updating)
+        calibration_backend_->refreshDeviceInfo();
+    if (debug_backend_) {
+        debug_backend_->setAxisCount(jointCount);
+        if (appContext_->connected())
+            debug_backend_->refreshFromConnection();
+    }
+    if (appContext_->connected() && pollManager_ && !updating)
+        pollManager_->setActivePage(current_page_index_, true, pressure_poll_active_, appContext_->productType());
+}
+
+// ---- device commands ----
+
+void CorvMainWindow::onCurrentJointClicked(int) {}
+
+void CorvMainWindow::onAllAxisSetCompleted(const std::vector<uint16_t>& feedback)
+{
+    if (!pollManager_ || !main_page_backend_)
+        return;
+    std::vector<int16_t>& cached = pollManager_->jointPositions;
+    for (std::size_t i = 0; i < feedback.size() && i < cached.size(); ++i)
+        cached[i] = int16_t(feedback[i]);
+    main_page_backend_->updateJointFeedback(cached, pollManager_->jointTemperatures, pollManager_->jointCurrents);
+    main_page_backend_->updateJointLoads(pollManager_->jointLoads);
+}
+
+void CorvMainWindow::onAllPositionClicked(std::vector<uint16_t> pos)
+{
+    if (!appContext_->isHandConnected()) {
+        emit showWarning(tr("动作播放"), tr("未连接设备，请先连接"));
+        return;
+    }
+    const std::size_t n = std::size_t(jointCountForProductType(appContext_->productType()));
+    if (appContext_->privateHand()) {
+        if (!pollManager_)
+            return;
+        std::vector<uint16_t> list = pos;
+        const std::vector<int16_t>& cached = pollManager_->jointPositions;
+        for (std::size_t i = list.size(); i < n; ++i)
+            list.push_back(i < cached.size() ? uint16_t(cached[i]) : 0);
+        list.resize(n);
+        emit pollManager_->requestSetAllAxisPosition(std::move(list));
+        return;
+    }
+    sdk::Kaldor* hand = appContext_->hand();
+    if (!hand) {
+        emit showWarning(tr("动作播放"), tr("当前手柄类型不支持位置下发"));
+        return;
+    }
+    if (!pollManager_)
+        return;
+    std::vector<uint16_t> list(n, 0);
+    for (std::size_t i = 0; i < n && i < pos.size(); ++i)
+        list[i] = pos[i];
+    std::vector<int16_t> answer;
+    QString failure;
+    if (!handCall("SetAllJointPositions", [&] { answer = hand->SetAllJointPositions(list); }, &failure)) {
+        emit showWarning(tr("动作播放"), failure);
+        return;
+    }
+    std::vector<int16_t>& cached = pollManager_->jointPositions;
+    for (std::size_t i = 0; i < answer.size() && i < cached.size(); ++i)
+        cached[i] = int16_t(uint16_t(answer[i]));
+}
+
+void CorvMainWindow::onPosSpeedTorqueSetRequested(std::vector<uint16_t> pos, std::vector<int16_t> speed,
+                                                  std::vector<uint16_t> torques)
+{
+    if (!appContext_->isHandConnected() || !pollManager_)
+        return;
+    if (appContext_->privateHand()) {
+        emit pollManager_->requestSetPosSpeedTorque(std::move(pos), std::move(speed), std::move(torques));
+        return;
+    }
+    sdk::Kaldor* hand = appContext_->hand();
+    if (!hand) {
+        emit showWarning(tr("老化测试"), tr("当前连接不支持位置+速度+力矩下发"));
+        return;
+    }
+    const std::size_t n = pos.size();
+    std::vector<int16_t> speeds(n, 0);
+    std::vector<uint16_t> torqueList(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < speed.size())
+            speeds[i] = speed[i];
+        if (i < torques.size())
+            torqueList[i] = torques[i];
+    }
+    const ProductType product = appContext_->productType();
+    QString failure;
+    const bool sent = handCall("mixed control", [&] {
+        if (product == ProductType::KaldorM2 || product == ProductType::GrapnelG3)
+            hand->MixControlByPT(pos, torqueList);
+        else
+            hand->MixControlByPVT(pos, speeds, torqueList);
+    }, &failure);
+    if (!sent) {
+        emit showWarning(tr("老化测试"), failure);
+        return;
+    }
+    std::vector<int16_t>& cached = pollManager_->jointPositions;
+    for (std::size_t i = 0; i < n && i < cached.size(); ++i)
+        cached[i] = int16_t(pos[i]);
+}
+
+void CorvMainWindow::setSingleJoint(int zeroBased, uint16_t pos)
+{
+    if (!appContext_->isHandConnected() || zeroBased < 0 || !pollManager_ ||
+        std::size_t(zeroBased) >= pollManager_->jointPositions.size())
+        return;
+    if (appContext_->privateHand()) {
+        emit pollManager_->requestSetSingleAxisPosition(zeroBased, pos);
+        return;
+    }
+    sdk::Kaldor* hand = appContext_->hand();
+    if (!hand)
+        return;
+    int16_t feedback = -1;
+    QString failure;
+    if (!handCall("SetJointPosition", [&] { feedback = hand->SetJointPosition(uint8_t(zeroBased + 1), pos); },
+                  &failure)) {
+        emit showWarning(tr("提示"), failure);
+        return;
+    }
+    if (feedback >= 0)
+        pollManager_->jointPositions[std::size_t(zeroBased)] = feedback;
+}
+
+void CorvMainWindow::onMainPagePositionSetRequested(int index, uint16_t pos) { setSingleJoint(index - 1, pos); }
+
+void CorvMainWindow::onPositionClicked(int index, int pos) { setSingleJoint(index, uint16_t(pos)); }
+
+void CorvMainWindow::setControlMode(std::vector<uint8_t> modes)
+{
+    auto* control = dynamic_cast<sdk::IControlMode*>(appContext_->hand());
+    if (!control)
+        return;
+    try {
+        control->SetAllJointControlMode(modes);
+        qDebug() << "[CorvMainWindow] setControlMode: set" << modes.size() << "joints to mode"
+                 << (modes.empty() ? 0 : int(modes.front()));
+    } catch (const std::exception& e) {
+        qWarning() << "[CorvMainWindow] setControlMode failed:" << e.what();
+    } catch (...) {
+        qWarning() << "[CorvMainWindow] setControlMode failed: unknown exception";
+    }
+}
+
+void CorvMainWindow::onPowerStateRequested(bool enable)
+{
+    if (!appContext_->isHandConnected())
+        return;
+    sdk::PrivateKaldor* hand = appContext_->privateHand();
+    if (!hand) {
+        emit showWarning(tr("提示"), tr("当前产品不支持使能/失能"));
+        return;
+    }
+    QString failure;
+    if (!handCall("SetMotorEnable", [&] { hand->SetMotorEnable(enable); }, &failure)) {
+        emit showWarning(tr("提示"), failure);
+        return;
+    }
+    if (main_page_backend_) {
+        main_page_backend_->updateEnableState(enable);
+        main_page_backend_->setEnableHighlighted(enable);
+    }
+    if (calibration_backend_)
+        calibration_backend_->setEnableHighlighted(enable);
+}
+
+void CorvMainWindow::onSaveConfigRequested()
+{
+    if (!appContext_->isHandConnected())
+        return;
+    sdk::PrivateKaldor* hand = appContext_->privateHand();
+    if (!hand)
+        return;
+    bool saved = false;
+    handCall("SaveConfig", [&] { saved = hand->SaveConfig(); });
+    if (saved)
+        emit showInfo(tr("提示"), tr("保存成功"));
+    else
+        emit showWarning(tr("保存"), tr("保存失败"));
+}
+
+void CorvMainWindow::onSetHandGestureRequest(int gestureId)
+{
+    if (!appContext_->isHandConnected()) {
+        emit showWarning(tr("预设动作"), tr("未连接设备，请先连接"));
+        return;
+    }
+    sdk::Kaldor* hand = appContext_->hand();
+    if (!hand) {
+        emit showWarning(tr("预设动作"), tr("当前手柄类型不支持预设动作播放"));
+        return;
+    }
+    QString failure;
+    if (!handCall("SetHandGesture", [&] { hand->SetHandGesture(gestureId); }, &failure))
+        emit showWarning(tr("预设动作"), failure);
+}
+
+void CorvMainWindow::onMainPageResistanceTestRequested()
+{
+    ConnectionBackend* connection = connection_backend();
+    if (!appContext_->connected() || !connection)
+        return;
+    const ProductEntry* entry = findProduct(connection->productType());
+    const int n = entry ? entry->jointCount : 10;
+    if (entry && n != 10 && n != 20) {
+        emit showInfo(tr("提示"), tr("阻力测试仅支持 10 轴（Kaldor M1）与 20 轴（KM4 M）产品。"));
+        return;
+    }
+    ResistanceTestBackend* test = main_resistance_backend_;
+    if (!test)
+        return;
+    const bool right = connection->handTypeIndex() == 0;
+    if (n == 20) {
+        auto* km4 = dynamic_cast<sdk::KaldorM4*>(appContext_->hand());
+        if (!km4) {
+            emit showWarning(tr("提示"), tr("无法获取 KM4_M 设备句柄。"));
+            return;
+        }
+        if (pollManager_)
+            pollManager_->pausePolling();
+        test->setRightHand(right);
+        test->setKM4UHand(km4, 20);
+    } else {
+        sdk::PrivateKaldor* priv = appContext_->privateHand();
+        if (!priv) {
+            emit showWarning(tr("提示"), tr("当前连接不支持 Private 接口。"));
+            return;
+        }
+        if (pollManager_)
+            pollManager_->pausePolling();
+        test->setRightHand(right);
+        test->setPrivateHand(priv);
+    }
+    test->setVisible(true);
+    // Made after the popup became visible: only its closing reaches the
+    // handler, once per opening.
+    disconnect(test, &ResistanceTestBackend::visibleChanged, this, nullptr);
+    connect(test, &ResistanceTestBackend::visibleChanged, this, &CorvMainWindow::onResistanceVisibleChanged);
 }
 
 } // namespace corvane::hmi

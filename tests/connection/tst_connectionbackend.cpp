@@ -82,7 +82,7 @@ private slots:
     void slideConnectWithoutSerialPorts();
     void slideDisconnect();
     void slideDisconnectWithoutLink();
-    void failedOpenKeepsTheLink();
+    void secondOpenClosesTheFirstLink();
     void requestDisconnectAndReconnect();
     void reconnectFailure();
     void markConnectFailed();
@@ -478,7 +478,7 @@ void tst_ConnectionBackend::slideDisconnectWithoutLink()
     QCOMPARE(rec.log, QStringList({"disconnectRequested", "connectionState:false"}));
 }
 
-void tst_ConnectionBackend::failedOpenKeepsTheLink()
+void tst_ConnectionBackend::secondOpenClosesTheFirstLink()
 {
     ConnectionBackend b;
     emit b.sliderConnectionChangedByUser(true);
@@ -486,14 +486,16 @@ void tst_ConnectionBackend::failedOpenKeepsTheLink()
     QVERIFY(first);
     const int firstId = sim::handId(*first);
 
-    // A failing second open keeps the first link.
+    // A second open closes the first link before the adapter is opened
+    // again (a real adapter refuses a second opening), so a failing one
+    // leaves no link behind.
     selectKind(b, "WCAN");
     addLibraryFault(sim::FaultKind::Empty, "KaldorM1::createHandByWcan");
     emit b.sliderConnectionChangedByUser(true);
-    QCOMPARE(b.hand(), first);
-    QCOMPARE(sim::journalCount("Close", firstId), 0);
+    QCOMPARE(b.hand(), nullptr);
+    QCOMPARE(sim::journalCount("Close", firstId), 1);
 
-    // A successful one replaces it and deletes the old hand.
+    // A successful one opens a new hand.
     emit b.sliderConnectionChangedByUser(true);
     QVERIFY(b.hand() != nullptr);
     QVERIFY(sim::handId(*b.hand()) != firstId);

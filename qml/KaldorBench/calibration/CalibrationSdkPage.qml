@@ -3,14 +3,17 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import KaldorBench
 
-// Engineering calibration page: the joints' actual positions, read by the
-// page's own 500 ms update while it is shown, and the right-hand column with
-// the connection panel and the device status.
+// Engineering calibration page: twenty joint tiles in three columns, as many
+// shown as the product has joints, and the right-hand column with the
+// connection panel, power and the device status.
 Item {
     id: page
 
     property ConnectionBackend connectionBackend: null
     readonly property CalibrationBackend backend: calibrationBackend
+    readonly property CalibrationBackend panelBackend: calibrationBackend
+    // The tiles' models, in creation order; read by the engineering window.
+    property var axisBackends: []
     readonly property bool deviceConnected: connectionBackend !== null && connectionBackend.connected
 
     CalibrationBackend {
@@ -21,73 +24,36 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        ScrollView {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: Theme.white
+            clip: true
 
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.margins: Theme.dp(8)
-                spacing: Theme.dp(4)
+            GridLayout {
+                objectName: "tileGrid"
+                width: parent ? parent.width : implicitWidth
+                columns: 3
+                columnSpacing: 0
+                rowSpacing: 0
 
-                Text {
-                    text: qsTr("关节实际位置")
-                    color: Theme.panelText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSubtitle()
-                    font.weight: Theme.weightBold
-                }
-
-                GridLayout {
-                    objectName: "positionGrid"
-                    columns: 5
-                    columnSpacing: Theme.dp(8)
-                    rowSpacing: Theme.dp(6)
-
-                    Repeater {
-                        model: calibrationBackend.actualPositions
-                        delegate: Rectangle {
-                            required property var modelData
-                            required property int index
-                            implicitWidth: Theme.dp(120)
-                            implicitHeight: Theme.dp(48)
-                            color: Theme.lightCardBg
-                            border.width: 1
-                            border.color: Theme.lightCardBorder
-                            radius: Theme.radiusS()
-
-                            Column {
-                                anchors.centerIn: parent
-                                Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: qsTr("关节 %1").arg(index + 1)
-                                    color: Theme.lightCardText
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.fontCaption()
-                                }
-                                Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: String(modelData)
-                                    color: Theme.panelText
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.fontSubtitle()
-                                }
-                            }
+                Repeater {
+                    model: 20
+                    delegate: AxisActual {
+                        required property int index
+                        objectName: "calibrationTile" + index
+                        axisIndex: index + 1
+                        showDetailsButton: false
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.minimumWidth: Math.round(300 * Theme.scaleFactor)
+                        Layout.minimumHeight: Math.round(170 * Theme.scaleFactor)
+                        visible: index < calibrationBackend.jointMax
+                        Component.onCompleted: {
+                            const list = page.axisBackends
+                            list.push(backend)
+                            page.axisBackends = list
                         }
                     }
-                }
-
-                Text {
-                    visible: calibrationBackend.actualPositions.length === 0
-                    text: qsTr("暂无数据，请先连接设备")
-                    color: Theme.disabledText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontBody()
-                }
-
-                Item {
-                    Layout.fillHeight: true
                 }
             }
         }
@@ -129,6 +95,25 @@ Item {
                             color: Theme.panelText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontBody()
+                        }
+                        RowLayout {
+                            spacing: Theme.dp(6)
+                            StyledButton {
+                                objectName: "calibrationEnableButton"
+                                text: qsTr("使能")
+                                highlight: calibrationBackend.enableHighlighted
+                                onClicked: calibrationBackend.requestPower(true)
+                            }
+                            StyledButton {
+                                objectName: "calibrationDisableButton"
+                                text: qsTr("失能")
+                                onClicked: calibrationBackend.requestPower(false)
+                            }
+                            StyledButton {
+                                objectName: "limitFileButton"
+                                text: qsTr("限位文件")
+                                onClicked: calibrationBackend.openLimitFile()
+                            }
                         }
                         Item {
                             Layout.fillHeight: true

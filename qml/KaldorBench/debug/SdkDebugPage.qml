@@ -10,11 +10,32 @@ Item {
     id: page
 
     property ConnectionBackend connectionBackend: null
-    readonly property DebugBackend backend: debugBackend
+    readonly property DebugBackend backend: debugBackendObj
+    // The debug tabs' models, read back by the engineering window.
+    readonly property var debugBackend: debugBackendObj
+    readonly property var smcBackend: smcBackendObj
+    readonly property var swBackend: swBackendObj
+    readonly property var cgBackend: cgBackendObj
+    readonly property var twBackend: twBackendObj
+    readonly property var otaBackend: otaLoader.item ? otaLoader.item.backend : null
+    readonly property var pdwBackend: null
+    readonly property var fpdwBackend: null
     readonly property bool deviceConnected: connectionBackend !== null && connectionBackend.connected
 
     DebugBackend {
-        id: debugBackend
+        id: debugBackendObj
+    }
+    SingleMotorControlBackend {
+        id: smcBackendObj
+    }
+    SeleteWidgetBackend {
+        id: swBackendObj
+    }
+    CurvedGraphBackend {
+        id: cgBackendObj
+    }
+    TableWidgetsBackend {
+        id: twBackendObj
     }
 
     RowLayout {
@@ -42,7 +63,7 @@ Item {
                         rowSpacing: Theme.dp(6)
 
                         Repeater {
-                            model: debugBackend.currentValues
+                            model: debugBackendObj.currentValues
                             delegate: Text {
                                 required property var modelData
                                 required property int index
@@ -55,8 +76,14 @@ Item {
                     }
                 }
 
-                Item {
+                // The firmware tab: its page creates the firmware model.
+                Loader {
+                    id: otaLoader
+                    objectName: "otaLoader"
+                    Layout.fillWidth: true
                     Layout.fillHeight: true
+                    asynchronous: false
+                    source: "qrc:/KaldorBench/ota/OtaPage.qml"
                 }
             }
         }
@@ -89,7 +116,7 @@ Item {
                         font.pixelSize: Theme.fontBody()
                     }
                     Text {
-                        text: debugBackend.pollingActive ? qsTr("刷新中（500 ms）") : qsTr("未刷新")
+                        text: debugBackendObj.pollingActive ? qsTr("刷新中（500 ms）") : qsTr("未刷新")
                         color: Theme.panelText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody()

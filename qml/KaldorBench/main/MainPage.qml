@@ -10,10 +10,62 @@ Item {
 
     property ConnectionBackend connectionBackend: null
     readonly property MainPageBackend backend: mainBackend
+    readonly property MainPageBackend pageBackend: mainBackend
     readonly property bool deviceConnected: connectionBackend !== null && connectionBackend.connected
+    // The twenty joint tiles' models, in creation order.
+    property var axisBackends: []
+    readonly property AxisPlotBackend axisPlotBackend: plotBackend
+    readonly property PressureDisplayBackend mainPressureBackend: pressureBackendObj
+    readonly property ResistanceTestBackend mainResistanceBackend: resistanceBackendObj
 
     MainPageBackend {
         id: mainBackend
+        axisPlotBackend: plotBackend
+        pressureBackend: pressureBackendObj
+    }
+    AxisPlotBackend {
+        id: plotBackend
+    }
+    PressureDisplayBackend {
+        id: pressureBackendObj
+    }
+    ResistanceTestBackend {
+        id: resistanceBackendObj
+    }
+
+    function s(n) { return Math.round(n * Theme.scaleFactor) }
+
+    // The joint curve window: its page is loaded each time it shows and
+    // unloaded while it is hidden.
+    Window {
+        id: plotWindow
+        objectName: "plotWindow"
+        title: qsTr("关节曲线 #")
+        width: page.s(590)
+        height: page.s(762)
+        visible: plotBackend.visible
+        onClosing: plotBackend.onWindowClosing()
+        Loader {
+            id: plotLoader
+            objectName: "plotLoader"
+            anchors.fill: parent
+            active: plotWindow.visible
+            onActiveChanged: {
+                if (active)
+                    setSource("qrc:/KaldorBench/axis/AxisPlotPage.qml", { "backend": plotBackend })
+            }
+        }
+    }
+
+    // The resistance test popup; closing it resumes polling.
+    Window {
+        id: resistanceWindow
+        objectName: "resistanceWindow"
+        title: qsTr("阻力测试")
+        width: page.s(600)
+        height: page.s(400)
+        visible: resistanceBackendObj.visible
+        onClosing: resistanceBackendObj.visible = false
     }
 
     function cellText(value) {
@@ -33,6 +85,57 @@ Item {
                 anchors.fill: parent
                 anchors.margins: Theme.dp(8)
                 spacing: Theme.dp(4)
+
+                Flow {
+                    id: tileGrid
+                    objectName: "tileGrid"
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Repeater {
+                        model: 20
+                        delegate: AxisSimple {
+                            required property int index
+                            objectName: "mainTile" + index
+                            visible: index < mainBackend.jointCount
+                            Component.onCompleted: {
+                                backend.axisIndex = index + 1
+                                const list = page.axisBackends
+                                list.push(backend)
+                                page.axisBackends = list
+                            }
+                        }
+                    }
+                }
+
+                RowLayout {
+                    spacing: page.s(6)
+                    StyledButton {
+                        objectName: "enableButton"
+                        text: qsTr("使能")
+                        highlight: mainBackend.enableHighlighted
+                        onClicked: mainBackend.requestPower(true)
+                    }
+                    StyledButton {
+                        objectName: "disableButton"
+                        text: qsTr("失能")
+                        onClicked: mainBackend.requestPower(false)
+                    }
+                    StyledButton {
+                        objectName: "saveConfigButton"
+                        text: qsTr("保存")
+                        onClicked: mainBackend.saveConfigClicked()
+                    }
+                    StyledButton {
+                        objectName: "resistanceButton"
+                        text: qsTr("阻力测试")
+                        onClicked: mainBackend.resistanceTestClicked()
+                    }
+                    StyledButton {
+                        objectName: "realtimePlotButton"
+                        text: qsTr("实时曲线")
+                        onClicked: mainBackend.realtimePlotClicked()
+                    }
+                }
 
                 Text {
                     text: qsTr("关节状态")

@@ -1,67 +1,31 @@
-// The engineering main window end to end on the simulated hand: its page and
-// backends, the vendor probe, the poll stack it feeds, page switching, the
-// firmware pause, failed polls and teardown while a call is under way.
-#include "app/AppContext.h"
-#include "backends/engineering/CorvMainWindow.h"
+// The engineering main window over its real page and the simulated hand: the
+// models it reads back, link timing and the vendor probe, polling per page,
+// page switching, product changes, firmware pauses and teardown while a call
+// is under way.
+#include "CorvTestSupport.h"
+
+#include "backends/engineering/AxisActualBackend.h"
+#include "backends/engineering/AxisSimpleBackend.h"
+#include "backends/engineering/DialogRouter.h"
 #include "backends/engineering/MainPageBackend.h"
+#include "backends/ota/OtaBackend.h"
 #include "backends/tests/CalibrationBackend.h"
 #include "backends/tests/DebugBackend.h"
-#include "connection/ConnectionBackend.h"
-#include "kaldor/SimControl.h"
-#include "poll/PollManager.h"
-#include "poll/PrivateMainPollWorker.h"
+#include "backends/tests/ResistanceTestBackend.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtTest>
-
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
+using namespace corvtest;
 namespace sdk = corvane::kaldor;
-namespace sim = corvane::kaldor::sim;
 
 namespace {
 
-int callCount(const char* op)
-{
-    int n = 0;
-    for (const sim::JournalEntry& e : sim::journal())
-        n += e.operation == op ? 1 : 0;
-    return n;
-}
-
-QStringList callTexts(const char* op)
-{
-    QStringList out;
-    for (const sim::JournalEntry& e : sim::journal())
-        if (e.operation == op)
-            out << QString::fromStdString(e.text);
-    return out;
-}
-
-sim::Fault fault(sim::FaultKind kind, const char* op, int count, int latencyMs = 0)
-{
-    sim::Fault f;
-    f.kind = kind;
-    f.operation = op;
-    f.count = count;
-    f.latencyMs = latencyMs;
-    return f;
-}
-
-QQuickWindow* pageWindow(CorvMainWindow& window)
-{
-    const QList<QObject*> roots = window.engine()->rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.last());
-}
-
-// Delegates of a Repeater are found through the visual item tree only.
 QQuickItem* findItem(QQuickItem* item, const QString& name)
 {
     if (!item)
@@ -74,16 +38,6 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-int countItems(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return 0;
-    int n = item->objectName() == name ? 1 : 0;
-    for (QQuickItem* child : item->childItems())
-        n += countItems(child, name);
-    return n;
-}
-
 } // namespace
 
 class TstCorvMainWindow : public QObject {
@@ -94,29 +48,48 @@ private slots:
     void cleanup();
 
     void loadsPageAndReadsBackendsBack();
-    void connectProbesThenPolls();
-    void probeRetriesUntilTheHandAnswers();
-    void handThatNeverAnswersIsDisconnected();
+    void partialPageKeepsOnlyValidModels();
+    void linkTimingPerLink_data();
+    void linkTimingPerLink();
+    void probeAnswersThirdTime();
+    void handThatNeverAnswersIsDisconnectedWithoutDialog();
+    void probeAfterTheLinkClosedChangesNothing();
+    void connectedHandFillsThePages();
     void failedPollsEndTheConnection();
-    void pagesSwitchTheirOwnPolling();
-    void firmwareUpdatePausesPolling();
+    void samePageKeepsConnectionOtherPageDisconnects();
+    void calibrationPagePollsItsTiles();
+    void productChangeReinitialisesPages();
+    void pressureWindowSwitchesTactileReads_data();
+    void pressureWindowSwitchesTactileReads();
+    void firmwareUpdatePausesAndResumesPolling();
+    void firmwareResumeWithoutHandLeavesPollingStopped();
+    void noReleaseUnderARunningFirmwareUpdate();
+    void reconnectAfterUpdateWaitsForTheLibraryCall();
     void connectFailureIsShown();
+    void unsupportedPageIsReported();
     void disconnectDuringASlowPoll();
     void destroyedDuringASlowPoll();
     void englishTexts();
 
 private:
+    void makeWindow(const QUrl& page = QUrl());
     void connectHand();
     std::unique_ptr<CorvMainWindow> window_;
     ConnectionBackend* connection_ = nullptr;
 };
 
+void TstCorvMainWindow::makeWindow(const QUrl& page)
+{
+    window_ = std::make_unique<CorvMainWindow>(0, nullptr, nullptr, page);
+    window_->setVendorProbeIntervals(20, 40);
+    window_->setReconnectDelay(50);
+    connection_ = AppContext::instance() ? AppContext::instance()->connectionBackend() : nullptr;
+}
+
 void TstCorvMainWindow::init()
 {
     sim::reset();
-    window_ = std::make_unique<CorvMainWindow>(0, nullptr, nullptr);
-    window_->setVendorProbeIntervals(20, 40);
-    connection_ = AppContext::instance() ? AppContext::instance()->connectionBackend() : nullptr;
+    makeWindow();
     QVERIFY(connection_);
 }
 
@@ -140,12 +113,35 @@ void TstCorvMainWindow::loadsPageAndReadsBackendsBack()
     QVERIFY(window_->mainPageBackend());
     QVERIFY(window_->calibrationBackend());
     QVERIFY(window_->debugBackend());
+    QVERIFY(window_->resistanceBackend());
+    QVERIFY(window_->otaBackend());
+    QVERIFY(window_->dialogRouter());
     QCOMPARE(connection_->corvMode(), 1);
-    QVERIFY(window_->pollManager());
+    QVERIFY(window_->debugPageSupported());
+    QVERIFY(!window_->agingPageSupported());
+
+    // Twenty tiles each, numbered 1 to 20 in creation order.
+    const QList<AxisSimpleBackend*> tiles = window_->mainAxisBackends();
+    QCOMPARE(tiles.size(), 20);
+    for (int i = 0; i < tiles.size(); ++i)
+        QCOMPARE(tiles[i]->axisIndex(), i + 1);
+    const QList<AxisActualBackend*> calibrationTiles = window_->calibrationAxisBackends();
+    QCOMPARE(calibrationTiles.size(), 20);
+    QCOMPARE(calibrationTiles.last()->axisTitle(), QStringLiteral("#20"));
+
+    // Set-up ran: a 10-joint product, tiles capped at 4095, calibration
+    // ranges by joint, the poll stack sized.
     QCOMPARE(window_->pollManager()->jointPositions.size(), std::size_t(10));
+    QCOMPARE(window_->mainPageBackend()->jointCount(), 10);
+    QCOMPARE(tiles[0]->maxPosition(), 4095);
+    QCOMPARE(tiles[0]->axisTitle(), QStringLiteral("#1"));
+    QCOMPARE(window_->calibrationBackend()->jointMax(), 10);
+    QCOMPARE(calibrationTiles[3]->maxPosition(), 1024);
+    QCOMPARE(calibrationTiles[4]->maxPosition(), 4095);
+    QVERIFY(!calibrationTiles[0]->showButtonVisible());
+
     QCOMPARE(CorvMainWindow::instance(), window_.get());
-    // All three pages exist at once, each with its connection panel.
-    QCOMPARE(countItems(page->contentItem(), QStringLiteral("productCombo")), 3);
+    QCOMPARE(CorvMainWindow::create(nullptr, nullptr), window_.get());
 
     QSignalSpy closed(window_.get(), &CorvMainWindow::windowClosed);
     window_->show();
@@ -154,53 +150,160 @@ void TstCorvMainWindow::loadsPageAndReadsBackendsBack()
     QCOMPARE(closed.count(), 1);
 }
 
-void TstCorvMainWindow::connectProbesThenPolls()
+void TstCorvMainWindow::partialPageKeepsOnlyValidModels()
 {
-    emit connection_->sliderConnectionChangedByUser(true);
-    // Until the hand has answered the vendor query the bar does not show it
-    // connected and nothing polls.
-    QVERIFY(!connection_->connected());
-    QCOMPARE(callTexts("SetReceiveTimeout"), QStringList{"SetReceiveTimeout(ms=150)"});
-    QCOMPARE(callTexts("SetSendTimeout"), QStringList{"SetSendTimeout(ms=100)"});
-    QTRY_VERIFY(connection_->connected());
-    QCOMPARE(callCount("GetVendorInfo"), 1);
-    QVERIFY(AppContext::instance()->connected());
+    window_.reset();
+    QVERIFY(CorvMainWindow::create(nullptr, nullptr) == nullptr);
+    QTest::ignoreMessage(QtWarningMsg, "[CorvMainWindow] CalibrationBackend is null!");
+    QTest::ignoreMessage(QtWarningMsg, "[CorvMainWindow] DebugBackend is null!");
+    makeWindow(QUrl::fromLocalFile(QStringLiteral(KB_PARTIAL_PAGE)));
+    QVERIFY(connection_);
+    QVERIFY(window_->mainPageBackend());
+    QVERIFY(!window_->calibrationBackend());
+    QVERIFY(!window_->debugBackend());
+    const QList<AxisSimpleBackend*> tiles = window_->mainAxisBackends();
+    QCOMPARE(tiles.size(), 2);
+    QCOMPARE(tiles[0]->axisIndex(), 1);
+    QCOMPARE(tiles[1]->axisIndex(), 2);
+    QCOMPARE(window_->calibrationAxisBackends().size(), 1);
+    QVERIFY(window_->pollManager());
 
-    // The main page shows live rows from the poll, one per joint.
-    MainPageBackend* mainPage = window_->mainPageBackend();
-    QTRY_COMPARE(mainPage->jointRows().size(), 10);
-    auto* list = pageWindow(*window_)->findChild<QQuickItem*>("jointList");
-    QVERIFY(list);
-    QTRY_COMPARE(list->property("count").toInt(), 10);
-    QVERIFY(window_->pollManager()->isPollTimerActive());
-    QVERIFY(callCount("GetAllAxisPos") >= 1);
+    // The window still connects, probes and polls without the missing models.
+    connectHand();
+    QTRY_VERIFY(window_->pollManager()->isPollTimerActive());
+    tiles[1]->setPositionFromUi(1500);
+    QTRY_VERIFY(tiles[1]->positionState() > 100);
 }
 
-void TstCorvMainWindow::probeRetriesUntilTheHandAnswers()
+void TstCorvMainWindow::linkTimingPerLink_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("receive");
+    QTest::addColumn<QStringList>("send");
+
+    QTest::newRow("ZLGCAN") << int(sdk::ProductType::KaldorM1) << "ZLGCAN"
+                            << QStringList{"SetReceiveTimeout(ms=150)", "SetReceiveTimeout(ms=150)"}
+                            << QStringList{"SetSendTimeout(ms=100)", "SetSendTimeout(ms=100)"};
+    QTest::newRow("USB") << int(sdk::ProductType::KaldorM4) << "USB"
+                         << QStringList{"SetReceiveTimeout(ms=30)", "SetReceiveTimeout(ms=50)"} << QStringList{};
+}
+
+void TstCorvMainWindow::linkTimingPerLink()
+{
+    QFETCH(int, product);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, receive);
+    QFETCH(QStringList, send);
+
+    connection_->setSerialPortEnumerator([] { return QStringList{QStringLiteral("ttyUSB0")}; });
+    selectProduct(*connection_, sdk::ProductType(product));
+    selectKind(*connection_, kind);
+    sim::clearJournal();
+    emit connection_->sliderConnectionChangedByUser(true);
+    QVERIFY(connection_->hand());
+    // While probing only the first row is written.
+    QCOMPARE(callTexts("SetReceiveTimeout"), receive.mid(0, 1));
+    QTRY_VERIFY(connection_->connected());
+    QCOMPARE(callTexts("SetRequestInterval"), QStringList({"SetRequestInterval(ms=4)", "SetRequestInterval(ms=4)"}));
+    QCOMPARE(callTexts("SetReceiveTimeout"), receive);
+    QCOMPARE(callTexts("SetSendTimeout"), send);
+}
+
+void TstCorvMainWindow::probeAnswersThirdTime()
 {
     sim::HandScript script;
     script.vendorEmptyTries = 2;
     sim::setNextHandScript(script);
+    QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
     emit connection_->sliderConnectionChangedByUser(true);
+    QVERIFY(!connection_->connected());
     QTRY_VERIFY(connection_->connected());
-    QCOMPARE(callCount("GetVendorInfo"), 3);
+    // Three probes, then the device information of the main and calibration pages.
+    QCOMPARE(callCount("GetVendorInfo"), 5);
     QCOMPARE(window_->vendorRetryCount(), 0u);
+    QVERIFY(window_->pollManager()->isPollTimerActive());
+    QCOMPARE(warnings.count(), 0);
 }
 
-void TstCorvMainWindow::handThatNeverAnswersIsDisconnected()
+void TstCorvMainWindow::handThatNeverAnswersIsDisconnectedWithoutDialog()
 {
     sim::HandScript script;
     script.vendorEmptyTries = 1000;
     sim::setNextHandScript(script);
     QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
+    QSignalSpy infos(window_.get(), &CorvMainWindow::showInfo);
     emit connection_->sliderConnectionChangedByUser(true);
-    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, 5000);
-    QCOMPARE(warnings.first().at(1).toString(), QStringLiteral("设备无响应，已断开连接"));
-    QCOMPARE(callCount("GetVendorInfo"), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(callCount("GetVendorInfo"), 10, 5000);
+    QTRY_VERIFY(!AppContext::instance()->connected());
     QVERIFY(!connection_->connected());
-    QVERIFY(!AppContext::instance()->connected());
+    // "连接失败" is at once replaced by "未连接"; no dialog.
+    QCOMPARE(connection_->statusText(), QStringLiteral("未连接"));
+    QCOMPARE(warnings.count(), 0);
+    QCOMPARE(infos.count(), 0);
     QCOMPARE(window_->vendorRetryCount(), 0u);
     QCOMPARE(callCount("GetAllAxisPos"), 0);
+    QTest::qWait(150);
+    QCOMPARE(callCount("GetVendorInfo"), 10);
+
+    // The link was left open; the next connection closes it before it opens
+    // the adapter again, and probes with a fresh count.
+    sim::setNextHandScript(sim::HandScript{});
+    sim::clearJournal();
+    emit connection_->sliderConnectionChangedByUser(true);
+    const QStringList calls = [] {
+        QStringList out;
+        for (const sim::JournalEntry& e : sim::journal())
+            if (e.operation == "Close" || e.operation == "KaldorM1::createHandByZlgcan")
+                out << QString::fromStdString(e.operation);
+        return out;
+    }();
+    QCOMPARE(calls, QStringList({"Close", "KaldorM1::createHandByZlgcan"}));
+    QTRY_VERIFY(connection_->connected());
+}
+
+void TstCorvMainWindow::probeAfterTheLinkClosedChangesNothing()
+{
+    window_->setVendorProbeIntervals(200, 5000);
+    emit connection_->sliderConnectionChangedByUser(true);
+    QVERIFY(connection_->hand());
+    emit connection_->sliderConnectionChangedByUser(false);
+    QVERIFY(!connection_->hand());
+    QTest::qWait(400);
+    QCOMPARE(callCount("GetVendorInfo"), 0);
+    QVERIFY(!AppContext::instance()->connected());
+    QVERIFY(!window_->pollManager()->isPollTimerActive());
+}
+
+void TstCorvMainWindow::connectedHandFillsThePages()
+{
+    connectHand();
+    MainPageBackend* mainPage = window_->mainPageBackend();
+    QCOMPARE(mainPage->deviceInfo().value("connectState").toString(), QStringLiteral("设备在线"));
+    QVERIFY(!mainPage->deviceInfo().value("deviceType").toString().isEmpty());
+    QVERIFY(!mainPage->jointRanges().empty());
+    QVERIFY(mainPage->isConnected());
+    QVERIFY(window_->debugBackend()->isActive());
+    // The tiles follow the poll: positions, and the first feedback seeds
+    // their commanded positions.
+    const QList<AxisSimpleBackend*> tiles = window_->mainAxisBackends();
+    QTRY_VERIFY(!mainPage->jointRows().isEmpty());
+    QCOMPARE(tiles[0]->commandPosition(), qMin(tiles[0]->positionState(), 4095));
+    tiles[0]->setPositionFromUi(1500);
+    QTRY_VERIFY(tiles[0]->positionState() > 100);
+    QCOMPARE(tiles[0]->commandPosition(), 1500);
+    QTRY_COMPARE(mainPage->jointRows().size(), 10);
+    auto* list = pageWindow(*window_)->findChild<QQuickItem*>("jointList");
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 10);
+    QVERIFY(window_->pollManager()->isPollTimerActive());
+
+    // A disconnect resets the pages.
+    emit connection_->sliderConnectionChangedByUser(false);
+    QCOMPARE(mainPage->deviceInfo().value("connectState").toString(), QStringLiteral("设备离线"));
+    QCOMPARE(mainPage->enableState(), QStringLiteral("失能"));
+    QVERIFY(!mainPage->isConnected());
+    QVERIFY(!window_->debugBackend()->isActive());
 }
 
 void TstCorvMainWindow::failedPollsEndTheConnection()
@@ -210,39 +313,130 @@ void TstCorvMainWindow::failedPollsEndTheConnection()
     QTRY_VERIFY_WITH_TIMEOUT(!connection_->connected(), 5000);
     QVERIFY(!AppContext::instance()->connected());
     QVERIFY(!window_->pollManager()->isPollTimerActive());
-    // Nothing polls the hand any more.
     const int polls = callCount("GetAllAxisPos");
-    QMetaObject::invokeMethod(window_->pollManager()->pollWorker(), [] {}, Qt::BlockingQueuedConnection);
+    drainWorker(*window_);
     QCOMPARE(callCount("GetAllAxisPos"), polls);
+    // The link stays open until the next connection, which closes it before
+    // it opens the adapter again.
+    QVERIFY(connection_->isPhysicallyConnected());
+    sim::clearJournal();
+    emit connection_->sliderConnectionChangedByUser(true);
+    QStringList calls;
+    for (const sim::JournalEntry& e : sim::journal())
+        if (e.operation == "Close" || e.operation == "KaldorM1::createHandByZlgcan")
+            calls << QString::fromStdString(e.operation);
+    QCOMPARE(calls, QStringList({"Close", "KaldorM1::createHandByZlgcan"}));
+    QTRY_VERIFY(connection_->connected());
 }
 
-void TstCorvMainWindow::pagesSwitchTheirOwnPolling()
+void TstCorvMainWindow::samePageKeepsConnectionOtherPageDisconnects()
 {
     connectHand();
-    window_->setCurrentPageIndex(1);
-    emit window_->pageNavigated(1);
-    QVERIFY(window_->calibrationBackend()->pollingActive());
-    QVERIFY(!window_->pollManager()->isPollTimerActive());
-    QTRY_VERIFY(!window_->calibrationBackend()->actualPositions().isEmpty());
-
-    window_->setCurrentPageIndex(2);
-    emit window_->pageNavigated(2);
-    QVERIFY(!window_->calibrationBackend()->pollingActive());
-    QVERIFY(window_->debugBackend()->pollingActive());
-    QCOMPARE(window_->debugBackend()->currentValues().size(), 10);
-
-    auto* stack = pageWindow(*window_)->findChild<QQuickItem*>("pageStack");
-    QVERIFY(stack);
-    QCOMPARE(stack->property("currentIndex").toInt(), 2);
-
+    QSignalSpy pageChanges(window_.get(), &CorvMainWindow::currentPageIndexChanged);
     window_->setCurrentPageIndex(0);
     emit window_->pageNavigated(0);
-    QVERIFY(!window_->debugBackend()->pollingActive());
-    QVERIFY(window_->pollManager()->isPollTimerActive());
+    QCOMPARE(pageChanges.count(), 0);
     QVERIFY(connection_->connected());
+    QVERIFY(window_->pollManager()->isPollTimerActive());
+
+    const int closes = callCount("Close");
+    window_->setCurrentPageIndex(1);
+    emit window_->pageNavigated(1);
+    QCOMPARE(pageChanges.count(), 1);
+    QCOMPARE(callCount("Close"), closes + 1);
+    QVERIFY(!connection_->isPhysicallyConnected());
+    QVERIFY(!connection_->connected());
+    QVERIFY(!AppContext::instance()->connected());
+    QVERIFY(!window_->pollManager()->isPollTimerActive());
+    QVERIFY(!window_->calibrationBackend()->pollingActive());
+    auto* stack = pageWindow(*window_)->findChild<QQuickItem*>("pageStack");
+    QVERIFY(stack);
+    QCOMPARE(stack->property("currentIndex").toInt(), 1);
 }
 
-void TstCorvMainWindow::firmwareUpdatePausesPolling()
+void TstCorvMainWindow::calibrationPagePollsItsTiles()
+{
+    window_->setCurrentPageIndex(1);
+    emit window_->pageNavigated(1);
+    connectHand();
+    CalibrationBackend* calibration = window_->calibrationBackend();
+    QVERIFY(calibration->pollingActive());
+    QVERIFY(!window_->pollManager()->isPollTimerActive());
+    const QList<AxisActualBackend*> tiles = window_->calibrationAxisBackends();
+    QVERIFY(tiles[0]->connected());
+    // The first read seeds the command position.
+    QTRY_VERIFY_WITH_TIMEOUT(calibration->updateCount() >= 1, 3000);
+    QCOMPARE(tiles[0]->commandPosition(), tiles[0]->positionState());
+
+    // A tile's move reaches the hand at once through the calibration interface.
+    tiles[1]->setPositionFromUi(1500);
+    QCOMPARE(callTexts("SetActualPosition").last(), QStringLiteral("SetActualPosition(joint=2,position=1500)"));
+    QTRY_VERIFY_WITH_TIMEOUT(tiles[1]->positionState() > 100, 5000);
+
+    // Power from the calibration page highlights both pages.
+    window_->calibrationBackend()->requestPower(true);
+    QVERIFY(calibration->enableHighlighted());
+    QVERIFY(window_->mainPageBackend()->enableHighlighted());
+    QCOMPARE(callTexts("SetMotorEnable").last(), QStringLiteral("SetMotorEnable(enable=true)"));
+
+    emit connection_->sliderConnectionChangedByUser(false);
+    QVERIFY(!tiles[0]->connected());
+    QCOMPARE(tiles[0]->commandPosition(), tiles[0]->minPosition());
+}
+
+void TstCorvMainWindow::productChangeReinitialisesPages()
+{
+    const QList<AxisSimpleBackend*> tiles = window_->mainAxisBackends();
+    QSignalSpy requests(window_->mainPageBackend(), &MainPageBackend::positionSetRequested);
+    selectProduct(*connection_, sdk::ProductType::KaldorM2);
+    QCOMPARE(AppContext::instance()->productType(), sdk::ProductType::KaldorM2);
+    QCOMPARE(window_->pollManager()->jointPositions.size(), std::size_t(12));
+    QCOMPARE(window_->mainPageBackend()->jointCount(), 12);
+    QCOMPARE(tiles[0]->maxPosition(), 2000);
+    QVERIFY(window_->mainPageBackend()->controlModeSupported());
+    QCOMPARE(window_->calibrationBackend()->jointMax(), 12);
+    QCOMPARE(window_->debugBackend()->axisCount(), 12);
+    // A second init keeps one connection per tile: one request per move.
+    tiles[2]->setPositionFromUi(100);
+    QCOMPARE(requests.count(), 1);
+
+    selectProduct(*connection_, sdk::ProductType::KaldorM4);
+    QCOMPARE(window_->calibrationAxisBackends()[0]->minPosition(), -1800);
+    QCOMPARE(window_->debugBackend()->axisCount(), 12);
+    QCOMPARE(window_->pollManager()->jointPositions.size(), std::size_t(20));
+
+    // Connected: polling is armed again for the new product.
+    selectProduct(*connection_, sdk::ProductType::KaldorM1);
+    connectHand();
+    window_->mainPageBackend()->setPressureWindowVisible(true);
+    emit connection_->productTypeChanged(sdk::ProductType::KaldorM1);
+    QVERIFY(window_->pollManager()->isPollTimerActive());
+    QVERIFY(window_->pollManager()->pollWorker()->tactileEnabled.load());
+}
+
+void TstCorvMainWindow::pressureWindowSwitchesTactileReads_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<bool>("tactile");
+    QTest::newRow("KaldorM1") << int(sdk::ProductType::KaldorM1) << true;
+    QTest::newRow("KaldorM3") << int(sdk::ProductType::KaldorM3) << false;
+    QTest::newRow("GrapnelG3") << int(sdk::ProductType::GrapnelG3) << false;
+}
+
+void TstCorvMainWindow::pressureWindowSwitchesTactileReads()
+{
+    QFETCH(int, product);
+    QFETCH(bool, tactile);
+    selectProduct(*connection_, sdk::ProductType(product));
+    connectHand();
+    window_->mainPageBackend()->setPressureWindowVisible(true);
+    QVERIFY(window_->pressurePollActive());
+    QCOMPARE(window_->pollManager()->pollWorker()->tactileEnabled.load(), tactile);
+    window_->mainPageBackend()->setPressureWindowVisible(false);
+    QVERIFY(!window_->pollManager()->pollWorker()->tactileEnabled.load());
+}
+
+void TstCorvMainWindow::firmwareUpdatePausesAndResumesPolling()
 {
     connectHand();
     QTRY_VERIFY(callCount("GetAllAxisPos") >= 1);
@@ -250,12 +444,85 @@ void TstCorvMainWindow::firmwareUpdatePausesPolling()
     QVERIFY(!window_->pollManager()->isPollTimerActive());
     const int polls = callCount("GetAllAxisPos");
     emit window_->pollManager()->requestPoll();
-    QMetaObject::invokeMethod(window_->pollManager()->pollWorker(), [] {}, Qt::BlockingQueuedConnection);
+    drainWorker(*window_);
     QCOMPARE(callCount("GetAllAxisPos"), polls);
 
     emit window_->debugBackend()->resumePollingAfterOta();
     QVERIFY(window_->pollManager()->isPollTimerActive());
     QTRY_VERIFY(callCount("GetAllAxisPos") > polls);
+}
+
+void TstCorvMainWindow::firmwareResumeWithoutHandLeavesPollingStopped()
+{
+    connectHand();
+    emit window_->debugBackend()->pausePollingForOta();
+    emit connection_->sliderConnectionChangedByUser(false);
+    emit window_->debugBackend()->resumePollingAfterOta();
+    QVERIFY(!window_->pollManager()->isPollTimerActive());
+    const int polls = callCount("GetAllAxisPos");
+    emit window_->pollManager()->requestPoll();
+    drainWorker(*window_);
+    QCOMPARE(callCount("GetAllAxisPos"), polls);
+}
+
+void TstCorvMainWindow::noReleaseUnderARunningFirmwareUpdate()
+{
+    connectHand();
+    // A slow update: many packets, each delayed.
+    std::vector<sim::FirmwareStep> steps;
+    steps.push_back({sdk::OtaProgressStatus(1), 0, 40, 0});
+    for (int i = 1; i <= 40; ++i)
+        steps.push_back({sdk::OtaProgressStatus(4), i, 40, 25});
+    steps.push_back({sdk::OtaProgressStatus::Success, 0, 0, 0});
+    sim::setFirmwareSteps(*connection_->hand(), steps);
+    DebugBackend* debug = window_->debugBackend();
+    debug->startFirmwareUpdateThread(QStringLiteral("/tmp/firmware.bin"));
+    QTRY_COMPARE(callCount("UpdateFirmware"), 1);
+    QVERIFY(debug->firmwareUpdateRunning());
+
+    // A page switch is refused while the update is inside the library.
+    QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
+    window_->setCurrentPageIndex(2);
+    QCOMPARE(window_->currentPageIndex(), 0);
+    QCOMPARE(warnings.count(), 1);
+    QVERIFY(connection_->isPhysicallyConnected());
+    QCOMPARE(callCount("Close"), 0);
+
+    // A product change neither restarts polling nor reads the hand.
+    const int reads = callCount("GetMotorEnable");
+    emit connection_->productTypeChanged(sdk::ProductType::KaldorM1);
+    QVERIFY(!window_->pollManager()->isPollTimerActive());
+    QCOMPARE(callCount("GetMotorEnable"), reads);
+
+    // A disconnect ends the update and waits for the library call before
+    // the link closes.
+    emit connection_->sliderConnectionChangedByUser(false);
+    QVERIFY(!debug->firmwareUpdateRunning());
+    QCOMPARE(callCount("ExitUpgradeMode"), 1);
+    QCOMPARE(callCount("Close"), 1);
+}
+
+void TstCorvMainWindow::reconnectAfterUpdateWaitsForTheLibraryCall()
+{
+    connectHand();
+    // Success is reported, then the call keeps the hand for a while.
+    std::vector<sim::FirmwareStep> steps;
+    steps.push_back({sdk::OtaProgressStatus::Success, 0, 0, 0});
+    steps.push_back({sdk::OtaProgressStatus(8), 0, 0, 300});
+    sim::setFirmwareSteps(*connection_->hand(), steps);
+    DebugBackend* debug = window_->debugBackend();
+    QSignalSpy succeeded(debug, &DebugBackend::otaSucceeded);
+    debug->startFirmwareUpdateThread(QStringLiteral("/tmp/firmware.bin"));
+    QTRY_COMPARE(succeeded.count(), 1);
+    // The library call is still running: the link must stay.
+    QVERIFY(debug->firmwareUpdateRunning());
+    QCOMPARE(callCount("Close"), 0);
+    QVERIFY(connection_->isPhysicallyConnected());
+    QTRY_VERIFY(!debug->firmwareUpdateRunning());
+    // Once it returned: released, then reopened and probed again.
+    QTRY_COMPARE(callCount("Close"), 1);
+    QTRY_VERIFY(connection_->connected());
+    QVERIFY(window_->otaBackend()->logText().contains(QStringLiteral("升级完成，正在尝试重新连接...")));
 }
 
 void TstCorvMainWindow::connectFailureIsShown()
@@ -267,6 +534,15 @@ void TstCorvMainWindow::connectFailureIsShown()
     QCOMPARE(warnings.count(), 1);
     QCOMPARE(warnings.first().at(0).toString(), QStringLiteral("连接失败"));
     QVERIFY(!warnings.first().at(1).toString().isEmpty());
+}
+
+void TstCorvMainWindow::unsupportedPageIsReported()
+{
+    QSignalSpy infos(window_.get(), &CorvMainWindow::showInfo);
+    emit window_->unsupportedPageClicked(QStringLiteral("调试界面"));
+    QCOMPARE(infos.count(), 1);
+    QCOMPARE(infos.first().at(0).toString(), QStringLiteral("提示"));
+    QCOMPARE(infos.first().at(1).toString(), QStringLiteral("调试界面暂不支持"));
 }
 
 void TstCorvMainWindow::disconnectDuringASlowPoll()
@@ -298,18 +574,9 @@ void TstCorvMainWindow::englishTexts()
     QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
     QCoreApplication::installTranslator(&english);
     window_->engine()->retranslate();
-
     QQuickItem* nav = findItem(pageWindow(*window_)->contentItem(), QStringLiteral("navButton1"));
     QVERIFY(nav);
     QCOMPARE(nav->property("text").toString(), QStringLiteral("Calibration"));
-    sim::HandScript script;
-    script.vendorEmptyTries = 1000;
-    sim::setNextHandScript(script);
-    QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
-    emit connection_->sliderConnectionChangedByUser(true);
-    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, 5000);
-    QCOMPARE(warnings.first().at(1).toString(),
-             QStringLiteral("The device does not respond and has been disconnected."));
     QCoreApplication::removeTranslator(&english);
 }
 

@@ -1,0 +1,304 @@
+// The engineering window's device commands on the simulated hand, per product
+// and interface: the worker path of a private-interface hand, the direct path
+// of a hand without it, failures of every direct call, and the resistance test.
+#include "CorvTestSupport.h"
+
+#include "backends/engineering/AxisSimpleBackend.h"
+#include "backends/engineering/MainPageBackend.h"
+#include "backends/tests/CalibrationBackend.h"
+#include "backends/tests/ResistanceTestBackend.h"
+
+#include <QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
+
+using namespace corvane::hmi;
+using namespace corvtest;
+namespace sdk = corvane::kaldor;
+
+using U16 = std::vector<uint16_t>;
+Q_DECLARE_METATYPE(U16)
+
+class TstCorvCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void allPositionsPaddedOrCut_data();
+    void allPositionsPaddedOrCut();
+    void requestsWithoutAHand();
+    void singleJointFromATile();
+    void feedbackOfAnAllJointCommandReachesTheTiles();
+    void powerOnBothPages();
+    void saveConfig();
+    void gestureAndControlMode();
+    void directCallFailures_data();
+    void directCallFailures();
+    void resistanceTest();
+
+private:
+    void connectProduct(sdk::ProductType product);
+    std::unique_ptr<CorvMainWindow> window_;
+    ConnectionBackend* connection_ = nullptr;
+    MainPageBackend* page_ = nullptr;
+};
+
+void TstCorvCommands::init()
+{
+    qRegisterMetaType<U16>();
+    sim::reset();
+    window_ = std::make_unique<CorvMainWindow>(0, nullptr, nullptr);
+    window_->setVendorProbeIntervals(20, 40);
+    connection_ = AppContext::instance()->connectionBackend();
+    page_ = window_->mainPageBackend();
+    QVERIFY(connection_ && page_);
+}
+
+void TstCorvCommands::cleanup()
+{
+    window_.reset();
+}
+
+void TstCorvCommands::connectProduct(sdk::ProductType product)
+{
+    connection_->setSerialPortEnumerator([] { return QStringList{QStringLiteral("ttyUSB0")}; });
+    selectProduct(*connection_, product);
+    // The gripper without the private interface is the one opened over USB.
+    if (product == sdk::ProductType::GrapnelG1)
+        selectKind(*connection_, QStringLiteral("USB"));
+    emit connection_->sliderConnectionChangedByUser(true);
+    QVERIFY(connection_->hand());
+    QTRY_VERIFY(connection_->connected());
+    // Let the first poll land, then keep the worker quiet.
+    QTRY_VERIFY(callCount("GetAllAxisPos") >= 1 || !AppContext::instance()->privateHand());
+    drainWorker(*window_);
+}
+
+void TstCorvCommands::allPositionsPaddedOrCut_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<U16>("request");
+    QTest::addColumn<bool>("worker");
+    QTest::addColumn<int>("sentLength");
+
+    QTest::newRow("private, 7 of 10 padded from the cache")
+        << int(sdk::ProductType::KaldorM1) << U16{1, 2, 3, 4, 5, 6, 7} << true << 10;
+    QTest::newRow("private, 12 of 10 cut") << int(sdk::ProductType::KaldorM1) << U16(12, 500) << true << 10;
+    QTest::newRow("no private interface, direct with zeros")
+        << int(sdk::ProductType::GrapnelG1) << U16{300, 9, 9} << false << 1;
+}
+
+void TstCorvCommands::allPositionsPaddedOrCut()
+{
+    QFETCH(int, product);
+    QFETCH(U16, request);
+    QFETCH(bool, worker);
+    QFETCH(int, sentLength);
+    connectProduct(sdk::ProductType(product));
+    PollManager* polls = window_->pollManager();
+    // Known cached positions for the padding.
+    for (std::size_t i = 0; i < polls->jointPositions.size(); ++i)
+        polls->jointPositions[i] = int16_t(1000 + i);
+
+    QSignalSpy toWorker(polls, &PollManager::requestSetAllAxisPosition);
+    const int direct = callCount("SetAllJointPositions");
+    emit page_->allPositionSetRequested(request);
+    if (worker) {
+        QCOMPARE(toWorker.count(), 1);
+        const U16 sent = toWorker.first().at(0).value<U16>();
+        QCOMPARE(int(sent.size()), sentLength);
+        for (std::size_t i = 0; i < sent.size(); ++i)
+            QCOMPARE(sent[i], i < request.size() ? request[i] : uint16_t(1000 + i));
+        QCOMPARE(callCount("SetAllJointPositions"), direct);
+    } else {
+        QCOMPARE(toWorker.count(), 0);
+        QCOMPARE(callTexts("SetAllJointPositions").last(),
+                 QStringLiteral("SetAllJointPositions(positions=[%1])").arg(request[0]));
+        // The answer replaces the cached position at once.
+        QCOMPARE(int(polls->jointPositions.size()), sentLength);
+        QVERIFY(polls->jointPositions[0] != 1000);
+    }
+}
+
+void TstCorvCommands::requestsWithoutAHand()
+{
+    QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
+    emit page_->allPositionSetRequested(U16{1, 2});
+    emit page_->setHandGestureRequest(3);
+    emit page_->positionSetRequested(1, 100);
+    emit page_->allPosSpeedTorqueSetRequested(U16{1}, {2}, U16{3});
+    emit page_->powerStateRequested(true);
+    emit page_->saveConfigRequested();
+    emit page_->resistanceTestRequestedSignal();
+    QCOMPARE(warnings.count(), 2);
+    QCOMPARE(warnings.at(0).at(0).toString(), QStringLiteral("动作播放"));
+    QCOMPARE(warnings.at(0).at(1).toString(), QStringLiteral("未连接设备，请先连接"));
+    QCOMPARE(warnings.at(1).at(0).toString(), QStringLiteral("预设动作"));
+    QVERIFY(!window_->resistanceBackend()->isVisible());
+}
+
+void TstCorvCommands::singleJointFromATile()
+{
+    connectProduct(sdk::ProductType::KaldorM1);
+    PollManager* polls = window_->pollManager();
+    QSignalSpy toWorker(polls, &PollManager::requestSetSingleAxisPosition);
+    AxisSimpleBackend* tile1 = window_->mainAxisBackends().first();
+    tile1->setPositionFromUi(1234);
+    QCOMPARE(toWorker.count(), 1);
+    QCOMPARE(toWorker.first().at(0).toInt(), 0);
+    QCOMPARE(toWorker.first().at(1).value<ushort>(), ushort(1234));
+    emit page_->positionSetRequested(0, 50);
+    emit page_->positionSetRequested(11, 50);
+    QCOMPARE(toWorker.count(), 1);
+    // The worker's answer reaches the cache and the tiles.
+    QTRY_COMPARE(callTexts("SetSingleAxisPos").size(), 1);
+    QCOMPARE(callTexts("SetSingleAxisPos").first(), QStringLiteral("SetSingleAxisPos(motor=1,position=1234)"));
+
+    // The 0-based slot reachable from QML.
+    window_->onPositionClicked(2, 700);
+    QCOMPARE(toWorker.last().at(0).toInt(), 2);
+}
+
+void TstCorvCommands::feedbackOfAnAllJointCommandReachesTheTiles()
+{
+    connectProduct(sdk::ProductType::KaldorM1);
+    emit window_->pollManager()->allAxisSetCompleted(U16{111, 222});
+    QCOMPARE(window_->pollManager()->jointPositions[1], int16_t(222));
+    QCOMPARE(window_->mainAxisBackends()[1]->positionState(), 222);
+}
+
+void TstCorvCommands::powerOnBothPages()
+{
+    connectProduct(sdk::ProductType::KaldorM1);
+    emit page_->powerStateRequested(true);
+    QCOMPARE(callTexts("SetMotorEnable").last(), QStringLiteral("SetMotorEnable(enable=true)"));
+    QCOMPARE(page_->enableState(), QStringLiteral("使能"));
+    QVERIFY(page_->enableHighlighted());
+    QVERIFY(window_->calibrationBackend()->enableHighlighted());
+    emit page_->powerStateRequested(false);
+    QCOMPARE(page_->enableState(), QStringLiteral("失能"));
+    QVERIFY(!window_->calibrationBackend()->enableHighlighted());
+}
+
+void TstCorvCommands::saveConfig()
+{
+    connectProduct(sdk::ProductType::KaldorM1);
+    QSignalSpy infos(window_.get(), &CorvMainWindow::showInfo);
+    emit page_->saveConfigRequested();
+    QCOMPARE(infos.count(), 1);
+    QCOMPARE(infos.first().at(1).toString(), QStringLiteral("保存成功"));
+    QCOMPARE(callCount("SaveConfig"), 1);
+}
+
+void TstCorvCommands::gestureAndControlMode()
+{
+    connectProduct(sdk::ProductType::KaldorM2);
+    emit page_->setHandGestureRequest(4);
+    QCOMPARE(callTexts("SetHandGesture").last(), QStringLiteral("SetHandGesture(gesture=4)"));
+    page_->applyControlMode(1);
+    QCOMPARE(callTexts("SetAllJointControlMode").last(),
+             QStringLiteral("SetAllJointControlMode(modes=[1 1 1 1 1 1 1 1 1 1 1 1])"));
+    // An empty list is still passed on.
+    emit page_->setControlModeRequest({});
+    QCOMPARE(callTexts("SetAllJointControlMode").last(), QStringLiteral("SetAllJointControlMode(modes=[])"));
+}
+
+void TstCorvCommands::directCallFailures_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+
+    const int m1 = int(sdk::ProductType::KaldorM1);
+    const int m2 = int(sdk::ProductType::KaldorM2);
+    const int g1 = int(sdk::ProductType::GrapnelG1);
+    QTest::newRow("SetAllJointPositions") << g1 << "SetAllJointPositions" << "动作播放"
+                                          << "SetAllJointPositions refused";
+    QTest::newRow("SetJointPosition") << g1 << "SetJointPosition" << "提示" << "SetJointPosition refused";
+    QTest::newRow("MixControlByPVT") << g1 << "MixControlByPVT" << "老化测试" << "MixControlByPVT refused";
+    QTest::newRow("SetHandGesture") << m1 << "SetHandGesture" << "预设动作" << "SetHandGesture refused";
+    QTest::newRow("SetMotorEnable") << m1 << "SetMotorEnable" << "提示" << "SetMotorEnable refused";
+    QTest::newRow("SaveConfig") << m1 << "SaveConfig" << "保存" << "保存失败";
+    QTest::newRow("SetAllJointControlMode") << m2 << "SetAllJointControlMode" << "" << "";
+}
+
+void TstCorvCommands::directCallFailures()
+{
+    QFETCH(int, product);
+    QFETCH(QString, operation);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    connectProduct(sdk::ProductType(product));
+    PollManager* polls = window_->pollManager();
+    for (int16_t& p : polls->jointPositions)
+        p = 77;
+    const QString enableBefore = page_->enableState();
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Throw, qPrintable(operation), 1));
+    QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
+
+    if (operation == "SetAllJointPositions")
+        emit page_->allPositionSetRequested(U16{500});
+    else if (operation == "SetJointPosition")
+        emit page_->positionSetRequested(1, 500);
+    else if (operation == "MixControlByPVT")
+        emit page_->allPosSpeedTorqueSetRequested(U16{500}, {10}, U16{20});
+    else if (operation == "SetHandGesture")
+        emit page_->setHandGestureRequest(2);
+    else if (operation == "SetMotorEnable")
+        emit page_->powerStateRequested(true);
+    else if (operation == "SaveConfig")
+        emit page_->saveConfigRequested();
+    else
+        page_->applyControlMode(0);
+
+    QCOMPARE(callCount(qPrintable(operation)), 1);
+    if (title.isEmpty()) {
+        QCOMPARE(warnings.count(), 0);
+    } else {
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.first().at(0).toString(), title);
+        QCOMPARE(warnings.first().at(1).toString(), message);
+    }
+    // A failed call changes no cache or page state.
+    for (int16_t p : polls->jointPositions)
+        QCOMPARE(p, int16_t(77));
+    QCOMPARE(page_->enableState(), enableBefore);
+    QVERIFY(!window_->calibrationBackend()->enableHighlighted() || operation != "SetMotorEnable");
+    QVERIFY(connection_->connected());
+}
+
+void TstCorvCommands::resistanceTest()
+{
+    selectProduct(*connection_, sdk::ProductType::KaldorM3);
+    connectProduct(sdk::ProductType::KaldorM3);
+    QSignalSpy infos(window_.get(), &CorvMainWindow::showInfo);
+    emit page_->resistanceTestRequestedSignal();
+    QCOMPARE(infos.count(), 1);
+    QCOMPARE(infos.first().at(1).toString(),
+             QStringLiteral("阻力测试仅支持 10 轴（Kaldor M1）与 20 轴（KM4 M）产品。"));
+    emit connection_->sliderConnectionChangedByUser(false);
+
+    connectProduct(sdk::ProductType::KaldorM1);
+    ResistanceTestBackend* test = window_->resistanceBackend();
+    PollManager* polls = window_->pollManager();
+    QSignalSpy resumes(polls, &PollManager::requestPoll);
+    for (int round = 0; round < 2; ++round) {
+        emit page_->resistanceTestRequestedSignal();
+        QVERIFY(test->isVisible());
+        QVERIFY(test->privateHand());
+        QVERIFY(test->rightHand());
+        QVERIFY(!polls->isPollTimerActive());
+        resumes.clear();
+        test->setVisible(false);
+        // One resume per closing, also after the second opening.
+        QCOMPARE(resumes.count(), 1);
+        QVERIFY(polls->isPollTimerActive());
+    }
+}
+
+QTEST_MAIN(TstCorvCommands)
+#include "tst_corvcommands.moc"
