@@ -1,0 +1,735 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import KaldorBench
+
+// A grid of colour-coded cells over a UniversalMatrixChartBackend: row and
+// column headers pinned while the grid scrolls, cell selection, in-place
+// editing with validation, a per-row context menu and copy and paste of one
+// cell's value.
+Rectangle {
+    id: root
+
+    // ---- layout ----
+    property real chartWidth: Math.round(root.rowHeaderWidth + root.visibleColumnCount * root.cellWidth)
+    property real chartHeight: Math.round((root.showToolbar ? root.toolbarHeight + 1 : 0) + root.headerHeight
+                                          + root.visibleRowCount * root.rowHeight)
+    property bool showToolbar: true
+    property int cellWidth: Math.round(104 * Theme.scaleFactor)
+    property int rowHeaderWidth: Math.round(138 * Theme.scaleFactor)
+    property int headerHeight: Math.round(34 * Theme.scaleFactor)
+    property int rowHeight: Math.round(42 * Theme.scaleFactor)
+    property int fontSize: Math.max(10, Math.round(12 * Theme.scaleFactor))
+    property int minVisibleColumnCount: 1
+    property int minVisibleRowCount: 1
+    property int maxVisibleColumnCount: 6
+    property int maxVisibleRowCount: 8
+    property int toolbarHeight: Math.round(44 * Theme.scaleFactor)
+    property int modeButtonWidth: Math.round(54 * Theme.scaleFactor)
+    property int modeButtonHeight: Math.round(28 * Theme.scaleFactor)
+
+    // ---- appearance ----
+    property int chartRadius: Math.round(4 * Theme.scaleFactor)
+    property color chartColor: Theme.lightCardBg
+    property color chartBorderColor: Theme.lightCardBorder
+    property int chartBorderWidth: 1
+    property int selectedBorderWidth: 2
+    property int unselectedBorderWidth: 1
+    property var selectedBorderColorProvider: null
+    property string unitCheckboxText: qsTr("单位")
+    property string emptyHintText: qsTr("No matrix data")
+    property string cornerLabel: ""
+    property int toolTipDelay: 350
+    property color headerBg: Theme.tableHeaderBg
+    property color headerText: Theme.tableHeaderText
+    property color headerBorderColor: Theme.tableHeaderBorder
+    property color rowHeaderAltColor: Theme.lightTableAltRow
+    property color rowHeaderBaseColor: Theme.white
+    property color rowHeaderTextColor: Theme.lightCardText
+    property color cellFallbackBg: Theme.white
+    property color cellFallbackText: Theme.lightCardText
+
+    // ---- derived ----
+    readonly property color gridColor: (root.backend && root.backend.showGridLine) ? Theme.tableGrid : "transparent"
+    readonly property color selectedBorder: Theme.highlightColor
+    readonly property int dataRevision: root.backend ? root.backend.revision : 0
+    readonly property int columnCount: root.backend ? root.backend.xAxisItems.length : 0
+    readonly property int rowCount: root.backend ? root.backend.yAxisItems.length : 0
+    readonly property int visibleColumnCount: root._visibleCount(root.columnCount, root.minVisibleColumnCount, root.maxVisibleColumnCount)
+    readonly property int visibleRowCount: root._visibleCount(root.rowCount, root.minVisibleRowCount, root.maxVisibleRowCount)
+
+    // ---- backend, selection, editing, clipboard ----
+    property UniversalMatrixChartBackend backend: defaultBackend
+    property int selectedRow: -1
+    property int selectedColumn: -1
+    property bool editable: false
+    property int _editingRow: -1
+    property int _editingColumn: -1
+    property var cellMenuActions: []
+    property var cellValidator: null
+    property string _copiedValue: ""
+    property string _copiedXId: ""
+    property string _copiedYId: ""
+
+    signal cellClicked(int row, int column, var cell)
+    signal cellEdited(int row, int column, var cell, var newValue)
+    signal cellMenuTriggered(int row, int column, var cell, string actionId)
+    signal cellValidateFailed(int row, int column, string text, string reason)
+
+    implicitWidth: root.chartWidth
+    implicitHeight: root.chartHeight
+    radius: root.chartRadius
+    color: root.chartColor
+    border.color: root.chartBorderColor
+    border.width: root.chartBorderWidth
+    clip: true
+
+    onSelectedRowChanged: root._closeActiveEditor()
+    onSelectedColumnChanged: root._closeActiveEditor()
+
+    function configure(config) {
+        if (root.backend)
+            root.backend.configure(config)
+    }
+
+    function setCellValue(xId, yId, value, unit, status) {
+        if (!root.backend)
+            return false
+        return root.backend.setCellValue(xId, yId, value, unit ? String(unit) : "", status ? String(status) : "")
+    }
+
+    function modeLabel(mode) {
+        return mode === "value" ? qsTr("数值") : qsTr("着色")
+    }
+
+    function axisName(axisItem, fallback) {
+        if (!axisItem)
+            return fallback
+        if (axisItem.name !== undefined && axisItem.name !== null && String(axisItem.name) !== "")
+            return String(axisItem.name)
+        if (axisItem.id !== undefined && axisItem.id !== null && String(axisItem.id) !== "")
+            return String(axisItem.id)
+        return fallback
+    }
+
+    function _visibleCount(count, minimum, maximum) {
+        let a = Math.max(count, minimum)
+        if (maximum > 0)
+            a = Math.min(a, maximum)
+        return Math.max(minimum, a)
+    }
+
+    function _selectedBorderColor(row, column) {
+        if (root.selectedBorderColorProvider && root.backend) {
+            const c = root.selectedBorderColorProvider(row, column, root.backend.cellAt(row, column))
+            if (c !== undefined && c !== null && String(c) !== "")
+                return c
+        }
+        return root.selectedBorder
+    }
+
+    function _closeActiveEditor() {
+        if (root._editingRow >= 0 && root._editingColumn >= 0
+                && (root._editingRow !== root.selectedRow || root._editingColumn !== root.selectedColumn))
+            root._closeEditor()
+    }
+
+    // Closes the open editor. When it held the keyboard focus the chart takes it
+    // back, so a hidden editor can never take a later Return; focus that already
+    // went elsewhere (a click into another field) is left there.
+    function _closeEditor() {
+        let item = root.Window.activeFocusItem
+        const editorHadFocus = !!item && item.objectName === "cellEditor"
+        while (item && item !== root)
+            item = item.parent
+        root._editingRow = -1
+        root._editingColumn = -1
+        if (editorHadFocus && item === root)
+            root.forceActiveFocus()
+    }
+
+    function _axisId(items, index) {
+        const it = (items && index >= 0 && index < items.length) ? items[index] : null
+        return (it && it.id !== undefined && it.id !== null) ? String(it.id) : ""
+    }
+
+    // A number when the text starts with a finite one (12abc gives 12), else the text.
+    function _parseValue(text) {
+        const n = parseFloat(text)
+        return isFinite(n) ? n : text
+    }
+
+    // The row's input rule, then the page's validator; a rejection is reported
+    // through cellValidateFailed. A validator that throws rejects the text.
+    function _validateInput(row, column, text, validatorType) {
+        let reason = ""
+        if (validatorType === "int") {
+            const n = parseInt(text, 10)
+            if (isNaN(n) || String(n) !== text)
+                reason = "int"
+        } else if (validatorType === "double") {
+            const x = parseFloat(text)
+            if (isNaN(x) || !isFinite(x))
+                reason = "double"
+        } else if (typeof validatorType === "string" && validatorType.indexOf("regex:") === 0
+                   && validatorType.length > 6) {
+            try {
+                if (!new RegExp(validatorType.substring(6)).test(text))
+                    reason = "regex"
+            } catch (e) {
+                reason = "regex"
+            }
+        }
+        if (reason === "" && typeof root.cellValidator === "function") {
+            let result
+            try {
+                result = root.cellValidator(row, column, text)
+            } catch (e) {
+                console.warn("[UniversalMatrixChart] cell validator failed:", e)
+                result = false
+            }
+            const isRecord = result !== null && typeof result === "object"
+            if (!result || (isRecord && result.valid === false))
+                reason = (isRecord && result.reason) ? String(result.reason) : "custom"
+        }
+        if (reason !== "") {
+            root.cellValidateFailed(row, column, text, reason)
+            return false
+        }
+        return true
+    }
+
+    // Checks and writes one value; cellEdited follows only a write the backend took.
+    function _writeChecked(row, column, text, validatorType) {
+        if (!root._validateInput(row, column, text, validatorType))
+            return false
+        const xId = root._axisId(root.backend.xAxisItems, column)
+        const yId = root._axisId(root.backend.yAxisItems, row)
+        const record = root.backend.cellAt(row, column)
+        const unit = record.unit ? String(record.unit) : ""
+        const status = record.status ? String(record.status) : ""
+        const value = root._parseValue(text)
+        if (!root.backend.setCellValue(xId, yId, value, unit, status))
+            return false
+        root.cellEdited(row, column, root.backend.cellAt(row, column), value)
+        return true
+    }
+
+    function _copySelectedCell() {
+        if (!root.backend || root.selectedRow < 0 || root.selectedColumn < 0)
+            return
+        const record = root.backend.cellAt(root.selectedRow, root.selectedColumn)
+        if (Object.keys(record).length === 0)
+            return
+        root._copiedValue = record.value !== undefined ? String(record.value) : ""
+        root._copiedXId = root._axisId(root.backend.xAxisItems, root.selectedColumn)
+        root._copiedYId = root._axisId(root.backend.yAxisItems, root.selectedRow)
+        clipboardBridge.text = root._copiedValue
+        clipboardBridge.selectAll()
+        clipboardBridge.copy()
+    }
+
+    function _pasteToSelectedCell() {
+        if (!root.editable || !root.backend || root.selectedRow < 0 || root.selectedColumn < 0)
+            return
+        clipboardBridge.text = ""
+        clipboardBridge.paste()
+        const text = clipboardBridge.text.trim()
+        clipboardBridge.text = ""
+        if (text === "")
+            return
+        const row = root.selectedRow
+        const column = root.selectedColumn
+        if (root._axisId(root.backend.xAxisItems, column) === "" || root._axisId(root.backend.yAxisItems, row) === "")
+            return
+        root._writeChecked(row, column, text, root.backend.rowInputValidator(row))
+    }
+
+    UniversalMatrixChartBackend { id: defaultBackend }
+
+    TextEdit {
+        id: clipboardBridge
+        visible: false
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Copy]
+        enabled: root.selectedRow >= 0 && root.selectedColumn >= 0
+        onActivated: root._copySelectedCell()
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Paste]
+        enabled: root.editable && root.selectedRow >= 0 && root.selectedColumn >= 0
+        onActivated: root._pasteToSelectedCell()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // ---- toolbar ----
+        RowLayout {
+            id: toolbar
+            objectName: "matrixToolbar"
+            visible: root.showToolbar
+            Layout.fillWidth: true
+            Layout.preferredHeight: root.showToolbar ? root.toolbarHeight : 0
+            Layout.leftMargin: Math.round(10 * Theme.scaleFactor)
+            Layout.rightMargin: Math.round(10 * Theme.scaleFactor)
+            spacing: Math.round(10 * Theme.scaleFactor)
+
+            Label {
+                objectName: "matrixTitle"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                text: root.backend ? root.backend.title : ""
+                color: Theme.lightCardText
+                font.pixelSize: Math.max(12, Math.round(14 * Theme.scaleFactor))
+                font.bold: true
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
+
+            Row {
+                id: modeButtons
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 0
+                Repeater {
+                    model: ["value", "colored"]
+                    Button {
+                        id: modeButton
+                        required property string modelData
+                        objectName: "modeButton_" + modelData
+                        width: root.modeButtonWidth
+                        height: root.modeButtonHeight
+                        checkable: false
+                        checked: !!root.backend && root.backend.displayMode === modelData
+                        text: root.modeLabel(modelData)
+                        onClicked: if (root.backend) root.backend.displayMode = modeButton.modelData
+                        background: Rectangle {
+                            color: modeButton.checked ? Theme.buttonBlue : (modeButton.hovered ? "#EEF6FB" : Theme.white)
+                            border.width: 1
+                            border.color: modeButton.checked ? Theme.buttonBlue : Theme.lightBorder
+                            radius: Math.round(3 * Theme.scaleFactor)
+                        }
+                        contentItem: Text {
+                            text: modeButton.text
+                            color: modeButton.checked ? Theme.white : Theme.lightCardText
+                            font.pixelSize: root.fontSize
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                        }
+                    }
+                }
+            }
+
+            CheckBox {
+                id: unitCheck
+                objectName: "unitCheck"
+                Layout.alignment: Qt.AlignVCenter
+                text: root.unitCheckboxText
+                checked: !!root.backend && root.backend.showUnit
+                leftPadding: 0
+                onToggled: if (root.backend) root.backend.showUnit = unitCheck.checked
+                indicator: Rectangle {
+                    implicitWidth: Math.round(16 * Theme.scaleFactor)
+                    implicitHeight: Math.round(16 * Theme.scaleFactor)
+                    x: unitCheck.leftPadding
+                    y: unitCheck.height / 2 - height / 2
+                    radius: Math.round(2 * Theme.scaleFactor)
+                    border.width: 1
+                    border.color: unitCheck.checked ? Theme.buttonBlue : Theme.lightBorder
+                    color: unitCheck.checked ? Theme.buttonBlue : Theme.white
+                    Text {
+                        anchors.centerIn: parent
+                        visible: unitCheck.checked
+                        text: "✓"
+                        color: Theme.white
+                        font.pixelSize: Math.round(11 * Theme.scaleFactor)
+                    }
+                }
+                contentItem: Text {
+                    leftPadding: unitCheck.indicator.width + Math.round(6 * Theme.scaleFactor)
+                    text: unitCheck.text
+                    color: Theme.lightCardText
+                    font.pixelSize: root.fontSize
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+
+        Rectangle {
+            visible: root.showToolbar
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Theme.separatorLine
+        }
+
+        // ---- headers and grid ----
+        Item {
+            id: chartArea
+            objectName: "chartArea"
+            readonly property int columnCount: root.columnCount
+            readonly property int rowCount: root.rowCount
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            Rectangle {
+                id: cornerHeader
+                objectName: "cornerHeader"
+                z: 5
+                width: root.rowHeaderWidth
+                height: root.headerHeight
+                color: root.headerBg
+                border.width: 1
+                border.color: root.headerBorderColor
+                Text {
+                    objectName: "cornerText"
+                    anchors.fill: parent
+                    anchors.margins: Math.round(6 * Theme.scaleFactor)
+                    text: root.cornerLabel !== "" ? root.cornerLabel
+                          : (root.backend ? root.backend.yAxisLabel + " / " + root.backend.xAxisLabel : "")
+                    color: root.headerText
+                    font.pixelSize: root.fontSize
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
+            }
+
+            Item {
+                id: xHeaderClip
+                objectName: "xHeaderClip"
+                z: 4
+                x: root.rowHeaderWidth
+                width: Math.max(0, chartArea.width - root.rowHeaderWidth)
+                height: root.headerHeight
+                clip: true
+                Row {
+                    objectName: "columnHeaderRow"
+                    x: -gridFlick.contentX
+                    height: root.headerHeight
+                    spacing: 0
+                    Repeater {
+                        model: chartArea.columnCount
+                        Rectangle {
+                            required property int index
+                            width: root.cellWidth
+                            height: root.headerHeight
+                            color: root.headerBg
+                            border.width: 1
+                            border.color: root.headerBorderColor
+                            Text {
+                                objectName: "columnHeaderText"
+                                anchors.fill: parent
+                                anchors.margins: Math.round(5 * Theme.scaleFactor)
+                                text: root.backend ? root.axisName(root.backend.xAxisItems[parent.index], "") : ""
+                                color: root.headerText
+                                font.pixelSize: root.fontSize
+                                font.bold: true
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                id: yHeaderClip
+                objectName: "yHeaderClip"
+                z: 4
+                y: root.headerHeight
+                width: root.rowHeaderWidth
+                height: Math.max(0, chartArea.height - root.headerHeight)
+                clip: true
+                Column {
+                    objectName: "rowHeaderColumn"
+                    y: -gridFlick.contentY
+                    width: root.rowHeaderWidth
+                    spacing: 0
+                    Repeater {
+                        model: chartArea.rowCount
+                        Rectangle {
+                            required property int index
+                            objectName: "rowHeader" + index
+                            width: root.rowHeaderWidth
+                            height: root.rowHeight
+                            color: index % 2 === 1 ? root.rowHeaderAltColor : root.rowHeaderBaseColor
+                            border.width: 1
+                            border.color: root.gridColor
+                            Text {
+                                objectName: "rowHeaderText"
+                                anchors.fill: parent
+                                anchors.margins: Math.round(8 * Theme.scaleFactor)
+                                text: (root.backend && root.dataRevision >= 0) ? root.backend.rowHeaderText(parent.index) : ""
+                                color: root.rowHeaderTextColor
+                                font.pixelSize: root.fontSize
+                                font.bold: true
+                                horizontalAlignment: Text.AlignLeft
+                                verticalAlignment: Text.AlignVCenter
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
+
+            Flickable {
+                id: gridFlick
+                objectName: "gridFlick"
+                x: root.rowHeaderWidth
+                y: root.headerHeight
+                width: Math.max(0, chartArea.width - root.rowHeaderWidth)
+                height: Math.max(0, chartArea.height - root.headerHeight)
+                clip: true
+                contentWidth: chartArea.columnCount * root.cellWidth
+                contentHeight: chartArea.rowCount * root.rowHeight
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                Item {
+                    width: gridFlick.contentWidth
+                    height: gridFlick.contentHeight
+
+                    Repeater {
+                        id: rowRepeater
+                        model: chartArea.rowCount
+                        Item {
+                            id: rowItem
+                            required property int index
+                            readonly property int rowIndex: index
+                            y: rowIndex * root.rowHeight
+                            width: gridFlick.contentWidth
+                            height: root.rowHeight
+
+                            Repeater {
+                                model: chartArea.columnCount
+                                Rectangle {
+                                    id: cellRect
+                                    required property int index
+                                    readonly property int rowIndex: rowItem.rowIndex
+                                    readonly property int columnIndex: index
+                                    readonly property int revision: root.dataRevision
+                                    readonly property string displayText: (root.backend && revision >= 0)
+                                                                          ? root.backend.cellDisplayText(rowIndex, columnIndex) : ""
+                                    readonly property string tooltipText: (root.backend && revision >= 0)
+                                                                          ? root.backend.cellTooltip(rowIndex, columnIndex) : ""
+                                    readonly property bool selected: root.selectedRow === rowIndex && root.selectedColumn === columnIndex
+                                    readonly property bool isEditing: root._editingRow === rowIndex && root._editingColumn === columnIndex
+                                    objectName: "cell_" + rowIndex + "_" + columnIndex
+
+                                    x: columnIndex * root.cellWidth
+                                    width: root.cellWidth
+                                    height: root.rowHeight
+                                    color: (root.backend && revision >= 0) ? root.backend.cellBackground(rowIndex, columnIndex) : root.cellFallbackBg
+                                    border.color: selected ? root._selectedBorderColor(rowIndex, columnIndex) : root.gridColor
+                                    border.width: selected ? root.selectedBorderWidth : root.unselectedBorderWidth
+
+                                    ToolTip.visible: cellMouse.containsMouse && cellRect.tooltipText !== ""
+                                    ToolTip.delay: root.toolTipDelay
+                                    ToolTip.text: cellRect.tooltipText
+
+
+                                    Text {
+                                        id: cellLabel
+                                        objectName: "cellLabel"
+                                        anchors.fill: parent
+                                        anchors.margins: Math.round(5 * Theme.scaleFactor)
+                                        visible: !cellRect.isEditing
+                                        text: cellRect.displayText
+                                        color: (root.backend && cellRect.revision >= 0)
+                                               ? root.backend.cellTextColor(cellRect.rowIndex, cellRect.columnIndex) : root.cellFallbackText
+                                        font.pixelSize: root.fontSize
+                                        font.bold: cellRect.selected
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                        elide: Text.ElideRight
+                                    }
+
+                                    MouseArea {
+                                        id: cellMouse
+                                        anchors.fill: parent
+                                        hoverEnabled: true
+                                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                                        onClicked: function(mouse) {
+                                            root.selectedRow = cellRect.rowIndex
+                                            root.selectedColumn = cellRect.columnIndex
+                                            if (mouse.button === Qt.RightButton) {
+                                                if (root.cellMenuActions.length > 0 && root.backend
+                                                        && cellContextMenu.actionsFor(cellRect.rowIndex).length > 0) {
+                                                    cellContextMenu.rowIndex = cellRect.rowIndex
+                                                    cellContextMenu.columnIndex = cellRect.columnIndex
+                                                    cellContextMenu.popup()
+                                                }
+                                                return
+                                            }
+                                            root.cellClicked(cellRect.rowIndex, cellRect.columnIndex,
+                                                             root.backend ? root.backend.cellAt(cellRect.rowIndex, cellRect.columnIndex) : ({}))
+                                        }
+                                        onDoubleClicked: {
+                                            if (!root.editable || !root.backend)
+                                                return
+                                            root.selectedRow = cellRect.rowIndex
+                                            root.selectedColumn = cellRect.columnIndex
+                                            root._editingRow = cellRect.rowIndex
+                                            root._editingColumn = cellRect.columnIndex
+                                        }
+                                    }
+
+                                    Rectangle {
+                                        id: cellEditorBorder
+                                        z: 1
+                                        anchors.fill: parent
+                                        anchors.margins: Math.round(2 * Theme.scaleFactor)
+                                        visible: cellRect.isEditing
+                                        color: "transparent"
+                                        border.color: Theme.highlightColor
+                                        border.width: Math.round(1 * Theme.scaleFactor)
+                                        radius: Math.round(2 * Theme.scaleFactor)
+
+                                        // Runs once the frame is shown, so the editor can take the focus.
+                                        onVisibleChanged: {
+                                            if (visible && cellRect.isEditing) {
+                                                // Start from the cell's current value and rule, not the ones of grid creation.
+                                                cellEditor.text = cellEditor._currentText()
+                                                cellEditor._validatorType = root.backend ? root.backend.rowInputValidator(cellRect.rowIndex) : ""
+                                                cellEditor.forceActiveFocus()
+                                                cellEditor.selectAll()
+                                            }
+                                        }
+
+                                        TextInput {
+                                            id: cellEditor
+                                            objectName: "cellEditor"
+                                            property string _validatorType: root.backend ? root.backend.rowInputValidator(cellRect.rowIndex) : ""
+                                            readonly property string _regexPattern: _validatorType.indexOf("regex:") === 0 ? _validatorType.substring(6) : ""
+                                            property bool _committing: false
+
+                                            function _currentText() {
+                                                if (!root.backend)
+                                                    return ""
+                                                const v = root.backend.cellAt(cellRect.rowIndex, cellRect.columnIndex).value
+                                                return (v === undefined || v === null) ? "" : String(v)
+                                            }
+
+                                            function _validateInput(inputText) {
+                                                return root._validateInput(cellRect.rowIndex, cellRect.columnIndex, inputText, _validatorType)
+                                            }
+
+                                            function cancelEdit() {
+                                                root._closeEditor()
+                                            }
+
+                                            // A rejected text and a write the backend refuses both close the
+                                            // editor like a cancel; whatever a handler throws, the editor closes
+                                            // and the re-entry guard is released.
+                                            function commitEdit() {
+                                                if (_committing)
+                                                    return
+                                                _committing = true
+                                                try {
+                                                    const t = text.trim()
+                                                    if (t !== "" && root.backend)
+                                                        root._writeChecked(cellRect.rowIndex, cellRect.columnIndex, t, _validatorType)
+                                                } finally {
+                                                    if (cellRect.isEditing)
+                                                        cancelEdit()
+                                                    _committing = false
+                                                }
+                                            }
+
+                                            anchors.fill: parent
+                                            anchors.margins: Math.round(4 * Theme.scaleFactor)
+                                            text: _currentText()
+                                            color: root.backend ? root.backend.cellTextColor(cellRect.rowIndex, cellRect.columnIndex) : root.cellFallbackText
+                                            font.pixelSize: root.fontSize
+                                            font.bold: cellRect.selected
+                                            horizontalAlignment: TextInput.AlignHCenter
+                                            verticalAlignment: TextInput.AlignVCenter
+                                            clip: true
+                                            selectByMouse: true
+                                            Keys.onEscapePressed: function(event) {
+                                                event.accepted = true
+                                                cancelEdit()
+                                            }
+                                            onAccepted: commitEdit()
+                                            onActiveFocusChanged: {
+                                                if (!activeFocus && cellRect.isEditing && !_committing)
+                                                    commitEdit()
+                                            }
+                                        }
+                                    }
+
+                                    Menu {
+                                        id: cellContextMenu
+                                        objectName: "cellContextMenu"
+                                        property int rowIndex: -1
+                                        property int columnIndex: -1
+                                        readonly property var offered: {
+                                            const yItems = root.backend ? root.backend.yAxisItems : []
+                                            return cellContextMenu.actionsFor(cellContextMenu.rowIndex, yItems)
+                                        }
+
+                                        function actionsFor(row) {
+                                            if (!root.backend || !root.cellMenuActions || root.cellMenuActions.length === 0)
+                                                return []
+                                            const yId = root._axisId(root.backend.yAxisItems, row)
+                                            const out = []
+                                            for (let i = 0; i < root.cellMenuActions.length; ++i) {
+                                                const a = root.cellMenuActions[i]
+                                                if (!a.yId || String(a.yId) === yId)
+                                                    out.push(a)
+                                            }
+                                            return out
+                                        }
+
+                                        Instantiator {
+                                            model: cellContextMenu.offered
+                                            delegate: MenuItem {
+                                                required property var modelData
+                                                text: modelData.text
+                                                onTriggered: root.cellMenuTriggered(cellContextMenu.rowIndex, cellContextMenu.columnIndex,
+                                                                                    root.backend ? root.backend.cellAt(cellContextMenu.rowIndex, cellContextMenu.columnIndex) : ({}),
+                                                                                    String(modelData.actionId))
+                                            }
+                                            onObjectAdded: function(index, object) { cellContextMenu.insertItem(index, object) }
+                                            onObjectRemoved: function(index, object) { cellContextMenu.removeItem(object) }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                id: emptyHint
+                objectName: "emptyHint"
+                z: 3
+                anchors.centerIn: parent
+                width: Math.round(220 * Theme.scaleFactor)
+                height: Math.round(48 * Theme.scaleFactor)
+                radius: Math.round(4 * Theme.scaleFactor)
+                visible: root.columnCount === 0 || root.rowCount === 0
+                color: root.cellFallbackBg
+                border.width: 1
+                border.color: root.headerBorderColor
+                Text {
+                    anchors.centerIn: parent
+                    text: root.emptyHintText
+                    color: root.cellFallbackText
+                    font.pixelSize: root.fontSize
+                }
+            }
+        }
+    }
+}
