@@ -11,7 +11,10 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <QDebug>
+
 #include <algorithm>
+#include <atomic>
 
 namespace corvane::hmi {
 
@@ -34,6 +37,20 @@ constexpr TargetName kTargetNames[] = {
     {LoginTarget::Serial4, "serial-4"},
     {LoginTarget::Keystone, "keystone"},
 };
+
+std::atomic<qint64> g_derivations{0};
+
+// The salt of the stand-in derivation for an unknown account: random, made
+// once per process, never stored.
+const QByteArray& dummySalt()
+{
+    static const QByteArray salt = [] {
+        QByteArray bytes(AccountTable::kSaltBytes, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+        return bytes;
+    }();
+    return salt;
+}
 
 } // namespace
 
@@ -89,9 +106,28 @@ bool AccountTable::load(const QString& path, QStringList* problems)
         e.salt = QByteArray::fromBase64(o.value(QStringLiteral("salt")).toString().toLatin1());
         e.hash = QByteArray::fromBase64(o.value(QStringLiteral("hash")).toString().toLatin1());
         const QString kdf = o.value(QStringLiteral("kdf")).toString(kKdf);
-        if (e.account.isEmpty() || e.target == LoginTarget::None || e.iterations < 1
-            || e.salt.isEmpty() || e.hash.size() != kHashBytes || kdf != kKdf) {
-            problem(QStringLiteral("entry %1 skipped").arg(i + 1));
+        QString why;
+        if (e.account.isEmpty())
+            why = QStringLiteral("no account");
+        else if (e.target == LoginTarget::None)
+            why = QStringLiteral("unknown window");
+        else if (kdf != kKdf)
+            why = QStringLiteral("unknown kdf");
+        else if (e.iterations < kMinIterations || e.iterations > kMaxIterations)
+            why = QStringLiteral("iteration count %1 outside %2..%3")
+                      .arg(o.value(QStringLiteral("iterations")).toVariant().toString())
+                      .arg(kMinIterations)
+                      .arg(kMaxIterations);
+        else if (e.salt.size() < kSaltBytes)
+            why = QStringLiteral("salt of %1 bytes, fewer than %2").arg(e.salt.size()).arg(kSaltBytes);
+        else if (e.hash.size() != kHashBytes)
+            why = QStringLiteral("hash is not %1 bytes").arg(kHashBytes);
+        if (!why.isEmpty()) {
+            // The account name only; nothing of the hash or salt.
+            qWarning().noquote() << QStringLiteral("[AccountTable] entry %1 (\"%2\") of %3 refused: %4")
+                                        .arg(i + 1)
+                                        .arg(e.account, path, why);
+            problem(QStringLiteral("entry %1 skipped: %2").arg(i + 1).arg(why));
             continue;
         }
         entries_.append(e);
@@ -121,8 +157,14 @@ bool AccountTable::save(const QString& path) const
     return file.commit();
 }
 
+qint64 AccountTable::derivationCount()
+{
+    return g_derivations.load();
+}
+
 QByteArray AccountTable::deriveHash(const QString& password, const QByteArray& salt, int iterations)
 {
+    ++g_derivations;
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
                                               iterations, kHashBytes);
 }
@@ -158,11 +200,18 @@ LoginTarget AccountTable::match(const QString& account, const QString& password)
     std::stable_sort(ordered.begin(), ordered.end(), [](const AccountEntry* a, const AccountEntry* b) {
         return int(a->target) < int(b->target);
     });
+    bool known = false;
     for (const AccountEntry* e : ordered) {
         if (e->account != account)
             continue;
+        known = true;
         if (constantTimeEquals(deriveHash(password, e->salt, e->iterations), e->hash))
             return e->target;
+    }
+    if (!known) {
+        // The same work as for a known account with the table's usual count.
+        const int iterations = entries_.isEmpty() ? kDefaultIterations : entries_.first().iterations;
+        deriveHash(password, dummySalt(), iterations);
     }
     return LoginTarget::None;
 }

@@ -39,13 +39,18 @@ struct AccountEntry {
 class AccountTable {
 public:
     static constexpr int kDefaultIterations = 200000;
-    static constexpr int kSaltBytes = 16;
+    // Entries outside these bounds are refused: fewer iterations make the
+    // hash cheap to attack, an absurd count would stall every login.
+    static constexpr int kMinIterations = 100000;
+    static constexpr int kMaxIterations = 5000000;
+    static constexpr int kSaltBytes = 16; // also the least a stored salt may have
     static constexpr int kHashBytes = 32;
 
     static QString defaultFilePath();
 
     // Replaces the entries with those of the file. Entries that cannot be used
-    // (unknown window, missing salt or hash, no iterations) are skipped and
+    // (unknown window, missing or short salt, missing hash, an iteration count
+    // outside kMinIterations..kMaxIterations) are skipped, logged and
     // described in *problems. False when the file is missing or not a table.
     bool load(const QString& path, QStringList* problems = nullptr);
     bool save(const QString& path) const;
@@ -55,8 +60,13 @@ public:
 
     // The window of the first entry, in the fixed window order, whose account
     // equals `account` exactly and whose hash matches `password`; None when
-    // none does.
+    // none does. An account that is not in the table costs one derivation
+    // against a dummy salt, as a known one does, so the time of a refusal
+    // does not tell whether the account exists. Slow by design: call it off
+    // the UI thread.
     LoginTarget match(const QString& account, const QString& password) const;
+    // Hash derivations done in this process so far.
+    static qint64 derivationCount();
     // The account of the user-role entry (the login page fills it in).
     QString userAccount() const;
 

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QQmlEngine>
 #include <QTranslator>
+#include <QtConcurrent/QtConcurrentRun>
 
 using corvane::hmi::AccountTable;
 using corvane::hmi::LoginTarget;
@@ -84,6 +86,14 @@ void LoginBackend::setLoginFailed(bool failed)
     emit loginFailedChanged();
 }
 
+void LoginBackend::setBusy(bool busy)
+{
+    if (busy_ == busy)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+}
+
 void LoginBackend::login(const QString& user, const QString& pwd)
 {
     qDebug() << "[LoginBackend] login() this=" << this << "s_instance_=" << s_instance_
@@ -93,13 +103,31 @@ void LoginBackend::login(const QString& user, const QString& pwd)
         qWarning() << "[LoginBackend] login() ignored: already logged in";
         return;
     }
+    if (busy_) {
+        qWarning() << "[LoginBackend] login() ignored: a password check is running";
+        return;
+    }
 
     AccountTable table;
     QStringList problems;
     if (!table.load(accountTablePath_, &problems) || !problems.isEmpty())
         qWarning() << "[LoginBackend] account table" << accountTablePath_ << problems;
 
-    const LoginTarget target = table.match(user, pwd);
+    // The derivation runs on the pool; the watcher is a child of this
+    // backend, so an answer that comes after the page is gone goes nowhere.
+    setBusy(true);
+    auto* watcher = new QFutureWatcher<LoginTarget>(this);
+    connect(watcher, &QFutureWatcher<LoginTarget>::finished, this, [this, watcher, user] {
+        const LoginTarget target = watcher->result();
+        watcher->deleteLater();
+        setBusy(false);
+        finishLogin(user, target);
+    });
+    watcher->setFuture(QtConcurrent::run([table, user, pwd] { return table.match(user, pwd); }));
+}
+
+void LoginBackend::finishLogin(const QString& user, LoginTarget target)
+{
     if (target == LoginTarget::None) {
         // Only the account name is logged, never what was typed as password.
         qWarning() << "[LoginBackend] login refused for account" << user;

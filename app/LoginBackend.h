@@ -32,6 +32,7 @@ class LoginBackend : public QObject {
     Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY loggedInChanged)
     Q_PROPERTY(QString defaultAccount READ defaultAccount CONSTANT)
     Q_PROPERTY(bool loginFailed READ loginFailed NOTIFY loginFailedChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
     explicit LoginBackend(QObject* parent = nullptr);
@@ -45,7 +46,12 @@ public:
     QString defaultAccount() const { return defaultAccount_; }
     // The last login matched no account.
     bool loginFailed() const { return loginFailed_; }
+    // A password is being checked; the page shows it and takes no new login.
+    bool busy() const { return busy_; }
 
+    // Checks the password on a pool thread (the hash derivation takes a
+    // noticeable time by design) and opens the account's window when the
+    // answer is back on this thread. Ignored while a check runs.
     Q_INVOKABLE void login(const QString& user, const QString& pwd);
 
     // appDataDir() + "/accounts.json".
@@ -62,10 +68,13 @@ signals:
     void loggedInChanged();
     void quitRequested();
     void loginFailedChanged();
+    void busyChanged();
 
 private:
     void setLoggedIn();
     void setLoginFailed(bool failed);
+    void setBusy(bool busy);
+    void finishLogin(const QString& user, corvane::hmi::LoginTarget target);
     void openUserWindow();
     void launchCorvMode();
     void openWidgetWindow(corvane::hmi::LoginTarget target);
@@ -77,6 +86,7 @@ private:
     int languageIndex_ = 0;
     bool loggedIn_ = false;
     bool loginFailed_ = false;
+    bool busy_ = false;
     QPointer<InterfanceNewWidge> serialWindow_;
     QPointer<CanFdInterfaceWidget> canFdWindow_;
     QPointer<KeystoneInterfanceWidget> keystoneWindow_;

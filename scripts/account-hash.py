@@ -23,6 +23,9 @@ import sys
 
 WINDOWS = ["user", "engineering", "serial-10", "canfd-1", "canfd-2", "canfd-4", "serial-4", "keystone"]
 ITERATIONS = 200000
+# The login refuses entries outside these counts.
+MIN_ITERATIONS = 100000
+MAX_ITERATIONS = 5000000
 SALT_BYTES = 16
 HASH_BYTES = 32
 
@@ -84,8 +87,8 @@ def main():
 
     if not args.account or not args.window:
         parser.error("ACCOUNT and WINDOW are needed")
-    if args.iterations < 1:
-        parser.error("--iterations must be at least 1")
+    if not MIN_ITERATIONS <= args.iterations <= MAX_ITERATIONS:
+        parser.error("--iterations must be from %d to %d" % (MIN_ITERATIONS, MAX_ITERATIONS))
     password = args.password
     if password is None:
         password = getpass.getpass("Password for %s: " % args.account)

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,7 +18,8 @@ Q_DECLARE_METATYPE(corvane::hmi::LoginTarget)
 
 namespace {
 
-constexpr int kFastIterations = 1000;
+// The least count the table accepts.
+constexpr int kFastIterations = AccountTable::kMinIterations;
 
 AccountTable sampleTable()
 {
@@ -48,6 +50,7 @@ private slots:
     void unusableEntriesAreSkipped();
     void missingFileHasNoAccounts();
     void constantTimeEquals();
+    void unknownAccountCostsADerivation();
 
 private:
     QTemporaryDir dir_;
@@ -115,7 +118,7 @@ void tst_AccountTable::scriptEntriesVerify()
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
             {script, QStringLiteral("bob"), QStringLiteral("canfd-4"), QStringLiteral("--password"),
-             QStringLiteral("密码 with space"), QStringLiteral("--iterations"), QStringLiteral("2000")});
+             QStringLiteral("密码 with space"), QStringLiteral("--iterations"), QStringLiteral("100000")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     const QJsonObject entry = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -166,6 +169,23 @@ void tst_AccountTable::unusableEntriesAreSkipped()
     o = base(); o.insert(QStringLiteral("hash"), QStringLiteral("c2hvcnQ=")); list.append(o);
     o = base(); o.insert(QStringLiteral("kdf"), QStringLiteral("md5")); list.append(o);
     o = base(); o.insert(QStringLiteral("password"), QStringLiteral("pw")); o.remove(QStringLiteral("hash")); list.append(o);
+    // Too few iterations, an absurd count, a short salt: each hash is right
+    // for its own parameters, so only the rule refuses them.
+    const auto withParameters = [&base](int iterations, int saltBytes) {
+        QJsonObject e = base();
+        const QByteArray salt(saltBytes, 's');
+        e.insert(QStringLiteral("iterations"), iterations);
+        e.insert(QStringLiteral("salt"), QString::fromLatin1(salt.toBase64()));
+        e.insert(QStringLiteral("hash"),
+                 QString::fromLatin1(AccountTable::deriveHash(QStringLiteral("pw"), salt, qMin(iterations, 1000)).toBase64()));
+        return e;
+    };
+    list.append(withParameters(AccountTable::kMinIterations - 1, 16));
+    list.append(withParameters(1000, 16));
+    list.append(withParameters(AccountTable::kMaxIterations + 1, 16));
+    list.append(withParameters(2000000000, 16));
+    list.append(withParameters(AccountTable::kMinIterations, 15));
+    list.append(withParameters(AccountTable::kMinIterations, 8));
 
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("accounts.json")));
@@ -174,9 +194,15 @@ void tst_AccountTable::unusableEntriesAreSkipped()
     f.close();
     AccountTable table;
     QStringList problems;
+    for (int entry : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[AccountTable\\] entry %1 \\(\"ok\"\\) of .* refused: ").arg(entry)));
     QVERIFY(table.load(f.fileName(), &problems));
     QCOMPARE(table.entries().size(), 1);
-    QCOMPARE(problems.size(), 6);
+    QCOMPARE(problems.size(), 12);
+    QVERIFY2(problems.at(6).contains(QLatin1String("iteration count 99999")), qPrintable(problems.at(6)));
+    QVERIFY2(problems.at(9).contains(QLatin1String("iteration count 2000000000")), qPrintable(problems.at(9)));
+    QVERIFY2(problems.at(11).contains(QLatin1String("salt of 8 bytes")), qPrintable(problems.at(11)));
     QCOMPARE(table.match(QStringLiteral("ok"), QStringLiteral("pw")), LoginTarget::Serial4);
 }
 
@@ -201,6 +227,24 @@ void tst_AccountTable::constantTimeEquals()
     QVERIFY(!AccountTable::constantTimeEquals("abc", "abd"));
     QVERIFY(!AccountTable::constantTimeEquals("abc", "ab"));
     QVERIFY(AccountTable::constantTimeEquals(QByteArray(), QByteArray()));
+}
+
+void tst_AccountTable::unknownAccountCostsADerivation()
+{
+    AccountTable table;
+    QVERIFY(table.load(tablePath_));
+    // A refusal does the same work whether the account exists or not.
+    const auto derivationsFor = [&table](const QString& account, const QString& password) {
+        const qint64 before = AccountTable::derivationCount();
+        table.match(account, password);
+        return AccountTable::derivationCount() - before;
+    };
+    QCOMPARE(derivationsFor(QStringLiteral("eng"), QStringLiteral("wrong")), 1);
+    QCOMPARE(derivationsFor(QStringLiteral("mallory"), QStringLiteral("wrong")), 1);
+    QCOMPARE(derivationsFor(QString(), QString()), 1);
+
+    AccountTable empty;
+    QCOMPARE(empty.match(QStringLiteral("anyone"), QStringLiteral("pw")), LoginTarget::None);
 }
 
 QTEST_GUILESS_MAIN(tst_AccountTable)

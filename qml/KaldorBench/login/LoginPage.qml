@@ -18,7 +18,8 @@ ApplicationWindow {
     onClosing: Qt.quit()
 
     function submit() {
-        LoginBackend.login(accountField.text, passwordField.text)
+        if (!LoginBackend.busy)
+            LoginBackend.login(accountField.text, passwordField.text)
     }
 
     Image {
@@ -162,11 +163,13 @@ ApplicationWindow {
                 height: 31
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTr("登 录")
+                enabled: !LoginBackend.busy
                 font.pixelSize: 14
                 font.family: "Microsoft YaHei UI"
                 background: Rectangle {
                     radius: 7
                     color: loginButton.pressed ? Qt.rgba(0.14, 0.88, 0.76, 1) : Qt.rgba(0.03, 0.75, 0.63, 1)
+                    opacity: loginButton.enabled ? 1 : 0.6
                 }
                 contentItem: Text {
                     text: loginButton.text
@@ -176,12 +179,23 @@ ApplicationWindow {
                     verticalAlignment: Text.AlignVCenter
                 }
                 onClicked: loginWindow.submit()
+
+                // The password check takes a moment, off the UI thread.
+                BusyIndicator {
+                    objectName: "busyIndicator"
+                    x: parent.width + 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 26
+                    height: 26
+                    running: LoginBackend.busy
+                    visible: running
+                }
             }
 
             Text {
                 objectName: "errorText"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: LoginBackend.loginFailed
+                visible: LoginBackend.loginFailed && !LoginBackend.busy
                 text: qsTr("账号或密码错误")
                 font.pixelSize: 13
                 font.family: "Microsoft YaHei"

@@ -31,7 +31,8 @@ using namespace corvane::hmi;
 
 namespace {
 
-constexpr int kFastIterations = 1000;
+// The least count the account table accepts.
+constexpr int kFastIterations = AccountTable::kMinIterations;
 
 struct Page {
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -59,15 +60,16 @@ std::unique_ptr<Page> loadPage()
     return page;
 }
 
-// Types account and password into the fields and presses Return in the
-// password field, as a user would.
-void submit(Page& page, const QString& account, const QString& password)
+// Types account and password into the fields, presses Return in the
+// password field, as a user would, and waits for the password check.
+bool submit(Page& page, const QString& account, const QString& password)
 {
     page.item("accountField")->setProperty("text", account);
     auto* field = qobject_cast<QQuickItem*>(page.item("passwordField"));
     field->setProperty("text", password);
     field->forceActiveFocus();
     QTest::keyClick(page.window, Qt::Key_Return);
+    return QTest::qWaitFor([&page] { return !page.backend->busy(); }, 30000);
 }
 
 // Every message logged while it lives.
@@ -111,6 +113,7 @@ private slots:
     void mainWindowLogins_data();
     void mainWindowLogins();
     void closingThePageQuits();
+    void passwordCheckRunsOffTheUiThread();
 };
 
 void tst_LoginPage::initTestCase()
@@ -208,7 +211,7 @@ void tst_LoginPage::refusedInputKeepsThePage()
     const int topLevels = QApplication::topLevelWidgets().size();
     {
         MessageRecorder messages;
-        submit(*page, account, password);
+        QVERIFY(submit(*page, account, password));
         QVERIFY(page->backend->loginFailed());
         QVERIFY2(messages.all().contains(QStringLiteral("login refused for account \"%1\"").arg(account)),
                  qPrintable(messages.all()));
@@ -227,7 +230,7 @@ void tst_LoginPage::refusedInputKeepsThePage()
     page->backend->setLanguageIndex(0);
 
     // A later good login clears the error and opens its window.
-    submit(*page, QStringLiteral("ks"), QStringLiteral("ks-pw"));
+    QVERIFY(submit(*page, QStringLiteral("ks"), QStringLiteral("ks-pw")));
     QVERIFY(!page->backend->loginFailed());
     QVERIFY(page->backend->keystoneWindow());
     page->backend->keystoneWindow()->close();
@@ -262,7 +265,7 @@ void tst_LoginPage::widgetWindowLogins()
         windowExistedAtLogin = backend->serialWindow() || backend->canFdWindow() || backend->keystoneWindow();
     });
 
-    submit(*page, account, account + QStringLiteral("-pw"));
+    QVERIFY(submit(*page, account, account + QStringLiteral("-pw")));
     QVERIFY(backend->loggedIn());
     QVERIFY(windowExistedAtLogin);
     QTRY_VERIFY(!page->window->isVisible());
@@ -349,7 +352,7 @@ void tst_LoginPage::mainWindowLogins()
     QString log;
     {
         MessageRecorder messages;
-        submit(*page, account, account == QLatin1String("eng") ? QStringLiteral("eng-pw") : QStringLiteral("op-pw"));
+        QVERIFY(submit(*page, account, account == QLatin1String("eng") ? QStringLiteral("eng-pw") : QStringLiteral("op-pw")));
         log = messages.all();
     }
     QVERIFY(backend->loggedIn());
@@ -385,6 +388,37 @@ void tst_LoginPage::closingThePageQuits()
     QTimer::singleShot(0, page->window, &QWindow::close);
     QCOMPARE(runUntilQuit(), 0);
     QVERIFY(!page->backend->loggedIn());
+}
+
+void tst_LoginPage::passwordCheckRunsOffTheUiThread()
+{
+    auto page = loadPage();
+    QVERIFY(page);
+    LoginBackend* backend = page->backend;
+    QSignalSpy busy(backend, &LoginBackend::busyChanged);
+    page->item("accountField")->setProperty("text", QStringLiteral("nobody"));
+    page->item("passwordField")->setProperty("text", QStringLiteral("guess"));
+    QMetaObject::invokeMethod(page->item("loginButton"), "clicked");
+
+    // Back from the click before the answer: the page shows it is busy and
+    // takes no second login meanwhile.
+    QVERIFY(backend->busy());
+    QCOMPARE(page->item("busyIndicator")->property("running").toBool(), true);
+    QCOMPARE(page->item("loginButton")->property("enabled").toBool(), false);
+    backend->login(QStringLiteral("ks"), QStringLiteral("ks-pw"));
+    // The UI thread keeps running events while the hash is derived.
+    bool timerRan = false;
+    QTimer::singleShot(0, this, [&timerRan] { timerRan = true; });
+    QTRY_VERIFY(timerRan);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!backend->busy(), 30000);
+    QCOMPARE(busy.count(), 2);
+    QVERIFY(backend->loginFailed());
+    QVERIFY(!backend->loggedIn());
+    QVERIFY(!backend->keystoneWindow());
+    QCOMPARE(page->item("busyIndicator")->property("running").toBool(), false);
+    QCOMPARE(page->item("loginButton")->property("enabled").toBool(), true);
+    QVERIFY(page->item("errorText")->property("visible").toBool());
 }
 
 QTEST_MAIN(tst_LoginPage)
