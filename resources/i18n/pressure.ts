@@ -222,4 +222,59 @@
         <translation>Capacitive</translation>
     </message>
 </context>
+<context>
+    <name>HandPreviewPanel</name>
+    <message>
+        <source>原始压力数据</source>
+        <translation>Raw Tactile</translation>
+    </message>
+    <message>
+        <source>降采样压力数据</source>
+        <translation>Downsampled Tactile</translation>
+    </message>
+    <message>
+        <source>3D 触觉数据</source>
+        <translation>3D Tactile Data</translation>
+    </message>
+    <message>
+        <source>拇指</source>
+        <translation>Thumb</translation>
+    </message>
+    <message>
+        <source>食指</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source>中指</source>
+        <translation>Middle</translation>
+    </message>
+    <message>
+        <source>无名指</source>
+        <translation>Ring</translation>
+    </message>
+    <message>
+        <source>小指</source>
+        <translation>Pinky</translation>
+    </message>
+    <message>
+        <source>手心</source>
+        <translation>Palm</translation>
+    </message>
+    <message>
+        <source>手背</source>
+        <translation>Dorsum</translation>
+    </message>
+    <message>
+        <source>掌心</source>
+        <translation>Palm</translation>
+    </message>
+    <message>
+        <source>夹爪面 A</source>
+        <translation>Face A</translation>
+    </message>
+    <message>
+        <source>夹爪面 B</source>
+        <translation>Face B</translation>
+    </message>
+</context>
 </TS>

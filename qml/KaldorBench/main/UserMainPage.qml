@@ -471,10 +471,18 @@ ApplicationWindow {
                     }
                 }
 
-                PressureMatrixQmlPage {
-                    objectName: "pressureMatrixPage"
-                    rawTactileSupported: UserMainWindow.pressureRawTactileSupported
-                    onPressureTabChanged: function(index) { UserMainWindow.onPressureTabSwitched(index) }
+                // The tactile page loads the first time it is shown.
+                Loader {
+                    objectName: "pressureMatrixLoader"
+                    active: false
+                    readonly property bool shown: UserMainWindow.currentPageIndex === 1
+                    onShownChanged: if (shown) active = true
+                    Component.onCompleted: if (shown) active = true
+                    sourceComponent: PressureMatrixQmlPage {
+                        objectName: "pressureMatrixPage"
+                        rawTactileSupported: UserMainWindow.pressureRawTactileSupported
+                        onPressureTabChanged: function(index) { UserMainWindow.onPressureTabSwitched(index) }
+                    }
                 }
 
                 LogPage {

@@ -227,12 +227,16 @@ void tst_UserMainPage::rightColumnFitsAtDesignSize()
         QVERIFY2(inside(button, actions), name);
     }
 
-    // The raw tactile rows of the connected KaldorM1, the palm's 78 points included.
-    QQuickItem* tactile = itemNamed(root(), "tactileArea");
-    QTRY_VERIFY_WITH_TIMEOUT(shown(tactile) && itemsNamed(tactile, "tactileCell").size() >= 16 * 5 + 78, 5000);
-    const QList<QQuickItem*> cells = itemsNamed(tactile, "tactileCell");
-    for (QQuickItem* cell : cells)
-        QVERIFY(shown(cell) && inside(cell, tactile));
+    // The raw tactile picture of the connected KaldorM1 beside its seven force cards.
+    QQuickItem* tactile = itemNamed(root(), "tactilePreviewPanel");
+    QTRY_VERIFY_WITH_TIMEOUT(shown(tactile) && shown(itemNamed(tactile, "previewRawCanvas")), 5000);
+    QVERIFY(inside(itemNamed(tactile, "previewRawCanvas"), tactile));
+    const QList<QQuickItem*> cards = itemsNamed(itemNamed(tactile, "forceListCol"), "forceCard");
+    QCOMPARE(cards.size(), 7);
+    for (QQuickItem* card : cards)
+        QVERIFY(shown(card) && inside(card, tactile));
+    QTRY_VERIFY_WITH_TIMEOUT(itemNamed(tactile, "previewRawCanvas")->property("pressureData").toMap().value("5")
+                                     .toList().size() == 78, 5000);
 
     for (QQuickItem* bar : itemsNamed(itemNamed(root(), "handPreviewPanel"), "jointBar"))
         QVERIFY(shown(bar) && inside(bar, itemNamed(root(), "modelArea")));
