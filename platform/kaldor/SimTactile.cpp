@@ -124,7 +124,7 @@ Contact contactOf(uint8_t id)
     case 3: return {{0.5, 0.85}, 0.36, 240};
     case 4: return {{0.5, 0.82}, 0.34, 190};
     case 5: return {{0.5, 0.8}, 0.32, 150};
-    case 6: return {{0.6, 0.72}, 0.26, 175};  // palm: below the finger roots
+    case 6: return {{0.6, 0.72}, 0.16, 175};  // palm: below the finger roots
     case 7: return {{0.5, 0.5}, 0.2, 55};     // back: a light brush only
     default: return {{0.5, 0.5}, 0.3, 0};
     }
@@ -191,6 +191,8 @@ std::vector<uint8_t> handRegion(uint8_t id, std::size_t points, bool downsampled
             p = gridPoint(k, points, 2); // a finger strip two points wide
         else
             p = gridPoint(k, points, squareWidth(points));
+        if (id >= 1 && id <= 5)
+            p.x = 0.5 + (p.x - 0.5) * 0.5; // a finger is narrow: its points lie close across it
         const double v = deadBand(pressureAt(p, id, c, t), 3.0);
         out[k] = uint8_t(std::clamp(std::lround(v), 0L, 255L));
     }

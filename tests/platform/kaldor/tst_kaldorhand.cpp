@@ -465,8 +465,14 @@ private slots:
         QCOMPARE(m1->GetTactileSensorData(6).values.size(), std::size_t(25));
         QVERIFY(m1->GetTactileSensorData(9).values.empty());
 
-        // The pressure blob moves: the same sensor reads differently later.
-        const auto before = k10->GetAllTactileData()[5].values;
+        // The pressure moves: the same sensor reads differently later. The hand
+        // rests between grasps, so wait for a reading under pressure first.
+        auto before = k10->GetAllTactileData()[5].values;
+        for (int ms = 0; ms < 7000 && std::none_of(before.begin(), before.end(), [](uint8_t v) { return v > 0; });
+             ms += 100) {
+            sim::advanceClock(*m1, 100);
+            before = k10->GetAllTactileData()[5].values;
+        }
         QVERIFY(std::any_of(before.begin(), before.end(), [](uint8_t v) { return v > 0; }));
         sim::advanceClock(*m1, 700);
         QVERIFY(k10->GetAllTactileData()[5].values != before);

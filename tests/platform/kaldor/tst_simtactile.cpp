@@ -76,9 +76,16 @@ private slots:
         auto m1 = KaldorM1::createHandByZlgcan(HandType::Right, 1, 0, 0);
         sim::useManualClock(*m1);
         auto* k10 = dynamic_cast<IK10TactileSensor1D*>(m1.get());
-        const auto palm = k10->GetAllTactileData()[5].values; // mid-grasp at time zero
+        // The hand's clock starts anywhere in the grasp cycle: wait for the palm to press.
+        std::vector<uint8_t> palm;
+        int pressed = 0;
+        for (int ms = 0; ms < kCycleMs && pressed <= 5; ms += kStepMs) {
+            palm = k10->GetAllTactileData()[5].values;
+            pressed = int(std::count_if(palm.begin(), palm.end(), [](uint8_t v) { return v > 0; }));
+            if (pressed <= 5)
+                sim::advanceClock(*m1, kStepMs);
+        }
         QCOMPARE(palm.size(), std::size_t(78));
-        const int pressed = int(std::count_if(palm.begin(), palm.end(), [](uint8_t v) { return v > 0; }));
         QVERIFY2(pressed > 5 && pressed < 78, qPrintable(QString::number(pressed)));
 
         // Moving on a little moves the values a little, not at random.
@@ -116,9 +123,9 @@ private slots:
     {
         auto m2 = KaldorM2::createHandByZlgcan(HandType::Right, 1, 0, 0);
         sim::useManualClock(*m2);
-        int maxNormal = 0, restNormal = -1, nearBeforeTouch = 0, farAtRest = 255;
-        int previousNormal = 0, previousApproach = 0;
-        for (int ms = 0; ms < kCycleMs; ms += kStepMs) {
+        int maxNormal = 0, restNormal = -1, nearBeforeTouch = 0, farAtRest = 255, maxPalm = 0, maxPinky = 0;
+        int previousNormal = -1, previousApproach = 0; // -1: no reading yet
+        for (int ms = 0; ms < 2 * kCycleMs; ms += kStepMs) {
             const TactileSensor3DData index = m2->GetTactileSensor3DData(2);
             QCOMPARE(int(index.onlineState()), 1);
             QVERIFY(index.tangentForceAngle() < 360);
@@ -130,17 +137,19 @@ private slots:
                 restNormal = 0;
                 farAtRest = std::min(farAtRest, approach);
             }
-            if (normal > 0 && previousNormal == 0)
+            if (normal > 0 && previousNormal == 0 && nearBeforeTouch == 0)
                 nearBeforeTouch = previousApproach; // the object was already near
             previousNormal = normal;
             previousApproach = approach;
+            maxPalm = std::max(maxPalm, int(m2->GetTactileSensor3DData(6).normalForce()));
+            maxPinky = std::max(maxPinky, int(m2->GetTactileSensor3DData(5).normalForce()));
             sim::advanceClock(*m2, kStepMs);
         }
         QVERIFY2(maxNormal >= 50 && maxNormal <= 120, qPrintable(QString::number(maxNormal))); // 5 to 12 N
         QCOMPARE(restNormal, 0);
         QVERIFY2(nearBeforeTouch > farAtRest + 50,
                  qPrintable(QStringLiteral("%1 vs %2").arg(nearBeforeTouch).arg(farAtRest)));
-        QVERIFY(m2->GetTactileSensor3DData(6).normalForce() > m2->GetTactileSensor3DData(5).normalForce());
+        QVERIFY2(maxPalm > maxPinky, "the palm takes more of the load than the little finger");
     }
 };
 
