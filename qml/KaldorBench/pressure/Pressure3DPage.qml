@@ -97,14 +97,17 @@ Item {
                 Layout.fillHeight: true
                 spacing: Theme.dp(5)
 
+                // One card per region map. The cards stay and rebind to each new
+                // list: rebuilding them at the poll rate would tear items out of
+                // the row while it lays them out.
                 Repeater {
-                    model: root.backend ? root.backend.fingerData : []
+                    model: root.backend ? root.backend.fingerData.length : 0
 
                     Rectangle {
                         id: card
                         required property int index
-                        required property var modelData
-                        readonly property var fingerInfo: modelData
+                        readonly property var fingerInfo: root.backend && index < root.backend.fingerData.length
+                                                          ? root.backend.fingerData[index] : ({})
                         readonly property bool online: fingerInfo.onlineState === true
                         objectName: "forceCard"
                         Layout.fillWidth: true
@@ -183,12 +186,12 @@ Item {
                                 rowSpacing: Theme.dp(2)
                                 columnSpacing: Theme.dp(2)
                                 Repeater {
-                                    model: card.fingerInfo.channelValues
+                                    model: card.fingerInfo.channelValues ? card.fingerInfo.channelValues.length : 0
                                     ValueCell {
-                                        required property var modelData
+                                        required property int index
                                         objectName: "channelCell"
                                         Layout.preferredWidth: 1
-                                        value: modelData
+                                        value: card.fingerInfo.channelValues ? card.fingerInfo.channelValues[index] : 0
                                     }
                                 }
                             }
@@ -205,12 +208,12 @@ Item {
                                 Layout.fillWidth: true
                                 spacing: Theme.dp(2)
                                 Repeater {
-                                    model: card.fingerInfo.capaApproach
+                                    model: card.fingerInfo.capaApproach ? card.fingerInfo.capaApproach.length : 0
                                     ValueCell {
-                                        required property var modelData
+                                        required property int index
                                         objectName: "capaCell"
                                         Layout.preferredWidth: 1
-                                        value: modelData
+                                        value: card.fingerInfo.capaApproach ? card.fingerInfo.capaApproach[index] : 0
                                     }
                                 }
                             }
