@@ -241,13 +241,13 @@ Int16Range KaldorM2::GetMinMaxDefaultMotorTorque(uint8_t joint)
 Int16Range KaldorM2::GetMinMaxDefaultMotorVelocity(uint8_t joint)
 {
     detail::journalStatic("KaldorM2", "GetMinMaxDefaultMotorVelocity", ArgList()("joint", joint).str());
-    return {-3000, 3000, 1000};
+    return {1, 4000, 2000}; // tick/s
 }
 
 Int16Range KaldorM2::GetMinMaxDefaultMotorVoltage(uint8_t joint)
 {
     detail::journalStatic("KaldorM2", "GetMinMaxDefaultMotorVoltage", ArgList()("joint", joint).str());
-    return {-12000, 12000, 3000};
+    return {-1000, 1000, 0}; // per mille of the supply
 }
 
 Int16Bound KaldorM2::GetMinMaxMotorPosition(uint8_t joint)

@@ -1,4 +1,5 @@
 #include "SimHand.h"
+#include "SimGestures.h"
 
 #include "SimTactile.h"
 
@@ -583,16 +584,7 @@ void SimHand::holdAll()
 
 std::vector<int16_t> SimHand::gesturePositions(int number) const
 {
-    if (number < 0 || number > 17)
-        return {};
-    std::vector<int16_t> out(n_, 0);
-    if (number == 0)
-        return out;
-    for (int j = 0; j < n_; ++j) {
-        const double frac = double((number * 7 + j * 3) % 11) / 10.0;
-        out[j] = toI16(frac * maxPos_);
-    }
-    return out;
+    return gesturePositionsFor(cls_, n_, maxPos_, number);
 }
 
 bool SimHand::gesture(int number, std::vector<int16_t>* positions)

@@ -444,6 +444,39 @@ private slots:
         QCOMPARE(hand->GetAllJointPositions(), std::vector<int16_t>(12, 0));
     }
 
+    // Built-in gestures are poses a user recognises, in each product's ranges.
+    void gesturesAreRecognisablePoses()
+    {
+        auto m1 = openM1();
+        const std::vector<int> bends{2, 4, 5, 7, 9}; // thumb, index, middle, ring, pinky bend (0-based)
+        const auto open = m1->GetHandGesturePositions(1);
+        const auto fist = m1->GetHandGesturePositions(2);
+        const auto one = m1->GetHandGesturePositions(8);
+        QCOMPARE(m1->GetHandGesturePositions(0), std::vector<int16_t>(10, 0));
+        for (int j : bends)
+            QCOMPARE(open[std::size_t(j)], int16_t(0));
+        for (int j : {4, 5, 7, 9})
+            QCOMPARE(fist[std::size_t(j)], int16_t(4095));
+        QCOMPARE(one[4], int16_t(0)); // the index points
+        for (int j : {5, 7, 9})
+            QCOMPARE(one[std::size_t(j)], int16_t(4095));
+        QVERIFY(open[1] > fist[1]); // the thumb swings out to open the hand
+        QVERIFY(m1->GetHandGesturePositions(18).empty());
+
+        auto m4 = KaldorM4::createHandByZlgcan(HandType::Right, 1, 0, 0, "192.168.1.30", 19009);
+        const auto m4fist = m4->GetHandGesturePositions(2);
+        QCOMPARE(m4fist.size(), std::size_t(20));
+        for (int finger = 0; finger < 4; ++finger)
+            QCOMPARE(m4fist[std::size_t(finger * 4 + 1)], int16_t(4095)); // root bend of each finger
+        const auto point = m4->GetHandGesturePositions(4);
+        QCOMPARE(point[13], int16_t(0)); // index root stays straight
+
+        auto g3 = GrapnelG3::createHandByZlgcan(HandType::Right, 1, 0, 1);
+        QCOMPARE(g3->GetHandGesturePositions(2), std::vector<int16_t>{4095});
+        QCOMPARE(g3->GetHandGesturePositions(1), std::vector<int16_t>{2048});
+        QVERIFY(g3->GetHandGesturePositions(3).empty());
+    }
+
     void tactileFrames()
     {
         auto m1 = openM1();
