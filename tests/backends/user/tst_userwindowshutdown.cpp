@@ -6,7 +6,14 @@
 #include "backends/user/UserMainWindow.h"
 #include "poll/MainPollWorker.h"
 
+#include "app/AppPaths.h"
+#include "backends/control/ControlPanelBackend.h"
+#include "app/FileLog.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
 #include <QThread>
@@ -27,6 +34,8 @@ private slots:
     void idleWorker();
     void pollingHandIsReleasedAndClosed();
     void stuckWorkerIsAbandoned();
+    void stuckCallsShareOneBudget_data();
+    void stuckCallsShareOneBudget();
     void pendingVendorProbeStaysQuiet();
 };
 
@@ -90,8 +99,10 @@ void tst_UserWindowShutdown::stuckWorkerIsAbandoned()
     UserMainWindow& w = *h.window;
     QVERIFY(h.openPolling(kIndexKaldorM1, 20));
     const int id = h.handId();
-    // The next position read never returns while this test runs.
-    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, 600000, {}});
+    // The next position read comes back a second or two after the window has
+    // gone, and its poll then writes into the cache it started with: freed
+    // memory in the sanitizer build, were the cache not left to the worker.
+    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, 2500, {}});
     MainPollWorker* worker = w.pollWorker();
     QVERIFY(QTest::qWaitFor([&] { return worker->isBusy(); }, 2000));
     QThread* thread = w.pollThread();
@@ -106,6 +117,76 @@ void tst_UserWindowShutdown::stuckWorkerIsAbandoned()
     QVERIFY(worker->isBusy());
     // The hand the worker is still using was not destroyed under it.
     QCOMPARE(sim::journalCount("Close", id), 0);
+
+    // The call returns; the worker finishes its poll on what it was left and its thread ends.
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isBusy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 20000);
+    QCOMPARE(sim::journalCount("Close", id), 0);
+}
+
+void tst_UserWindowShutdown::stuckCallsShareOneBudget_data()
+{
+    QTest::addColumn<bool>("stuckUpdate");
+    QTest::newRow("stuck poll") << false;
+    QTest::newRow("stuck firmware update") << true;
+}
+
+void tst_UserWindowShutdown::stuckCallsShareOneBudget()
+{
+    QFETCH(bool, stuckUpdate);
+    // The stuck call lasts fifteen seconds and each wait alone would allow
+    // twenty; together they get one budget, well inside the 8 s quit watchdog.
+    UserMainWindow::Timings t = fastTimings();
+    t.releaseWaitMs = 20000;
+    t.threadQuitWaitMs = 20000;
+    t.shutdownBudgetMs = 500;
+    UserMainWindow::setTimingsForTesting(t);
+    if (stuckUpdate) {
+        kal::sim::HandScript script;
+        script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{
+            {kal::OtaProgressStatus::FileLoaded, 0, 3, 0}, {kal::OtaProgressStatus::Failed, -6, 3, 15000}};
+        sim::setNextHandScript(script);
+    }
+    QDir(exportDir() + "/poll_log").removeRecursively();
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openPolling(kIndexKaldorM1, 20));
+    const int id = h.handId();
+    QString pollLogPath;
+    if (stuckUpdate) {
+        // The device does not answer the request to leave its upgrade mode.
+        sim::addFault(*h.hand(), {sim::FaultKind::Empty, "ExitUpgradeMode", -1, 0, 0, {}});
+        QTemporaryDir dir;
+        const QString firmware = dir.filePath("f.bin");
+        QFile f(firmware);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100, 'x'));
+        f.close();
+        w.onOtaFirmwareFileSelected(firmware);
+        QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("UpdateFirmware", id) == 1; }, 5000));
+    } else {
+        h.hub().setCsvLogEnabled(true);
+        pollLogPath = h.hub().csvLogPath();
+        QVERIFY(QTest::qWaitFor([&] { return w.pollCsvLog()->enqueuedCount() >= 2; }, 5000));
+        sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, 15000, {}});
+        QVERIFY(QTest::qWaitFor([&] { return w.pollWorker()->isBusy(); }, 5000));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    h.window.reset();
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < 8000, qPrintable(QString::number(took)));
+    // The hand is left to the stuck call.
+    QCOMPARE(sim::journalCount("Close", id), 0);
+    if (!stuckUpdate) {
+        // The poll log was written out before any wait began.
+        QFile log(pollLogPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        QVERIFY2(lines.size() >= 3, qPrintable(QString::number(lines.size())));
+        QVERIFY(lines.first().contains("timestamp,pos_1,"));
+    }
 }
 
 void tst_UserWindowShutdown::pendingVendorProbeStaysQuiet()
