@@ -54,6 +54,11 @@ void AppContext::setProductType(ProductType type)
     emit jointCountChanged();
 }
 
+ConnectionBackend* AppContext::connectionBackend() const
+{
+    return connectionBackend_.data();
+}
+
 void AppContext::setConnectionBackend(ConnectionBackend* backend)
 {
     connectionBackend_ = backend;

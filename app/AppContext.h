@@ -10,6 +10,7 @@
 #include "connection/ProductCatalog.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace corvane::hmi {
@@ -40,7 +41,8 @@ public:
     ProductType productType() const { return productType_; }
     void setProductType(ProductType type);
 
-    ConnectionBackend* connectionBackend() const { return connectionBackend_; }
+    // Null once the backend is gone, also when it was not cleared here.
+    ConnectionBackend* connectionBackend() const;
     void setConnectionBackend(ConnectionBackend* backend);
 
     // The hand of the connection backend's open link; null without one.
@@ -68,7 +70,7 @@ signals:
 private:
     bool connected_ = false;
     ProductType productType_ = ProductType::KaldorM1;
-    ConnectionBackend* connectionBackend_ = nullptr;
+    QPointer<ConnectionBackend> connectionBackend_;
 };
 
 } // namespace corvane::hmi

@@ -146,6 +146,7 @@ public:
     // Receiver of the library's communication log lines; may be called from
     // any thread. Later connections get it; an open hand is not told.
     void setComLogCallback(ComLogSink sink);
+    const ComLogSink& comLogCallback() const { return comLogSink_; }
 
     // The system's serial port list by default; tests put their own here.
     void setSerialPortEnumerator(std::function<QStringList()> enumerator);

@@ -271,16 +271,18 @@ void UserMainWindow::createBackends()
     handModelBackend_ = new HandModelBackend(this);
     gr1Backend_ = new Gr1Backend(this);
 
-    // The library calls the sink on any thread; the line reaches the hub's log
-    // on the UI thread, and is dropped once the hub is gone.
+    // The library calls the sink on any thread. The line is posted to the
+    // application object, which outlives every link, and only the queued call,
+    // on the UI thread, looks whether the hub still exists: nothing on the
+    // library's thread touches an object the UI thread may be deleting.
     QPointer<ControlPanelBackend> hub(controlPanelBackend_);
     connectionBackend_->setComLogCallback([hub](const std::string& line) {
-        ControlPanelBackend* target = hub.data();
-        if (!target)
+        QCoreApplication* const app = QCoreApplication::instance();
+        if (!app)
             return;
         const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
         QMetaObject::invokeMethod(
-            target, [hub, text] {
+            app, [hub, text] {
                 if (hub)
                     hub->appendLogLine(text);
             },

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace corvane::hmi;
 namespace sim = corvane::kaldor::sim;
 
@@ -29,6 +31,7 @@ private slots:
     void meshAvailability();
     void meshCacheSharedByProductsOfOneFolder();
     void handThroughTheConnectionBackend();
+    void deletedBackendIsNotReached();
 
 private:
     void writeFile(const QString& path);
@@ -241,6 +244,23 @@ void tst_AppContext::handThroughTheConnectionBackend()
     // Shutdown clears the pointer.
     ctx.setConnectionBackend(nullptr);
     QVERIFY(ctx.hand() == nullptr);
+    QCOMPARE(ctx.isHandConnected(), false);
+}
+
+void tst_AppContext::deletedBackendIsNotReached()
+{
+    // A backend deleted without being cleared here first (a window whose
+    // teardown order changes, a test) leaves no dangling pointer behind.
+    AppContext ctx;
+    auto backend = std::make_unique<ConnectionBackend>();
+    ctx.setConnectionBackend(backend.get());
+    ctx.setConnected(true);
+    emit backend->sliderConnectionChangedByUser(true);
+    QVERIFY(ctx.hand() != nullptr);
+    backend.reset();
+    QVERIFY(ctx.connectionBackend() == nullptr);
+    QVERIFY(ctx.hand() == nullptr);
+    QVERIFY(ctx.privateHand() == nullptr);
     QCOMPARE(ctx.isHandConnected(), false);
 }
 

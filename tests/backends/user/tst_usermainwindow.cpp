@@ -19,7 +19,10 @@
 #include <QTranslator>
 #include <QQmlApplicationEngine>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
+
+#include <thread>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
@@ -74,6 +77,7 @@ private slots:
     void positionModeAndFineTune_data();
     void positionModeAndFineTune();
     void comLogLinesReachTheHubLog();
+    void comLogLinesAfterTheHubAreDropped();
     void handSideFollowsTheConnection();
 
     void pollPropertySetters();
@@ -579,6 +583,28 @@ void tst_UserMainWindow::comLogLinesReachTheHubLog()
     const auto logged = [&hub](const QString& line) { return hub.logText().split('\n').contains(line); };
     QTRY_VERIFY_WITH_TIMEOUT(logged("[kaldor] GetVendorInfo()"), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(logged("[kaldor] GetAllJointPositions()"), 3000);
+}
+
+void tst_UserMainWindow::comLogLinesAfterTheHubAreDropped()
+{
+    // The hand library may still call its sink from its own thread after the
+    // window and its hub are gone: the lines go nowhere and nothing of the
+    // window is touched.
+    WindowHarness h;
+    h.connection()->setComLogEnabled(true);
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    QPointer<ControlPanelBackend> hub = &h.hub();
+    const ComLogSink sink = h.connection()->comLogCallback();
+    QVERIFY(sink);
+    h.window.reset();
+    QVERIFY(hub.isNull());
+    std::thread library([&sink] {
+        for (int i = 0; i < 100; ++i)
+            sink("[kaldor] GetAllJointPositions()");
+    });
+    library.join();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
 }
 
 void tst_UserMainWindow::handSideFollowsTheConnection()
