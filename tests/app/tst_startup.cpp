@@ -178,16 +178,31 @@ void tst_Startup::oddStampsAreAdmitted()
 
 void tst_Startup::refusedStartsDoNotMoveTheStamp()
 {
-    Sandbox box;
-    // Surrounding white space is ignored when reading.
-    const QByteArray stamp = " " + QByteArray::number(nowMs() - 300) + "\n";
-    box.writeStamp(stamp);
-    for (int i = 0; i < 2; ++i) {
-        const Run r = box.run(kProbe, kBrokenPage);
-        if (r.exitCode != 0)
-            QSKIP("the process took longer than the guard window to start");
-        QCOMPARE(box.stamp(), stamp);
+    // Two starts right after a stamp are both refused and leave it as it was.
+    // A start slow enough to pass the guard window (sanitizer builds, a loaded
+    // machine) is admitted, as it should be; the pair is then tried again
+    // with a fresh stamp.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Sandbox box;
+        // Surrounding white space is ignored when reading.
+        const QByteArray stamp = " " + QByteArray::number(nowMs()) + "\n";
+        box.writeStamp(stamp);
+        bool bothRefused = true;
+        for (int i = 0; i < 2 && bothRefused; ++i) {
+            const Run r = box.run(kProbe, kBrokenPage);
+            if (r.exitCode == 0) {
+                QCOMPARE(box.stamp(), stamp);
+                continue;
+            }
+            QCOMPARE(r.exitCode, kAdmitted);
+            const qint64 admittedAfter = box.stamp().toLongLong() - stamp.trimmed().toLongLong();
+            QVERIFY2(admittedAfter >= 1500, qPrintable(QStringLiteral("admitted %1 ms after the stamp").arg(admittedAfter)));
+            bothRefused = false;
+        }
+        if (bothRefused)
+            return;
     }
+    QFAIL("no two starts got to their guard within 1500 ms of the stamp");
 }
 
 void tst_Startup::runningMarkerRefusesNothing()
