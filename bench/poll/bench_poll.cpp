@@ -1,17 +1,20 @@
-// One poll through each role's pipeline against a zero-latency simulated hand,
-// with tactile reads on, for 10 and 20 joints. Each pipeline benchmark has a
-// twin that makes the same hand calls directly, so the pipeline's own cost is
-// the difference. Counters: microseconds per poll and the share of the 150 ms
-// (engineering) and 300 ms (user role) poll periods that one poll takes.
+// Cost of the user role's poll pipeline, measured in one loop against a hand
+// whose reads cost nothing: the poll request's hop to the worker thread, the
+// worker's poll into the cache, the hop back to the UI thread and the main
+// window's page update from the cache, which is everything the tool adds to
+// the hand's own answer time. Printed per poll and as a ratio of the 150 ms
+// poll period. The engineering pair below still shows one poll against the
+// simulated hand beside the bare reads of the same poll.
+#include "backends/user/UserMainWindow.h"
 #include "kaldor/SimControl.h"
+#include "kaldor/SimHand.h"
 #include "kaldor/kaldor.h"
 #include "poll/MainPollWorker.h"
-#include "poll/PollCache.h"
 #include "poll/PollManager.h"
 #include "poll/PrivateMainPollWorker.h"
-#include "poll/TactileReaders.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
@@ -19,13 +22,17 @@
 #include <chrono>
 #include <memory>
 
+Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
+
 namespace sdk = corvane::kaldor;
 namespace sim = corvane::kaldor::sim;
 using namespace corvane::hmi;
 
 namespace {
 
-// A ten-joint hand with tactile sensors, scripted to the wanted joint count.
+constexpr double kPollPeriodUs = 150000.0;
+
+// A ten-joint hand, scripted to the wanted joint count.
 std::unique_ptr<sdk::KaldorM1> makeHand(int joints)
 {
     sim::reset();
@@ -35,57 +42,81 @@ std::unique_ptr<sdk::KaldorM1> makeHand(int joints)
     return sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
 }
 
+// Answers every read of the user role's poll with fixed values at once: only
+// the copy of the answer is left of the hand's cost.
+class ZeroCostHand : public sdk::KaldorM1 {
+public:
+    explicit ZeroCostHand(int joints)
+        : sdk::KaldorM1(std::make_shared<sdk::detail::SimHand>(1, sdk::ProductType::KaldorM1, "bench",
+                                                               sdk::HandType::Right, uint8_t(1), sim::HandScript{}))
+        , positions_(std::size_t(joints), 1200)
+        , angles_(std::size_t(joints), 0.5)
+        , temperatures_(std::size_t(joints), 31)
+        , currents_(std::size_t(joints), 120)
+        , errors_(std::size_t(joints))
+    {
+    }
+    std::vector<int16_t> GetAllJointPositions() override { return positions_; }
+    std::vector<double> GetAllJointAngles() override { return angles_; }
+    std::vector<int16_t> GetAllJointMotorTemperature() override { return temperatures_; }
+    std::vector<int16_t> GetAllJointMotorCurrent() override { return currents_; }
+    sdk::JointMotorErrorReports GetAllJointMotorErrorReport() override { return errors_; }
+
+private:
+    std::vector<int16_t> positions_;
+    std::vector<double> angles_;
+    std::vector<int16_t> temperatures_;
+    std::vector<int16_t> currents_;
+    sdk::JointMotorErrorReports errors_;
+};
+
 // Wall time of the measured loop, for the per-poll counters.
 class LoopClock {
 public:
     LoopClock() : start_(std::chrono::steady_clock::now()) {}
-    void report(benchmark::State& state) const
+    double usPerIteration(const benchmark::State& state) const
     {
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_).count()
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_).count()
             / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-        state.counters["us_per_poll"] = us;
-        state.counters["pct_of_150ms"] = us / 1500.0;
-        state.counters["pct_of_300ms"] = us / 3000.0;
     }
 
 private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// User role: doPoll with raw tactile reads, then the owner's snapshot.
-void BM_UserRolePoll(benchmark::State& state)
+// User role: the main window's own poll worker on its own thread and the
+// window's page update, one poll per iteration, against the zero-cost hand.
+void BM_UserRolePipeline(benchmark::State& state)
 {
-    auto hand = makeHand(int(state.range(0)));
-    PollCache cache;
-    MainPollWorker worker;
-    worker.setCache(&cache);
-    worker.setHand(hand.get());
-    worker.tactileMode = int(TactilePollMode::Raw);
-    PollSnapshot snapshot;
-    LoopClock clock;
-    for (auto _ : state) {
-        worker.doPoll();
-        cache.copyTo(snapshot);
-        benchmark::DoNotOptimize(snapshot.positions.data());
-    }
-    if (snapshot.positions.size() != std::size_t(state.range(0)) || !snapshot.tactileRaw)
-        state.SkipWithError("the poll did not store its readings");
-    clock.report(state);
-}
+    const int joints = int(state.range(0));
+    ZeroCostHand hand(joints);
+    UserMainWindow window(sdk::ProductType::KaldorM1, nullptr, nullptr);
+    MainPollWorker* worker = window.pollWorker();
+    worker->jointAnglesSupported = true;
+    worker->setHand(&hand);
 
-void BM_UserRoleHandReadsOnly(benchmark::State& state)
-{
-    auto hand = makeHand(int(state.range(0)));
+    // Queued after the window's own handler: the page update has run when this does.
+    bool updated = false;
+    QObject::connect(worker, &MainPollWorker::cacheUpdated, &window, [&updated] { updated = true; },
+                     Qt::QueuedConnection);
+    const auto onePoll = [&] {
+        updated = false;
+        emit window.requestPoll();
+        while (!updated)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    onePoll(); // the first answer also turns the pages on
+
     LoopClock clock;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(hand->GetAllJointPositions());
-        benchmark::DoNotOptimize(hand->GetAllJointAngles());
-        benchmark::DoNotOptimize(hand->GetAllJointMotorTemperature());
-        benchmark::DoNotOptimize(hand->GetAllJointMotorCurrent());
-        benchmark::DoNotOptimize(hand->GetAllJointMotorErrorReport());
-        benchmark::DoNotOptimize(readTactile1D(hand.get(), true));
-    }
-    clock.report(state);
+    for (auto _ : state)
+        onePoll();
+    const double us = clock.usPerIteration(state);
+    worker->setHand(nullptr);
+    worker->detachHandAndWait();
+    if (!window.deviceResponding())
+        state.SkipWithError("the window did not take the poll's answer");
+    state.counters["us_per_poll"] = us;
+    state.counters["ratio_to_150ms"] = us / kPollPeriodUs;
 }
 
 // Engineering role: doPoll with tactile reads (a third of the polls also read
@@ -108,7 +139,9 @@ void BM_EngineeringPoll(benchmark::State& state)
     }
     if (cache->snapshot().positions.size() != std::size_t(state.range(0)))
         state.SkipWithError("the poll did not store its readings");
-    clock.report(state);
+    const double us = clock.usPerIteration(state);
+    state.counters["us_per_poll"] = us;
+    state.counters["ratio_to_150ms"] = us / kPollPeriodUs;
 }
 
 void BM_EngineeringHandReadsOnly(benchmark::State& state)
@@ -128,20 +161,21 @@ void BM_EngineeringHandReadsOnly(benchmark::State& state)
         }
         benchmark::DoNotOptimize(hand->GetAllTactileSensorData());
     }
-    clock.report(state);
+    const double us = clock.usPerIteration(state);
+    state.counters["us_per_poll"] = us;
+    state.counters["ratio_to_150ms"] = us / kPollPeriodUs;
 }
 
 } // namespace
 
-BENCHMARK(BM_UserRolePoll)->Arg(10)->Arg(20)->UseRealTime();
-BENCHMARK(BM_UserRoleHandReadsOnly)->Arg(10)->Arg(20)->UseRealTime();
+BENCHMARK(BM_UserRolePipeline)->Arg(10)->Arg(20)->UseRealTime();
 BENCHMARK(BM_EngineeringPoll)->Arg(10)->Arg(20)->UseRealTime();
 BENCHMARK(BM_EngineeringHandReadsOnly)->Arg(10)->Arg(20)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // The workers let pending events run between reads.
-    QCoreApplication app(argc, argv);
+    // The main window loads its page; the pages need a GUI application.
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
