@@ -14,7 +14,10 @@ namespace corvane::hmi {
 
 namespace {
 constexpr int kEmptyReadsPerFailure = 5;
-}
+
+// Thrown inside a poll when its hand was taken away between two reads.
+struct HandGone {};
+} // namespace
 
 PrivateMainPollWorker::PrivateMainPollWorker(QObject* parent)
     : QObject(parent)
@@ -27,8 +30,20 @@ void PrivateMainPollWorker::setCache(std::shared_ptr<PrivatePollCache> cache) { 
 
 void PrivateMainPollWorker::setHand(sdk::PrivateKaldor* hand)
 {
+    handChanges_.fetch_add(1);
     QMutexLocker lock(&handMutex_);
     hand_ = hand;
+}
+
+template <typename Fn>
+bool PrivateMainPollWorker::withHand(sdk::PrivateKaldor* expected, Fn&& fn)
+{
+    QMutexLocker lock(&handMutex_);
+    sdk::PrivateKaldor* const hand = hand_;
+    if (!hand || (expected && hand != expected))
+        return false;
+    fn(hand);
+    return true;
 }
 
 void PrivateMainPollWorker::letEventsRun()
@@ -38,10 +53,24 @@ void PrivateMainPollWorker::letEventsRun()
 
 void PrivateMainPollWorker::doPoll()
 {
-    QMutexLocker lock(&handMutex_);
-    sdk::PrivateKaldor* const hand = hand_;
+    // A request that arrives while a poll runs (through the event processing
+    // between its reads) is dropped: the running poll delivers the data.
+    if (polling_)
+        return;
+    sdk::PrivateKaldor* hand = nullptr;
+    const uint32_t generation = handChanges_.load();
+    {
+        QMutexLocker lock(&handMutex_);
+        hand = hand_;
+    }
     if (!hand)
         return;
+    polling_ = true;
+    struct PollingReset {
+        bool& flag;
+        ~PollingReset() { flag = false; }
+    } pollingReset{polling_};
+
     const std::shared_ptr<PrivatePollCache> cache = cache_;
     const uint32_t i = pollCounter_++;
     const auto failed = [this, &cache] {
@@ -49,9 +78,18 @@ void PrivateMainPollWorker::doPoll()
             cache->incrementFailureCount();
         emit pollFailed();
     };
+    // One library call on this poll's hand; a hand taken away or replaced
+    // since the poll began ends the poll without a result.
+    const auto read = [this, hand, generation](auto&& call) {
+        using Result = decltype(call(hand));
+        Result result{};
+        if (handChanges_.load() != generation || !withHand(hand, [&](sdk::PrivateKaldor* h) { result = call(h); }))
+            throw HandGone{};
+        return result;
+    };
 
     try {
-        const std::vector<uint16_t> positions = hand->GetAllAxisPos();
+        const std::vector<uint16_t> positions = read([](sdk::PrivateKaldor* h) { return h->GetAllAxisPos(); });
         // A poll whose position read came back empty stores what it reads but
         // counts for nothing: a device that only answers empty must still
         // reach the failure limit.
@@ -71,7 +109,7 @@ void PrivateMainPollWorker::doPoll()
             emit positionResult(positions);
         letEventsRun();
 
-        std::vector<int16_t> currents = hand->GetAllAxisCurrent();
+        std::vector<int16_t> currents = read([](sdk::PrivateKaldor* h) { return h->GetAllAxisCurrent(); });
         if (cache)
             cache->setCurrents(std::move(currents), answered);
         else
@@ -79,7 +117,8 @@ void PrivateMainPollWorker::doPoll()
         letEventsRun();
 
         if (i % 3 == 0) {
-            const std::vector<int8_t> rawTemperatures = hand->GetAllAxisTemperature();
+            const std::vector<int8_t> rawTemperatures =
+                read([](sdk::PrivateKaldor* h) { return h->GetAllAxisTemperature(); });
             std::vector<int16_t> temperatures(rawTemperatures.begin(), rawTemperatures.end());
             if (cache)
                 cache->setTemperatures(std::move(temperatures), answered);
@@ -87,14 +126,14 @@ void PrivateMainPollWorker::doPoll()
                 emit temperatureResult(temperatures);
             letEventsRun();
 
-            std::vector<int16_t> velocities = hand->GetAllAxisVelocity();
+            std::vector<int16_t> velocities = read([](sdk::PrivateKaldor* h) { return h->GetAllAxisVelocity(); });
             if (cache)
                 cache->setVelocities(std::move(velocities), answered);
             else
                 emit velocityResult(velocities);
             letEventsRun();
 
-            const std::vector<int16_t> rawLoads = hand->GetAllAxisLoad();
+            const std::vector<int16_t> rawLoads = read([](sdk::PrivateKaldor* h) { return h->GetAllAxisLoad(); });
             std::vector<int16_t> loads(rawLoads.begin(), rawLoads.end());
             if (cache)
                 cache->setLoads(std::move(loads), answered);
@@ -102,7 +141,7 @@ void PrivateMainPollWorker::doPoll()
                 emit loadResult(loads);
             letEventsRun();
 
-            const uint16_t errorWord = hand->GetErrorCode();
+            const uint16_t errorWord = read([](sdk::PrivateKaldor* h) { return h->GetErrorCode(); });
             if (cache)
                 cache->setErrorCodes({int16_t(errorWord)}, answered);
             else
@@ -111,17 +150,21 @@ void PrivateMainPollWorker::doPoll()
         }
 
         if (cache) {
-            if (tactileEnabled.load()) {
-                if (auto* m1 = dynamic_cast<sdk::KaldorM1*>(hand)) {
-                    try {
-                        cache->setTactile(m1->GetAllTactileSensorData());
-                    } catch (...) {
-                        // the cache keeps the previous tactile data
+            if (tactileEnabled.load() && handChanges_.load() == generation) {
+                withHand(hand, [&](sdk::PrivateKaldor* h) {
+                    if (auto* m1 = dynamic_cast<sdk::KaldorM1*>(h)) {
+                        try {
+                            cache->setTactile(m1->GetAllTactileSensorData());
+                        } catch (...) {
+                            // the cache keeps the previous tactile data
+                        }
                     }
-                }
+                });
             }
             emit cacheUpdated();
         }
+    } catch (const HandGone&) {
+        // Paused, stopped or disconnected mid-poll: no result, no failure.
     } catch (const std::exception& e) {
         qDebug() << "[PrivatePollWorker] error:" << e.what();
         failed();
@@ -133,58 +176,60 @@ void PrivateMainPollWorker::doPoll()
 
 void PrivateMainPollWorker::requestSetSingleAxisPos(int index_zero_based, ushort position)
 {
-    QMutexLocker lock(&handMutex_);
     // Joint ids are one byte; a larger index would wrap onto another joint.
-    if (!hand_ || index_zero_based < 0 || index_zero_based > 254)
+    if (index_zero_based < 0 || index_zero_based > 254)
         return;
-    logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetSingleAxisPos:", [&] {
-        const uint16_t feedback = hand_->SetSingleAxisPos(uint8_t(index_zero_based + 1), position);
-        emit singleAxisSetCompleted(index_zero_based, feedback);
+    withHand(nullptr, [&](sdk::PrivateKaldor* hand) {
+        logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetSingleAxisPos:", [&] {
+            const uint16_t feedback = hand->SetSingleAxisPos(uint8_t(index_zero_based + 1), position);
+            emit singleAxisSetCompleted(index_zero_based, feedback);
+        });
     });
 }
 
 void PrivateMainPollWorker::requestSetAllAxisPos(std::vector<uint16_t> positions)
 {
-    QMutexLocker lock(&handMutex_);
-    if (!hand_ || positions.empty())
+    if (positions.empty())
         return;
-    logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetAllAxisPos:", [&] {
-        sdk::SetAllAxisPosResponse response = hand_->SetAllAxisPos(positions);
-        if (!response.empty())
-            emit allAxisSetCompleted(std::move(response.positions));
+    withHand(nullptr, [&](sdk::PrivateKaldor* hand) {
+        logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetAllAxisPos:", [&] {
+            sdk::SetAllAxisPosResponse response = hand->SetAllAxisPos(positions);
+            if (!response.empty())
+                emit allAxisSetCompleted(std::move(response.positions));
+        });
     });
 }
 
 void PrivateMainPollWorker::requestSetPosSpeedTorque(std::vector<uint16_t> positions, std::vector<int16_t> speeds,
                                                      std::vector<uint16_t> torques)
 {
-    QMutexLocker lock(&handMutex_);
-    if (!hand_ || positions.empty())
+    if (positions.empty())
         return;
-    logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetPosSpeedTorque:", [&] {
-        sdk::SetAllAxisPosResponse response = hand_->SetAllAxisPosSpeedTorque(positions, speeds, torques);
-        if (!response.empty())
-            emit allAxisSetCompleted(std::move(response.positions));
+    withHand(nullptr, [&](sdk::PrivateKaldor* hand) {
+        logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetPosSpeedTorque:", [&] {
+            sdk::SetAllAxisPosResponse response = hand->SetAllAxisPosSpeedTorque(positions, speeds, torques);
+            if (!response.empty())
+                emit allAxisSetCompleted(std::move(response.positions));
+        });
     });
 }
 
 void PrivateMainPollWorker::requestSetControlMode(std::vector<uchar> modes)
 {
-    QMutexLocker lock(&handMutex_);
-    if (!hand_) {
-        qWarning() << "[PrivatePollWorker] requestSetControlMode: hand_ is null, skipping";
-        return;
-    }
-    auto* const control = dynamic_cast<sdk::IControlMode*>(hand_);
-    if (!control) {
-        qWarning() << "[PrivatePollWorker] requestSetControlMode: dynamic_cast to IControlMode failed";
-        return;
-    }
-    logLibraryFailure(QtWarningMsg, "[PrivatePollWorker] requestSetControlMode exception:", [&] {
-        control->SetAllJointControlMode(modes);
-        qDebug() << "[PrivatePollWorker] requestSetControlMode: set" << modes.size() << "joints to mode"
-                 << (modes.empty() ? 0 : int(modes.front()));
+    const bool hadHand = withHand(nullptr, [&](sdk::PrivateKaldor* hand) {
+        auto* const control = dynamic_cast<sdk::IControlMode*>(hand);
+        if (!control) {
+            qWarning() << "[PrivatePollWorker] requestSetControlMode: dynamic_cast to IControlMode failed";
+            return;
+        }
+        logLibraryFailure(QtWarningMsg, "[PrivatePollWorker] requestSetControlMode exception:", [&] {
+            control->SetAllJointControlMode(modes);
+            qDebug() << "[PrivatePollWorker] requestSetControlMode: set" << modes.size() << "joints to mode"
+                     << (modes.empty() ? 0 : int(modes.front()));
+        });
     });
+    if (!hadHand)
+        qWarning() << "[PrivatePollWorker] requestSetControlMode: hand_ is null, skipping";
 }
 
 } // namespace corvane::hmi

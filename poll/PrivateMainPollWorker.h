@@ -4,7 +4,7 @@
 #include "poll/PrivatePollCache.h"
 
 #include <QObject>
-#include <QRecursiveMutex>
+#include <QMutex>
 
 #include <atomic>
 #include <cstdint>
@@ -29,9 +29,11 @@ public:
     // writes into freed memory. Call before the thread runs a poll.
     void setCache(std::shared_ptr<PrivatePollCache> cache);
 
-    // Stores the hand under the hand mutex: returns only when no poll or
-    // command is running, so after setHand(nullptr) the old hand object may
-    // be destroyed.
+    // Stores the hand under the hand mutex, which every library call holds
+    // for its own length only: returns once no call into the old hand is
+    // running, and none starts after it, so after setHand(nullptr) the old
+    // hand object may be destroyed. A poll in progress notices the change at
+    // its next read and ends there.
     void setHand(corvane::kaldor::PrivateKaldor* hand);
 
     // Tactile data are read while set (atomic, written from the owner's thread).
@@ -59,12 +61,22 @@ public slots:
 
 private:
     void letEventsRun();
+    // Runs fn(hand) under the hand mutex when the current hand is `expected`
+    // (any hand when expected is null); false when it is not.
+    template <typename Fn>
+    bool withHand(corvane::kaldor::PrivateKaldor* expected, Fn&& fn);
 
     corvane::kaldor::PrivateKaldor* hand_ = nullptr; // guarded by handMutex_
     std::shared_ptr<PrivatePollCache> cache_;
-    // Recursive: queued commands and polls nest inside a poll's event
-    // processing on this thread.
-    QRecursiveMutex handMutex_;
+    // Held for one library call at a time, never across the event processing
+    // between a poll's reads, where queued commands run.
+    QMutex handMutex_;
+    // Counts setHand calls, taken before the lock: a running poll makes no
+    // further call once a change of hand has begun.
+    std::atomic<uint32_t> handChanges_{0};
+    // Set while a poll runs: a poll requested meanwhile (the repeating timer
+    // of a slow link) is dropped instead of nesting inside it.
+    bool polling_ = false;
     uint32_t pollCounter_ = 0;
     int emptyReadCount_ = 0;
 };

@@ -54,7 +54,7 @@
 //   "operation": "GetAllJointPositions", // call name; class-qualified names
 //                                        // ("KaldorM1::createHandByUsb") match
 //                                        // that class only; "" or absent = any
-//   "kind": "throw" | "empty" | "latency" | "drop",
+//   "kind": "throw" | "empty" | "latency" | "drop" | "throwOther",
 //   "count": 1,          // calls it hits, -1 = all of them
 //   "skip": 0,           // matching calls let through first
 //   "latencyMs": 0,      // for "latency"
@@ -93,7 +93,9 @@
 
 namespace corvane::kaldor::sim {
 
-enum class FaultKind { Throw, Empty, Latency, Drop };
+// ThrowOther throws a value that is no std::exception, as a closed library
+// may: callers must not assume every failure derives from std::exception.
+enum class FaultKind { Throw, Empty, Latency, Drop, ThrowOther };
 
 struct Fault {
     FaultKind kind = FaultKind::Throw;

@@ -134,6 +134,8 @@ bool SimHand::gate(const char* op, const ArgList& args, Kind kind)
         case sim::FaultKind::Throw:
             throw std::runtime_error(fault.message.empty() ? std::string("simulated failure of ") + op
                                                            : fault.message);
+        case sim::FaultKind::ThrowOther:
+            throw fault.message.empty() ? std::string("simulated failure of ") + op : fault.message;
         case sim::FaultKind::Latency:
             std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, fault.latencyMs)));
             break;

@@ -143,6 +143,8 @@ sim::Fault parseFault(const QJsonValue& v)
         f.kind = sim::FaultKind::Latency;
     else if (kind == QLatin1String("drop"))
         f.kind = sim::FaultKind::Drop;
+    else if (kind == QLatin1String("throwOther"))
+        f.kind = sim::FaultKind::ThrowOther;
     else
         throw ParseError("unknown fault kind " + kind.toStdString());
     f.count = intOf(o, "count", 1);

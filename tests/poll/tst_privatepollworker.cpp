@@ -6,7 +6,11 @@
 #include "poll/PollMetaTypes.h"
 #include "poll/PrivateMainPollWorker.h"
 
+#include <QSemaphore>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace corvane::hmi;
 using namespace polltest;
@@ -66,8 +70,10 @@ private slots:
     void controlModes();
     void failingCommandIsLogged_data();
     void failingCommandIsLogged();
-    void setHandWaitsForTheRunningPoll();
+    void setHandWaitsForTheRunningCall();
     void commandQueuedDuringPollRunsBetweenReads();
+    void pollsRequestedDuringAPollAreDropped();
+    void uiWaitsForOneCallNotForTheWholePoll();
 };
 
 void TstPrivatePollWorker::slowQuantitiesOnEveryThirdPoll()
@@ -342,7 +348,7 @@ void TstPrivatePollWorker::failingCommandIsLogged()
     QCOMPARE(single.count(), 1);
 }
 
-void TstPrivatePollWorker::setHandWaitsForTheRunningPoll()
+void TstPrivatePollWorker::setHandWaitsForTheRunningCall()
 {
     auto hand = makeHand();
     Setup s(hand.get());
@@ -353,13 +359,15 @@ void TstPrivatePollWorker::setHandWaitsForTheRunningPoll()
     QElapsedTimer timer;
     timer.start();
     s.rig.worker->setHand(nullptr);
+    // The call under way ran to its end before setHand returned ...
     QVERIFY2(timer.elapsed() >= 250, qPrintable(QString::number(timer.elapsed())));
-    // The poll ran to its end before setHand returned.
-    QCOMPARE(s.updated.count(), 1);
+    // ... and nothing of that poll or a later one reaches the hand.
     const int before = calls(*hand).size();
     requestPoll(s.rig.worker);
     s.rig.flush();
     QCOMPARE(calls(*hand).size(), before);
+    QCOMPARE(s.updated.count(), 0);
+    QCOMPARE(s.failed.count(), 0);
 }
 
 void TstPrivatePollWorker::commandQueuedDuringPollRunsBetweenReads()
@@ -376,6 +384,59 @@ void TstPrivatePollWorker::commandQueuedDuringPollRunsBetweenReads()
     QCOMPARE(calls(*hand).mid(0, 4), (QStringList{"GetAllAxisPos()", "GetAllAxisCurrent()",
                                                   "SetSingleAxisPos(motor=1,position=500)",
                                                   "GetAllAxisTemperature()"}));
+}
+
+void TstPrivatePollWorker::pollsRequestedDuringAPollAreDropped()
+{
+    // A link slower than the poll period: the repeating timer keeps asking
+    // while a poll runs. Those requests must not start polls inside it.
+    auto hand = makeHand();
+    Setup s(hand.get());
+    sim::addFault(*hand, latency("GetAllAxisCurrent", 300));
+    requestPoll(s.rig.worker);
+    QTRY_COMPARE(countOf(*hand, "GetAllAxisCurrent"), 1);
+    for (int n = 0; n < 10; ++n)
+        requestPoll(s.rig.worker);
+    QTRY_COMPARE(s.updated.count(), 1);
+    s.rig.flush();
+    QCOMPARE(countOf(*hand, "GetAllAxisPos"), 1);
+    QCOMPARE(s.updated.count(), 1);
+    // The next request polls again.
+    s.poll();
+    QCOMPARE(countOf(*hand, "GetAllAxisPos"), 2);
+}
+
+void TstPrivatePollWorker::uiWaitsForOneCallNotForTheWholePoll()
+{
+    // Something run by the poll's event processing waits for the UI thread,
+    // which meanwhile takes the hand away. Holding the hand lock across that
+    // event processing would make both wait for each other.
+    auto hand = makeHand();
+    Setup s(hand.get());
+    sim::addFault(*hand, latency("GetAllAxisPos", 300));
+    QSemaphore inside;
+    QSemaphore handTaken;
+    std::atomic<bool> sawHandTaken{false};
+    requestPoll(s.rig.worker);
+    QTRY_COMPARE(countOf(*hand, "GetAllAxisPos"), 1);
+    QMetaObject::invokeMethod(
+        s.rig.worker,
+        [&] {
+            inside.release();
+            sawHandTaken = handTaken.tryAcquire(1, 10000);
+        },
+        Qt::QueuedConnection);
+    QVERIFY(inside.tryAcquire(1, 10000));
+    std::thread ui([&] {
+        s.rig.worker->setHand(nullptr);
+        handTaken.release();
+    });
+    ui.join();
+    s.rig.flush();
+    QVERIFY(sawHandTaken.load());
+    // The poll ended at its next read without touching the hand again.
+    QCOMPARE(countOf(*hand, "GetAllAxisCurrent"), 0);
+    QCOMPARE(s.updated.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstPrivatePollWorker)

@@ -212,18 +212,25 @@ void TstCorvCommands::directCallFailures_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("otherType");
 
     const int m1 = int(sdk::ProductType::KaldorM1);
     const int m2 = int(sdk::ProductType::KaldorM2);
     const int g1 = int(sdk::ProductType::GrapnelG1);
     QTest::newRow("SetAllJointPositions") << g1 << "SetAllJointPositions" << "动作播放"
-                                          << "SetAllJointPositions refused";
-    QTest::newRow("SetJointPosition") << g1 << "SetJointPosition" << "提示" << "SetJointPosition refused";
-    QTest::newRow("MixControlByPVT") << g1 << "MixControlByPVT" << "老化测试" << "MixControlByPVT refused";
-    QTest::newRow("SetHandGesture") << m1 << "SetHandGesture" << "预设动作" << "SetHandGesture refused";
-    QTest::newRow("SetMotorEnable") << m1 << "SetMotorEnable" << "提示" << "SetMotorEnable refused";
-    QTest::newRow("SaveConfig") << m1 << "SaveConfig" << "保存" << "保存失败";
-    QTest::newRow("SetAllJointControlMode") << m2 << "SetAllJointControlMode" << "" << "";
+                                          << "SetAllJointPositions refused" << false;
+    QTest::newRow("SetJointPosition") << g1 << "SetJointPosition" << "提示" << "SetJointPosition refused" << false;
+    QTest::newRow("MixControlByPVT") << g1 << "MixControlByPVT" << "老化测试" << "MixControlByPVT refused" << false;
+    QTest::newRow("SetHandGesture") << m1 << "SetHandGesture" << "预设动作" << "SetHandGesture refused" << false;
+    QTest::newRow("SetMotorEnable") << m1 << "SetMotorEnable" << "提示" << "SetMotorEnable refused" << false;
+    QTest::newRow("SaveConfig") << m1 << "SaveConfig" << "保存" << "保存失败" << false;
+    QTest::newRow("SetAllJointControlMode") << m2 << "SetAllJointControlMode" << "" << "" << false;
+    // Failures that are no std::exception are caught all the same.
+    QTest::newRow("SetMotorEnable, other type") << m1 << "SetMotorEnable" << "提示" << "unknown exception"
+                                                << true;
+    QTest::newRow("SetJointPosition, other type") << g1 << "SetJointPosition" << "提示"
+                                                  << "unknown exception" << true;
+    QTest::newRow("SaveConfig, other type") << m1 << "SaveConfig" << "保存" << "保存失败" << true;
 }
 
 void TstCorvCommands::directCallFailures()
@@ -232,12 +239,14 @@ void TstCorvCommands::directCallFailures()
     QFETCH(QString, operation);
     QFETCH(QString, title);
     QFETCH(QString, message);
+    QFETCH(bool, otherType);
     connectProduct(sdk::ProductType(product));
     PollManager* polls = window_->pollManager();
     for (int16_t& p : polls->jointPositions)
         p = 77;
     const QString enableBefore = page_->enableState();
-    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Throw, qPrintable(operation), 1));
+    sim::addFault(*connection_->hand(),
+                  fault(otherType ? sim::FaultKind::ThrowOther : sim::FaultKind::Throw, qPrintable(operation), 1));
     QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
 
     if (operation == "SetAllJointPositions")
