@@ -15,6 +15,7 @@
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -69,6 +70,9 @@ private slots:
     void unsupportedPageIsReported();
     void disconnectDuringASlowPoll();
     void destroyedDuringASlowPoll();
+    void shellDefaultSuffix_data();
+    void shellDefaultSuffix();
+    void shellDialogsKeepTagsAndPaths();
     void englishTexts();
 
 private:
@@ -566,6 +570,81 @@ void TstCorvMainWindow::destroyedDuringASlowPoll()
     window_.reset();
     QCOMPARE(CorvMainWindow::instance(), nullptr);
     QCOMPARE(callCount("Close"), 1);
+}
+
+void TstCorvMainWindow::shellDefaultSuffix_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("csv") << "CSV 文件 (*.csv)" << "csv";
+    QTest::newRow("xlsx") << "Excel 文件 (*.xlsx)" << "xlsx";
+    QTest::newRow("text and all") << "Text Files (*.txt);;All Files (*)" << "txt";
+    QTest::newRow("none") << "" << "txt";
+    QTest::newRow("all only") << "All Files (*)" << "txt";
+}
+
+void TstCorvMainWindow::shellDefaultSuffix()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    QVariant result;
+    QVERIFY(QMetaObject::invokeMethod(pageWindow(*window_), "defaultSuffix", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, filter)));
+    QCOMPARE(result.toString(), suffix);
+}
+
+void TstCorvMainWindow::shellDialogsKeepTagsAndPaths()
+{
+    QQuickWindow* page = pageWindow(*window_);
+    QObject* save = page->findChild<QObject*>("saveFileDialog");
+    QVERIFY(save);
+    // Blanks, '%', '#' and Chinese survive the trip into a URL and back.
+    const QString folder = QStringLiteral("/tmp/a b/数据 #1%20");
+    emit window_->showSaveFileDialog("first", "T", "CSV 文件 (*.csv)", folder, "r.csv");
+    emit window_->showSaveFileDialog("second", "T2", "CSV 文件 (*.csv)", folder, "r.csv");
+    QCOMPARE(page->property("_saveFileTag").toString(), QStringLiteral("second"));
+    QCOMPARE(save->property("title").toString(), QStringLiteral("T2"));
+    QCOMPARE(save->property("defaultSuffix").toString(), QStringLiteral("csv"));
+    const QUrl selected = save->property("selectedFile").toUrl();
+    QCOMPARE(window_->fileUrlToLocalPath(selected), folder + "/r.csv");
+    // Backslashes of a Windows-style folder become slashes.
+    QCOMPARE(window_->localPathToFileUrl(QStringLiteral("/tmp\\a b\\x.txt")),
+             QUrl::fromLocalFile(QStringLiteral("/tmp/a b/x.txt")));
+    // Without a folder nothing is preselected.
+    emit window_->showSaveFileDialog("third", "T3", "Text Files (*.txt);;All Files (*)", QString(), "r.txt");
+    QVERIFY(!save->property("selectedFile").toUrl().toString().endsWith(QStringLiteral("r.txt")));
+    QMetaObject::invokeMethod(save, "close");
+
+    // An answer goes to the router with the kept tag: here the aging log.
+    QTemporaryDir dir;
+    emit window_->mainPageBackend()->saveLogFileRequested(QStringLiteral("log text"));
+    QCOMPARE(page->property("_saveFileTag").toString(), QStringLiteral("mainPageSaveLog"));
+    QMetaObject::invokeMethod(save, "close");
+    const QString target = dir.filePath(QStringLiteral("日志 #1.txt"));
+    window_->onFileDialogResult(page->property("_saveFileTag").toString(),
+                                window_->fileUrlToLocalPath(QUrl::fromLocalFile(target)));
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("log text"));
+
+    // Messages and the toast.
+    emit window_->showWarning("Title", "Body");
+    QCOMPARE(page->property("_msgDialogTitle").toString(), QStringLiteral("Title"));
+    QCOMPARE(page->property("_msgDialogMessage").toString(), QStringLiteral("Body"));
+    emit window_->errorOccurred(QString(), QStringLiteral("lost"));
+    QQuickItem* toast = findItem(page->contentItem(), QStringLiteral("toastLabel"));
+    if (!toast)
+        toast = page->findChild<QQuickItem*>("toastLabel");
+    QVERIFY(toast);
+    QCOMPARE(toast->property("text").toString(), QStringLiteral("[] lost"));
+
+    // The text input opens empty with the request's placeholder.
+    QObject* field = page->findChild<QObject*>("textInputField");
+    QVERIFY(field);
+    field->setProperty("text", "old");
+    emit window_->showTextInputDialog("输入弹窗", "请输入动作名称:", "hint");
+    QCOMPARE(field->property("text").toString(), QString());
+    QCOMPARE(field->property("placeholderText").toString(), QStringLiteral("hint"));
 }
 
 void TstCorvMainWindow::englishTexts()
