@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
@@ -88,6 +89,8 @@ private slots:
     void threeDCardsShowTheDecodedRecord();
     void previewPanelShowsTheTactileTabs();
     void liveViewsScreenshot();
+    void gripperAndFourJointHandPictures();
+    void englishTexts();
 
 private:
     QQuickItem* root() const { return window_->contentItem(); }
@@ -375,6 +378,80 @@ void tst_TactilePage::liveViewsScreenshot()
     const QString dir = QDir::currentPath() + "/screenshots";
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(sheet.save(dir + "/tactile_page.png"));
+}
+
+// The two products with pictures of their own, through the window's feed.
+void tst_TactilePage::gripperAndFourJointHandPictures()
+{
+    main_->setCurrentPageIndex(0);
+    main_->setPreviewPressureTabIndex(0);
+    const auto reconnect = [this](int index) {
+        emit harness_->connection()->sliderConnectionChangedByUser(false);
+        return QTest::qWaitFor([this] { return !harness_->hand(); }, 5000) && harness_->openAndWait(index);
+    };
+    PressureDisplayBackend* raw = main_->pressureRawBackend();
+    QQuickItem* panel = itemNamed(root(), "tactilePreviewPanel");
+
+    QVERIFY(reconnect(usertest::kIndexGrapnelG3));
+    QTRY_VERIFY(shown(panel));
+    QQuickItem* canvas = itemNamed(panel, "previewRawCanvas");
+    QTRY_COMPARE(canvas->property("productKind").toString(), QStringLiteral("gr3"));
+    QTRY_COMPARE_WITH_TIMEOUT(canvas->property("gr3TotalPoints").toInt(), 184, 5000);
+    QCOMPARE(raw->thumbData().size(), 92);
+    QVERIFY(raw->middleFingerData().isEmpty());
+    QVERIFY(!shown(itemNamed(panel, "previewTab1"))); // no downsampled data on the gripper
+    QList<QQuickItem*> cards = itemsNamed(itemNamed(panel, "forceListCol"), "forceCard");
+    QCOMPARE(cards.size(), 2);
+    QCOMPARE(cards.at(0)->property("modelData").toMap().value("name").toString(), QStringLiteral("夹爪面 A"));
+    QTRY_VERIFY_WITH_TIMEOUT(anyPositive(raw->indexFingerData()), 10000);
+    QTRY_COMPARE(cards.at(1)->property("forceValue").toInt(), sumOf(raw->indexFingerData()));
+
+    QVERIFY(reconnect(usertest::kIndexKaldorM3));
+    QTRY_COMPARE(canvas->property("productKind").toString(), QStringLiteral("km3"));
+    QTRY_COMPARE_WITH_TIMEOUT(canvas->property("km3TotalPoints").toInt(), 16 + 4 * 18 + 78, 5000);
+    QCOMPARE(canvas->property("gr3TotalPoints").toInt(), 184); // kept from the gripper
+    cards = itemsNamed(itemNamed(panel, "forceListCol"), "forceCard");
+    QCOMPARE(cards.size(), 7);
+    QCOMPARE(textsNamed(cards.at(6), "forceValueText"), QStringList{QString()});
+    QCOMPARE(itemNamed(cards.at(6), "forceBar")->property("color").value<QColor>(), QColor("#31333A"));
+
+    // The bar scale of the cards runs over 0..2000.
+    QQuickItem* preview = itemNamed(root(), "handPreviewPanel");
+    const auto colourOf = [preview](int sum) {
+        QVariant c;
+        QMetaObject::invokeMethod(preview, "forceColor", Q_RETURN_ARG(QVariant, c), Q_ARG(QVariant, sum));
+        return c.value<QColor>();
+    };
+    QCOMPARE(colourOf(2000), QColor("#D32F2F"));
+    QCOMPARE(colourOf(5000), QColor("#D32F2F"));
+    QCOMPARE(colourOf(0), QColor("#0D47A1"));
+    QVERIFY(qAbs(colourOf(250).redF() * 255 - 39.5) < 0.05 && qAbs(colourOf(250).greenF() * 255 - 118) < 0.05);
+    QVERIFY(qAbs(colourOf(1750).greenF() * 255 - 124.5) < 0.05 && qAbs(colourOf(1750).blueF() * 255 - 43.5) < 0.05);
+}
+
+void tst_TactilePage::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    auto* engine = main_->findChild<QQmlApplicationEngine*>();
+    engine->retranslate();
+
+    main_->setCurrentPageIndex(1);
+    QTRY_VERIFY(shown(page()));
+    QCOMPARE(itemNamed(page(), "pressureTab0")->property("text").toString(), QStringLiteral("Downsampled Tactile"));
+    QCOMPARE(textsNamed(page(), "labelText").first().section(':', 0, 0), QStringLiteral("Thumb"));
+    main_->pressure3DBackend()->setActive(true);
+    QQuickItem* forces = itemNamed(page(), "pressure3DPage");
+    QTRY_VERIFY(shown(forces));
+    QCOMPARE(itemNamed(itemsNamed(forces, "forceCard").at(5), "cardTitle")->property("text").toString(),
+             QStringLiteral("Palm"));
+    QVERIFY(QStringList({"On", "Off"}).contains(textsNamed(forces, "onlineText").first()));
+    main_->pressure3DBackend()->setActive(false);
+
+    QCoreApplication::removeTranslator(&english);
+    engine->retranslate();
+    QCOMPARE(itemNamed(page(), "pressureTab0")->property("text").toString(), QStringLiteral("降采样压力数据"));
 }
 
 QTEST_MAIN(tst_TactilePage)
