@@ -52,9 +52,9 @@ void SimSerialDevice::attach(PtyPair* pty)
     connect(pty_, &PtyPair::readyRead, this, &SimSerialDevice::onReadyRead);
 }
 
-void SimSerialDevice::setFault(uint8_t cmd, Fault fault, int times)
+void SimSerialDevice::setFault(uint8_t cmd, Fault fault, int times, int skip)
 {
-    faults_[cmd] = FaultSetting {fault, times};
+    faults_[cmd] = FaultSetting {fault, times, skip};
 }
 
 void SimSerialDevice::clearFaults()
@@ -87,6 +87,10 @@ Fault SimSerialDevice::takeFault(uint8_t cmd)
     auto it = faults_.find(cmd);
     if (it == faults_.end() || it->fault == Fault::None)
         return Fault::None;
+    if (it->skip > 0) {
+        --it->skip;
+        return Fault::None;
+    }
     const Fault f = it->fault;
     if (it->remaining > 0 && --it->remaining == 0)
         faults_.erase(it);

@@ -55,7 +55,9 @@ public:
     QString portPath() const { return pty_ ? pty_->slavePath() : QString(); }
     QString errorString() const { return error_; }
 
-    void setFault(uint8_t cmd, Fault fault, int times = -1);
+    // The fault applies to the command's answers after the first `skip`
+    // ones, `times` times (or for good with -1).
+    void setFault(uint8_t cmd, Fault fault, int times = -1, int skip = 0);
     void clearFaults();
     // Answers nothing at all while set.
     void setSilent(bool silent) { silent_ = silent; }
@@ -107,6 +109,7 @@ private:
     struct FaultSetting {
         Fault fault = Fault::None;
         int remaining = -1;
+        int skip = 0;
     };
     QHash<uint8_t, FaultSetting> faults_;
     QList<quint32> scripted_;

@@ -1,0 +1,313 @@
+#include "legacy/serial/ota/FirmwareTransfer.h"
+
+#include <chrono>
+
+namespace {
+
+void appendLe(QByteArray& b, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.append(char((value >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+FirmwareTransfer::FirmwareTransfer(Variant variant, std::atomic<int>& status, std::atomic<bool>& replied)
+    : variant_(std::move(variant))
+    , status_(status)
+    , replied_(replied)
+{
+}
+
+FirmwareTransfer::~FirmwareTransfer()
+{
+    stopAndJoin();
+}
+
+QByteArray FirmwareTransfer::updateRequestData(quint32 size, quint16 packets)
+{
+    QByteArray b;
+    appendLe(b, size, 4);
+    appendLe(b, packets, 2);
+    return b;
+}
+
+QByteArray FirmwareTransfer::packetHeaderData(quint16 index, quint16 crc)
+{
+    QByteArray b;
+    appendLe(b, index, 2);
+    appendLe(b, crc, 2);
+    return b;
+}
+
+QByteArray FirmwareTransfer::zeroWord()
+{
+    return QByteArray(4, '\0');
+}
+
+QByteArray FirmwareTransfer::packetAt(const QByteArray& image, int k)
+{
+    QByteArray p = image.mid(qsizetype(k) * kPacketSize, kPacketSize);
+    if (p.size() < kPacketSize)
+        p.append(QByteArray(kPacketSize - p.size(), char(0xFF)));
+    return p;
+}
+
+void FirmwareTransfer::start(const QByteArray& newImage)
+{
+    stopAndJoin();
+    image = newImage;
+    packetCount = packetCountFor(image.size());
+    packetIndex = 0;
+    chunkIndex = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = false;
+        pollsEmitted_ = 0;
+        pollsAnswered_ = 0;
+    }
+    running_ = true;
+    thread_ = std::thread([this] {
+        run();
+        running_ = false;
+    });
+}
+
+void FirmwareTransfer::stopAndJoin()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool FirmwareTransfer::sleep(int ms)
+{
+    const auto scaled = std::chrono::microseconds(qint64(ms * 1000.0 * variant_.timeScale));
+    std::unique_lock<std::mutex> lock(mutex_);
+    return !wake_.wait_for(lock, scaled, [this] { return stop_; });
+}
+
+// The hand's answer is recognised by the flag the owner sets with it, or, for
+// owners that only write the status, by a value other than the marker; a
+// status equal to the marker after masking is never mistaken for silence
+// because the test runs on the raw value.
+bool FirmwareTransfer::noReply() const
+{
+    return !replied_.load() && status_.load() == variant_.noReplyMarker;
+}
+
+void FirmwareTransfer::pollAnswered()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++pollsAnswered_;
+    }
+    wake_.notify_all();
+}
+
+void FirmwareTransfer::pollOwner(bool flag)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++pollsEmitted_;
+    }
+    hooks_.poll(flag);
+}
+
+bool FirmwareTransfer::syncWithOwner()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Bounded: an owner that never runs the poll must not hang the transfer.
+    wake_.wait_for(lock, std::chrono::seconds(2), [this] { return stop_ || pollsAnswered_ >= pollsEmitted_; });
+    return !stop_;
+}
+
+void FirmwareTransfer::arm()
+{
+    replied_ = false;
+    status_ = variant_.noReplyMarker;
+}
+
+bool FirmwareTransfer::pollUntilReply(int firstWaitMs, int periods, int periodMs, bool pollEachPeriod)
+{
+    if (!sleep(firstWaitMs))
+        return false;
+    if (variant_.polls) {
+        pollOwner(false);
+        if (!syncWithOwner())
+            return false;
+    }
+    for (int i = 0; i < periods && noReply(); ++i) {
+        if (!sleep(periodMs))
+            return false;
+        if (variant_.polls && pollEachPeriod) {
+            pollOwner(false);
+            if (!syncWithOwner())
+                return false;
+        }
+    }
+    return true;
+}
+
+void FirmwareTransfer::run()
+{
+    const QString N = QString::number(packetCount);
+
+    // 1. Update request.
+    const QByteArray request = updateRequestData(quint32(image.size()), packetCount);
+    replied_ = false;
+    status_ = -1;
+    hooks_.log(variant_.requestLogText);
+    hooks_.sendStep(1, request);
+    if (!sleep(2000))
+        return;
+    if (variant_.polls) {
+        pollOwner(false);
+        if (!sleep(50) || !syncWithOwner())
+            return;
+    }
+    auto resend = [&] {
+        if (variant_.retryWithNoCheck)
+            hooks_.sendNoCheckRequest(request);
+        else
+            hooks_.sendStep(1, request);
+    };
+    for (int attempt = 0; attempt <= 10 && noReply(); ++attempt) {
+        if (attempt >= 3)
+            hooks_.log(text("请求升级没有回复，正在重试..."));
+        hooks_.reset(1, 1);
+        if (!sleep(500))
+            return;
+        hooks_.reset(0, 1);
+        if (!sleep(500))
+            return;
+        resend();
+        for (int i = 0; i < 3; ++i) {
+            if (!sleep(20))
+                return;
+            if (variant_.polls) {
+                pollOwner(true);
+                if (!sleep(10) || !syncWithOwner())
+                    return;
+            }
+            resend();
+        }
+    }
+    {
+        const int s = status_.load();
+        QString line;
+        if (noReply())
+            line = text("开始升级 没有回应");
+        else if (s == 0)
+            line = text("开始升级");
+        else if (s == 1)
+            line = text("Flash分区表获取失败");
+        else if (s == 2)
+            line = text("Download分区擦除失败");
+        else if (s == 3)
+            line = text("固件长度不合格");
+        else
+            line = QStringLiteral("拒绝OTA升级错误码定义: %1").arg(s);
+        hooks_.log(line);
+        if (noReply() || s != 0) {
+            hooks_.buttonStatus(0);
+            return;
+        }
+    }
+
+    // 2. Packets.
+    for (int k = packetIndex; k < packetCount; ++k) {
+        arm();
+        packet = packetAt(image, k);
+        uint16_t crc = 0;
+        if (!hooks_.packetCheck(packet, crc)) {
+            hooks_.buttonStatus(0);
+            return;
+        }
+        hooks_.sendStep(2, packetHeaderData(quint16(k), crc));
+        chunkIndex = 0;
+        for (int j = 0; j < kChunksPerPacket; ++j) {
+            QByteArray chunk;
+            if (hooks_.chunkLeadingZero)
+                chunk.append('\0');
+            chunk.append(packet.mid(j * kChunkSize, kChunkSize));
+            hooks_.sendChunk(chunk);
+            if (!sleep(5))
+                return;
+            chunkIndex = j + 1;
+        }
+        if (!pollUntilReply(variant_.verdictFirstWaitMs, 71, 50, true))
+            return;
+        if (noReply()) {
+            hooks_.log(text("第") + QString::number(k) + text("包校验没有回应"));
+            hooks_.buttonStatus(0);
+            return;
+        }
+        const int s = status_.load() & 0xFF;
+        status_ = s;
+        if (s == 0) {
+            hooks_.log(text("第") + QString::number(k + 1) + QStringLiteral("/") + N + text("包发送成功"));
+            if (!sleep(5))
+                return;
+            packetIndex = quint16(k + 1);
+            continue;
+        }
+        hooks_.log(s == 1 ? text("校验失败，停止升级") : text("拒绝OTA数据包错误码定义"));
+        hooks_.buttonStatus(0);
+        return;
+    }
+
+    // 3. Transfer finished: only the hand's answer to this step counts, so
+    // the marker is set again before the record leaves.
+    hooks_.log(text("数据包传输完成"));
+    arm();
+    hooks_.sendStep(3, zeroWord());
+    if (!pollUntilReply(100, 11, 400, true))
+        return;
+    {
+        const int s = status_.load();
+        if (noReply() || s != 0) {
+            QString line;
+            if (noReply())
+                line = text("升级完成 没有回应");
+            else if (s == 1)
+                line = text("没有OTA 请求");
+            else if (s == 2)
+                line = text("固件不完整");
+            else if (s == 3)
+                line = text("Flash分区表获取失败");
+            else if (s == 4)
+                line = text("升级标志位设置失败");
+            else
+                line = QString::number(s);
+            hooks_.log(line);
+            hooks_.buttonStatus(0);
+            return;
+        }
+    }
+
+    // 4. Restart.
+    hooks_.log(text("OTA 完成正常"));
+    arm();
+    hooks_.sendStep(4, zeroWord());
+    if (!pollUntilReply(50, 11, variant_.restartPeriodMs, true))
+        return;
+    if (noReply())
+        hooks_.log(text("重启 没有回应"));
+    else if (status_.load() == 0)
+        hooks_.log(text("重启正常"));
+    else
+        hooks_.log(text("拒绝OTA重启错误码定义"));
+    hooks_.buttonStatus(0);
+    if (!sleep(2000))
+        return;
+    hooks_.reset(1, 1);
+    if (!sleep(2000))
+        return;
+    hooks_.reset(0, variant_.endResetB);
+    sleep(2000);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The firmware image transfer shared by the firmware-update pages: update
+// request (with link cycling while unanswered), 2048-byte packets each
+// announced by a header with its check and sent as 32 chunks, transfer
+// finished, restart. It runs on a thread of its own, reaches the link only
+// through the page's hooks (the page turns them into signals) and reads the
+// hand's answers from the page's status. Each page states its variant.
+class FirmwareTransfer {
+public:
+    static constexpr int kPacketSize = 2048;
+    static constexpr int kChunkSize = 64;
+    static constexpr int kChunksPerPacket = kPacketSize / kChunkSize;
+
+    struct Variant {
+        int noReplyMarker = 99;     // the page's "no reply yet" value
+        bool polls = true;          // ask the owner for the status (else it is pushed)
+        bool retryWithNoCheck = true; // resend the request in its no-check form
+        QString requestLogText;     // first log line
+        int verdictFirstWaitMs = 5; // before the first look at a packet's verdict
+        int restartPeriodMs = 400;
+        int endResetB = 2;          // second argument of the reconnect after the restart
+        double timeScale = 1.0;     // tests shorten the waits; 1 in the tool
+    };
+
+    // What the page does for the transfer; every hook runs on the transfer
+    // thread and must only emit signals or touch the page's atomics.
+    struct Hooks {
+        std::function<void(int step, const QByteArray& data)> sendStep;      // data without the step kind
+        std::function<void(const QByteArray& data)> sendNoCheckRequest;      // the update request again
+        std::function<void(const QByteArray& chunk)> sendChunk;              // 0x00 + 64 bytes, or 64 bytes
+        std::function<void(bool)> poll;
+        std::function<void(int a, int b)> reset;
+        std::function<void(const QString&)> log;
+        std::function<QString(const char*)> tr;
+        std::function<void(int)> buttonStatus;
+        // The block check of a 2048-byte packet; false: the packet is not sent.
+        std::function<bool(const QByteArray& packet, uint16_t& crc)> packetCheck;
+        bool chunkLeadingZero = true;
+    };
+
+    FirmwareTransfer(Variant variant, std::atomic<int>& status, std::atomic<bool>& replied);
+    ~FirmwareTransfer();
+    FirmwareTransfer(const FirmwareTransfer&) = delete;
+    FirmwareTransfer& operator=(const FirmwareTransfer&) = delete;
+
+    // Set once, before the first start.
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+    // Starts the procedure on a new thread over `image`; a previous run is
+    // stopped and joined first.
+    void start(const QByteArray& image);
+    // Asks a running transfer to end at its next wait and joins its thread.
+    void stopAndJoin();
+    bool isRunning() const { return running_.load(); }
+
+    // The page calls this on the owner's thread after the owner has handled
+    // a poll (a queued call posted right behind the poll signal). The
+    // transfer waits for it before it reads or re-arms the status, so a copy
+    // made for an earlier poll never lands on a later step.
+    void pollAnswered();
+
+    // Records and packets, as the hand expects them.
+    static QByteArray updateRequestData(quint32 size, quint16 packets);   // u32 size, u16 count
+    static QByteArray packetHeaderData(quint16 index, quint16 crc);       // u16 index, u16 check
+    static QByteArray zeroWord();                                          // u32 0
+    static QByteArray packetAt(const QByteArray& image, int k);           // padded with 0xFF
+    static quint16 packetCountFor(qsizetype size) { return quint16((size + kPacketSize - 1) / kPacketSize); }
+
+    // Transfer state, read by tests.
+    QByteArray image;
+    quint16 packetCount = 0;
+    quint16 packetIndex = 0;
+    std::atomic<int> chunkIndex {0};
+    QByteArray packet;
+
+    Variant& variant() { return variant_; }
+
+private:
+    void run();
+    bool sleep(int ms); // false when a stop was asked for
+    bool noReply() const;
+    void arm();
+    QString text(const char* source) const { return hooks_.tr ? hooks_.tr(source) : QString::fromUtf8(source); }
+    bool pollUntilReply(int firstWaitMs, int periods, int periodMs, bool pollEachPeriod);
+    void pollOwner(bool flag);
+    bool syncWithOwner(); // false when a stop was asked for
+
+    Variant variant_;
+    Hooks hooks_;
+    std::atomic<int>& status_;
+    std::atomic<bool>& replied_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    int pollsEmitted_ = 0;  // guarded by mutex_
+    int pollsAnswered_ = 0; // guarded by mutex_
+    std::atomic<bool> running_ {false};
+};
