@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   # Qt 6
   qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-charts-dev qt6-serialport-dev
-  qt6-quick3d-dev qt6-shadertools-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-quick3d-dev qt6-quick3d-dev-tools qt6-quick3d-assetimporters-plugin qt6-shadertools-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qt-labs-folderlistmodel qml6-module-qtquick-shapes qml6-module-quick3d

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick3D
 import KaldorBench
 
 // The preview block of the main page: the hand's joints as it follows the
@@ -12,6 +13,178 @@ Rectangle {
     property var rawPressureBackend: null
     property bool handModel3dVisible: true
     property real previewAreaRatio: 1.0
+    property bool compact: false
+    property real cameraRotX: 0
+    property real cameraRotY: 0
+    property real cameraDistance: 30
+    property real cameraPanX: 0
+    property real cameraPanY: 0
+    readonly property real modelScaleFactor: 95.0
+    readonly property real k12ScaleMultiplier: 0.75
+    readonly property real currentScaleFactor: AppContext.meshSubdir === "k12" ? modelScaleFactor * k12ScaleMultiplier
+                                                                             : modelScaleFactor
+    readonly property string meshPrefix: AppContext.meshBasePath + AppContext.meshSubdir + "/"
+    readonly property bool isRight: hmBackend ? hmBackend.rightHand : true
+
+    // An element of one of the backend's angle lists, 0 when it is missing.
+    function angleOf(listName, i) {
+        if (!hmBackend)
+            return 0
+        const list = hmBackend[listName]
+        const v = list ? list[i] : undefined
+        return v === undefined || v === null ? 0 : v
+    }
+    readonly property real thumbRoll: angleOf("jointAngles", 0)
+    readonly property real thumbAbAd: angleOf("jointAngles", 1)
+    readonly property real thumbMCP: angleOf("jointAngles", 2)
+    readonly property real indexAbAd: angleOf("jointAngles", 3)
+    readonly property real indexPIP: angleOf("jointAngles", 4)
+    readonly property real middlePIP: angleOf("jointAngles", 5)
+    readonly property real ringAbAd: angleOf("jointAngles", 6)
+    readonly property real ringPIP: angleOf("jointAngles", 7)
+    readonly property real pinkyAbAd: angleOf("jointAngles", 8)
+    readonly property real pinkyPIP: angleOf("jointAngles", 9)
+    readonly property real thumbPIP: angleOf("mimicAngles", 0)
+    readonly property real thumbDIP: angleOf("mimicAngles", 1)
+    readonly property real indexDIP: angleOf("mimicAngles", 2)
+    readonly property real middleDIP: angleOf("mimicAngles", 3)
+    readonly property real ringDIP: angleOf("mimicAngles", 4)
+    readonly property real pinkyDIP: angleOf("mimicAngles", 5)
+
+    Component {
+        id: handModel3DComponent
+        View3D {
+            objectName: "handView3D"
+            renderMode: View3D.Offscreen
+            environment: SceneEnvironment {
+                clearColor: Theme.bg
+                backgroundMode: SceneEnvironment.Color
+                antialiasingMode: SceneEnvironment.MSAA
+                antialiasingQuality: SceneEnvironment.Medium
+            }
+
+            Node {
+                position: Qt.vector3d(0, 5, 0)
+                eulerRotation.x: root.cameraRotX
+                eulerRotation.y: root.cameraRotY
+                Node {
+                    position: Qt.vector3d(root.cameraPanX, root.cameraPanY, 0)
+                    PerspectiveCamera {
+                        z: root.cameraDistance
+                        clipNear: 0.1
+                        clipFar: 500
+                    }
+                }
+            }
+
+            DirectionalLight {
+                eulerRotation.x: -45
+                eulerRotation.y: -30
+                brightness: 1.2
+                ambientColor: "#757575"
+            }
+            DirectionalLight {
+                eulerRotation.x: 30
+                eulerRotation.y: 150
+                brightness: 0.8
+            }
+            PointLight {
+                position: Qt.vector3d(0, 20, 0)
+                brightness: 0.3
+            }
+
+            Node {
+                objectName: "modelHolder"
+                scale: Qt.vector3d(root.currentScaleFactor, root.currentScaleFactor, root.currentScaleFactor)
+                eulerRotation: Qt.vector3d(-90, 0, -90)
+                position: Qt.vector3d(0, -4, 0)
+                Loader3D {
+                    objectName: "handModelLoader"
+                    sourceComponent: !AppContext.meshAvailable ? null
+                                     : AppContext.meshSubdir === "k12" ? ccK12Component
+                                     : AppContext.meshSubdir === "km4" ? ccK20Component
+                                     : ccK10Component
+                }
+            }
+
+            Component {
+                id: ccK10Component
+                K10HandModel {
+                    meshPrefix: root.meshPrefix
+                    isRight: root.isRight
+                    thumbRoll: root.thumbRoll
+                    thumbAbAd: root.thumbAbAd
+                    thumbMCP: root.thumbMCP
+                    indexAbAd: root.indexAbAd
+                    indexPIP: root.indexPIP
+                    middlePIP: root.middlePIP
+                    ringAbAd: root.ringAbAd
+                    ringPIP: root.ringPIP
+                    pinkyAbAd: root.pinkyAbAd
+                    pinkyPIP: root.pinkyPIP
+                    thumbPIP: root.thumbPIP
+                    thumbDIP: root.thumbDIP
+                    indexDIP: root.indexDIP
+                    middleDIP: root.middleDIP
+                    ringDIP: root.ringDIP
+                    pinkyDIP: root.pinkyDIP
+                }
+            }
+            Component {
+                id: ccK12Component
+                K12HandModel {
+                    meshPrefix: root.meshPrefix
+                    isRight: root.isRight
+                    indexAbAd: root.angleOf("jointAngles", 0)
+                    indexMCP: root.angleOf("jointAngles", 1)
+                    middleAbAd: root.angleOf("jointAngles", 2)
+                    middleMCP: root.angleOf("jointAngles", 3)
+                    thumbAbAd: root.angleOf("jointAngles", 4)
+                    thumbRoll: root.angleOf("jointAngles", 5)
+                    indexPIP: root.angleOf("jointAngles", 6)
+                    middlePIP: root.angleOf("jointAngles", 7)
+                    ringMCP: root.angleOf("jointAngles", 8)
+                    pinkyMCP: root.angleOf("jointAngles", 9)
+                    thumbPIP: root.angleOf("jointAngles", 10)
+                    thumbMCP: root.angleOf("jointAngles", 11)
+                    thumbDIP: root.angleOf("mimicAngles", 0)
+                    indexDIP: root.angleOf("mimicAngles", 1)
+                    middleDIP: root.angleOf("mimicAngles", 2)
+                    ringPIP: root.angleOf("mimicAngles", 3)
+                    ringDIP: root.angleOf("mimicAngles", 4)
+                    pinkyPIP: root.angleOf("mimicAngles", 5)
+                    pinkyDIP: root.angleOf("mimicAngles", 6)
+                }
+            }
+            Component {
+                id: ccK20Component
+                K20HandModel {
+                    meshPrefix: root.meshPrefix
+                    isRight: root.isRight
+                    thumbAbAd: root.angleOf("jointAngles", 0)
+                    thumbMCP: root.angleOf("jointAngles", 1)
+                    thumbPIP: root.angleOf("jointAngles", 2)
+                    thumbDIP: root.angleOf("jointAngles", 3)
+                    indexAbAd: root.angleOf("jointAngles", 4)
+                    indexMCP: root.angleOf("jointAngles", 5)
+                    indexPIP: root.angleOf("jointAngles", 6)
+                    indexDIP: root.angleOf("jointAngles", 7)
+                    middleAbAd: root.angleOf("jointAngles", 8)
+                    middleMCP: root.angleOf("jointAngles", 9)
+                    middlePIP: root.angleOf("jointAngles", 10)
+                    middleDIP: root.angleOf("jointAngles", 11)
+                    ringAbAd: root.angleOf("jointAngles", 12)
+                    ringMCP: root.angleOf("jointAngles", 13)
+                    ringPIP: root.angleOf("jointAngles", 14)
+                    ringDIP: root.angleOf("jointAngles", 15)
+                    pinkyAbAd: root.angleOf("jointAngles", 16)
+                    pinkyMCP: root.angleOf("jointAngles", 17)
+                    pinkyPIP: root.angleOf("jointAngles", 18)
+                    pinkyDIP: root.angleOf("jointAngles", 19)
+                }
+            }
+        }
+    }
     // Raised by every region signal of the raw backend; only its change matters.
     property int rawTrigger: 0
 
@@ -147,82 +320,122 @@ Rectangle {
         anchors.margins: Theme.dp(8)
         spacing: Theme.dp(8)
 
-        // Model area: one bar per joint, the share of its travel. The bars and
-        // their gaps share the area's width, however many joints there are.
+        // 3D area: the connected hand as a model that follows its joints.
         Rectangle {
             objectName: "modelArea"
             visible: root.handModel3dVisible
             Layout.fillWidth: true
-            Layout.fillHeight: true
+            Layout.fillHeight: root.previewAreaRatio === 1.0
             Layout.preferredHeight: 3
-            color: Theme.surface
-            radius: Theme.dp(6)
+            color: Theme.bg
+            radius: Theme.dp(4)
             clip: true
 
-            Text {
-                id: status
-                x: Theme.dp(8)
-                y: Theme.dp(6)
-                width: parent.width - 2 * Theme.dp(8)
-                elide: Text.ElideRight
-                text: !root.hmBackend || !root.hmBackend.connected ? qsTr("未连接")
-                      : (root.hmBackend.deviceResponded ? qsTr("设备已响应") : qsTr("等待设备响应"))
-                color: Theme.textSecondary
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.dp(11)
-            }
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
 
-            Row {
-                id: bars
-                readonly property int count: root.hmBackend ? root.hmBackend.jointCount : 0
-                readonly property real barWidth: count > 0 ? (width - spacing * (count - 1)) / count : 0
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: status.bottom
-                anchors.bottom: parent.bottom
-                anchors.margins: Theme.dp(10)
-                spacing: count > 1 ? Math.min(Theme.dp(6), width * 0.4 / (count - 1)) : 0
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.dp(8)
+                    Layout.rightMargin: Theme.dp(8)
+                    Layout.topMargin: Theme.dp(4)
+                    spacing: Theme.dp(8)
+                    Text {
+                        Layout.minimumWidth: 0
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        elide: Text.ElideRight
+                        text: qsTr("3D 手部模型")
+                        font.bold: true
+                        color: Theme.textPrimary
+                        font.pixelSize: Theme.dp(10)
+                        font.family: Theme.fontFamily
+                    }
+                    Text {
+                        objectName: "modelStatusText"
+                        Layout.minimumWidth: 0
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        elide: Text.ElideRight
+                        readonly property bool live: !!root.hmBackend && root.hmBackend.connected
+                        text: live ? qsTr("● 已连接 · 实时同步中") : qsTr("○ 未连接")
+                        color: live ? Theme.statusOk : Theme.textSecondary
+                        font.pixelSize: Theme.dp(11)
+                        font.family: Theme.fontFamily
+                    }
+                    Text {
+                        objectName: "modelSideText"
+                        Layout.minimumWidth: 0
+                        visible: root.hmBackend !== null
+                        text: root.hmBackend && root.hmBackend.rightHand ? qsTr("右手") : qsTr("左手")
+                        color: Theme.textSecondary
+                        font.pixelSize: Theme.dp(11)
+                        font.family: Theme.fontFamily
+                    }
+                    Item { Layout.fillWidth: true; Layout.minimumWidth: 0 }
+                }
 
-                Repeater {
-                    model: bars.count
-                    Item {
-                        objectName: "jointBar"
-                        required property int index
-                        readonly property real share: {
-                            const list = root.hmBackend.jointPositions
-                            const max = Math.max(1, root.hmBackend.positionMax)
-                            return list.length > index ? Math.max(0, Math.min(1, list[index] / max)) : 0
+                // The two buttons sit at the right end and wrap onto a second
+                // line rather than be cut off when the column is narrow.
+                Flow {
+                    objectName: "modelButtonRow"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.dp(8)
+                    Layout.rightMargin: Theme.dp(8)
+                    Layout.bottomMargin: Theme.dp(2)
+                    layoutDirection: Qt.RightToLeft
+                    spacing: Theme.dp(8)
+                    UserButton {
+                        objectName: "resetViewButton"
+                        text: qsTr("重置视角")
+                        onClicked: {
+                            root.cameraRotX = 0
+                            root.cameraRotY = 0
+                            root.cameraDistance = 30
+                            root.cameraPanX = 0
+                            root.cameraPanY = 0
                         }
-                        width: bars.barWidth
-                        height: parent.height
+                    }
+                    UserButton {
+                        objectName: "calibratePoseButton"
+                        text: qsTr("一键校准")
+                        onClicked: if (root.hmBackend) root.hmBackend.syncToDefaultPose()
+                    }
+                }
 
-                        Rectangle {
-                            anchors.bottom: jointLabel.top
-                            anchors.bottomMargin: Theme.dp(4)
-                            width: parent.width
-                            height: parent.height - jointLabel.height - Theme.dp(4)
-                            radius: Math.min(Theme.dp(3), width / 2)
-                            color: Theme.userSliderTrack
-                            Rectangle {
-                                anchors.bottom: parent.bottom
-                                width: parent.width
-                                height: parent.height * share
-                                radius: parent.radius
-                                color: Theme.accent
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Loader {
+                        objectName: "modelSceneLoader"
+                        anchors.fill: parent
+                        sourceComponent: handModel3DComponent
+                    }
+                    MouseArea {
+                        objectName: "cameraMouseArea"
+                        property real lastX: 0
+                        property real lastY: 0
+                        anchors.fill: parent
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        hoverEnabled: true
+                        onPressed: mouse => { lastX = mouse.x; lastY = mouse.y }
+                        onPositionChanged: mouse => {
+                            const dx = mouse.x - lastX
+                            const dy = mouse.y - lastY
+                            if (mouse.buttons & Qt.LeftButton) {
+                                root.cameraRotY -= 0.3 * dx
+                                root.cameraRotX = Math.max(-89, Math.min(89, root.cameraRotX - 0.3 * dy))
+                            } else if (mouse.buttons & Qt.RightButton) {
+                                const panScale = root.cameraDistance * 0.005
+                                root.cameraPanX -= dx * panScale
+                                root.cameraPanY += dy * panScale
                             }
+                            lastX = mouse.x
+                            lastY = mouse.y
                         }
-                        Text {
-                            id: jointLabel
-                            anchors.bottom: parent.bottom
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            // A number shrinks rather than run into its neighbour's.
-                            width: bars.barWidth + bars.spacing
-                            horizontalAlignment: Text.AlignHCenter
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 5
-                            text: index + 1
-                            color: Theme.textSecondary
-                            font.pixelSize: Theme.dp(10)
+                        onWheel: wheel => {
+                            root.cameraDistance = Math.max(5, Math.min(100, root.cameraDistance - wheel.angleDelta.y * 0.02))
                         }
                     }
                 }

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QTranslator>
 #include <QQmlApplicationEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
@@ -411,9 +412,16 @@ void tst_UserMainWindow::fanOutOrder()
     connect(w.handModelBackend(), &HandModelBackend::jointAnglesChanged, this, [&] { order << "model"; });
     connect(w.controlPanelBackend(), &ControlPanelBackend::dataLabelsChanged, this, [&] { order << "hub"; });
     QVERIFY(h.openPolling(kIndexKaldorM1, 40));
+    // The model speaks only when an angle moved visibly: send the hand on a long move.
+    emit w.setAllPositionsRequestImmediate(std::vector<uint16_t>(10, 3500));
     order.clear();
-    QVERIFY(QTest::qWaitFor([&] { return order.size() >= 8; }, 3000));
-    QCOMPARE(order.mid(order.indexOf("matrix"), 4), QStringList({"matrix", "curve", "model", "hub"}));
+    QVERIFY(QTest::qWaitFor([&] { return order.count("model") >= 2 && order.size() >= 12; }, 5000));
+    // Each poll: matrix, curve, the model when it moved, then the hub.
+    const QString sequence = order.mid(order.indexOf("matrix")).join(',');
+    const QRegularExpression polls(QStringLiteral("^(matrix,curve,(model,)?hub,?)+"));
+    QVERIFY2(polls.match(sequence).hasMatch(), qPrintable(sequence));
+    const int firstModel = order.indexOf("model");
+    QCOMPARE(order.mid(firstModel - 2, 4), QStringList({"matrix", "curve", "model", "hub"}));
     QCOMPARE(w.jointMatrixBackend()->allPositions().size(), 10);
 }
 

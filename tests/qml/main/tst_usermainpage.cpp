@@ -101,6 +101,8 @@ private:
 void tst_UserMainPage::initTestCase()
 {
     sim::reset();
+    // The meshes the build generated beside the tool, for the 3D preview.
+    AppContext::overrideMeshRoot(QStringLiteral(KB_MESH_DIR));
     UserMainWindow::Timings t;
     t.vendorFirstMs = 600; // long enough to see the linked-but-silent rows
     t.vendorRetryMs = 200;
@@ -238,8 +240,14 @@ void tst_UserMainPage::rightColumnFitsAtDesignSize()
     QTRY_VERIFY_WITH_TIMEOUT(itemNamed(tactile, "previewRawCanvas")->property("pressureData").toMap().value("5")
                                      .toList().size() == 78, 5000);
 
-    for (QQuickItem* bar : itemsNamed(itemNamed(root(), "handPreviewPanel"), "jointBar"))
-        QVERIFY(shown(bar) && inside(bar, itemNamed(root(), "modelArea")));
+    // The 3D view shows the connected hand inside its area, with its status line.
+    QQuickItem* modelArea = itemNamed(root(), "modelArea");
+    QVERIFY(shown(modelArea));
+    QQuickItem* view3d = itemNamed(modelArea, "handView3D");
+    QVERIFY(view3d);
+    QVERIFY2(shown(view3d), qPrintable(QStringLiteral("%1x%2").arg(view3d->width()).arg(view3d->height())));
+    QVERIFY(inside(view3d, modelArea));
+    QCOMPARE(textOf(itemNamed(modelArea, "modelStatusText")), QStringLiteral("● 已连接 · 实时同步中"));
 
     const QImage shot = window_->grabWindow();
     QVERIFY(!shot.isNull());

@@ -1,0 +1,35 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>HandPreviewPanel</name>
+    <message>
+        <source>3D 手部模型</source>
+        <translation>3D Hand Model</translation>
+    </message>
+    <message>
+        <source>● 已连接 · 实时同步中</source>
+        <translation>● Connected · syncing</translation>
+    </message>
+    <message>
+        <source>○ 未连接</source>
+        <translation>○ Disconnected</translation>
+    </message>
+    <message>
+        <source>右手</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>左手</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>一键校准</source>
+        <translation>One-Click Calibrate</translation>
+    </message>
+    <message>
+        <source>重置视角</source>
+        <translation>Reset View</translation>
+    </message>
+</context>
+</TS>
