@@ -44,6 +44,10 @@ Item {
             return list
         }
 
+        function tipOf(item, name) {
+            return findChild(item, name)
+        }
+
         function badgeOf(row) {
             for (var i = 0; i < row.children.length; ++i)
                 if (row.children[i].objectName === "deleteBadge")
@@ -120,7 +124,7 @@ Item {
             compare(c.currentText, data.value)
             compare(c.displayText, data.value)
             compare(c.contentItem.text, data.shown)
-            compare(c.ToolTip.text, data.shown)
+            compare(tipOf(c, "comboToolTip").text, data.shown)
             var list = openPopup(c)
             compare(list.itemAtIndex(1).contentItem.text, data.shown)
             c.popup.close()
@@ -147,11 +151,40 @@ Item {
             compare(c.contentItem.text, "电机全零")
             mouseMove(c, c.width / 2, c.height / 2)
             tryCompare(c, "hovered", true)
-            compare(c.ToolTip.delay, 500)
-            tryCompare(c.ToolTip, "visible", true)
-            compare(c.ToolTip.text, "电机全零")
+            var tip = tipOf(c, "comboToolTip")
+            compare(tip.delay, 500)
+            tryCompare(tip, "visible", true)
+            compare(tip.text, "电机全零")
             c.displayText = ""
-            tryCompare(c.ToolTip, "visible", false)
+            tryCompare(tip, "visible", false)
+        }
+
+        TextMetrics {
+            id: literal
+        }
+
+        // Names from devices and files are drawn as written, tags included.
+        function test_markupIsShownAsText() {
+            var markup = "<b>W</b><img src=\"x.png\">"
+            var c = createTemporaryObject(comboComp, root, { model: [markup, "Fist"] })
+            c.hoverEnabled = true
+            literal.font = c.contentItem.font
+            literal.text = markup
+            compare(c.contentItem.text, markup)
+            verify(c.contentItem.implicitWidth >= literal.advanceWidth - 1,
+                   c.contentItem.implicitWidth + " < " + literal.advanceWidth)
+            mouseMove(c, c.width / 2, c.height / 2)
+            var tip = tipOf(c, "comboToolTip")
+            tryCompare(tip, "visible", true)
+            literal.font = tip.contentItem.font
+            verify(tip.contentItem.implicitWidth >= literal.advanceWidth - 1,
+                   "tool tip " + tip.contentItem.implicitWidth + " < " + literal.advanceWidth)
+            var list = openPopup(c)
+            var rowText = list.itemAtIndex(0).contentItem
+            literal.font = rowText.font
+            verify(rowText.implicitWidth >= literal.advanceWidth - 1,
+                   "row " + rowText.implicitWidth + " < " + literal.advanceWidth)
+            c.popup.close()
         }
 
         function test_noCurrentEntryShowsNothing() {
@@ -196,8 +229,9 @@ Item {
             verify(row.contentItem.truncated)
             mouseMove(row, 10, row.height / 2)
             tryCompare(row, "hovered", true)
-            tryCompare(row.ToolTip, "visible", true)
-            compare(row.ToolTip.text, "A very very long action name that does not fit")
+            var tip = tipOf(row, "rowToolTip")
+            tryCompare(tip, "visible", true)
+            compare(tip.text, "A very very long action name that does not fit")
             c.popup.close()
         }
 

@@ -72,6 +72,24 @@ Item {
             c.popup.close()
         }
 
+        TextMetrics {
+            id: literal
+        }
+
+        // Port names are drawn as written, tags included.
+        function test_markupIsShownAsText() {
+            var markup = "<b>W</b><u>/dev/ttyUSB0</u>"
+            var c = createTemporaryObject(comboComp, root, { model: [markup, "/dev/ttyUSB1"] })
+            compare(c.contentItem.text, markup)
+            var list = openPopup(c)
+            var rowText = list.itemAtIndex(0).contentItem
+            literal.font = rowText.font
+            literal.text = markup
+            verify(rowText.implicitWidth >= literal.advanceWidth - 1,
+                   "row " + rowText.implicitWidth + " < " + literal.advanceWidth)
+            c.popup.close()
+        }
+
         function test_typedNameStays() {
             var c = createTemporaryObject(comboComp, root)
             var seen = []

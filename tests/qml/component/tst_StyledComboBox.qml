@@ -57,6 +57,20 @@ Item {
             return list
         }
 
+        // File and device names are drawn as written, tags included.
+        function test_markupIsShownAsText() {
+            var markup = "<b>W</b><i>file</i>.json"
+            var c = createTemporaryObject(comboComp, root, { model: [markup, "b"] })
+            var literal = measure(markup)
+            compare(c.contentItem.text, markup)
+            verify(c.contentItem.implicitWidth - c.contentItem.leftPadding >= literal - 1,
+                   c.contentItem.implicitWidth + " < " + literal)
+            var list = openPopup(c)
+            var rowText = list.itemAtIndex(0).contentItem
+            verify(rowText.implicitWidth >= literal - 1, "row " + rowText.implicitWidth + " < " + literal)
+            c.popup.close()
+        }
+
         function test_defaults() {
             var c = createTemporaryObject(comboComp, root, { model: ["a", "b"] })
             sameColor(c.bgColor, Theme.white, "bg")

@@ -4,7 +4,8 @@ import KaldorBench
 
 // Drop-down for dark areas. The model strings are the owner's keys: everything
 // a signal or `currentText` passes stays the key; a display name for "AllZero"
-// is substituted only where text is drawn or measured.
+// is substituted only where text is drawn or measured. Entries come from
+// devices and files, so every text is drawn as plain text, never as markup.
 ComboBox {
     id: control
 
@@ -64,9 +65,12 @@ ComboBox {
     hoverEnabled: true
     opacity: enabled ? 1.0 : 0.45
 
-    ToolTip.visible: hovered && displayText !== ""
-    ToolTip.delay: 500
-    ToolTip.text: displayTextForValue(displayText)
+    PlainToolTip {
+        objectName: "comboToolTip"
+        visible: control.hovered && control.displayText !== ""
+        delay: 500
+        text: control.displayTextForValue(control.displayText)
+    }
 
     FontMetrics {
         id: popupFontMetrics
@@ -108,6 +112,7 @@ ComboBox {
 
     contentItem: Text {
         text: control.displayTextForValue(control.displayText)
+        textFormat: Text.PlainText
         font: control.font
         color: control.textColor
         verticalAlignment: Text.AlignVCenter
@@ -142,6 +147,7 @@ ComboBox {
         contentItem: Text {
             id: rowText
             text: row.shownText
+            textFormat: Text.PlainText
             color: control.textColor
             font.pixelSize: control.fontPixelSize
             font.family: Theme.fontFamily
@@ -153,9 +159,12 @@ ComboBox {
             color: row.highlighted ? control.highlightBg : control.bgColor
         }
 
-        ToolTip.visible: row.hovered && rowText.truncated
-        ToolTip.delay: 500
-        ToolTip.text: row.shownText
+        PlainToolTip {
+            objectName: "rowToolTip"
+            visible: row.hovered && rowText.truncated
+            delay: 500
+            text: row.shownText
+        }
 
         // A right click anywhere on the row is the delete request; left clicks pass on.
         MouseArea {
@@ -181,6 +190,7 @@ ComboBox {
             Text {
                 anchors.centerIn: parent
                 text: "\u2715"
+                textFormat: Text.PlainText
                 color: badgeArea.containsMouse ? Theme.white : Theme.textSecondary
                 font.pixelSize: Math.round(0.95 * control.fontPixelSize)
                 font.weight: Theme.weightBold

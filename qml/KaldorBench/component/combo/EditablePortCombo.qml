@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 import KaldorBench
 
 // Editable drop-down for a serial port name: pick a scanned port or type one.
-// The typed text is taken by the owner on every change of `editText`.
+// The typed text is taken by the owner on every change of `editText`. Port
+// names come from the system and the user, so rows are plain text.
 ComboBox {
     id: control
 
@@ -56,6 +57,7 @@ ComboBox {
 
         contentItem: Text {
             text: modelData === undefined || modelData === null ? "" : String(modelData)
+            textFormat: Text.PlainText
             color: control.textColor
             font.pixelSize: Math.round(12 * Theme.scaleFactor)
             font.family: "Microsoft YaHei"

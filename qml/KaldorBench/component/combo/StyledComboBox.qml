@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import KaldorBench
 
 // Light drop-down for white panels; its popup widens itself to the widest entry.
+// Entries come from devices and files: every text is drawn as plain text.
 ComboBox {
     id: control
 
@@ -77,6 +78,7 @@ ComboBox {
     contentItem: Text {
         leftPadding: 6
         text: control.displayText
+        textFormat: Text.PlainText
         color: control.textColor
         font: control.font
         verticalAlignment: Text.AlignVCenter
@@ -97,6 +99,7 @@ ComboBox {
 
         contentItem: Text {
             text: modelData === undefined || modelData === null ? "" : String(modelData)
+            textFormat: Text.PlainText
             color: control.textColor
             font: control.font
             verticalAlignment: Text.AlignVCenter
