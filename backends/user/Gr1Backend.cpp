@@ -202,7 +202,24 @@ void Gr1Backend::setSliderValue(int index, double value)
 {
     if (index < 0 || index >= sliderValues_.size())
         return;
-    sliderValues_[index] = value;
+    // The stored value is the one the command carries: held to the slider's
+    // range and, on CAN-FD, the byte it becomes. The page shows it, so a
+    // clamped entry never keeps showing what was typed.
+    double v = value;
+    if (index < sliderMeta_.size()) {
+        const QVariantMap m = sliderMeta_.at(index).toMap();
+        const double lo = m.value(QStringLiteral("min")).toDouble();
+        const double hi = m.value(QStringLiteral("max")).toDouble();
+        if (!std::isfinite(v))
+            v = isUsbMode_ ? lo : 0.0;
+        if (lo <= hi)
+            v = std::clamp(v, lo, hi);
+    }
+    if (!isUsbMode_) {
+        QVariantList one{v};
+        v = double(commandByte(one, QVariantList{index < sliderMeta_.size() ? sliderMeta_.at(index) : QVariant()}, 0));
+    }
+    sliderValues_[index] = v;
     emit sliderValuesChanged();
     sendFrame();
 }

@@ -57,6 +57,9 @@ Item {
                     v = Math.max(modelData.min, Math.min(modelData.max, v))
                     if (root.hasBackend)
                         root.backend.setSliderValue(index, v)
+                    // The field shows the value sent, also when the stored
+                    // value did not change and so nothing re-evaluates it.
+                    input.text = Qt.binding(function() { return card.displayedValue.toFixed(card.modelData.decimals) })
                 }
 
                 Layout.fillWidth: true

@@ -302,6 +302,9 @@ void tst_Gr1Backend::canfdValuesAreClampedToTheSlider()
     QCOMPARE(sent.size(), 1);
     QVERIFY2(sent.first().contains(expected) || sent.first().contains(expected.chopped(1) + ")"),
              qPrintable(sent.first()));
+    // The value the page shows is the byte that was sent.
+    const QString byte = expected.section('=', 1).remove(',');
+    QCOMPARE(backend.sliderValues().at(index).toDouble(), byte.toDouble());
 }
 
 void tst_Gr1Backend::invalidAnswerKeepsTheLastFeedback()
@@ -361,6 +364,14 @@ void tst_Gr1Backend::usbModeSendsFloatsAndCalibrates()
     backend.setSliderValue(4, 2.5);
     QCOMPARE(calls(handId(), "SendUsbCommand"),
              QStringList({"SendUsbCommand(position=50,velocity=200,torque=10,kp=10,kd=2.5)"}));
+    // Past the range: held to it, and the held value is what is kept.
+    backend.setSliderValue(0, 300);
+    QCOMPARE(backend.sliderValues().at(0).toDouble(), 100.0);
+    backend.setSliderValue(0, std::nan(""));
+    QCOMPARE(backend.sliderValues().at(0).toDouble(), 0.0);
+    QCOMPARE(calls(handId(), "SendUsbCommand").mid(1),
+             QStringList({"SendUsbCommand(position=100,velocity=200,torque=10,kp=10,kd=2.5)",
+                          "SendUsbCommand(position=0,velocity=200,torque=10,kp=10,kd=2.5)"}));
     QVERIFY(calls(handId(), "SendCanfdCommand").isEmpty());
 
     QList<bool> seen;

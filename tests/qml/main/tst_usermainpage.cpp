@@ -363,6 +363,17 @@ void tst_UserMainPage::gripperLayout()
     QCOMPARE(positions, QStringList({"SendUsbCommand(position=100", "SendUsbCommand(position=0",
                                      "SendUsbCommand(position=12.5"}));
     QCOMPARE(textOf(input), QStringLiteral("12.5"));
+
+    // The field shows the value sent after a clamp, also when the stored
+    // value was already there.
+    submit("300");
+    QCOMPARE(textOf(input), QStringLiteral("100.0"));
+    submit("500");
+    QCOMPARE(textOf(input), QStringLiteral("100.0"));
+    submit("-7");
+    QCOMPARE(textOf(input), QStringLiteral("0.0"));
+    submit("-9");
+    QCOMPARE(textOf(input), QStringLiteral("0.0"));
 }
 
 void tst_UserMainPage::motorPictureFollowsTheProduct_data()
