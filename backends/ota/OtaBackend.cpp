@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTextStream>
 #include <QUrl>
 
@@ -181,6 +183,13 @@ void OtaBackend::onSaveLogFileSelected(const QString& path)
     }
     emit infoRequested(tr("成功"), tr("日志保存成功！"));
     showLog(tr("日志已保存: %1").arg(local));
+}
+
+QString OtaBackend::logFontFamily()
+{
+    // The system font may name an alias ("monospace"); the family it
+    // resolves to is the one that is there.
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
 }
 
 } // namespace corvane::hmi

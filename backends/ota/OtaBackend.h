@@ -28,6 +28,7 @@ class OtaBackend : public QObject
     Q_PROPERTY(bool exitEnabled READ exitEnabled NOTIFY exitEnabledChanged)
     Q_PROPERTY(bool exitUpgradeButtonVisible READ exitUpgradeButtonVisible WRITE setExitUpgradeButtonVisible NOTIFY exitUpgradeButtonVisibleChanged)
     Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
+    Q_PROPERTY(QString logFontFamily READ logFontFamily CONSTANT)
 
 public:
     explicit OtaBackend(QObject* parent = nullptr);
@@ -37,6 +38,9 @@ public:
     bool exitEnabled() const { return exitEnabled_; }
     bool exitUpgradeButtonVisible() const { return exitUpgradeButtonVisible_; }
     QString logText() const { return logText_; }
+    // The platform's fixed-pitch font family for the log, one that exists on
+    // this system (a family name, not a list of candidates).
+    static QString logFontFamily();
 
     void setStartUpdateEnabled(bool enabled);
     void setExitEnabled(bool enabled);

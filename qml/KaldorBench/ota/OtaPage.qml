@@ -121,7 +121,7 @@ Item {
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     color: root.logTextColor
-                    font.family: "'Courier New', monospace"
+                    font.family: root.backend.logFontFamily
                     font.pixelSize: Math.round(12 * Theme.scaleFactor)
                     placeholderText: qsTr("升级日志将显示在这里...")
                     placeholderTextColor: Theme.textSecondary

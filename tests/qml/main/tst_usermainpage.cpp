@@ -19,6 +19,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
@@ -315,6 +317,16 @@ void tst_UserMainPage::firmwareDialogPassesTheFileIntact()
     OtaBackend* ota = main_->otaBackend();
     QTRY_VERIFY(ota->logText().contains("已选择固件: " + path));
     QTRY_VERIFY_WITH_TIMEOUT(ota->logText().contains("升级异常: not now"), 5000);
+
+    // The log is set in a fixed-pitch font that this system has.
+    QQuickItem* log = itemNamed(root(), "otaLog");
+    QVERIFY(log);
+    const QFont font = log->property("font").value<QFont>();
+    const QFontInfo info(font);
+    QVERIFY2(info.fixedPitch(), qPrintable(font.family() + " -> " + info.family()));
+    QCOMPARE(info.family(), font.family());
+    const QFontMetricsF metrics(font);
+    QCOMPARE(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("WWWW"));
 }
 
 void tst_UserMainPage::gripperLayout()
