@@ -13,6 +13,7 @@ enum Field {
     Unit,
     Explanation,
     Models,        // servo models that have the register
-    FieldCount
+    FieldCount,
+    Value = InitialValue  // the servo parameter table keeps the last value read here
 };
 } // namespace ParameterRow
