@@ -3,10 +3,11 @@
 #   make test   install what is missing, build, run every test
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build run test test-asan test-tsan bench clean
 
 all: build
 
@@ -34,9 +35,21 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# The thread-heavy tests under ThreadSanitizer, in a build directory of their
+# own: the simulated hand library, the CSV and application logs, the poll cache and the poll
+# and firmware workers driven from plain threads. Tests whose threads hand over
+# through Qt's event queue are left out: Debian's Qt is not built with the
+# thread sanitizer, so those hand-offs are invisible to it; the address
+# sanitizer pass covers them.
+TSAN_TESTS := tst_kaldorhand tst_kaldorfirmware tst_filelog tst_asynclogger tst_pollcache tst_workerthreads
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKB_SANITIZE_THREAD=ON -DKB_BUILD_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R '^($(subst $(eval) ,|,$(TSAN_TESTS)))$$'
+
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/run-benchmarks.sh $(BUILD)/bench/bin
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

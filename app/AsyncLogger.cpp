@@ -130,7 +130,7 @@ void AsyncLogger::enqueue(LogEntry entry)
 bool AsyncLogger::waitHandled(qint64 target, const QDeadlineTimer& deadline)
 {
     while (handled_ < target) {
-        if (!batchWritten_.wait(&queue_.mutex, deadline))
+        if (!waitReleasing(batchWritten_, queue_.mutex, deadline))
             break;
     }
     return handled_ >= target;
@@ -252,7 +252,7 @@ void AsyncLogger::writerLoop()
         {
             QMutexLocker lock(&queue_.mutex);
             while (queue_.items.isEmpty())
-                queue_.wakeUp.wait(&queue_.mutex);
+                waitReleasing(queue_.wakeUp, queue_.mutex);
             batch.swap(queue_.items);
             taken_ += batch.size();
         }

@@ -256,7 +256,7 @@ void FileLog::run()
             next = 0;
             QMutexLocker lock(&queue_.mutex);
             while (queue_.items.isEmpty() && running_)
-                queue_.wakeUp.wait(&queue_.mutex);
+                waitReleasing(queue_.wakeUp, queue_.mutex);
             if (queue_.items.isEmpty())
                 break;
             batch.swap(queue_.items);

@@ -1,14 +1,32 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QWaitCondition>
+#include <QtCore/qtsan_impl.h>
 #include <QtGlobal>
 
 #include <utility>
 
 namespace corvane::hmi {
+
+// Waits on `condition`, which lets go of `mutex` (held by the caller) while it
+// waits and takes it again before it returns. Qt does both inside its own
+// library, which is not built for the thread sanitizer; telling the sanitizer
+// here keeps its view of who holds the mutex right. Elsewhere the annotations
+// compile to nothing.
+inline bool waitReleasing(QWaitCondition& condition, QMutex& mutex,
+                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever))
+{
+    QtTsan::mutexPreUnlock(&mutex, 0u);
+    QtTsan::mutexPostUnlock(&mutex, 0u);
+    const bool woken = condition.wait(&mutex, deadline);
+    QtTsan::mutexPreLock(&mutex, 0u);
+    QtTsan::mutexPostLock(&mutex, 0u, 0);
+    return woken;
+}
 
 // The queue between producers on any thread and one writer thread of a log.
 // Producers only append under the lock and wake the writer; the writer takes

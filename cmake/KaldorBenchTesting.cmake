@@ -15,7 +15,9 @@ function(_kb_test_environment name out_var)
         "XDG_CACHE_HOME=${home}/.cache"
         "XDG_RUNTIME_DIR=${home}/runtime"
         "KB_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:second_deadlock_stack=1"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
         "QT_LOGGING_RULES=qt.qpa.*=false"
         PARENT_SCOPE)
@@ -30,6 +32,10 @@ function(_kb_register_test name target xvfb timeout)
         add_test(NAME ${name}
                  COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${target}>)
         list(APPEND env "QT_QPA_PLATFORM=xcb")
+        # The X display's GL driver allocates for itself and is unloaded
+        # before exit, so its leaks reach LeakSanitizer without a symbol to
+        # suppress them by: these few tests run without the leak check.
+        list(TRANSFORM env REPLACE "^ASAN_OPTIONS=detect_leaks=1" "ASAN_OPTIONS=detect_leaks=0")
         set_tests_properties(${name} PROPERTIES LABELS "xvfb" RESOURCE_LOCK xvfb)
     else()
         add_test(NAME ${name} COMMAND ${target})
