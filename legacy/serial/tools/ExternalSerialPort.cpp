@@ -1,0 +1,163 @@
+#include "legacy/serial/tools/ExternalSerialPort.h"
+
+#include <QDebug>
+#include <QSerialPort>
+
+ExternalSerialPort::ExternalSerialPort(int mode, QObject* parent)
+    : QObject(parent)
+    , port(new QSerialPort(this))
+    , readMode(mode)
+{
+    connect(port, &QSerialPort::readyRead, this, &ExternalSerialPort::onReadyRead);
+    connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+            emit errorOccurred(port->errorString());
+    });
+}
+
+ExternalSerialPort::~ExternalSerialPort()
+{
+    closePort();
+}
+
+bool ExternalSerialPort::openPort(const QString& name, int baudRate)
+{
+    closePort();
+    port->setPortName(name);
+    port->setBaudRate(baudRate);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    const bool ok = port->open(QIODevice::ReadWrite);
+    emit portOpened(ok);
+    return ok;
+}
+
+void ExternalSerialPort::closePort()
+{
+    if (port->isOpen())
+        port->close();
+}
+
+QStringList ExternalSerialPort::findReadingTokens(const QString& text)
+{
+    QStringList tokens;
+    qsizetype i = text.indexOf(QLatin1Char('.'));
+    while (i >= 0) {
+        bool token = i >= 3 && i + 3 < text.size();
+        for (qsizetype k = 1; token && k <= 3; ++k)
+            token = text[i - k].isDigit() && text[i + k].isDigit()
+                && text[i - k].unicode() < 128 && text[i + k].unicode() < 128;
+        if (token) {
+            tokens.append(text.mid(i - 3, 7));
+            i = text.indexOf(QLatin1Char('.'), i + 4);
+        } else {
+            i = text.indexOf(QLatin1Char('.'), i + 1);
+        }
+    }
+    return tokens;
+}
+
+QList<double> ExternalSerialPort::parseReadingValues(const QStringList& tokens, const QLocale& locale)
+{
+    QList<double> values;
+    for (const QString& token : tokens) {
+        bool ok = false;
+        const double v = locale.toDouble(token.trimmed(), &ok);
+        if (ok)
+            values.append(v);
+    }
+    return values;
+}
+
+double ExternalSerialPort::batchValue(const QList<double>& readings)
+{
+    const qsizetype n = readings.size();
+    if (n <= kBatchSkip)
+        return 0.0;
+    double sum = 0.0;
+    for (qsizetype i = kBatchSkip; i < n; ++i)
+        sum += readings[i];
+    return sum / double(n - kBatchSkip);
+}
+
+int ExternalSerialPort::laserValue(const QByteArray& frame)
+{
+    if (frame.size() < 7)
+        return 0;
+    return int(int16_t(uint16_t((uint8_t(frame[5]) << 8) | uint8_t(frame[6]))));
+}
+
+void ExternalSerialPort::onReadyRead()
+{
+    if (flag.load() == 0 || readMode < 1 || readMode > 3)
+        return;
+    processBytes(port->readAll());
+}
+
+void ExternalSerialPort::processBytes(const QByteArray& bytes)
+{
+    buffer.append(bytes);
+    switch (readMode) {
+    case 1:
+        handleMode1();
+        break;
+    case 2:
+        handleMode2();
+        break;
+    case 3:
+        handleMode3();
+        break;
+    default:
+        break;
+    }
+}
+
+void ExternalSerialPort::setFlag(int f, int i)
+{
+    flag.store(f);
+    index.store(i);
+    buffer.clear();
+}
+
+bool ExternalSerialPort::batch(double& value)
+{
+    qDebug().noquote() << "[ExternalSerialPort] test:" << buffer;
+    const QList<double> readings
+        = parseReadingValues(findReadingTokens(QString::fromUtf8(buffer)), QLocale::c());
+    if (readings.size() <= kBatchThreshold)
+        return false;
+    value = batchValue(readings);
+    return true;
+}
+
+void ExternalSerialPort::handleMode1()
+{
+    double value = 0;
+    if (batch(value))
+        emit dataReceived(value, index.load());
+}
+
+void ExternalSerialPort::handleMode3()
+{
+    double value = 0;
+    if (batch(value))
+        emit dataReceived_3(value, index.load());
+}
+
+void ExternalSerialPort::handleMode2()
+{
+    if (buffer.size() != 9)
+        return;
+    laserValues.append(laserValue(buffer));
+    QStringList shown;
+    for (int v : laserValues)
+        shown << QString::number(v);
+    qDebug().noquote() << "[ExternalSerialPort] 激光：" + QString::fromLatin1(buffer.toHex()) + ", vec: " + shown.join(QLatin1Char(','));
+    if (laserValues.size() == 3) {
+        emit dataReceived_2(laserValues, index.load());
+        laserValues.clear();
+    }
+    buffer.clear();
+}
