@@ -158,9 +158,9 @@ QString Communication::workbookName() const
 {
     // Device text and the operator's suffix become one file-name component
     // each, so the workbook stays in its folder whatever they hold.
-    QString name = corvane::hmi::fileNamePart(serialNumber) + QLatin1Char('_') + startText;
+    QString name = corvane::hmi::sanitizeFileComponent(serialNumber) + QLatin1Char('_') + startText;
     if (!parameters.fileSuffix.isEmpty())
-        name += QLatin1Char('_') + corvane::hmi::fileNamePart(parameters.fileSuffix);
+        name += QLatin1Char('_') + corvane::hmi::sanitizeFileComponent(parameters.fileSuffix);
     return name;
 }
 
