@@ -122,7 +122,7 @@ Item {
             Item { Layout.preferredWidth: Theme.dp(8) }
 
             // Parameter areas: only the one of the selected kind is shown.
-            RowLayout {
+            CanIndexChannelRow {
                 id: canArea
                 objectName: "canArea"
                 Layout.fillWidth: true
@@ -130,24 +130,9 @@ Item {
                 spacing: Theme.dp(8)
                 visible: root.b().visibleParamsType === 0
                 enabled: root.b().optionsEnabled
-
-                BarLabel { text: qsTr("can索引") }
-                DarkCombo {
-                    objectName: "canFdIndexCombo"
-                    Layout.minimumWidth: Theme.dp(40)
-                    model: ["0", "1", "2"]
-                    currentIndex: root.b().canFdIndex
-                    onCurrentIndexChanged: root.b().canFdIndex = currentIndex
-                }
-                BarLabel { text: qsTr("can通道") }
-                DarkCombo {
-                    objectName: "canFdChannelCombo"
-                    Layout.minimumWidth: Theme.dp(40)
-                    model: ["0", "1"]
-                    currentIndex: root.b().canFdChannel
-                    onCurrentIndexChanged: root.b().canFdChannel = currentIndex
-                }
-                Item { Layout.fillWidth: true }
+                backend: root.b()
+                indexLabel: qsTr("can索引")
+                channelLabel: qsTr("can通道")
             }
 
             PortRow {
@@ -181,59 +166,21 @@ Item {
                 enabled: root.b().optionsEnabled
 
                 BarLabel { text: "IP" }
-                TextField {
+                TcpHostField {
                     id: hostField
-                    objectName: "hostField"
                     Layout.minimumWidth: Theme.dp(100)
-                    implicitHeight: Theme.dp(24)
+                    backend: root.b()
                     leftPadding: 6
-                    verticalAlignment: TextInput.AlignVCenter
-                    color: root.comboText
                     font.pixelSize: Theme.dp(12)
                     font.family: Theme.fontFamily
-                    placeholderText: root.b().defaultZlgCanTcpHost
-                    text: root.b().zlgCanTcpHost
-                    onTextChanged: root.b().zlgCanTcpHost = text
-                    background: Rectangle {
-                        implicitHeight: Theme.dp(24)
-                        color: root.comboBg
-                        border.width: 1
-                        border.color: root.comboBorder
-                        radius: Theme.dp(4)
-                    }
                 }
                 BarLabel { text: qsTr("端口") }
-                SpinBox {
+                TcpPortSpin {
                     id: portSpin
-                    objectName: "portSpin"
                     Layout.minimumWidth: Theme.dp(70)
-                    implicitHeight: Theme.dp(24)
-                    from: 1
-                    to: 65535
-                    editable: true
-                    value: root.b().zlgCanTcpPort
-                    onValueChanged: root.b().zlgCanTcpPort = value
+                    backend: root.b()
                     font.pixelSize: Theme.dp(12)
                     font.family: Theme.fontFamily
-                    contentItem: TextInput {
-                        text: portSpin.textFromValue(portSpin.value, portSpin.locale)
-                        font: portSpin.font
-                        color: root.comboText
-                        horizontalAlignment: Qt.AlignHCenter
-                        verticalAlignment: Qt.AlignVCenter
-                        readOnly: !portSpin.editable
-                        validator: portSpin.validator
-                        inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    }
-                    up.indicator: Rectangle { implicitWidth: 0; implicitHeight: 0 }
-                    down.indicator: Rectangle { implicitWidth: 0; implicitHeight: 0 }
-                    background: Rectangle {
-                        implicitHeight: Theme.dp(24)
-                        color: root.comboBg
-                        border.width: 1
-                        border.color: root.comboBorder
-                        radius: Theme.dp(4)
-                    }
                 }
                 BarLabel { text: qsTr("通道") }
                 DarkCombo {

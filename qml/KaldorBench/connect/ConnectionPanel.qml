@@ -155,34 +155,16 @@ Item {
                 spacing: Theme.dp(3)
                 visible: root.paramsType === 0
 
-                RowLayout {
+                CanIndexChannelRow {
                     Layout.fillWidth: true
                     spacing: Theme.dp(4)
-                    PanelLabel { text: qsTr("CAN索引:") }
-                    DarkCombo {
-                        objectName: "canFdIndexCombo"
-                        Layout.minimumWidth: Theme.dp(40)
-                        enabled: root.optionsEnabled
-                        model: ["0", "1", "2"]
-                        currentIndex: root.backend ? root.backend.canFdIndex : 0
-                        onCurrentIndexChanged: {
-                            if (root.backend)
-                                root.backend.canFdIndex = currentIndex
-                        }
-                    }
-                    PanelLabel { text: qsTr("通道:") }
-                    DarkCombo {
-                        objectName: "canFdChannelCombo"
-                        Layout.minimumWidth: Theme.dp(40)
-                        enabled: root.optionsEnabled
-                        model: ["0", "1"]
-                        currentIndex: root.backend ? root.backend.canFdChannel : 0
-                        onCurrentIndexChanged: {
-                            if (root.backend)
-                                root.backend.canFdChannel = currentIndex
-                        }
-                    }
-                    Item { Layout.fillWidth: true }
+                    enabled: root.optionsEnabled
+                    backend: root.backend
+                    indexLabel: qsTr("CAN索引:")
+                    channelLabel: qsTr("通道:")
+                    labelColor: Theme.panelText
+                    labelPixelSize: Theme.dp(11)
+                    labelFamily: ""
                 }
             }
 
@@ -214,30 +196,16 @@ Item {
                     Layout.fillWidth: true
                     spacing: Theme.dp(4)
                     PanelLabel { text: qsTr("IP:") }
-                    TextField {
+                    TcpHostField {
                         id: hostField
-                        objectName: "hostField"
                         Layout.fillWidth: true
                         Layout.minimumWidth: Theme.dp(80)
-                        implicitHeight: Theme.dp(22)
+                        boxHeight: Theme.dp(22)
+                        boxRadius: Theme.dp(3)
                         enabled: root.optionsEnabled
+                        backend: root.backend
                         leftPadding: 4
-                        verticalAlignment: TextInput.AlignVCenter
-                        color: root.comboText
                         font.pixelSize: Theme.dp(11)
-                        placeholderText: root.backend ? root.backend.defaultZlgCanTcpHost : ""
-                        text: root.backend ? root.backend.zlgCanTcpHost : ""
-                        onTextChanged: {
-                            if (root.backend)
-                                root.backend.zlgCanTcpHost = text
-                        }
-                        background: Rectangle {
-                            implicitHeight: Theme.dp(22)
-                            color: root.comboBg
-                            border.width: 1
-                            border.color: root.comboBorder
-                            radius: Theme.dp(3)
-                        }
                     }
                 }
 
@@ -245,40 +213,14 @@ Item {
                     Layout.fillWidth: true
                     spacing: Theme.dp(4)
                     PanelLabel { text: qsTr("端口:") }
-                    SpinBox {
+                    TcpPortSpin {
                         id: portSpin
-                        objectName: "portSpin"
                         Layout.minimumWidth: Theme.dp(60)
-                        implicitHeight: Theme.dp(22)
+                        boxHeight: Theme.dp(22)
+                        boxRadius: Theme.dp(3)
                         enabled: root.optionsEnabled
-                        from: 1
-                        to: 65535
-                        editable: true
-                        value: root.backend ? root.backend.zlgCanTcpPort : 8000
-                        onValueChanged: {
-                            if (root.backend)
-                                root.backend.zlgCanTcpPort = value
-                        }
+                        backend: root.backend
                         font.pixelSize: Theme.dp(11)
-                        contentItem: TextInput {
-                            text: portSpin.textFromValue(portSpin.value, portSpin.locale)
-                            font: portSpin.font
-                            color: root.comboText
-                            horizontalAlignment: Qt.AlignHCenter
-                            verticalAlignment: Qt.AlignVCenter
-                            readOnly: !portSpin.editable
-                            validator: portSpin.validator
-                            inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        }
-                        up.indicator: Rectangle { implicitWidth: 0; implicitHeight: 0 }
-                        down.indicator: Rectangle { implicitWidth: 0; implicitHeight: 0 }
-                        background: Rectangle {
-                            implicitHeight: Theme.dp(22)
-                            color: root.comboBg
-                            border.width: 1
-                            border.color: root.comboBorder
-                            radius: Theme.dp(3)
-                        }
                     }
                     PanelLabel { text: qsTr("通道:") }
                     DarkCombo {

@@ -24,6 +24,13 @@ Item {
         SignalSpy {}
     }
 
+    Component {
+        id: barComp
+        ConnectionPage {
+            width: 1100
+        }
+    }
+
     TestCase {
         name: "ConnectionPanel"
         when: windowShown
@@ -208,6 +215,37 @@ Item {
             verify(!child(panel, "rs485PortCombo").enabled)
             verify(!child(panel, "rs485BaudCombo").enabled)
             verify(child(panel, "handCombo").enabled)
+        }
+
+        // The bar and the panel draw the TCP fields and the CAN row with the
+        // same components, so both write the backend the same way.
+        function test_barAndPanelShareTheFieldComponents() {
+            var backend = createTemporaryObject(backendComp, root)
+            var panel = makePanel({ backend: backend })
+            var bar = createTemporaryObject(barComp, root, { backend: backend })
+            for (var owner of [panel, bar]) {
+                verify(String(child(owner, "hostField")).indexOf("TcpHostField") === 0, String(child(owner, "hostField")))
+                verify(String(child(owner, "portSpin")).indexOf("TcpPortSpin") === 0, String(child(owner, "portSpin")))
+                verify(String(child(owner, "canFdIndexCombo").parent).indexOf("CanIndexChannelRow") === 0)
+                verify(String(child(owner, "canFdChannelCombo").parent).indexOf("CanIndexChannelRow") === 0)
+            }
+            compare(child(bar, "canFdIndexLabel").text, "can索引")
+            compare(child(panel, "canFdIndexLabel").text, "CAN索引:")
+            compare(child(panel, "canFdChannelLabel").text, "通道:")
+
+            // A change made in one shows in the other through the backend.
+            child(bar, "hostField").text = "10.0.0.9"
+            compare(backend.zlgCanTcpHost, "10.0.0.9")
+            compare(child(panel, "hostField").text, "10.0.0.9")
+            child(panel, "portSpin").value = 4001
+            compare(backend.zlgCanTcpPort, 4001)
+            compare(child(bar, "portSpin").value, 4001)
+            child(bar, "canFdIndexCombo").currentIndex = 2
+            compare(backend.canFdIndex, 2)
+            compare(child(panel, "canFdIndexCombo").currentIndex, 2)
+            child(panel, "canFdChannelCombo").currentIndex = 1
+            compare(backend.canFdChannel, 1)
+            compare(child(bar, "canFdChannelCombo").currentIndex, 1)
         }
 
         function test_tcpFields() {
