@@ -1,87 +1,151 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Dialogs
 import KaldorBench
 
-// The control hub's system log with the communication log and poll CSV log switches.
+// The user role's system log: the hub log, the switches of the hand
+// library's communication log ("Com") and of the poll CSV log, the open CSV
+// file, and saving and clearing the log.
 Rectangle {
     id: root
+    objectName: "logPanel"
 
-    readonly property ControlPanelBackend hub: UserMainWindow.controlPanelBackend
-    readonly property ConnectionBackend connection: UserMainWindow.connectionBackend
+    readonly property ControlPanelBackend cpBackend: UserMainWindow.controlPanelBackend
+    readonly property ConnectionBackend connBackend: UserMainWindow.connectionBackend
+    readonly property real s: Theme.scaleFactor
 
     color: Theme.surface
-    radius: Theme.dp(6)
-    border.width: 1
-    border.color: Theme.border
+    radius: Math.round(4 * s)
+
+    component LogCheckBox: CheckBox {
+        id: box
+        font.pixelSize: Math.round(10 * root.s)
+        font.family: Theme.fontFamily
+        indicator: Rectangle {
+            x: box.leftPadding
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.round(14 * root.s)
+            height: Math.round(14 * root.s)
+            radius: Math.round(3 * root.s)
+            border.width: 1
+            border.color: Theme.borderStrong
+            color: box.checked ? Theme.accentHover : Theme.elevated
+            Text {
+                anchors.centerIn: parent
+                visible: box.checked
+                text: "\u2713"
+                color: Theme.textOnAccent
+                font.pixelSize: Math.round(9 * root.s)
+            }
+        }
+        contentItem: Text {
+            leftPadding: box.indicator.width + box.spacing
+            text: box.text
+            font: box.font
+            color: Theme.textPrimary
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: Theme.dp(10)
-        spacing: Theme.dp(8)
+        anchors.margins: Math.round(8 * root.s)
+        spacing: Math.round(4 * root.s)
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: Theme.dp(12)
-
+            spacing: Math.round(6 * root.s)
             Text {
                 text: qsTr("系统日志")
                 color: Theme.textPrimary
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSubtitle()
+                font.pixelSize: Math.round(12 * root.s)
                 font.bold: true
+                font.family: Theme.fontFamily
             }
-            PanelCheckBox {
-                objectName: "comLogSwitch"
+            LogCheckBox {
+                id: comLogCheckBox
+                objectName: "comLogCheckBox"
                 text: "Com"
-                checked: root.connection ? root.connection.comLogEnabled : false
-                onToggled: if (root.connection) root.connection.comLogEnabled = checked
+                checked: root.connBackend ? root.connBackend.comLogEnabled : false
+                onToggled: if (root.connBackend) root.connBackend.comLogEnabled = checked
             }
-            PanelCheckBox {
-                objectName: "csvLogSwitch"
+            LogCheckBox {
+                id: csvLogCheckBox
+                objectName: "csvLogCheckBox"
                 text: qsTr("数据记录")
-                checked: root.hub ? root.hub.csvLogEnabled : false
-                onToggled: if (root.hub) root.hub.csvLogEnabled = checked
+                checked: root.cpBackend ? root.cpBackend.csvLogEnabled : false
+                onToggled: if (root.cpBackend) root.cpBackend.csvLogEnabled = checked
             }
             Text {
                 objectName: "csvLogPath"
                 Layout.fillWidth: true
-                text: root.hub ? root.hub.csvLogPath : ""
+                text: root.cpBackend && root.cpBackend.csvLogPath !== "" ? root.cpBackend.csvLogPath : ""
                 textFormat: Text.PlainText
-                elide: Text.ElideMiddle
+                elide: Text.ElideLeft
                 color: Theme.textSecondary
-                font.pixelSize: Theme.dp(10)
-            }
-            UserButton {
-                text: qsTr("清空日志")
-                onClicked: if (root.hub) root.hub.clearLog()
+                font.pixelSize: Math.round(9 * root.s)
+                font.family: "'Courier New', monospace"
             }
         }
 
-        Rectangle {
+        ScrollView {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: Theme.elevated
-            radius: Theme.dp(4)
-
-            ScrollView {
-                anchors.fill: parent
-                anchors.margins: Theme.dp(6)
-                clip: true
-
-                TextArea {
-                    objectName: "logText"
-                    readOnly: true
-                    text: root.hub ? root.hub.logText : ""
-                    textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.WrapAnywhere
-                    color: Theme.textPrimary
-                    font.family: "Courier New"
-                    font.pixelSize: Theme.dp(11)
-                    background: null
-                    onTextChanged: cursorPosition = length
+            clip: true
+            TextArea {
+                id: logTextArea
+                objectName: "logTextArea"
+                readOnly: true
+                text: root.cpBackend ? root.cpBackend.logText : ""
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                color: Theme.textPrimary
+                font.pixelSize: Math.round(10 * root.s)
+                font.family: "'Courier New', monospace"
+                placeholderText: qsTr("系统日志将显示在这里...")
+                placeholderTextColor: Theme.borderStrong
+                background: Rectangle {
+                    color: Theme.elevated
+                    border.width: 1
+                    border.color: Theme.border
+                    radius: Math.round(4 * root.s)
                 }
+                // Follow the newest line at every refresh.
+                onTextChanged: cursorPosition = length
             }
         }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Math.round(6 * root.s)
+            Item { Layout.fillWidth: true }
+            UserButton {
+                objectName: "saveLogButton"
+                text: qsTr("保存日志")
+                onClicked: {
+                    if (root.cpBackend) {
+                        saveLogDialog.currentFolder = root.cpBackend.toFileDialogUrl(root.cpBackend.getSystemLogDirectory())
+                        saveLogDialog.selectedFile = root.cpBackend.suggestManualSaveFileName()
+                    }
+                    saveLogDialog.open()
+                }
+            }
+            UserButton {
+                objectName: "clearLogButton"
+                text: qsTr("清屏")
+                onClicked: if (root.cpBackend) root.cpBackend.clearLog()
+            }
+        }
+    }
+
+    FileDialog {
+        id: saveLogDialog
+        objectName: "saveLogDialog"
+        title: qsTr("保存日志文件")
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "txt"
+        nameFilters: ["Log Files (*.txt)", "All Files (*)"]
+        onAccepted: if (root.cpBackend) root.cpBackend.saveLog(selectedFile.toString())
     }
 }

@@ -1,12 +1,17 @@
 import QtQuick
 import KaldorBench
 
-// The user role's system log page.
-Rectangle {
-    color: Theme.bg
+// The user role's page "系统日志": one log panel over the page.
+Item {
+    id: root
 
-    LogPanel {
+    Rectangle {
         anchors.fill: parent
-        anchors.margins: Math.round(8 * Theme.scaleFactor)
+        color: Theme.bg
+
+        LogPanel {
+            anchors.fill: parent
+            anchors.margins: Math.round(8 * Theme.scaleFactor)
+        }
     }
 }
