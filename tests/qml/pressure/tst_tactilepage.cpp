@@ -176,6 +176,23 @@ void tst_TactilePage::downsampledTabShowsTotalsAndGlows()
     QCOMPARE(thumbGlow, (QVariantList{sumOf(lists[0], 0, 4), sumOf(lists[0], 5, 9), sumOf(lists[0], 10, 15)}));
     QCOMPARE(glows.at(5).toList().size(), 25); // palm: every point
     QCOMPARE(hand->property("isRightHand").toBool(), true);
+
+    // Short and long finger lists: the glows sum what exists of points 0-15,
+    // the label sums the whole list; an empty region has no glow and 0 g.
+    // (This page is not fed by the poll, so the values stay as written.)
+    QList<int> twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty << i;
+    down->setRegionData({1, 2, 3, 4, 5, 6, 7}, twenty, {}, {}, {}, {9}, {});
+    const QVariantList after = hand->property("regionValues").toList();
+    QCOMPARE(after.at(0).toList(), (QVariantList{15, 13, 0}));
+    QCOMPARE(after.at(1).toList(), (QVariantList{15, 40, 81})); // 1-5, 6-10, 11-16
+    QVERIFY(after.at(2).toList().isEmpty());
+    QCOMPARE(after.at(5).toList(), (QVariantList{9}));
+    const QStringList labels = textsNamed(page(), "labelText");
+    QCOMPARE(labels.at(0), QStringLiteral("拇指: 28 g"));
+    QCOMPARE(labels.at(1), QStringLiteral("食指: 210 g"));
+    QCOMPARE(labels.at(2), QStringLiteral("中指: 0 g"));
 }
 
 void tst_TactilePage::rawTabAndTheViewReported()
