@@ -72,6 +72,10 @@ Rectangle {
             axisY: yAxis
             color: chart.lineColor
             width: 2
+            // Tens of thousands of points per frame are drawn by the GPU
+            // where the window renders through OpenGL; elsewhere the series
+            // draws itself, which is correct but slower.
+            useOpenGL: chart.GraphicsInfo.api === GraphicsInfo.OpenGL
         }
     }
 

@@ -5,6 +5,7 @@
 #include "CorvTestSupport.h"
 
 #include "backends/engineering/AxisActualBackend.h"
+#include "backends/engineering/AxisPlotBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/DialogRouter.h"
 #include "backends/engineering/MainPageBackend.h"
@@ -70,6 +71,7 @@ private slots:
     void unsupportedPageIsReported();
     void disconnectDuringASlowPoll();
     void destroyedDuringASlowPoll();
+    void curveWindowFollowsTheDetailJoint();
     void shellDefaultSuffix_data();
     void shellDefaultSuffix();
     void shellDialogsKeepTagsAndPaths();
@@ -570,6 +572,36 @@ void TstCorvMainWindow::destroyedDuringASlowPoll()
     window_.reset();
     QCOMPARE(CorvMainWindow::instance(), nullptr);
     QCOMPARE(callCount("Close"), 1);
+}
+
+void TstCorvMainWindow::curveWindowFollowsTheDetailJoint()
+{
+    connectHand();
+    MainPageBackend* mainPage = window_->mainPageBackend();
+    AxisPlotBackend* plot = mainPage->axisPlotBackend();
+    QVERIFY(plot);
+    QQuickWindow* page = pageWindow(*window_);
+    QObject* loader = page->findChild<QObject*>("plotLoader");
+    QVERIFY(loader);
+    window_->mainAxisBackends()[2]->showDetails();
+    QCOMPARE(mainPage->currentDetailJoint(), 3);
+    mainPage->realtimePlotClicked();
+    QVERIFY(plot->isVisible());
+    QTRY_VERIFY(loader->property("item").value<QObject*>() != nullptr);
+    QTRY_VERIFY(plot->points(0).size() >= 2);
+    auto* series = loader->property("item").value<QObject*>()->findChild<QObject*>("positionChart");
+    QVERIFY(series);
+
+    // The operator closes the window: the page and its series go, the
+    // history stays; samples fed later touch nothing of the old page.
+    plot->onWindowClosing();
+    QTRY_VERIFY(loader->property("item").value<QObject*>() == nullptr);
+    const qsizetype kept = plot->points(0).size();
+    plot->start();
+    QTRY_VERIFY(plot->points(0).size() > kept);
+    plot->setCacheSize(2);
+    QCOMPARE(plot->points(0).size(), 2);
+    plot->stop();
 }
 
 void TstCorvMainWindow::shellDefaultSuffix_data()
