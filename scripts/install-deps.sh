@@ -19,6 +19,8 @@ PACKAGES=(
   # plots, spreadsheets, benchmarks, tests
   libqcustomplot-dev libqcustomplot2.1-qt6 libxlsxwriter-dev libzip-dev
   libspdlog-dev libbenchmark-dev libgtest-dev python3-openpyxl
+  # fuzzing: libFuzzer comes with clang's runtime
+  clang libclang-rt-14-dev
   # headless display, fonts, serial test helpers
   xvfb xauth fonts-noto-cjk fonts-dejavu-core socat
 )
