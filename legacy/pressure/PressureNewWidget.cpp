@@ -8,7 +8,7 @@
 
 namespace {
 
-struct PointSpec {
+struct PointEntry {
     const char* name;
     int radius;
     double rx, ry;   // right hand
@@ -16,9 +16,9 @@ struct PointSpec {
 };
 
 // Seven regions in key order; within a region the order of the value lists.
-const QList<QList<PointSpec>>& pointTable()
+const QList<QList<PointEntry>>& pointTable()
 {
-    static const QList<QList<PointSpec>> table{
+    static const QList<QList<PointEntry>> table{
         {{"Thumb Tip", 30, 0.97, 0.41, 0.025, 0.42},
          {"Thumb Joint", 30, 0.94, 0.42, 0.05, 0.41},
          {"Thumb Base", 30, 0.96, 0.44, 0.04, 0.44}},
@@ -55,9 +55,9 @@ const QList<QList<PointSpec>>& pointTable()
 QList<QList<PressureNewWidget::PressurePoint>> buildRegions(bool right)
 {
     QList<QList<PressureNewWidget::PressurePoint>> regions;
-    for (const auto& specs : pointTable()) {
+    for (const auto& entries : pointTable()) {
         QList<PressureNewWidget::PressurePoint> points;
-        for (const PointSpec& s : specs) {
+        for (const PointEntry& s : entries) {
             PressureNewWidget::PressurePoint p;
             p.position = right ? QPointF(s.rx, s.ry) : QPointF(s.lx, s.ly);
             p.value = 0.0;

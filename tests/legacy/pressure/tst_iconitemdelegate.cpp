@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -52,7 +53,8 @@ private slots:
     {
         model_.appendRow(new QStandardItem("Wave"));
         auto* withIcon = new QStandardItem("Wave");
-        iconPath_ = QDir::temp().filePath("kb_icon_delegate_test.png");
+        QVERIFY(iconDir_.isValid());
+        iconPath_ = iconDir_.filePath("icon.png");
         QImage icon(16, 16, QImage::Format_ARGB32);
         icon.fill(QColor(0, 200, 0));
         QVERIFY(icon.save(iconPath_));
@@ -65,8 +67,6 @@ private slots:
         emptyIcon->setData(QString(), Qt::UserRole);
         model_.appendRow(emptyIcon);
     }
-    void cleanupTestCase() { QFile::remove(iconPath_); }
-
     void backgrounds_data()
     {
         QTest::addColumn<int>("state");
@@ -148,6 +148,7 @@ private slots:
 
 private:
     QStandardItemModel model_;
+    QTemporaryDir iconDir_;
     QString iconPath_;
 };
 
