@@ -95,9 +95,13 @@ Rectangle {
         return palette[index % palette.length]
     }
 
+    // Both ends in one step: each change of an axis makes every line recompute its geometry.
+    function _setRange(axis, min, max) {
+        CurveSeriesWriter.setRange(axis, min, max)
+    }
+
     function _manualYRange() {
-        axisY.min = root.yMin
-        axisY.max = root.yMax > root.yMin ? root.yMax : root.yMin + 1
+        root._setRange(axisY, root.yMin, root.yMax > root.yMin ? root.yMax : root.yMin + 1)
     }
 
     // ---- lines ----
@@ -122,17 +126,13 @@ Rectangle {
             line.visible = !(config && config.visible === false)
             line.pointsVisible = !!(config && config.pointsVisible === true)
             byId[id] = line
-            const points = root.model.pointsForSeries(id)
-            for (let p = 0; p < points.length; ++p)
-                line.append(points[p].x, points[p].y)
+            CurveSeriesWriter.setPoints(line, root.model.pointsForSeries(id))
         }
         root._seriesById = byId
         if (root._latestX > 0 && root.autoFollow) {
-            axisX.min = root._latestX - Math.max(root.timeWindow, 0.01)
-            axisX.max = root._latestX
+            root._setRange(axisX, root._latestX - Math.max(root.timeWindow, 0.01), root._latestX)
         } else {
-            axisX.min = 0
-            axisX.max = Math.max(root.timeWindow, 1)
+            root._setRange(axisX, 0, Math.max(root.timeWindow, 1))
         }
         root._manualYRange()
         root._dataRevision++
@@ -144,15 +144,8 @@ Rectangle {
         for (let i = 0; i < updates.length; ++i) {
             const update = updates[i]
             const line = root._seriesById[update.id]
-            if (!line)
-                continue
-            if (update.reset)
-                line.clear()
-            else if (update.removeCount > 0)
-                line.removePoints(0, Math.min(update.removeCount, line.count))
-            const points = update.points || []
-            for (let p = 0; p < points.length; ++p)
-                line.append(points[p].x, points[p].y)
+            if (line)
+                CurveSeriesWriter.apply(line, update)
         }
         root._syncAxes()
         root._dataRevision++
@@ -165,8 +158,7 @@ Rectangle {
             root._seriesById[id].clear()
         root._hoverEntries = []
         root._hoverValid = false
-        axisX.min = 0
-        axisX.max = Math.max(root.timeWindow, 1)
+        root._setRange(axisX, 0, Math.max(root.timeWindow, 1))
         root._manualYRange()
         root.autoFollow = true
         root._dataRevision++
@@ -174,8 +166,7 @@ Rectangle {
 
     function _syncAxes() {
         if (root._latestX > 0 && root.autoFollow && !root.paused) {
-            axisX.max = root._latestX
-            axisX.min = root._latestX - Math.max(root.timeWindow, 0.01)
+            root._setRange(axisX, root._latestX - Math.max(root.timeWindow, 0.01), root._latestX)
         }
         root._updateYAxis()
     }
@@ -209,8 +200,7 @@ Rectangle {
             max = centre + span / 2
         }
         const padding = span * Math.max(0, root.yPaddingRatio)
-        axisY.min = min - padding
-        axisY.max = max + padding
+        root._setRange(axisY, min - padding, max + padding)
     }
 
     function clear() {
@@ -230,11 +220,9 @@ Rectangle {
         root.autoFollow = true
         root.autoScaleY = true
         if (root._latestX > 0) {
-            axisX.min = root._latestX - Math.max(root.timeWindow, 0.01)
-            axisX.max = root._latestX
+            root._setRange(axisX, root._latestX - Math.max(root.timeWindow, 0.01), root._latestX)
         } else {
-            axisX.min = 0
-            axisX.max = Math.max(root.timeWindow, 1)
+            root._setRange(axisX, 0, Math.max(root.timeWindow, 1))
         }
         root._updateYAxis()
     }
@@ -271,8 +259,7 @@ Rectangle {
         const centre = (typeof centerX === "number" && isFinite(centerX)) ? centerX : (axisX.min + axisX.max) / 2
         const ratio = Math.min(1, Math.max(0, (centre - axisX.min) / oldSpan))
         const min = centre - newSpan * ratio
-        axisX.min = min
-        axisX.max = min + newSpan
+        root._setRange(axisX, min, min + newSpan)
         root.autoFollow = false
         root._updateYAxis()
     }
@@ -287,8 +274,7 @@ Rectangle {
         root.autoScaleY = false
         root.yMin = centre - newSpan * ratio
         root.yMax = root.yMin + newSpan
-        axisY.min = root.yMin
-        axisY.max = root.yMax
+        root._setRange(axisY, root.yMin, root.yMax)
     }
 
     function _xAtPixel(pixelX) {
