@@ -20,10 +20,13 @@ class CurveSeriesWriter : public QObject
 public:
     explicit CurveSeriesWriter(QObject* parent = nullptr);
 
-    // Applies one frame update ("reset", "removeCount", "points") to a line.
-    Q_INVOKABLE void apply(QObject* series, const QVariantMap& update) const;
     // Makes the line hold exactly these point maps.
     Q_INVOKABLE void setPoints(QObject* series, const QVariantList& points) const;
+    // Applies a whole frame: the updates of `lines` (series id to line) and the
+    // new ranges of both axes, laying each line out once instead of once for
+    // its points and once more for each axis that moved.
+    Q_INVOKABLE void applyFrame(const QVariantMap& lines, const QVariantList& updates, QObject* axisX, double xMin,
+                                double xMax, QObject* axisY, double yMin, double yMax) const;
     // Sets both ends of a value axis at once, so the lines are laid out once.
     Q_INVOKABLE void setRange(QObject* axis, double min, double max) const;
 };

@@ -141,13 +141,17 @@ Rectangle {
     }
 
     function _applyFrame(updates, latestX) {
-        for (let i = 0; i < updates.length; ++i) {
-            const update = updates[i]
-            const line = root._seriesById[update.id]
-            if (line)
-                CurveSeriesWriter.apply(line, update)
+        // The window this frame ends on, worked out before the lines change, so
+        // the writer lays every line out once for both the new points and the
+        // new ranges.
+        let xMin = axisX.min
+        let xMax = axisX.max
+        if (root._latestX > 0 && root.autoFollow && !root.paused) {
+            xMin = root._latestX - Math.max(root.timeWindow, 0.01)
+            xMax = root._latestX
         }
-        root._syncAxes()
+        const y = root._yRangeFor(xMin, xMax)
+        CurveSeriesWriter.applyFrame(root._seriesById, updates, axisX, xMin, xMax, axisY, y[0], y[1])
         root._dataRevision++
         if (root._hoverValid)
             root._updateHover(interactionArea.mouseX, interactionArea.mouseY)
@@ -181,15 +185,19 @@ Rectangle {
     }
 
     function _updateYAxis() {
-        if (!root.autoScaleY || !root.model) {
-            root._manualYRange()
-            return
-        }
-        const range = root.model.rangeInWindow(axisX.min, axisX.max, root._visibleSeriesIds())
-        if (!range.valid) {
-            root._manualYRange()
-            return
-        }
+        const y = root._yRangeFor(axisX.min, axisX.max)
+        root._setRange(axisY, y[0], y[1])
+    }
+
+    // The Y range for an X window: fitted to the shown curves under auto-scale,
+    // else the manual range.
+    function _yRangeFor(xMin, xMax) {
+        const manual = [root.yMin, root.yMax > root.yMin ? root.yMax : root.yMin + 1]
+        if (!root.autoScaleY || !root.model)
+            return manual
+        const range = root.model.rangeInWindow(xMin, xMax, root._visibleSeriesIds())
+        if (!range.valid)
+            return manual
         let min = range.min
         let max = range.max
         let span = max - min
@@ -200,7 +208,7 @@ Rectangle {
             max = centre + span / 2
         }
         const padding = span * Math.max(0, root.yPaddingRatio)
-        root._setRange(axisY, min - padding, max + padding)
+        return [min - padding, max + padding]
     }
 
     function clear() {
