@@ -245,4 +245,226 @@
         <translation>Device not connected, unable to exit upgrade</translation>
     </message>
 </context>
+<context>
+    <name>JointStateMatrixPanel</name>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>电流(mA)</source>
+        <translation>Current(mA)</translation>
+    </message>
+    <message>
+        <source>温度(℃)</source>
+        <translation>Temp(℃)</translation>
+    </message>
+    <message>
+        <source>错误码</source>
+        <translation>Error Code</translation>
+    </message>
+    <message>
+        <source>轮询</source>
+        <translation>Polling</translation>
+    </message>
+    <message>
+        <source>开启或停止周期采集</source>
+        <translation>Start or stop periodic collection</translation>
+    </message>
+    <message>
+        <source>间隔(ms)</source>
+        <translation>Interval(ms)</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>关节</source>
+        <translation>Joint</translation>
+    </message>
+    <message>
+        <source>暂无关节数据</source>
+        <translation>No joint data</translation>
+    </message>
+    <message>
+        <source>关节状态</source>
+        <translation>Joint state</translation>
+    </message>
+    <message>
+        <source>参数</source>
+        <translation>Parameter</translation>
+    </message>
+</context>
+<context>
+    <name>JointCurveColumn</name>
+    <message>
+        <source>1秒</source>
+        <translation>1s</translation>
+    </message>
+    <message>
+        <source>2秒</source>
+        <translation>2s</translation>
+    </message>
+    <message>
+        <source>5秒</source>
+        <translation>5s</translation>
+    </message>
+    <message>
+        <source>10秒</source>
+        <translation>10s</translation>
+    </message>
+    <message>
+        <source>20秒</source>
+        <translation>20s</translation>
+    </message>
+    <message>
+        <source>30秒</source>
+        <translation>30s</translation>
+    </message>
+    <message>
+        <source>60秒</source>
+        <translation>60s</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>电流</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>错误码</source>
+        <translation>Error Code</translation>
+    </message>
+    <message>
+        <source>启用或停止位置数据更新</source>
+        <translation>Enable or stop position data update</translation>
+    </message>
+    <message>
+        <source>启用或停止电流数据更新</source>
+        <translation>Enable or stop current data update</translation>
+    </message>
+    <message>
+        <source>启用或停止温度数据更新</source>
+        <translation>Enable or stop temperature data update</translation>
+    </message>
+    <message>
+        <source>启用或停止错误码数据更新</source>
+        <translation>Enable or stop error code data update</translation>
+    </message>
+    <message>
+        <source>采集</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>继续全部</source>
+        <translation>Resume All</translation>
+    </message>
+    <message>
+        <source>暂停全部</source>
+        <translation>Pause All</translation>
+    </message>
+    <message>
+        <source>清空全部</source>
+        <translation>Clear All</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>位置(指令-反馈)</source>
+        <translation>Position(Cmd-Fb)</translation>
+    </message>
+    <message>
+        <source>力矩(mA)(指令-反馈)</source>
+        <translation>Torque(mA)(Cmd-Fb)</translation>
+    </message>
+    <message>
+        <source>速度(rpm)(指令-反馈)</source>
+        <translation>Speed(rpm)(Cmd-Fb)</translation>
+    </message>
+    <message>
+        <source>电流(mA)</source>
+        <translation>Current(mA)</translation>
+    </message>
+    <message>
+        <source>温度(℃)</source>
+        <translation>Temperature(℃)</translation>
+    </message>
+    <message>
+        <source>触觉(g)</source>
+        <translation>Tactile(g)</translation>
+    </message>
+    <message>
+        <source>拇指</source>
+        <translation>Thumb</translation>
+    </message>
+    <message>
+        <source>食指</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source>中指</source>
+        <translation>Middle</translation>
+    </message>
+    <message>
+        <source>无名指</source>
+        <translation>Ring</translation>
+    </message>
+    <message>
+        <source>小指</source>
+        <translation>Pinky</translation>
+    </message>
+    <message>
+        <source>手心</source>
+        <translation>Palm</translation>
+    </message>
+    <message>
+        <source>手背</source>
+        <translation>Dorsum</translation>
+    </message>
+    <message>
+        <source>反馈</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>命令</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>关节 </source>
+        <translation>Joint </translation>
+    </message>
+    <message>
+        <source>添加曲线</source>
+        <translation>Add Curve</translation>
+    </message>
+    <message>
+        <source>关节</source>
+        <translation>Joint</translation>
+    </message>
+    <message>
+        <source>区域</source>
+        <translation>Area</translation>
+    </message>
+    <message>
+        <source>参数</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>点击左侧矩阵参数添加曲线</source>
+        <translation>Click left matrix parameters to add curves</translation>
+    </message>
+</context>
 </TS>

@@ -1,182 +1,238 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import KaldorBench
 
-// Live table of the joints (position, current, temperature, error code) with
-// the poll switch and the poll interval of the main window.
-Rectangle {
+// Live table of the joints (position, current, temperature, error code),
+// rebuilt from the backend after every poll, with the main window's poll
+// switch and poll interval above it. A click on a cell asks for its curve.
+Item {
     id: root
     required property JointMatrixBackend backend
     signal parameterClicked(var cell)
 
-    readonly property var params: [
-        { id: "position", name: qsTr("位置"), color: "#5E9BE0" },
-        { id: "current", name: qsTr("电流(mA)"), color: "#E0A35E" },
-        { id: "temperature", name: qsTr("温度(℃)"), color: "#D65C5C" },
-        { id: "error", name: qsTr("错误码"), color: "#9A9CA1" }
-    ]
-
-    function listFor(paramId) {
-        if (!root.backend)
-            return []
+    function parameterDisplayName(paramId) {
         switch (paramId) {
-        case "position": return root.backend.allPositions
-        case "current": return root.backend.allCurrents
-        case "temperature": return root.backend.allTemperatures
+        case "position": return qsTr("位置")
+        case "current": return qsTr("电流(mA)")
+        case "temperature": return qsTr("温度(℃)")
+        case "error": return qsTr("错误码")
         }
-        return root.backend.allErrorCodes
+        return paramId
     }
 
-    function cellFor(jointIndex, param) {
-        const list = root.listFor(param.id)
-        const value = (root.backend && root.backend.connected && list.length > jointIndex) ? list[jointIndex] : "--"
-        const yId = "j" + (jointIndex + 1)
-        return {
-            xId: param.id, yId: yId, value: value,
-            status: (param.id === "error" && value !== "--" && value > 0) ? "error" : "normal",
-            chartKey: yId + ":" + param.id,
-            jointIndex: jointIndex + 1,
-            jointName: qsTr("关节") + (jointIndex + 1),
-            paramId: param.id, paramName: param.name, curveColor: param.color,
-            seriesList: [{ id: yId + ":" + param.id, name: param.name, color: param.color, width: 2.0,
-                           source: "poll-" + param.id }]
+    function parameterColor(paramId) {
+        switch (paramId) {
+        case "position": return Theme.curve0
+        case "current": return Theme.curve3
+        case "temperature": return Theme.curve2
         }
+        return Theme.curve7
     }
 
-    color: Theme.surface
-    radius: Theme.dp(6)
-    clip: true
+    // An empty or unreadable field changes nothing; other input is held to the
+    // field's own range, so the button can never set a 1 ms poll.
+    function confirmInterval() {
+        const v = parseInt(pollIntervalEdit.text, 10)
+        if (!isNaN(v))
+            UserMainWindow.mainPollIntervalMs = Math.min(2000, Math.max(50, v))
+        pollIntervalEdit.text = String(UserMainWindow.mainPollIntervalMs)
+    }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: Theme.dp(6)
-        spacing: Theme.dp(4)
+        spacing: Theme.dp(2)
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: Theme.dp(6)
+            Layout.leftMargin: Theme.dp(4)
+            Layout.topMargin: Theme.dp(4)
+            spacing: Theme.dp(4)
 
-            PanelCheckBox {
-                objectName: "pollSwitch"
+            Switch {
+                id: pollTimerSwitch
+                objectName: "pollTimerSwitch"
+                Layout.preferredWidth: Theme.dp(66)
+                Layout.preferredHeight: Theme.dp(22)
+                padding: 0
                 text: qsTr("轮询")
                 checked: UserMainWindow.pollTimerEnabled
-                onToggled: UserMainWindow.pollTimerEnabled = checked
+                onToggled: UserMainWindow.pollTimerEnabled = pollTimerSwitch.checked
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("开启或停止周期采集")
+                indicator: Rectangle {
+                    x: 0
+                    width: Theme.dp(28)
+                    height: Theme.dp(15)
+                    anchors.verticalCenter: parent.verticalCenter
+                    radius: height / 2
+                    color: pollTimerSwitch.checked ? Theme.accent : Theme.elevated
+                    border.width: 1
+                    border.color: pollTimerSwitch.checked ? Theme.accentHover : Theme.border
+                    Rectangle {
+                        width: Theme.dp(11)
+                        height: Theme.dp(11)
+                        radius: width / 2
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: pollTimerSwitch.checked ? parent.width - width - Theme.dp(2) : Theme.dp(2)
+                        color: pollTimerSwitch.checked ? Theme.textOnAccent : Theme.textSecondary
+                    }
+                }
+                contentItem: Text {
+                    leftPadding: Theme.dp(34)
+                    text: pollTimerSwitch.text
+                    color: pollTimerSwitch.checked ? Theme.textPrimary : Theme.textSecondary
+                    font.pixelSize: Theme.dp(9)
+                    font.bold: true
+                    font.family: Theme.fontFamily
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
+
             Text {
                 text: qsTr("间隔(ms)")
                 color: Theme.textSecondary
+                font.pixelSize: Theme.dp(10)
                 font.family: Theme.fontFamily
-                font.pixelSize: Theme.dp(11)
             }
+
             TextField {
-                id: intervalField
-                objectName: "pollIntervalField"
-                Layout.preferredWidth: Theme.dp(52)
+                id: pollIntervalEdit
+                objectName: "pollIntervalEdit"
+                Layout.preferredWidth: Theme.dp(60)
                 Layout.preferredHeight: Theme.dp(22)
-                padding: 0
                 horizontalAlignment: TextInput.AlignHCenter
-                font.pixelSize: Theme.dp(11)
+                font.pixelSize: Theme.dp(10)
+                font.family: Theme.fontFamily
                 color: Theme.textPrimary
-                text: String(UserMainWindow.mainPollIntervalMs)
+                padding: 0
                 validator: IntValidator { bottom: 50; top: 2000 }
+                text: String(UserMainWindow.mainPollIntervalMs)
+                onAccepted: pollIntervalConfirmBtn.clicked()
                 background: Rectangle {
                     color: Theme.elevated
-                    radius: Theme.dp(4)
                     border.width: 1
-                    border.color: intervalField.activeFocus ? Theme.accent : Theme.border
+                    border.color: pollIntervalEdit.activeFocus ? Theme.accentHover : Theme.border
+                    radius: Theme.dp(3)
                 }
-                function apply() {
-                    if (acceptableInput)
-                        UserMainWindow.mainPollIntervalMs = parseInt(text)
-                    text = String(UserMainWindow.mainPollIntervalMs)
+                Connections {
+                    target: UserMainWindow
+                    function onMainPollIntervalMsChanged() {
+                        if (!pollIntervalEdit.activeFocus)
+                            pollIntervalEdit.text = String(UserMainWindow.mainPollIntervalMs)
+                    }
                 }
-                onAccepted: apply()
             }
+
             UserButton {
+                id: pollIntervalConfirmBtn
+                objectName: "pollIntervalConfirmBtn"
                 text: qsTr("确认")
-                onClicked: intervalField.apply()
+                onClicked: root.confirmInterval()
             }
+
             Item { Layout.fillWidth: true }
         }
 
-        // Header row
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 0
-            Text {
-                Layout.preferredWidth: Theme.dp(44)
-                text: qsTr("关节")
-                color: Theme.textSecondary
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.dp(10)
-            }
-            Repeater {
-                model: root.params
-                Text {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    text: modelData.name
-                    horizontalAlignment: Text.AlignHCenter
-                    color: Theme.textSecondary
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.dp(10)
-                }
-            }
-        }
-
-        ListView {
-            id: rows
-            objectName: "jointRows"
+        UniversalMatrixChart {
+            id: jointStateTable
+            objectName: "jointStateTable"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            model: root.backend ? root.backend.jointCount : 0
+            showToolbar: false
+            editable: false
+            cornerLabel: qsTr("关节")
+            rowHeaderWidth: Theme.dp(45)
+            cellWidth: Math.floor(Math.max(Theme.dp(48), (root.width - rowHeaderWidth) / 4))
+            headerHeight: Theme.dp(24)
+            rowHeight: Theme.dp(22)
+            fontSize: Theme.dp(8)
+            maxVisibleColumnCount: 4
+            maxVisibleRowCount: Math.max(1, root.backend ? root.backend.jointCount : 1)
+            chartBorderColor: Theme.border
+            chartColor: "transparent"
+            chartBorderWidth: 0
+            emptyHintText: qsTr("暂无关节数据")
+            headerBg: Theme.elevated
+            headerText: Theme.textSecondary
+            headerBorderColor: Theme.border
+            rowHeaderAltColor: Theme.surface
+            rowHeaderBaseColor: Theme.bg
+            rowHeaderTextColor: Theme.textPrimary
+            cellFallbackBg: Theme.surface
+            cellFallbackText: Theme.textPrimary
+            selectedBorderColorProvider: function(row, column, cell) {
+                return (cell && cell.curveColor) ? cell.curveColor : Theme.highlightColor
+            }
 
-            delegate: RowLayout {
-                id: jointRow
-                required property int index
-                width: rows.width
-                height: Theme.dp(20)
-                spacing: 0
+            function metricColumns() {
+                return ["position", "current", "temperature", "error"].map(function(id) {
+                    return { id: id, name: root.parameterDisplayName(id) }
+                })
+            }
 
-                Text {
-                    Layout.preferredWidth: Theme.dp(44)
-                    text: "J" + (jointRow.index + 1)
-                    color: Theme.textPrimary
-                    font.pixelSize: Theme.dp(10)
+            function jointRows() {
+                const rows = []
+                const count = root.backend ? root.backend.jointCount : 0
+                for (let i = 1; i <= count; ++i)
+                    rows.push({ id: "j" + i, name: qsTr("关节") + i })
+                return rows
+            }
+
+            function valueAt(values, index) {
+                if (!root.backend || !root.backend.connected || !values || index >= values.length)
+                    return "--"
+                return values[index]
+            }
+
+            function appendCell(cells, paramId, jointId, jointIndex, value, status) {
+                const chartKey = jointId + ":" + paramId
+                const name = root.parameterDisplayName(paramId)
+                const color = root.parameterColor(paramId)
+                cells.push({
+                    xId: paramId, yId: jointId, value: value, status: status ? status : "normal",
+                    chartKey: chartKey, jointIndex: jointIndex, jointName: qsTr("关节") + jointIndex,
+                    paramId: paramId, paramName: name, curveColor: color,
+                    seriesList: [{ id: chartKey, name: name, color: color, width: 2.0, source: "poll-" + paramId }]
+                })
+            }
+
+            function rebuild() {
+                const cells = []
+                const count = root.backend ? root.backend.jointCount : 0
+                for (let i = 0; i < count; ++i) {
+                    const jointId = "j" + (i + 1)
+                    const error = valueAt(root.backend.allErrorCodes, i)
+                    appendCell(cells, "position", jointId, i + 1, valueAt(root.backend.allPositions, i), "normal")
+                    appendCell(cells, "current", jointId, i + 1, valueAt(root.backend.allCurrents, i), "normal")
+                    appendCell(cells, "temperature", jointId, i + 1, valueAt(root.backend.allTemperatures, i), "normal")
+                    appendCell(cells, "error", jointId, i + 1, error,
+                               (typeof error === "number" && error > 0) ? "error" : "normal")
                 }
-                Repeater {
-                    model: root.params
-                    Rectangle {
-                        id: cellRect
-                        required property var modelData
-                        readonly property var cell: root.cellFor(jointRow.index, modelData)
-                        objectName: "cell_" + cell.chartKey
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.fillHeight: true
-                        color: cellMouse.containsMouse ? Theme.elevated : "transparent"
-                        radius: Theme.dp(3)
-
-                        Text {
-                            objectName: "cellText"
-                            anchors.centerIn: parent
-                            text: String(cellRect.cell.value)
-                            color: cellRect.cell.status === "error" ? Theme.statusError : Theme.textPrimary
-                            font.family: "Courier New"
-                            font.pixelSize: Theme.dp(10)
-                        }
-                        MouseArea {
-                            id: cellMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: root.parameterClicked(cellRect.cell)
-                        }
+                configure({
+                    title: qsTr("关节状态"),
+                    xAxis: { label: qsTr("参数"), items: metricColumns() },
+                    yAxis: { label: qsTr("关节"), items: jointRows() },
+                    cells: cells,
+                    display: { mode: "value", showUnit: false, showGridLine: true, stickyHeader: true },
+                    appearance: {
+                        emptyCellText: "--", valuePrecision: 0,
+                        valueModeBackground: String(Theme.elevated), valueModeTextColor: String(Theme.textPrimary),
+                        emptyCellTextColor: String(Theme.textSecondary),
+                        noRuleBackground: String(Theme.elevated), noRuleTextColor: String(Theme.textPrimary)
                     }
-                }
+                })
+            }
+
+            Component.onCompleted: rebuild()
+            onCellClicked: function(row, column, cell) { root.parameterClicked(cell) }
+
+            Connections {
+                target: root.backend
+                function onAllJointDataChanged() { jointStateTable.rebuild() }
+                function onJointCountChanged() { jointStateTable.rebuild() }
+                function onConnectedChanged() { jointStateTable.rebuild() }
             }
         }
     }

@@ -193,7 +193,7 @@ void tst_UserMainPage::deviceInformationFills()
     QQuickItem* matrix = itemNamed(root(), "jointStateMatrixPanel");
     QVERIFY(shown(matrix));
     connection_->hand()->SetJointPosition(1, 1500);
-    QTRY_VERIFY_WITH_TIMEOUT(textOf(itemNamed(itemNamed(matrix, "cell_j1:position"), "cellText")).toInt() > 100, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(textOf(itemNamed(itemNamed(matrix, "cell_0_0"), "cellLabel")).toInt() > 100, 5000); // joint 1, position
 
     // A picture of the page with its hand, for the documentation, at the
     // size of a maximized window on a full-HD screen.
@@ -448,7 +448,7 @@ void tst_UserMainPage::areaSwitchesAndMatrixClicks()
 
     // A click on a matrix cell from the firmware page opens page 0 and its curve.
     main_->setCurrentPageIndex(3);
-    QQuickItem* cell = itemNamed(itemNamed(root(), "jointStateMatrixPanel"), "cell_j2:current");
+    QQuickItem* cell = itemNamed(itemNamed(root(), "jointStateMatrixPanel"), "cell_1_1"); // joint 2, current
     QVERIFY(shown(cell));
     QTest::mouseClick(window_, Qt::LeftButton, {}, cell->mapToScene(QPointF(5, 5)).toPoint());
     QCOMPARE(main_->currentPageIndex(), 0);
