@@ -4,6 +4,7 @@
 // from the add popup following the hand, pause all, close and clear. Leaves a
 // screenshot of the page with three live curves.
 
+#include "app/AppContext.h"
 #include "backends/joints/JointCurveBackend.h"
 #include "backends/joints/JointMatrixBackend.h"
 #include "backends/charts/CurveChartBackend.h"
@@ -97,6 +98,8 @@ private:
 void tst_JointPanels::initTestCase()
 {
     sim::reset();
+    // The meshes the build generated beside the tool, for the 3D preview.
+    AppContext::overrideMeshRoot(QStringLiteral(KB_MESH_DIR));
     UserMainWindow::Timings t;
     t.vendorFirstMs = 50;
     t.vendorRetryMs = 200;
