@@ -1,6 +1,7 @@
 #include "backends/ota/OtaBackend.h"
 
 #include "connection/ConnectionBackend.h"
+#include "kaldor/kaldor.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -8,7 +9,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QTextStream>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace corvane::hmi {
@@ -19,6 +20,71 @@ QString toLocalFilePath(const QString& pathOrUrl)
     if (trimmed.isEmpty() || !trimmed.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
         return trimmed;
     return QUrl(trimmed, QUrl::TolerantMode).toLocalFile();
+}
+
+namespace {
+
+// Device text as sent: up to the first NUL, without surrounding blanks.
+QString deviceText(const std::string& bytes)
+{
+    const std::string text(bytes.c_str());
+    return QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+}
+
+QString versionText(const kaldor::Version& v)
+{
+    return QStringLiteral("%1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]);
+}
+
+} // namespace
+
+HandVersionTexts readHandVersion(kaldor::Kaldor& hand)
+{
+    const kaldor::VendorInfo info = hand.GetVendorInfo();
+    HandVersionTexts texts;
+    texts.software = versionText(info.softwareVersion);
+    texts.hardware = versionText(info.hardwareVersion);
+    texts.serialNumber = deviceText(info.serialNumber);
+    if (auto* maker = dynamic_cast<kaldor::PrivateKaldor*>(&hand)) {
+        try {
+            const QString serial = deviceText(maker->GetProductSerialNumber().ToString());
+            if (!serial.isEmpty())
+                texts.serialNumber = serial;
+        } catch (...) {
+            texts.makerSerialFailed = true;
+        }
+    }
+    return texts;
+}
+
+void appendLogLine(QString& log, const QString& message)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!log.isEmpty())
+        log += QLatin1Char('\n');
+    log += QStringLiteral("[%1] %2").arg(stamp, message);
+}
+
+bool writeLogFile(const QString& path, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    // A device or pipe is written in place: replacing it with a regular file
+    // (as a save-and-rename would, given the rights) is never what was asked.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+            return false;
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        return written && file.error() == QFileDevice::NoError;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
 }
 
 OtaBackend::OtaBackend(QObject* parent)
@@ -92,12 +158,43 @@ void OtaBackend::setExitUpgradeCallback(std::function<void()> callback)
 
 void OtaBackend::showLog(const QString& message)
 {
-    const QString line = QStringLiteral("[%1] %2").arg(
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), message);
-    if (!logText_.isEmpty())
-        logText_ += QLatin1Char('\n');
-    logText_ += line;
+    appendLogLine(logText_, message);
     emit logTextChanged();
+}
+
+QString OtaBackend::versionDisplayText() const
+{
+    if (swVersion_.isEmpty() && hwVersion_.isEmpty() && serialNumber_.isEmpty())
+        return tr("软件版本: 未连接 | 硬件版本: 未连接 | 序列号: 未连接");
+    return tr("软件版本: %1 | 硬件版本: %2 | 序列号: %3").arg(swVersion_, hwVersion_, serialNumber_);
+}
+
+void OtaBackend::queryVersion()
+{
+    kaldor::Kaldor* hand = connectBackend_ ? connectBackend_->hand() : nullptr;
+    if (!hand) {
+        showLog(tr("设备未连接"));
+        return;
+    }
+    // The library's update owns the link until its call returns.
+    if (updateRunning_ && updateRunning_()) {
+        showLog(tr("升级进行中，暂不查询版本"));
+        return;
+    }
+    try {
+        const HandVersionTexts texts = readHandVersion(*hand);
+        swVersion_ = texts.software;
+        hwVersion_ = texts.hardware;
+        serialNumber_ = texts.serialNumber;
+    } catch (const std::exception& e) {
+        showLog(tr("查询版本失败: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    } catch (...) {
+        showLog(tr("查询版本失败: %1").arg(QStringLiteral("unknown exception")));
+        return;
+    }
+    emit versionInfoChanged();
+    showLog(tr("软件: %1, 硬件: %2, 序列号: %3").arg(swVersion_, hwVersion_, serialNumber_));
 }
 
 void OtaBackend::clearLog()
@@ -164,20 +261,7 @@ void OtaBackend::onSaveLogFileSelected(const QString& path)
     const QString local = toLocalFilePath(path);
     if (local.isEmpty())
         return;
-    QFile file(local);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        emit warningRequested(tr("错误"), tr("无法保存日志文件！"));
-        return;
-    }
-    bool written = false;
-    {
-        QTextStream out(&file);
-        out << logText_;
-        out.flush();
-        written = out.status() == QTextStream::Ok && file.flush();
-    }
-    file.close();
-    if (!written) {
+    if (!writeLogFile(local, logText_)) {
         emit warningRequested(tr("错误"), tr("无法保存日志文件！"));
         return;
     }

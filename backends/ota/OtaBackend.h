@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace corvane::kaldor {
+class Kaldor;
+}
+
 namespace corvane::hmi {
 
 class ConnectionBackend;
@@ -16,6 +20,26 @@ class ConnectionBackend;
 // '%', '#' and non-ASCII names arrive intact), anything else is only trimmed.
 QString toLocalFilePath(const QString& pathOrUrl);
 
+// The hand's software and hardware versions ("major.minor.patch") and serial
+// number; the maker's serial number replaces the vendor one when the hand has
+// one to give. A failed vendor read throws; a failed maker read only sets
+// makerSerialFailed.
+struct HandVersionTexts
+{
+    QString software;
+    QString hardware;
+    QString serialNumber;
+    bool makerSerialFailed = false;
+};
+HandVersionTexts readHandVersion(kaldor::Kaldor& hand);
+
+// "[yyyy-MM-dd HH:mm:ss] message", appended to a log text on a line of its own.
+void appendLogLine(QString& log, const QString& message);
+
+// Writes a log text to a file as it is, replacing the file only once every
+// byte is on disk; false when any step fails.
+bool writeLogFile(const QString& path, const QString& text);
+
 // Model of the firmware page: the upgrade log, the enable state of the page's
 // buttons and the hand-over of the chosen firmware file to its host, which
 // runs the update itself.
@@ -23,6 +47,10 @@ class OtaBackend : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QString swVersion READ swVersion NOTIFY versionInfoChanged)
+    Q_PROPERTY(QString hwVersion READ hwVersion NOTIFY versionInfoChanged)
+    Q_PROPERTY(QString serialNumber READ serialNumber NOTIFY versionInfoChanged)
+    Q_PROPERTY(QString versionDisplayText READ versionDisplayText NOTIFY versionInfoChanged)
     Q_PROPERTY(bool queryEnabled READ queryEnabled NOTIFY connectedStateChanged)
     Q_PROPERTY(bool startUpdateEnabled READ startUpdateEnabled WRITE setStartUpdateEnabled NOTIFY startUpdateEnabledChanged)
     Q_PROPERTY(bool exitEnabled READ exitEnabled NOTIFY exitEnabledChanged)
@@ -33,6 +61,10 @@ class OtaBackend : public QObject
 public:
     explicit OtaBackend(QObject* parent = nullptr);
 
+    QString swVersion() const { return swVersion_; }
+    QString hwVersion() const { return hwVersion_; }
+    QString serialNumber() const { return serialNumber_; }
+    QString versionDisplayText() const;
     bool queryEnabled() const { return connected_; }
     bool startUpdateEnabled() const { return startUpdateEnabled_; }
     bool exitEnabled() const { return exitEnabled_; }
@@ -49,10 +81,14 @@ public:
     void setConnectBackend(ConnectionBackend* backend);
     void setUpgradeCallback(std::function<void(const QString&)> callback);
     void setExitUpgradeCallback(std::function<void()> callback);
+    // Tells whether the host's firmware update still runs on the hand; the
+    // version query stays off the hand until it has returned.
+    void setUpdateRunningCheck(std::function<bool()> check) { updateRunning_ = std::move(check); }
 
     void onFirmwareFileSelected(const QString& path);
     void onSaveLogFileSelected(const QString& path);
 
+    Q_INVOKABLE void queryVersion();
     Q_INVOKABLE void startUpdate();
     Q_INVOKABLE void exitUpgrade();
     Q_INVOKABLE void saveLog();
@@ -62,6 +98,7 @@ public slots:
     void showLog(const QString& message);
 
 signals:
+    void versionInfoChanged();
     void connectedStateChanged();
     void startUpdateEnabledChanged();
     void exitEnabledChanged();
@@ -76,6 +113,9 @@ private:
     bool handPresent() const;
     void refreshConnectionState();
 
+    QString swVersion_;
+    QString hwVersion_;
+    QString serialNumber_;
     bool connected_ = false;
     bool startUpdateEnabled_ = false;
     bool exitEnabled_ = false;
@@ -85,6 +125,7 @@ private:
     QMetaObject::Connection stateConnection_;
     std::function<void(const QString&)> upgradeCallback_;
     std::function<void()> exitUpgradeCallback_;
+    std::function<bool()> updateRunning_;
 };
 
 } // namespace corvane::hmi

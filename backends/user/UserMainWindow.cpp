@@ -590,6 +590,7 @@ void UserMainWindow::setupStack()
         otaBackend_->setConnectBackend(context->connectionBackend());
         otaBackend_->setUpgradeCallback([this](const QString& path) { startOtaUpdate(path); });
         otaBackend_->setExitUpgradeCallback([this] { exitUpgradeMode(); });
+        otaBackend_->setUpdateRunningCheck([this] { return otaInProgress_.load() || firmwareCallRunning(); });
         otaBackend_->setExitUpgradeButtonVisible(context->productTypeInt() == kProductKaldorM2);
         connect(otaBackend_, &OtaBackend::warningRequested, this, &UserMainWindow::showWarning);
         connect(otaBackend_, &OtaBackend::infoRequested, this, &UserMainWindow::showInfo);

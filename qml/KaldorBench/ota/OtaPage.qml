@@ -67,10 +67,27 @@ Item {
         anchors.margins: Math.round(15 * Theme.scaleFactor)
         spacing: Math.round(10 * Theme.scaleFactor)
 
+        Label {
+            objectName: "versionLine"
+            Layout.fillWidth: true
+            text: root.backend.versionDisplayText
+            // The serial number is device text: shown as it is.
+            textFormat: Text.PlainText
+            color: root.textColor
+            font.pixelSize: Math.round(12 * Theme.scaleFactor)
+            padding: 5
+        }
+
         RowLayout {
             Layout.fillWidth: true
             spacing: Math.round(10 * Theme.scaleFactor)
 
+            OtaActionButton {
+                objectName: "queryVersionButton"
+                text: qsTr("查询版本")
+                enabled: root.backend.queryEnabled
+                onClicked: root.backend.queryVersion()
+            }
             OtaActionButton {
                 objectName: "startUpdateButton"
                 primary: true

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class QFile;
+class QNetworkReply;
+
+namespace corvane::hmi {
+
+class ConnectionBackend;
+
+// Model of the reusable firmware page: the hand's versions, a firmware image
+// from a local file or downloaded over HTTPS, a staged progress and a
+// time-stamped log. Flashing belongs to the owner, who reports its steps
+// through the mark... and handleOtaProgress operations.
+class UniversalOtaBackend : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString swVersion READ swVersion NOTIFY versionInfoChanged)
+    Q_PROPERTY(QString hwVersion READ hwVersion NOTIFY versionInfoChanged)
+    Q_PROPERTY(QString serialNumber READ serialNumber NOTIFY versionInfoChanged)
+    Q_PROPERTY(QString versionDisplayText READ versionDisplayText NOTIFY versionInfoChanged)
+    Q_PROPERTY(QString firmwareUrl READ firmwareUrl WRITE setFirmwareUrl NOTIFY firmwareUrlChanged)
+    Q_PROPERTY(QString firmwareSource READ firmwareSource NOTIFY firmwareInfoChanged)
+    Q_PROPERTY(QString firmwareFileName READ firmwareFileName NOTIFY firmwareInfoChanged)
+    Q_PROPERTY(QString firmwareFilePath READ firmwareFilePath NOTIFY firmwareInfoChanged)
+    Q_PROPERTY(QString firmwareFileSizeText READ firmwareFileSizeText NOTIFY firmwareInfoChanged)
+    Q_PROPERTY(bool queryEnabled READ queryEnabled NOTIFY connectedStateChanged)
+    Q_PROPERTY(bool startUpdateEnabled READ startUpdateEnabled NOTIFY startUpdateEnabledChanged)
+    Q_PROPERTY(bool exitEnabled READ exitEnabled NOTIFY exitEnabledChanged)
+    Q_PROPERTY(bool exitUpgradeButtonVisible READ exitUpgradeButtonVisible WRITE setExitUpgradeButtonVisible NOTIFY exitUpgradeButtonVisibleChanged)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY busyStateChanged)
+    Q_PROPERTY(bool updating READ updating NOTIFY busyStateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyStateChanged)
+    Q_PROPERTY(int progressPercent READ progressPercent NOTIFY progressChanged)
+    Q_PROPERTY(int stageIndex READ stageIndex NOTIFY progressChanged)
+    Q_PROPERTY(QString stageText READ stageText NOTIFY progressChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
+    Q_PROPERTY(QString detailText READ detailText NOTIFY progressChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY progressChanged)
+    Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
+
+public:
+    explicit UniversalOtaBackend(QObject* parent = nullptr);
+
+    QString swVersion() const { return swVersion_; }
+    QString hwVersion() const { return hwVersion_; }
+    QString serialNumber() const { return serialNumber_; }
+    QString versionDisplayText() const;
+    QString firmwareUrl() const { return firmwareUrl_.toString(); }
+    QString firmwareSource() const { return firmwareSource_; }
+    QString firmwareFileName() const { return firmwareFileName_; }
+    QString firmwareFilePath() const { return firmwareFilePath_; }
+    QString firmwareFileSizeText() const { return firmwareFileSizeText_; }
+    bool queryEnabled() const { return queryEnabled_; }
+    bool startUpdateEnabled() const { return startUpdateAllowed_ && !downloading_ && !updating_; }
+    bool exitEnabled() const { return exitEnabled_; }
+    bool exitUpgradeButtonVisible() const { return exitUpgradeButtonVisible_; }
+    bool downloading() const { return downloading_; }
+    bool updating() const { return updating_; }
+    bool busy() const { return downloading_ || updating_; }
+    int progressPercent() const { return progressPercent_; }
+    int stageIndex() const { return stageIndex_; }
+    QString stageText() const { return stageText_; }
+    QString progressText() const { return progressText_; }
+    QString detailText() const { return detailText_; }
+    bool failed() const { return failed_; }
+    QString logText() const { return logText_; }
+    QString downloadPath() const { return downloadPath_; }
+
+    void setFirmwareUrl(const QString& url);
+    void setExitUpgradeButtonVisible(bool visible);
+
+    // The owner's side.
+    void setConnectBackend(ConnectionBackend* backend);
+    void setUpgradeCallback(std::function<void(const QString&)> callback);
+    void setExitUpgradeCallback(std::function<void()> callback);
+    void markUpdateStarted(const QString& path);
+    void handleOtaProgress(int current, int total, int status);
+    void markUpdateFinished(bool success);
+    void markUpdateFailed(const QString& message);
+
+    Q_INVOKABLE void queryVersion();
+    Q_INVOKABLE void startOnlineUpdate();
+    Q_INVOKABLE void startOfflineUpdate();
+    Q_INVOKABLE void exitUpgrade();
+    Q_INVOKABLE void saveLog();
+    Q_INVOKABLE void clearLog();
+    Q_INVOKABLE void onFirmwareFileSelected(const QString& filePath);
+    Q_INVOKABLE void onSaveLogFileSelected(const QString& filePath);
+
+    // "1023 B", "1.0 KB", "1.00 MB"; "-" below zero.
+    static QString formatFileSize(qint64 bytes);
+    // Where a download from url is written: always inside downloadFolder(),
+    // named by the time and the URL's last path component, cleaned.
+    static QString makeDownloadPath(const QUrl& url);
+    static QString downloadFolder();
+    // Only https downloads are taken; tests widen this to reach a local plain server.
+    static void setAllowedSchemesForTesting(const QStringList& schemes);
+
+public slots:
+    void showLog(const QString& message);
+
+signals:
+    void versionInfoChanged();
+    void firmwareUrlChanged();
+    void firmwareInfoChanged();
+    void connectedStateChanged();
+    void startUpdateEnabledChanged();
+    void exitEnabledChanged();
+    void exitUpgradeButtonVisibleChanged();
+    void busyStateChanged();
+    void progressChanged();
+    void logTextChanged();
+    void warningRequested(QString title, QString message);
+    void infoRequested(QString title, QString message);
+    void selectFirmwareFileRequested();
+    void saveLogFileRequested();
+
+private:
+    void startDownload(const QUrl& url);
+    void onDownloadProgress(qint64 received, qint64 total);
+    void onDownloadFinished();
+    void failDownload(const QString& message);
+    void beginUpgrade(const QString& path, const QString& source);
+    void setFirmwareInfo(const QString& path, const QString& source);
+    void setProgress(int percent, int stageIndex, const QString& stageText, const QString& progressText,
+                     const QString& detailText);
+    void setBusy(bool downloading, bool updating);
+    void setStartUpdateAllowed(bool allowed);
+    void setExitEnabled(bool enabled);
+    void refreshConnectionState();
+
+    QString swVersion_;
+    QString hwVersion_;
+    QString serialNumber_;
+    QUrl firmwareUrl_;
+    QString firmwareSource_;
+    QString firmwareFileName_;
+    QString firmwareFilePath_;
+    QString firmwareFileSizeText_;
+    bool queryEnabled_ = false;
+    bool exitEnabled_ = false;
+    bool exitUpgradeButtonVisible_ = false;
+    bool downloading_ = false;
+    bool updating_ = false;
+    int progressPercent_ = 0;
+    int stageIndex_ = 0;
+    QString stageText_;
+    QString progressText_;
+    QString detailText_;
+    bool failed_ = false;
+    QString logText_;
+
+    QPointer<ConnectionBackend> connectBackend_;
+    QMetaObject::Connection stateConnection_;
+    std::function<void(const QString&)> upgradeCallback_;
+    std::function<void()> exitUpgradeCallback_;
+    QNetworkAccessManager* networkManager_ = nullptr;
+    QPointer<QNetworkReply> downloadReply_;
+    QPointer<QFile> downloadFile_;
+    QString downloadPath_;
+    bool startUpdateAllowed_ = false;
+};
+
+} // namespace corvane::hmi

@@ -1,0 +1,164 @@
+// The firmware page model against a simulated hand: the version query and its
+// texts, the query held back during an update, and the log file's save.
+
+#include "backends/ota/OtaBackend.h"
+#include "connection/ConnectionBackend.h"
+#include "kaldor/SimControl.h"
+#include "kaldor/kaldor.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane::hmi;
+namespace kal = corvane::kaldor;
+namespace sim = corvane::kaldor::sim;
+
+class tst_OtaBackend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { sim::reset(); }
+    void freshModel();
+    void queryVersionReadsTheHand_data();
+    void queryVersionReadsTheHand();
+    void queryVersionFailures();
+    void queryHeldBackDuringUpdate();
+    void saveLog();
+    void saveLogFailureIsReported();
+};
+
+void tst_OtaBackend::freshModel()
+{
+    OtaBackend b;
+    QCOMPARE(b.versionDisplayText(), QStringLiteral("软件版本: 未连接 | 硬件版本: 未连接 | 序列号: 未连接"));
+    QVERIFY(!b.queryEnabled() && !b.startUpdateEnabled() && !b.exitEnabled() && !b.exitUpgradeButtonVisible());
+    b.queryVersion();
+    QVERIFY(b.logText().endsWith(QStringLiteral("] 设备未连接")));
+}
+
+void tst_OtaBackend::queryVersionReadsTheHand_data()
+{
+    QTest::addColumn<QString>("vendorSerial");
+    QTest::addColumn<QString>("shownSerial");
+    QTest::newRow("blanks and NULs trimmed") << QStringLiteral("  SN-7 \0\0") << QStringLiteral("SN-7");
+}
+
+void tst_OtaBackend::queryVersionReadsTheHand()
+{
+    sim::HandScript script;
+    script.softwareVersion = kal::Version{2, 10, 255, 9};
+    script.hardwareVersion = kal::Version{1, 0, 3, 0};
+    script.serialNumber = std::string("  SN-7 \0\0", 9);
+    sim::setNextHandScript(script);
+    ConnectionBackend connection;
+    emit connection.sliderConnectionChangedByUser(true);
+    connection.setConnectionState(true);
+    QVERIFY(connection.hand());
+
+    OtaBackend b;
+    b.setConnectBackend(&connection);
+    QVERIFY(b.queryEnabled() && b.startUpdateEnabled());
+    QSignalSpy changed(&b, &OtaBackend::versionInfoChanged);
+    b.queryVersion();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(b.swVersion(), QStringLiteral("2.10.255"));
+    QCOMPARE(b.hwVersion(), QStringLiteral("1.0.3"));
+    // The maker's serial number, when the hand has one, replaces the vendor one.
+    const QString serial = b.serialNumber();
+    QVERIFY(!serial.isEmpty() && !serial.contains(QChar(0)) && serial == serial.trimmed());
+    QVERIFY(b.logText().endsWith(QStringLiteral("软件: 2.10.255, 硬件: 1.0.3, 序列号: %1").arg(serial)));
+    QCOMPARE(b.versionDisplayText(), QStringLiteral("软件版本: 2.10.255 | 硬件版本: 1.0.3 | 序列号: %1").arg(serial));
+
+    // After a disconnect the texts stay.
+    emit connection.sliderConnectionChangedByUser(false);
+    QTRY_VERIFY(!b.queryEnabled());
+    QCOMPARE(b.swVersion(), QStringLiteral("2.10.255"));
+}
+
+void tst_OtaBackend::queryVersionFailures()
+{
+    ConnectionBackend connection;
+    emit connection.sliderConnectionChangedByUser(true);
+    connection.setConnectionState(true);
+    QVERIFY(connection.hand());
+    OtaBackend b;
+    b.setConnectBackend(&connection);
+    sim::Fault fault;
+    fault.operation = "GetVendorInfo";
+    fault.message = "bus off";
+    sim::addFault(*connection.hand(), fault);
+    QSignalSpy changed(&b, &OtaBackend::versionInfoChanged);
+    b.queryVersion();
+    QCOMPARE(changed.count(), 0);
+    QVERIFY2(b.logText().endsWith(QStringLiteral("查询版本失败: bus off")), qPrintable(b.logText()));
+    QCOMPARE(b.swVersion(), QString());
+}
+
+void tst_OtaBackend::queryHeldBackDuringUpdate()
+{
+    ConnectionBackend connection;
+    emit connection.sliderConnectionChangedByUser(true);
+    connection.setConnectionState(true);
+    kal::Kaldor* hand = connection.hand();
+    QVERIFY(hand);
+    OtaBackend b;
+    b.setConnectBackend(&connection);
+    bool updating = true;
+    b.setUpdateRunningCheck([&] { return updating; });
+    sim::clearJournal();
+    b.queryVersion();
+    QCOMPARE(sim::journalCount("GetVendorInfo"), 0);
+    QVERIFY(b.logText().endsWith(QStringLiteral("升级进行中，暂不查询版本")));
+    updating = false;
+    b.queryVersion();
+    QCOMPARE(sim::journalCount("GetVendorInfo"), 1);
+}
+
+void tst_OtaBackend::saveLog()
+{
+    OtaBackend b;
+    QSignalSpy info(&b, &OtaBackend::infoRequested);
+    QSignalSpy request(&b, &OtaBackend::saveLogFileRequested);
+    b.saveLog();
+    QCOMPARE(request.count(), 0);
+    QCOMPARE(info.count(), 1);
+    QCOMPARE(info.at(0).at(1).toString(), QStringLiteral("日志为空，无需保存"));
+
+    b.showLog(QStringLiteral("第一行"));
+    b.showLog(QStringLiteral("second"));
+    const QString saved = b.logText();
+    b.saveLog();
+    QCOMPARE(request.count(), 1);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/日志 #1 %.txt");
+    b.onSaveLogFileSelected(QUrl::fromLocalFile(path).toString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), saved);
+    QCOMPARE(info.last().at(1).toString(), QStringLiteral("日志保存成功！"));
+    QVERIFY(b.logText().endsWith(QStringLiteral("日志已保存: %1").arg(path)));
+}
+
+void tst_OtaBackend::saveLogFailureIsReported()
+{
+    // A file that cannot be written is reported, never announced as saved.
+    OtaBackend b;
+    b.showLog(QStringLiteral("line"));
+    const QString before = b.logText();
+    QSignalSpy warning(&b, &OtaBackend::warningRequested);
+    QSignalSpy info(&b, &OtaBackend::infoRequested);
+    QTemporaryDir dir;
+    const QString blocked = dir.path() + QStringLiteral("/no-such-folder/x.txt");
+    b.onSaveLogFileSelected(blocked);
+    QCOMPARE(warning.count(), 1);
+    QCOMPARE(warning.at(0).at(1).toString(), QStringLiteral("无法保存日志文件！"));
+    QCOMPARE(info.count(), 0);
+    QCOMPARE(b.logText(), before);
+    QVERIFY(writeLogFile(QStringLiteral("/dev/full"), QStringLiteral("x")) == false);
+}
+
+QTEST_GUILESS_MAIN(tst_OtaBackend)
+#include "tst_otabackend.moc"
