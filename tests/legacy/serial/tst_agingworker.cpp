@@ -8,6 +8,7 @@
 #include "serialsim/SimVarkoHand.h"
 #include "support/SimDeviceThread.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -106,6 +107,23 @@ private slots:
         QCOMPARE(doc.read(4, 5).toDouble(), 0.0);
         QCOMPARE(doc.read(5, 2).toDouble(), 7.0);
         QVERIFY(!doc.read(6, 1).isValid());
+
+        // The formats, as a spreadsheet program reads them: 51 hot (yellow
+        // fill, thin border), 50 normal (16 pt), the header 16 pt.
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import openpyxl,sys\n"
+                                     "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                     "for c in ('B4','C4','A1'):\n"
+                                     "  x=ws[c]; print(c, x.fill.fill_type, str(x.fill.fgColor.rgb)[-6:], x.border.left.style, x.font.sz)\n"),
+                      path});
+        QVERIFY(python.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 3, qPrintable(QString::fromUtf8(python.readAllStandardError())));
+        QCOMPARE(lines[0], QStringLiteral("B4 solid FFFF00 thin 11.0"));
+        QCOMPARE(lines[1], QStringLiteral("C4 None 000000 None 16.0"));
+        QCOMPARE(lines[2], QStringLiteral("A1 None 000000 None 16.0"));
     }
 
     void writerStopSavesWithoutResult()
