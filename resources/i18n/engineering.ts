@@ -12,8 +12,72 @@
         <translation>Notice</translation>
     </message>
     <message>
-        <source>设备无响应，已断开连接</source>
-        <translation>The device does not respond and has been disconnected.</translation>
+        <source>%1暂不支持</source>
+        <translation>%1 not supported yet</translation>
+    </message>
+    <message>
+        <source>动作播放</source>
+        <translation>Action Playback</translation>
+    </message>
+    <message>
+        <source>未连接设备，请先连接</source>
+        <translation>No device connected, please connect first</translation>
+    </message>
+    <message>
+        <source>当前手柄类型不支持位置下发</source>
+        <translation>The current controller type does not support position dispatch</translation>
+    </message>
+    <message>
+        <source>老化测试</source>
+        <translation>Aging Test</translation>
+    </message>
+    <message>
+        <source>当前连接不支持位置+速度+力矩下发</source>
+        <translation>Current connection does not support position+speed+torque command</translation>
+    </message>
+    <message>
+        <source>当前产品不支持使能/失能</source>
+        <translation>Current product does not support enable/disable</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Save Successful</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save Failed</translation>
+    </message>
+    <message>
+        <source>预设动作</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>当前手柄类型不支持预设动作播放</source>
+        <translation>The current controller type does not support preset playback</translation>
+    </message>
+    <message>
+        <source>阻力测试仅支持 10 轴（Kaldor M1）与 20 轴（KM4 M）产品。</source>
+        <translation>Resistance test only supports 10-axis (Kaldor M1) and 20-axis (KM4 M) products.</translation>
+    </message>
+    <message>
+        <source>无法获取 KM4_M 设备句柄。</source>
+        <translation>Unable to get KM4_M device handle.</translation>
+    </message>
+    <message>
+        <source>当前连接不支持 Private 接口。</source>
+        <translation>The current connection does not support the Private interface.</translation>
+    </message>
+    <message>
+        <source>升级完成，正在尝试重新连接...</source>
+        <translation>Upgrade completed, attempting to reconnect...</translation>
+    </message>
+    <message>
+        <source>固件升级进行中，请等待升级结束</source>
+        <translation>A firmware update is running; please wait until it has ended</translation>
     </message>
 </context>
 <context>
@@ -29,6 +93,10 @@
     <message>
         <source>调试界面</source>
         <translation>Debug</translation>
+    </message>
+    <message>
+        <source>多设备测试</source>
+        <translation>Multi-Device Aging Test</translation>
     </message>
 </context>
 <context>
@@ -146,6 +214,150 @@
     <message>
         <source>未刷新</source>
         <translation>Not refreshing</translation>
+    </message>
+</context>
+<context>
+    <name>corvane::hmi::DialogRouter</name>
+    <message>
+        <source>保存日志文件</source>
+        <translation>Save Log File</translation>
+    </message>
+    <message>
+        <source>保存 CSV 文件</source>
+        <translation>Save CSV File</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV Files (*.csv)</translation>
+    </message>
+    <message>
+        <source>保存日志</source>
+        <translation>Save Log</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text Files (*.txt)</translation>
+    </message>
+    <message>
+        <source>选择限位文件</source>
+        <translation>Select Limit File</translation>
+    </message>
+    <message>
+        <source>选择固件文件</source>
+        <translation>Select Firmware File</translation>
+    </message>
+    <message>
+        <source>固件文件 (*.bin)</source>
+        <translation>Firmware Files (*.bin)</translation>
+    </message>
+    <message>
+        <source>输入弹窗</source>
+        <translation>Input Dialog</translation>
+    </message>
+    <message>
+        <source>请输入动作名称:</source>
+        <translation>Please enter the action name:</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>无法打开文件进行保存</source>
+        <translation>Unable to open file for saving</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>日志保存成功</source>
+        <translation>Log saved successfully</translation>
+    </message>
+</context>
+<context>
+    <name>AxisActual</name>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>当前位置</source>
+        <translation>Current Position</translation>
+    </message>
+    <message>
+        <source>标零</source>
+        <translation>Zero Calibration</translation>
+    </message>
+    <message>
+        <source>详情</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>最小限位</source>
+        <translation>Minimum Limit</translation>
+    </message>
+    <message>
+        <source>最大限位</source>
+        <translation>Maximum Limit</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>清空限位</source>
+        <translation>Clear Limits</translation>
+    </message>
+</context>
+<context>
+    <name>AxisSimple</name>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>当前</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>详情</source>
+        <translation>Details</translation>
+    </message>
+</context>
+<context>
+    <name>AxisPlotPage</name>
+    <message>
+        <source>缓存大小：</source>
+        <translation>Buffer Size:</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>实时位置（位置/时间）</source>
+        <translation>Real-time Position (Position/Time)</translation>
+    </message>
+    <message>
+        <source>实时温度（温度/时间）</source>
+        <translation>Real-time Temperature (Temperature/Time)</translation>
+    </message>
+    <message>
+        <source>实时电流（电流/时间）</source>
+        <translation>Real-time Current (Current/Time)</translation>
+    </message>
+    <message>
+        <source>1/4095 步</source>
+        <translation>1/4095 Step</translation>
     </message>
 </context>
 </TS>

@@ -688,6 +688,18 @@ void TstCorvMainWindow::englishTexts()
     QQuickItem* nav = findItem(pageWindow(*window_)->contentItem(), QStringLiteral("navButton1"));
     QVERIFY(nav);
     QCOMPARE(nav->property("text").toString(), QStringLiteral("Calibration"));
+    QQuickItem* aging = findItem(pageWindow(*window_)->contentItem(), QStringLiteral("navButton3"));
+    QVERIFY(aging);
+    QCOMPARE(aging->property("text").toString(), QStringLiteral("Multi-Device Aging Test"));
+    QQuickItem* tile = findItem(pageWindow(*window_)->contentItem(), QStringLiteral("calibrationTile0"));
+    QVERIFY(tile);
+    QQuickItem* homing = findItem(tile, QStringLiteral("homingButton"));
+    QVERIFY(homing);
+    QCOMPARE(homing->property("text").toString(), QStringLiteral("Zero Calibration"));
+    // The window's own messages are translated when they are raised.
+    QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
+    emit window_->mainPageBackend()->allPositionSetRequested({1, 2});
+    QCOMPARE(warnings.first().at(1).toString(), QStringLiteral("No device connected, please connect first"));
     QCoreApplication::removeTranslator(&english);
 }
 
