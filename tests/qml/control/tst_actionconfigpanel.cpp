@@ -1,0 +1,394 @@
+// The action configuration panel on a real display (Xvfb), inside the user
+// main page against the simulated hand: the tabs, the preset tiles, the
+// configured rows with their eight-row limit and number parsing, the record
+// switch and the tester's start and stop.
+
+#include "backends/control/ActionConfigService.h"
+#include "backends/control/ControlPanelBackend.h"
+#include "backends/user/UserMainWindow.h"
+#include "connection/ConnectionBackend.h"
+#include "kaldor/SimControl.h"
+#include "kaldor/kaldor.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
+
+using namespace corvane::hmi;
+namespace kal = corvane::kaldor;
+namespace sim = corvane::kaldor::sim;
+
+namespace {
+
+void collect(QObject* item, const QString& name, QList<QObject*>& out)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        out << item;
+    if (auto* quick = qobject_cast<QQuickItem*>(item)) {
+        for (QQuickItem* child : quick->childItems())
+            collect(child, name, out);
+    }
+    for (QObject* child : item->children())
+        if (!qobject_cast<QQuickItem*>(child))
+            collect(child, name, out);
+}
+
+QQuickItem* itemNamed(QObject* root, const QString& name)
+{
+    QList<QObject*> out;
+    collect(root, name, out);
+    return out.isEmpty() ? nullptr : qobject_cast<QQuickItem*>(out.first());
+}
+
+bool shown(QQuickItem* item)
+{
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
+}
+
+QString lastLog(const ControlPanelBackend& hub)
+{
+    const QStringList lines = hub.logText().split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().mid(11);
+}
+
+} // namespace
+
+class tst_ActionConfigPanel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void presetTiles();
+    void configuredRows();
+    void intervalParsing();
+    void recordSwitch();
+    void testerStartAndStop();
+    void sequenceSteps();
+    void sequencePlay();
+
+private:
+    QQuickItem* panel() const { return itemNamed(window_->contentItem(), "actionConfigPanel"); }
+    ControlPanelBackend& hub() const { return *main_->controlPanelBackend(); }
+    void click(QQuickItem* item)
+    {
+        QVERIFY(shown(item));
+        QTest::mouseClick(window_, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    QObject* dialog(const QString& name) const
+    {
+        QList<QObject*> out;
+        collect(panel(), name, out);
+        return out.isEmpty() ? nullptr : out.first();
+    }
+    QQuickItem* inDialog(const QString& dialogName, const QString& name) const
+    {
+        return itemNamed(dialog(dialogName)->property("contentItem").value<QQuickItem*>(), name);
+    }
+    QQuickItem* card(int i) const { return itemNamed(panel(), QStringLiteral("stepCard%1").arg(i)); }
+    QStringList stepNames() const
+    {
+        QStringList out;
+        for (const QVariant& v : hub().sequenceSteps())
+            out << v.toMap().value("name").toString();
+        return out;
+    }
+    void addStep(int sourceIndex, const QString& delay)
+    {
+        QObject* d = dialog("addStepDialog");
+        click(itemNamed(panel(), "addStepCard"));
+        QTRY_VERIFY(d->property("visible").toBool());
+        inDialog("addStepDialog", "addStepSourceCombo")->setProperty("currentIndex", sourceIndex);
+        inDialog("addStepDialog", "addStepDelayField")->setProperty("text", delay);
+        QMetaObject::invokeMethod(d, "accept");
+        QTRY_VERIFY(!d->property("visible").toBool());
+    }
+    // A user's pick: the combo's index moves, then it reports the activation.
+    static void pick(QQuickItem* combo, int index)
+    {
+        combo->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, index));
+    }
+    QQuickItem* row(int i) const { return itemNamed(panel(), QStringLiteral("entryRow%1").arg(i)); }
+    int rowCount() const
+    {
+        int n = 0;
+        while (row(n))
+            ++n;
+        return n;
+    }
+
+    std::unique_ptr<UserMainWindow> main_;
+    QQuickWindow* window_ = nullptr;
+};
+
+void tst_ActionConfigPanel::initTestCase()
+{
+    sim::reset();
+    setHubExecutableDirForTests(qEnvironmentVariable("KB_SOURCE_DIR"));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir(data + "/actions").removeRecursively();
+    UserMainWindow::Timings t;
+    t.vendorFirstMs = 20;
+    t.vendorRetryMs = 150;
+    UserMainWindow::setTimingsForTesting(t);
+    main_ = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
+    window_ = qobject_cast<QQuickWindow*>(main_->findChild<QQmlApplicationEngine*>()->rootObjects().first());
+    QVERIFY(window_);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    window_->resize(1200, 800);
+    // The panel gets the page's width: the curve column and the hub stand aside.
+    window_->setProperty("curveColumnVisible", false);
+    window_->setProperty("controlHubVisible", false);
+    QVERIFY(shown(panel()));
+    QTRY_VERIFY(panel()->width() > 700);
+    auto* connection = main_->connectionBackend();
+    connection->setProductIndex(0);
+    emit connection->sliderConnectionChangedByUser(true);
+    QVERIFY(QTest::qWaitFor([this] { return main_->vendorInfoReceived(); }, 5000));
+}
+
+void tst_ActionConfigPanel::cleanupTestCase()
+{
+    main_.reset();
+    UserMainWindow::setTimingsForTesting(UserMainWindow::Timings{});
+    setHubExecutableDirForTests(QString());
+}
+
+void tst_ActionConfigPanel::presetTiles()
+{
+    QCOMPARE(panel()->property("currentTab").toInt(), 0);
+    QTRY_VERIFY(itemNamed(panel(), "presetTile17"));
+    QVERIFY(!itemNamed(panel(), "presetTile18"));
+    QCOMPARE(itemNamed(itemNamed(panel(), "presetTile0"), "presetIcon")->property("text").toString(), QString("AllZero"));
+    QCOMPARE(itemNamed(itemNamed(panel(), "presetTile1"), "presetName")->property("text").toString(), QString("张开手"));
+    const int handId = sim::handId(*main_->connectionBackend()->hand());
+    sim::clearJournal();
+    click(itemNamed(panel(), "presetTile2"));
+    QCOMPARE(hub().selectedBuiltinPresetIndex(), 2);
+    QCOMPARE(itemNamed(panel(), "presetTile2")->property("selected").toBool(), true);
+    QTRY_VERIFY(!sim::journalTexts(handId).empty());
+    bool played = false;
+    for (const std::string& line : sim::journalTexts(handId))
+        played = played || line == "SetHandGesture(gesture=2)";
+    QVERIFY(played);
+    QCOMPARE(lastLog(hub()), QString("已应用内置预设: 拳头1"));
+    // A product change shows the new product's tiles, none highlighted.
+    hub().initForProduct(kal::ProductType::KaldorM2);
+    QTRY_VERIFY(!itemNamed(panel(), "presetTile4"));
+    QCOMPARE(itemNamed(panel(), "presetTile2")->property("selected").toBool(), false);
+    hub().initForProduct(kal::ProductType::KaldorM1);
+    hub().initControlModes(kal::ProductType::KaldorM1);
+}
+
+void tst_ActionConfigPanel::configuredRows()
+{
+    click(itemNamed(panel(), "tab1"));
+    QCOMPARE(panel()->property("currentTab").toInt(), 1);
+    QTRY_COMPARE(rowCount(), 4);
+    QCOMPARE(itemNamed(row(0), "actCombo")->property("currentText").toString(), QString("None"));
+    QCOMPARE(itemNamed(row(0), "actInterval")->property("text").toString(), QString("1000"));
+    QVERIFY(!itemNamed(row(3), "removeDot")->isVisible());
+    auto* strip = itemNamed(panel(), "actionStrip");
+    for (int i = 5; i <= 8; ++i) {
+        // The strip is dragged to its end, where the add dot is.
+        strip->setProperty("contentX", std::max(0.0, strip->property("contentWidth").toDouble() - strip->width()));
+        click(itemNamed(panel(), "addDot"));
+        QTRY_COMPARE(rowCount(), i);
+    }
+    QTRY_COMPARE(rowCount(), 8);
+    QVERIFY(!itemNamed(panel(), "addDot")->isVisible());
+    QVERIFY(itemNamed(row(4), "removeDot")->isVisible());
+    QCOMPARE(hub().actionEntries().size(), 8);
+    // Remove row 6: the rows renumber and the add dot comes back.
+    strip->setProperty("contentX", std::max(0.0, strip->property("contentWidth").toDouble() - strip->width()));
+    auto* dot = itemNamed(row(5), "removeDot");
+    QVERIFY(dot);
+    QTest::mouseClick(window_, Qt::LeftButton, {}, dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2)).toPoint());
+    QTRY_COMPARE(hub().actionEntries().size(), 7);
+    QTRY_VERIFY(itemNamed(panel(), "addDot")->isVisible());
+    strip->setProperty("contentX", 0);
+    for (int i = 7; i > 4; --i)
+        hub().removeActionEntry(i - 1);
+    QTRY_COMPARE(rowCount(), 4);
+
+    // Picking an action commits it with the interval typed in the same row.
+    auto* combo = itemNamed(row(1), "actCombo");
+    auto* interval = itemNamed(row(1), "actInterval");
+    interval->setProperty("text", "2500");
+    const int fist = hub().actionNames().indexOf("握拳");
+    QVERIFY(fist > 0);
+    pick(combo, fist);
+    QCOMPARE(hub().actionEntries().at(1).toMap().value("name").toString(), QString("握拳"));
+    QCOMPARE(hub().actionEntries().at(1).toMap().value("interval").toInt(), 2500);
+}
+
+void tst_ActionConfigPanel::intervalParsing()
+{
+    struct Case {
+        QString typed;
+        int stored;
+    };
+    const QList<Case> cases{{"abc", 1000}, {"0", 1000}, {"", 1000}, {"250ms", 250}, {"-5", -5}, {" 42", 42}};
+    auto* interval = itemNamed(row(2), "actInterval");
+    for (const Case& c : cases) {
+        interval->forceActiveFocus();
+        interval->setProperty("text", c.typed);
+        panel()->forceActiveFocus(); // leaving the field commits it
+        QCOMPARE(hub().actionEntries().at(2).toMap().value("interval").toInt(), c.stored);
+        QCOMPARE(interval->property("text").toString(), c.typed); // the field keeps what was typed
+    }
+    // The repeat field refuses a minus sign and a seventh digit.
+    auto* repeat = itemNamed(panel(), "repeatEdit");
+    repeat->forceActiveFocus();
+    repeat->setProperty("text", "");
+    for (char ch : QByteArray("-1234567"))
+        QTest::keyClick(window_, ch);
+    QCOMPARE(repeat->property("text").toString(), QString("123456"));
+    repeat->setProperty("text", "1");
+    panel()->forceActiveFocus();
+}
+
+void tst_ActionConfigPanel::recordSwitch()
+{
+    auto* box = itemNamed(panel(), "recordCheck");
+    auto* path = itemNamed(panel(), "recordPathText");
+    QCOMPARE(path->property("text").toString(), QString());
+    click(box);
+    QTRY_VERIFY(hub().actionCsvLogEnabled());
+    QTRY_VERIFY(path->property("text").toString().endsWith("_action.csv"));
+    // Switched off from elsewhere: the box follows the backend.
+    hub().setActionCsvLogEnabled(false);
+    QTRY_COMPARE(box->property("checked").toBool(), false);
+    QCOMPARE(path->property("text").toString(), QString());
+}
+
+void tst_ActionConfigPanel::testerStartAndStop()
+{
+    auto* button = itemNamed(panel(), "startStopButton");
+    auto* label = itemNamed(panel(), "startStopLabel");
+    QCOMPARE(label->property("text").toString(), QString("开始"));
+    QCOMPARE(itemNamed(panel(), "testerCountText")->property("text").toString(), QString("已运行: 0次"));
+    // Every row at "None": the start is refused.
+    for (int i = 0; i < 4; ++i)
+        hub().setActionEntry(i, "None", 200);
+    click(button);
+    QCOMPARE(lastLog(hub()), QString("开始失败：没有选择任何动作"));
+    QCOMPARE(label->property("text").toString(), QString("开始"));
+
+    // A typed interval is committed by the click that starts the run.
+    auto* combo = itemNamed(row(0), "actCombo");
+    pick(combo, hub().actionNames().indexOf("张开手"));
+    auto* interval = itemNamed(row(0), "actInterval");
+    interval->forceActiveFocus();
+    interval->setProperty("text", "300");
+    click(itemNamed(panel(), "infiniteCheck"));
+    QVERIFY(!itemNamed(panel(), "repeatEdit")->isEnabled());
+    click(button);
+    QCOMPARE(hub().actionEntries().at(0).toMap().value("interval").toInt(), 300);
+    QTRY_COMPARE(label->property("text").toString(), QString("停止"));
+    QTRY_VERIFY_WITH_TIMEOUT(hub().testerCount() >= 2, 5000);
+    QTRY_VERIFY(itemNamed(panel(), "testerCountText")->property("text").toString().startsWith("已运行: "));
+    click(button);
+    QTRY_COMPARE(label->property("text").toString(), QString("开始"));
+    QVERIFY(!hub().testerRunning());
+    QCOMPARE(lastLog(hub()), QString("测试停止"));
+}
+
+void tst_ActionConfigPanel::sequenceSteps()
+{
+    click(itemNamed(panel(), "tab2"));
+    QTRY_VERIFY(shown(itemNamed(panel(), "seqToolbarFlick")));
+    hub().seqClearSteps();
+    QTRY_VERIFY(!card(0));
+    QVERIFY(shown(itemNamed(panel(), "addStepCard")));
+
+    // The sources are fetched at every opening: actions first, then presets.
+    const QVariantList sources = hub().seqGetAvailableSources();
+    const int fist = [&] {
+        for (int i = 0; i < sources.size(); ++i)
+            if (sources.at(i).toMap().value("name").toString() == "握拳")
+                return i;
+        return -1;
+    }();
+    QVERIFY(fist >= 0);
+    addStep(fist, "300");
+    addStep(fist, "");      // an empty field gives the usual 500 ms, not 0
+    addStep(fist, "60000");
+    QTRY_VERIFY(card(2));
+    QCOMPARE(hub().sequenceSteps().at(0).toMap().value("delay").toInt(), 300);
+    QCOMPARE(hub().sequenceSteps().at(1).toMap().value("delay").toInt(), 500);
+    QCOMPARE(hub().sequenceSteps().at(2).toMap().value("delay").toInt(), 60000);
+    QCOMPARE(itemNamed(card(1), "stepDelay")->property("text").toString(), QString("500ms"));
+    QCOMPARE(itemNamed(card(0), "stepName")->property("text").toString(), QString("握拳"));
+
+    // Arrows: the first card cannot move up, the last cannot move down.
+    hub().seqSetStepDelay(0, 111);
+    QTRY_COMPARE(itemNamed(card(0), "stepDelay")->property("text").toString(), QString("111ms"));
+    click(itemNamed(card(0), "stepUp"));
+    QCOMPARE(hub().sequenceSteps().at(0).toMap().value("delay").toInt(), 111);
+    QCOMPARE(itemNamed(card(2), "stepDown")->property("color").value<QColor>(), QColor("#333333")); // greyed
+    click(itemNamed(card(0), "stepDown"));
+    QTRY_COMPARE(hub().sequenceSteps().at(1).toMap().value("delay").toInt(), 111);
+    QTRY_VERIFY(card(1));
+    click(itemNamed(card(1), "stepRemove"));
+    QTRY_COMPARE(hub().sequenceSteps().size(), 2);
+
+    // Clearing asks first; Cancel keeps the steps.
+    QObject* clear = dialog("seqClearConfirmDialog");
+    click(itemNamed(panel(), "seqClearButton"));
+    QTRY_VERIFY(clear->property("visible").toBool());
+    QMetaObject::invokeMethod(clear, "reject");
+    QTRY_VERIFY(!clear->property("visible").toBool());
+    QCOMPARE(hub().sequenceSteps().size(), 2);
+    click(itemNamed(panel(), "seqClearButton"));
+    QTRY_VERIFY(clear->property("visible").toBool());
+    QMetaObject::invokeMethod(clear, "accept");
+    QTRY_COMPARE(hub().sequenceSteps().size(), 0);
+}
+
+void tst_ActionConfigPanel::sequencePlay()
+{
+    hub().seqClearSteps();
+    const QVariantList sources = hub().seqGetAvailableSources();
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString name = sources.at(i).toMap().value("name").toString();
+            if (sources.at(i).toMap().value("source").toString() != "action")
+                continue;
+            if ((k == 0 && name == "张开手") || (k == 1 && name == "握拳"))
+                addStep(i, "400");
+        }
+    }
+    QTRY_COMPARE(hub().sequenceSteps().size(), 2);
+    auto* play = itemNamed(panel(), "seqPlayButton");
+    QCOMPARE(play->property("text").toString(), QString("播放"));
+    click(itemNamed(panel(), "seqLoopCheck"));
+    QVERIFY(!itemNamed(panel(), "seqRepeatField")->isEnabled());
+    click(play);
+    QTRY_COMPARE(play->property("text").toString(), QString("停止"));
+    QCOMPARE(play->property("variant").toString(), QString("danger"));
+    QTRY_VERIFY(card(1)->property("isPlaying").toBool());
+    QTRY_VERIFY(card(0)->property("isPlaying").toBool()); // the loop comes round again
+    const QImage shot = window_->grabWindow();
+    QVERIFY(!shot.isNull());
+    QDir().mkpath(QDir::currentPath() + "/screenshots");
+    QVERIFY(shot.save(QDir::currentPath() + "/screenshots/action_config_sequences.png"));
+    click(play);
+    QTRY_COMPARE(play->property("text").toString(), QString("播放"));
+    QVERIFY(!hub().seqPlayerRunning());
+    QVERIFY(!card(0)->property("isPlaying").toBool());
+}
+
+QTEST_MAIN(tst_ActionConfigPanel)
+#include "tst_actionconfigpanel.moc"
