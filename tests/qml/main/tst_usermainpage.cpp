@@ -225,10 +225,10 @@ void tst_UserMainPage::rightColumnFitsAtDesignSize()
     QQuickItem* actions = itemNamed(root(), "actionConfigPanel");
     QVERIFY(shown(actions));
     QVERIFY2(actions->width() < 160, qPrintable(QString::number(actions->width())));
-    for (const char* name : {"gestureOpenButton", "gestureFistButton", "stopAllButton"}) {
-        QQuickItem* button = itemNamed(actions, name);
-        QVERIFY(shown(button));
-        QVERIFY2(inside(button, actions), name);
+    for (const char* name : {"tab0", "tab1", "presetTile0"}) {
+        QQuickItem* item = itemNamed(actions, name);
+        QVERIFY(shown(item));
+        QVERIFY2(inside(item, actions), name);
     }
 
     // The raw tactile picture of the connected KaldorM1 beside its seven force cards.
