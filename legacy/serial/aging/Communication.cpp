@@ -310,7 +310,7 @@ void Communication::waitForCoolDown(int threshold)
         const std::vector<int8_t> sample = sampleCopy();
         if (std::none_of(sample.begin(), sample.end(), [threshold](int8_t t) { return t > threshold; }))
             break;
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kCoolDownLimitMs)) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(coolDownLimitMs.load())) {
             // The timer belongs to the worker's thread: stop it there.
             QMetaObject::invokeMethod(this, [this] { actionTimer->stop(); }, Qt::QueuedConnection);
             break;

@@ -65,6 +65,8 @@ public:
     varko::VarkoHandController* controller() const { return hand.get(); }
     // Seconds since the epoch; tests of the two-hour limit replace it.
     void setSecondsClock(std::function<qint64()> clock) { secondsClock = std::move(clock); }
+    // How long the cool-down watcher waits before it stops the action timer.
+    void setCoolDownLimitMs(int ms) { coolDownLimitMs = ms; }
 
 signals:
     void send_port_nums(QStringList names);
@@ -119,4 +121,5 @@ private:
     std::thread watcher;
     std::atomic<bool> watcherStop {false};
     std::function<qint64()> secondsClock;
+    std::atomic<int> coolDownLimitMs {kCoolDownLimitMs};
 };

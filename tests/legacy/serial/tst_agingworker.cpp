@@ -292,6 +292,32 @@ private slots:
         QCOMPARE(rig.status.last().first().toInt(), 8); // 61 was above 50 at its sample
     }
 
+    // A motor that stays hot: the watcher gives up, stops the action timer on
+    // the worker's thread and leaves the test running; pause and resume
+    // restart the timer.
+    void coolDownTimeoutStopsTheActions()
+    {
+        Rig rig;
+        QVERIFY(rig.connectHand());
+        rig.worker.setCoolDownLimitMs(200);
+        rig.sim.run([](SimVarkoHand& d) { d.setTemperature(1, 70); });
+        rig.worker.timer_update();
+        QVERIFY(QTest::qWaitFor([&] { return rig.worker.controller()->temperatures[0] == 70; }, 3000));
+        rig.worker.timer_update();
+        rig.worker.start_test(parameters(100000, 10, {action(500)}));
+        QVERIFY(QTest::qWaitFor([&] { return rig.worker.isCoolingDown(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !rig.worker.isCoolingDown(); }, 5000));
+        QTest::qWait(50); // the posted stop runs
+        const int cycles = rig.worker.cycles();
+        QTest::qWait(150);
+        QCOMPARE(rig.worker.cycles(), cycles);
+        QVERIFY(rig.worker.isRunning());
+        rig.worker.stop_test(1);
+        rig.worker.stop_test(2);
+        QVERIFY(QTest::qWaitFor([&] { return rig.worker.cycles() > cycles; }, 3000));
+        rig.worker.stop_test(0);
+    }
+
     void pauseAndResume()
     {
         Rig rig;
