@@ -1,6 +1,6 @@
 // The three 3D hand models on a real display (Xvfb): their joint frames for
 // either hand, and renders of two poses that must differ where joints moved.
-// Leaves a picture of each posed model under docs/screenshots/.
+// Leaves a picture of each posed model in the test's screenshots folder.
 
 #include <QDir>
 #include <QImage>
@@ -238,8 +238,9 @@ void tst_HandModelScene::posesRenderDifferently()
     const int thumbMoved = differingPixels(fist, thumb);
     QVERIFY2(thumbMoved > 100, qPrintable(QString::number(thumbMoved)));
 
-    const QString dir = qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots/");
-    if (QDir(dir).exists()) {
+    // Beside the test's build output; docs/screenshots keeps a copy.
+    const QString dir = QDir::currentPath() + QStringLiteral("/screenshots/");
+    if (QDir().mkpath(dir)) {
         QImage pair(open.width() * 2, open.height(), QImage::Format_RGB32);
         QPainter painter(&pair);
         painter.drawImage(0, 0, open);
