@@ -66,6 +66,7 @@ private slots:
     void intervalConfirmNeverSetsOneMillisecond_data();
     void intervalConfirmNeverSetsOneMillisecond();
     void curvesFollowTheMovingHand();
+    void dragHandleReordersCards();
     void popupAddsCommandFeedbackAndTactileCharts();
     void pauseAllCloseAndClear();
 
@@ -249,6 +250,32 @@ void tst_JointPanels::curvesFollowTheMovingHand()
     const QString dir = QDir::currentPath() + "/screenshots";
     QDir().mkpath(dir);
     QVERIFY(shot.save(dir + "/user_main_curves.png"));
+}
+
+void tst_JointPanels::dragHandleReordersCards()
+{
+    const auto indexOf = [&](const QString& key) {
+        QQuickItem* card = itemNamed(column(), "curveCard_" + key);
+        return card ? card->property("index").toInt() : -1;
+    };
+    QCOMPARE(indexOf("j1:position"), 0);
+    QCOMPARE(indexOf("j2:position"), 1);
+    QCOMPARE(indexOf("j1:current"), 2);
+
+    // Drag the top card's handle down into the third slot and let go.
+    QQuickItem* top = itemNamed(column(), "curveCard_j1:position");
+    QQuickItem* handle = itemNamed(top, "tool_drag");
+    QVERIFY(handle && handle->isVisible());
+    const QPoint grab = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    const int pitch = column()->property("curveChartHeight").toInt() + itemNamed(column(), "curveColumn")->property("spacing").toInt();
+    QTest::mousePress(window_, Qt::LeftButton, {}, grab);
+    for (int dy = 10; dy <= 2 * pitch + 20; dy += 10)
+        QTest::mouseMove(window_, grab + QPoint(0, dy));
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, grab + QPoint(0, 2 * pitch + 20));
+    QTRY_COMPARE(indexOf("j1:position"), 2);
+    QCOMPARE(indexOf("j2:position"), 0);
+    QCOMPARE(indexOf("j1:current"), 1);
+    QCOMPARE(top->property("dragYOffset").toDouble(), 0.0);
 }
 
 void tst_JointPanels::popupAddsCommandFeedbackAndTactileCharts()
