@@ -4,56 +4,147 @@
 #include "backends/engineering/AxisSimpleBackend.h"
 
 #include <algorithm>
+#include <array>
 
 namespace corvane::hmi {
+
+namespace {
+
+struct AngleRange {
+    double min;
+    double max;
+};
+
+// Angular range in degrees of joints 1 to 10 when the hand reported none.
+constexpr std::array<AngleRange, 10> kDefaultRanges{{
+    {-10, 50},
+    {-100, 0},
+    {0, 49},
+    {-12, 0},
+    {0, 90},
+    {0, 90},
+    {0, 10},
+    {0, 90},
+    {0, 10},
+    {0, 90},
+}};
+
+constexpr double kPositionSteps = 4096.0;
+
+// A position the hand reports below 0 (a joint pushed past its end stop)
+// reaches the tile as 0, not wrapped to the top of the unsigned range.
+uint16_t tilePosition(int16_t raw) { return raw < 0 ? 0 : uint16_t(raw); }
+
+} // namespace
 
 AxisDataCache::AxisDataCache(QObject* parent)
     : QObject(parent)
 {
 }
 
-void AxisDataCache::setTiles(const QList<AxisSimpleBackend*>& tiles, AxisPlotBackend* plot)
+void AxisDataCache::init(int jointCount, const QList<AxisSimpleBackend*>& tiles)
 {
+    jointCount_ = jointCount > 0 ? jointCount : 10;
     tiles_.clear();
     for (AxisSimpleBackend* tile : tiles)
         tiles_.append(tile);
-    plot_ = plot;
+    const std::size_t n = std::size_t(jointCount_);
+    positions_.resize(n, 0);
+    temperatures_.resize(n, 0);
+    currents_.resize(n, 0);
+    velocities_.resize(n, 0);
+    loads_.resize(n, 0);
 }
 
-void AxisDataCache::reset() { seeded_ = false; }
+void AxisDataCache::setPlotBackend(AxisPlotBackend* plot) { plotBackend_ = plot; }
 
-void AxisDataCache::switchDetailJoint(int joint)
+void AxisDataCache::setJointRanges(const std::vector<uint16_t>& ranges)
 {
-    if (joint == detailJoint_)
-        return;
-    detailJoint_ = joint;
-    emit currentDetailJointChanged();
+    jointRanges_.assign(ranges.begin(), ranges.end());
 }
 
 void AxisDataCache::updateJointFeedback(const std::vector<int16_t>& positions,
                                         const std::vector<int16_t>& temperatures,
                                         const std::vector<int16_t>& currents)
 {
-    const int n = int(std::min({positions.size(), temperatures.size(), currents.size()}));
-    const bool seed = !seeded_ && n >= 1;
+    const std::size_t n = std::min({positions.size(), temperatures.size(), currents.size(), positions_.size()});
+    std::copy_n(positions.begin(), n, positions_.begin());
+    std::copy_n(temperatures.begin(), n, temperatures_.begin());
+    std::copy_n(currents.begin(), n, currents_.begin());
+
+    const auto inRange = [n](int k) { return k >= 1 && std::size_t(k) <= n; };
     for (const QPointer<AxisSimpleBackend>& tile : tiles_) {
-        if (!tile)
+        if (!tile || !inRange(tile->axisIndex()))
             continue;
-        const int k = tile->axisIndex();
-        if (k < 1 || k > n)
-            continue;
-        const std::size_t i = std::size_t(k - 1);
-        tile->updateFeedback(uint16_t(positions[i]), uint16_t(temperatures[i]));
-        if (seed)
-            tile->setCommandPosition(uint16_t(positions[i]));
+        const std::size_t i = std::size_t(tile->axisIndex() - 1);
+        tile->updateFeedback(tilePosition(positions_[i]), uint16_t(temperatures_[i]));
     }
-    if (seed)
-        seeded_ = true;
-    const int d = detailJoint_;
-    if (d >= 1 && n >= d && plot_) {
-        const std::size_t i = std::size_t(d - 1);
-        plot_->appendSample(double(uint16_t(positions[i])), double(temperatures[i]), double(currents[i]));
+    if (!firstFeedbackDone_ && n > 0) {
+        for (const QPointer<AxisSimpleBackend>& tile : tiles_) {
+            if (!tile || !inRange(tile->axisIndex()))
+                continue;
+            tile->setCommandPosition(tilePosition(positions_[std::size_t(tile->axisIndex() - 1)]));
+        }
+        firstFeedbackDone_ = true;
     }
+    if (inRange(detailJoint_) && plotBackend_) {
+        const std::size_t d = std::size_t(detailJoint_ - 1);
+        plotBackend_->appendSample(double(uint16_t(positions_[d])), double(temperatures_[d]), double(currents_[d]));
+    }
+    refreshDetail();
+}
+
+void AxisDataCache::updateVelocities(const std::vector<int16_t>& velocities)
+{
+    std::copy_n(velocities.begin(), std::min(velocities.size(), velocities_.size()), velocities_.begin());
+    refreshDetail();
+}
+
+void AxisDataCache::updateLoads(const std::vector<int16_t>& loads)
+{
+    std::copy_n(loads.begin(), std::min(loads.size(), loads_.size()), loads_.begin());
+    refreshDetail();
+}
+
+void AxisDataCache::switchDetailJoint(int joint)
+{
+    setCurrentDetailJoint(joint);
+    detailJoint_ = joint;
+    refreshDetail();
+}
+
+void AxisDataCache::setCurrentDetailJoint(int joint)
+{
+    if (joint == currentDetailJoint_)
+        return;
+    currentDetailJoint_ = joint;
+    emit currentDetailJointChanged();
+}
+
+void AxisDataCache::refreshDetail()
+{
+    const int j = detailJoint_;
+    if (j < 1 || std::size_t(j) > positions_.size())
+        return;
+    const std::size_t d = std::size_t(j - 1);
+    const double raw = double(uint16_t(positions_[d]));
+    double range = 360.0;
+    double angle = 0.0;
+    if (d < jointRanges_.size()) {
+        range = jointRanges_[d];
+        angle = raw / kPositionSteps * range * 0.1;
+    } else if (j <= int(kDefaultRanges.size())) {
+        const AngleRange& r = kDefaultRanges[d];
+        range = r.max - r.min;
+        angle = raw / kPositionSteps * range + r.min;
+    }
+    detailPosRange_ = QString::number(range, 'f', 1);
+    detailAngle_ = QString::number(angle, 'f', 2);
+    detailMotorTemp_ = QString::number(temperatures_[d]);
+    detailCurrent_ = QString::number(currents_[d]);
+    detailVelocity_ = QString::number(velocities_[d]);
+    detailLoad_ = QString::number(loads_[d]);
+    emit detailDataChanged();
 }
 
 } // namespace corvane::hmi

@@ -22,20 +22,25 @@ QString versionText(const sdk::Version& v)
 
 MainPageBackend::MainPageBackend(QObject* parent)
     : QObject(parent)
-    , dataCache_(new AxisDataCache(this))
 {
-    connect(dataCache_, &AxisDataCache::currentDetailJointChanged, this,
-            &MainPageBackend::currentDetailJointChanged);
 }
 
 MainPageBackend::~MainPageBackend()
 {
-    for (const QPointer<AxisSimpleBackend>& tile : tiles_)
-        if (tile)
-            disconnect(tile, nullptr, this, nullptr);
     // Only the flags: the event loop must not run inside a destructor.
     if (axisPlotBackend_)
         axisPlotBackend_->closeWindow(AxisPlotBackend::CloseContext::Destructor);
+    for (const QPointer<AxisSimpleBackend>& tile : tiles_)
+        if (tile)
+            disconnect(tile, nullptr, this, nullptr);
+}
+
+void MainPageBackend::setJointCount(int count)
+{
+    if (count == jointCount_)
+        return;
+    jointCount_ = count;
+    emit jointCountChanged();
 }
 
 void MainPageBackend::setPressureBackend(PressureDisplayBackend* backend)
@@ -46,39 +51,94 @@ void MainPageBackend::setPressureBackend(PressureDisplayBackend* backend)
     emit pressureBackendChanged();
 }
 
+void MainPageBackend::setResistanceBackend(ResistanceTestBackend* backend)
+{
+    if (backend == resistanceBackend_)
+        return;
+    resistanceBackend_ = backend;
+    emit resistanceBackendChanged();
+}
+
 void MainPageBackend::setAxisPlotBackend(AxisPlotBackend* backend)
 {
     if (backend == axisPlotBackend_)
         return;
     axisPlotBackend_ = backend;
+    if (dataCache_)
+        dataCache_->setPlotBackend(backend);
     emit axisPlotBackendChanged();
+}
+
+void MainPageBackend::setDataCache(AxisDataCache* cache)
+{
+    if (cache == dataCache_)
+        return;
+    dataCache_ = cache;
+    emit dataCacheChanged();
+}
+
+void MainPageBackend::setPressureButtonVisible(bool visible)
+{
+    if (visible == pressureButtonVisible_)
+        return;
+    pressureButtonVisible_ = visible;
+    emit pressureButtonVisibleChanged();
+}
+
+void MainPageBackend::setResistanceButtonVisible(bool visible)
+{
+    if (visible == resistanceButtonVisible_)
+        return;
+    resistanceButtonVisible_ = visible;
+    emit resistanceButtonVisibleChanged();
 }
 
 void MainPageBackend::init(const QList<AxisSimpleBackend*>& tiles, int jointCount, ProductType productType)
 {
     productType_ = productType;
+    // Every product change runs init again: drop the tiles' earlier links so
+    // that each tile request reaches the window exactly once.
     for (const QPointer<AxisSimpleBackend>& tile : tiles_)
         if (tile)
             disconnect(tile, nullptr, this, nullptr);
     tiles_.clear();
     for (AxisSimpleBackend* tile : tiles)
         tiles_.append(tile);
-    const int n = jointCount < 1 ? 10 : jointCount;
-    if (n != jointCount_) {
-        jointCount_ = n;
-        emit jointCountChanged();
-    }
+
+    setJointCount(jointCount < 1 ? 10 : jointCount);
+    setPressureButtonVisible(productType != ProductType::KaldorM3 && productType != ProductType::GrapnelG3);
+    setResistanceButtonVisible(jointCount_ == 10 || productType == ProductType::KaldorM4);
+
     const int max = productType == ProductType::KaldorM2 ? 2000 : 4095;
     for (AxisSimpleBackend* tile : tiles) {
         if (!tile)
             continue;
+        disconnect(tile, nullptr, this, nullptr);
         tile->setAxisTitle(QString());
         tile->setMaxPosition(max);
         connect(tile, &AxisSimpleBackend::setPositionRequested, this, &MainPageBackend::positionSetRequested);
-        connect(tile, &AxisSimpleBackend::showRequested, this,
-                [this](int index) { dataCache_->switchDetailJoint(index); });
+        connect(tile, &AxisSimpleBackend::showRequested, this, [this](int index) {
+            if (dataCache_)
+                dataCache_->switchDetailJoint(index);
+        });
     }
-    dataCache_->setTiles(tiles, axisPlotBackend_);
+
+    if (dataCache_) {
+        dataCache_->init(jointCount_, tiles);
+        dataCache_->setPlotBackend(axisPlotBackend_);
+    }
+    emit agingMixTorqueLimitsChanged();
+    connectRelays();
+}
+
+void MainPageBackend::connectRelays()
+{
+    if (dataCache_) {
+        disconnect(dataCache_, nullptr, this, nullptr);
+        connect(dataCache_, &AxisDataCache::currentDetailJointChanged, this,
+                &MainPageBackend::currentDetailJointChanged);
+        connect(dataCache_, &AxisDataCache::detailDataChanged, this, &MainPageBackend::detailDataChanged);
+    }
 }
 
 void MainPageBackend::updateControlModeOptions(ProductType productType)
@@ -86,6 +146,7 @@ void MainPageBackend::updateControlModeOptions(ProductType productType)
     controlModeOptions_.clear();
     controlModes_.clear();
     controlModeSupported_ = false;
+    currentControlModeIndex_ = 0;
     if (productType == ProductType::KaldorM2) {
         controlModeOptions_ = {tr("位置模式"), tr("伺服模式"), tr("速度模式"), tr("力矩模式")};
         controlModes_ = {0, 1, 2, 3};
@@ -97,6 +158,7 @@ void MainPageBackend::updateControlModeOptions(ProductType productType)
     }
     emit controlModeOptionsChanged();
     emit controlModeSupportedChanged();
+    emit currentControlModeIndexChanged();
 }
 
 void MainPageBackend::applyControlMode(int modeIndex)
@@ -110,6 +172,28 @@ void MainPageBackend::applyControlMode(int modeIndex)
         return;
     }
     emit setControlModeRequest(std::vector<uchar>(std::size_t(jointCount_), controlModes_[std::size_t(modeIndex)]));
+}
+
+void MainPageBackend::saveClicked()
+{
+    if (connected_.load())
+        emit saveConfigRequested();
+    else
+        emit warningRequested(tr("保存"), tr("请先连接设备"));
+}
+
+void MainPageBackend::initialPosClicked()
+{
+    std::vector<uint16_t> positions(std::size_t(jointCount_), 2048);
+    const std::size_t n = std::min(positions.size(), kInitialPositionTable.size());
+    std::copy_n(kInitialPositionTable.begin(), n, positions.begin());
+    emit allPositionSetRequested(positions);
+}
+
+void MainPageBackend::switchDetailJoint(int joint)
+{
+    if (dataCache_)
+        dataCache_->switchDetailJoint(joint);
 }
 
 void MainPageBackend::closeAxisPlot()
@@ -129,10 +213,14 @@ void MainPageBackend::realtimePlotClicked()
 void MainPageBackend::setConnected(bool connected)
 {
     connected_.exchange(connected);
-    dataCache_->reset();
+    if (dataCache_)
+        dataCache_->resetFirstFeedback();
     if (!connected) {
         setEnableState(tr("失能"));
         setEnableHighlighted(false);
+    } else if (dataCache_) {
+        // Changes no joint; only refreshes the detail texts.
+        dataCache_->updateJointFeedback({}, {}, {});
     }
 }
 
@@ -161,9 +249,8 @@ void MainPageBackend::updateDeviceInfo(const sdk::VendorInfo& vendor, const sdk:
     setDeviceInfoValue(QStringLiteral("softwareVersion"), versionText(vendor.softwareVersion));
     setDeviceInfoValue(QStringLiteral("hardwareVersion"), versionText(vendor.hardwareVersion));
     setDeviceInfoValue(QStringLiteral("deviceId"), QString::number(device.deviceId));
-    const QString serial =
-        serialNumber.isEmpty() ? QString::fromStdString(vendor.serialNumber).trimmed() : serialNumber;
-    setDeviceInfoValue(QStringLiteral("serialNumber"), serial);
+    setDeviceInfoValue(QStringLiteral("errorCode"), QStringLiteral("0"));
+    Q_UNUSED(serialNumber)
 }
 
 void MainPageBackend::setEnableState(const QString& text)
@@ -184,12 +271,15 @@ void MainPageBackend::setEnableHighlighted(bool highlighted)
     emit enableHighlightedChanged();
 }
 
-void MainPageBackend::setJointRanges(const std::vector<uint16_t>& ranges) { jointRanges_ = ranges; }
+void MainPageBackend::setJointRanges(const std::vector<uint16_t>& ranges)
+{
+    jointRanges_ = ranges;
+    if (dataCache_)
+        dataCache_->setJointRanges(ranges);
+}
 
 void MainPageBackend::onActionNameEntered(const QString& name)
 {
-    // The action store of the playback tab takes the name; until then the
-    // page keeps it.
     lastActionName_ = name;
     qDebug() << "[MainPageBackend] action name entered:" << name;
 }
@@ -207,23 +297,20 @@ void MainPageBackend::updateJointFeedback(const std::vector<int16_t>& positions,
                                           const std::vector<int16_t>& temperatures,
                                           const std::vector<int16_t>& currents)
 {
-    positions_ = positions;
-    temperatures_ = temperatures;
-    currents_ = currents;
-    dataCache_->updateJointFeedback(positions, temperatures, currents);
-    rebuildRows();
+    if (dataCache_)
+        dataCache_->updateJointFeedback(positions, temperatures, currents);
 }
 
 void MainPageBackend::updateJointVelocities(const std::vector<int16_t>& velocities)
 {
-    velocities_ = velocities;
-    rebuildRows();
+    if (dataCache_)
+        dataCache_->updateVelocities(velocities);
 }
 
 void MainPageBackend::updateJointLoads(const std::vector<int16_t>& loads)
 {
-    loads_ = loads;
-    rebuildRows();
+    if (dataCache_)
+        dataCache_->updateLoads(loads);
 }
 
 void MainPageBackend::updateTactileData(const QList<int>& thumb, const QList<int>& indexFinger,
@@ -232,35 +319,9 @@ void MainPageBackend::updateTactileData(const QList<int>& thumb, const QList<int
                                         const QList<int>& back)
 {
     tactileSample_ = {thumb, indexFinger, middleFinger, ringFinger, pinkyFinger, palm, back};
-    const bool first = !hasTactileData_;
     hasTactileData_ = true;
     if (pressureBackend_)
         pressureBackend_->setRegionData(thumb, indexFinger, middleFinger, ringFinger, pinkyFinger, palm, back);
-    if (first)
-        emit tactileDataChanged();
-}
-
-void MainPageBackend::rebuildRows()
-{
-    const auto cell = [](const std::vector<int16_t>& values, std::size_t i) {
-        return i < values.size() ? QVariant(int(values[i])) : QVariant();
-    };
-    QVariantList rows;
-    rows.reserve(qsizetype(positions_.size()));
-    for (std::size_t i = 0; i < positions_.size(); ++i) {
-        QVariantMap row;
-        row.insert(QStringLiteral("joint"), int(i + 1));
-        row.insert(QStringLiteral("position"), cell(positions_, i));
-        row.insert(QStringLiteral("temperature"), cell(temperatures_, i));
-        row.insert(QStringLiteral("current"), cell(currents_, i));
-        row.insert(QStringLiteral("velocity"), cell(velocities_, i));
-        row.insert(QStringLiteral("load"), cell(loads_, i));
-        rows.append(row);
-    }
-    if (rows == jointRows_)
-        return;
-    jointRows_ = std::move(rows);
-    emit jointRowsChanged();
 }
 
 } // namespace corvane::hmi

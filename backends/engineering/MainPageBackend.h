@@ -12,62 +12,92 @@
 #include "backends/engineering/AxisPlotBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/pressure/PressureDisplayBackend.h"
+#include "backends/tests/ResistanceTestBackend.h"
 #include "connection/ProductCatalog.h"
 #include "kaldor/kaldor.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace corvane::hmi {
 
-// Model of the engineering main page. The poll manager hands it every poll
-// result; it passes the joint feedback to its joint data cache and the tiles,
-// keeps the latest values per joint for the page's table, passes tactile data
-// on to the attached pressure display, and turns the operator's actions into
-// requests that the engineering window carries out on the hand.
+// Model of the engineering main page, the one object of the page that the
+// engineering window, the poll manager and the dialog router talk to. It keeps
+// the device status, turns the page's buttons into requests for the window,
+// fronts the sub-backends the page creates beside it (relaying their signals
+// under its own names) and distributes every poll's data to them.
 class MainPageBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int jointCount READ jointCount NOTIFY jointCountChanged)
-    Q_PROPERTY(PressureDisplayBackend* pressureBackend READ pressureBackend WRITE setPressureBackend NOTIFY
-                   pressureBackendChanged)
-    Q_PROPERTY(AxisPlotBackend* axisPlotBackend READ axisPlotBackend WRITE setAxisPlotBackend NOTIFY
-                   axisPlotBackendChanged)
-    // One map per joint: "joint" (from 1), "position", "temperature",
-    // "current", "velocity", "load"; velocity and load are null until read.
-    Q_PROPERTY(QVariantList jointRows READ jointRows NOTIFY jointRowsChanged)
-    Q_PROPERTY(bool hasTactileData READ hasTactileData NOTIFY tactileDataChanged)
     Q_PROPERTY(QVariantMap deviceInfo READ deviceInfo NOTIFY deviceInfoChanged)
     Q_PROPERTY(QString enableState READ enableState NOTIFY enableStateChanged)
     Q_PROPERTY(bool enableHighlighted READ enableHighlighted NOTIFY enableHighlightedChanged)
+    Q_PROPERTY(bool pressureButtonVisible READ pressureButtonVisible NOTIFY pressureButtonVisibleChanged)
+    Q_PROPERTY(bool resistanceButtonVisible READ resistanceButtonVisible NOTIFY resistanceButtonVisibleChanged)
     Q_PROPERTY(QStringList controlModeOptions READ controlModeOptions NOTIFY controlModeOptionsChanged)
     Q_PROPERTY(bool controlModeSupported READ controlModeSupported NOTIFY controlModeSupportedChanged)
+    Q_PROPERTY(int currentControlModeIndex READ currentControlModeIndex NOTIFY currentControlModeIndexChanged)
+    Q_PROPERTY(int jointCount READ jointCount WRITE setJointCount NOTIFY jointCountChanged)
+    Q_PROPERTY(PressureDisplayBackend* pressureBackend READ pressureBackend WRITE setPressureBackend NOTIFY
+                   pressureBackendChanged)
     Q_PROPERTY(bool pressureWindowVisible READ pressureWindowVisible WRITE setPressureWindowVisible NOTIFY
                    pressureWindowVisibleChanged)
+    Q_PROPERTY(ResistanceTestBackend* resistanceBackend READ resistanceBackend WRITE setResistanceBackend NOTIFY
+                   resistanceBackendChanged)
+    Q_PROPERTY(AxisPlotBackend* axisPlotBackend READ axisPlotBackend WRITE setAxisPlotBackend NOTIFY
+                   axisPlotBackendChanged)
+    Q_PROPERTY(AxisDataCache* dataCache READ dataCache WRITE setDataCache NOTIFY dataCacheChanged)
+    Q_PROPERTY(int agingMixTorqueMax READ agingMixTorqueMax NOTIFY agingMixTorqueLimitsChanged)
+    Q_PROPERTY(int agingMixTorqueDefault READ agingMixTorqueDefault NOTIFY agingMixTorqueLimitsChanged)
     Q_PROPERTY(int currentDetailJoint READ currentDetailJoint NOTIFY currentDetailJointChanged)
+    Q_PROPERTY(QString detailPosRange READ detailPosRange NOTIFY detailDataChanged)
+    Q_PROPERTY(QString detailAngle READ detailAngle NOTIFY detailDataChanged)
+    Q_PROPERTY(QString detailMotorTemp READ detailMotorTemp NOTIFY detailDataChanged)
+    Q_PROPERTY(QString detailCurrent READ detailCurrent NOTIFY detailDataChanged)
+    Q_PROPERTY(QString detailVelocity READ detailVelocity NOTIFY detailDataChanged)
+    Q_PROPERTY(QString detailLoad READ detailLoad NOTIFY detailDataChanged)
 
 public:
     explicit MainPageBackend(QObject* parent = nullptr);
     ~MainPageBackend() override;
 
+    // Position every joint is sent to by "initial position", joints 1 to 10.
+    static constexpr std::array<uint16_t, 10> kInitialPositionTable{4087, 18,   3963, 2026, 4094,
+                                                                    4094, 2072, 4094, 39,   4093};
+
     int jointCount() const { return jointCount_; }
+    void setJointCount(int count);
     ProductType productType() const { return productType_; }
     PressureDisplayBackend* pressureBackend() const { return pressureBackend_; }
     void setPressureBackend(PressureDisplayBackend* backend);
+    ResistanceTestBackend* resistanceBackend() const { return resistanceBackend_; }
+    void setResistanceBackend(ResistanceTestBackend* backend);
     AxisPlotBackend* axisPlotBackend() const { return axisPlotBackend_; }
     void setAxisPlotBackend(AxisPlotBackend* backend);
     AxisDataCache* dataCache() const { return dataCache_; }
-    QVariantList jointRows() const { return jointRows_; }
+    void setDataCache(AxisDataCache* cache);
     bool hasTactileData() const { return hasTactileData_; }
     QVariantMap deviceInfo() const { return deviceInfo_; }
     QString enableState() const { return enableState_; }
     bool enableHighlighted() const { return enableHighlighted_; }
+    bool pressureButtonVisible() const { return pressureButtonVisible_; }
+    bool resistanceButtonVisible() const { return resistanceButtonVisible_; }
     QStringList controlModeOptions() const { return controlModeOptions_; }
     bool controlModeSupported() const { return controlModeSupported_; }
+    int currentControlModeIndex() const { return currentControlModeIndex_; }
     bool pressureWindowVisible() const { return pressureWindowVisible_; }
     void setPressureWindowVisible(bool visible);
-    int currentDetailJoint() const { return dataCache_->currentDetailJoint(); }
+    int agingMixTorqueMax() const { return productType_ == ProductType::GrapnelG3 ? 6500 : 1000; }
+    int agingMixTorqueDefault() const { return productType_ == ProductType::GrapnelG3 ? 3000 : 300; }
+    int currentDetailJoint() const { return dataCache_ ? dataCache_->currentDetailJoint() : 1; }
+    QString detailPosRange() const { return dataCache_ ? dataCache_->detailPosRange() : QString(); }
+    QString detailAngle() const { return dataCache_ ? dataCache_->detailAngle() : QString(); }
+    QString detailMotorTemp() const { return dataCache_ ? dataCache_->detailMotorTemp() : QString(); }
+    QString detailCurrent() const { return dataCache_ ? dataCache_->detailCurrent() : QString(); }
+    QString detailVelocity() const { return dataCache_ ? dataCache_->detailVelocity() : QString(); }
+    QString detailLoad() const { return dataCache_ ? dataCache_->detailLoad() : QString(); }
     bool isConnected() const { return connected_.load(); }
     const std::vector<uint16_t>& jointRanges() const { return jointRanges_; }
     QString lastActionName() const { return lastActionName_; }
@@ -98,13 +128,15 @@ public:
     const QList<QList<int>>& tactileSample() const { return tactileSample_; }
 
     // Page actions.
+    Q_INVOKABLE void enableClicked() { emit powerStateRequested(true); }
+    Q_INVOKABLE void disableClicked() { emit powerStateRequested(false); }
+    Q_INVOKABLE void saveClicked();
+    Q_INVOKABLE void initialPosClicked();
     Q_INVOKABLE void realtimePlotClicked();
     Q_INVOKABLE void pressureSensorClicked() { setPressureWindowVisible(true); }
-    Q_INVOKABLE void requestPower(bool enable) { emit powerStateRequested(enable); }
-    Q_INVOKABLE void saveConfigClicked() { emit saveConfigRequested(); }
     Q_INVOKABLE void resistanceTestClicked() { emit resistanceTestRequestedSignal(); }
     Q_INVOKABLE void applyControlMode(int modeIndex);
-    Q_INVOKABLE void switchDetailJoint(int joint) { dataCache_->switchDetailJoint(joint); }
+    Q_INVOKABLE void switchDetailJoint(int joint);
 
 signals:
     void positionSetRequested(int index, uint16_t pos);
@@ -124,44 +156,49 @@ signals:
     void deviceInfoChanged();
     void enableStateChanged();
     void enableHighlightedChanged();
+    void pressureButtonVisibleChanged();
+    void resistanceButtonVisibleChanged();
     void jointCountChanged();
     void controlModeOptionsChanged();
     void controlModeSupportedChanged();
+    void currentControlModeIndexChanged();
     void pressureWindowVisibleChanged();
     void pressureBackendChanged();
+    void resistanceBackendChanged();
     void axisPlotBackendChanged();
+    void dataCacheChanged();
+    void agingMixTorqueLimitsChanged();
     void currentDetailJointChanged();
-    void jointRowsChanged();
-    void tactileDataChanged();
+    void detailDataChanged();
 
 private:
-    void rebuildRows();
+    void connectRelays();
     void setEnableState(const QString& text);
     void setDeviceInfoValue(const QString& key, const QString& value);
+    void setPressureButtonVisible(bool visible);
+    void setResistanceButtonVisible(bool visible);
 
-    QList<QPointer<AxisSimpleBackend>> tiles_;
-    AxisDataCache* dataCache_ = nullptr;
     int jointCount_ = 10;
     ProductType productType_ = ProductType::KaldorM1;
+    QList<QPointer<AxisSimpleBackend>> tiles_;
     std::atomic<bool> connected_{false};
     QPointer<PressureDisplayBackend> pressureBackend_;
-    QPointer<AxisPlotBackend> axisPlotBackend_;
-    std::vector<int16_t> positions_;
-    std::vector<int16_t> temperatures_;
-    std::vector<int16_t> currents_;
-    std::vector<int16_t> velocities_;
-    std::vector<int16_t> loads_;
-    std::vector<uint16_t> jointRanges_;
-    QVariantList jointRows_;
+    QPointer<ResistanceTestBackend> resistanceBackend_;
+    bool pressureWindowVisible_ = false;
     QList<QList<int>> tactileSample_;
     bool hasTactileData_ = false;
+    QPointer<AxisPlotBackend> axisPlotBackend_;
+    QPointer<AxisDataCache> dataCache_;
     QVariantMap deviceInfo_;
     QString enableState_;
     bool enableHighlighted_ = false;
+    bool pressureButtonVisible_ = true;
+    bool resistanceButtonVisible_ = true;
     QStringList controlModeOptions_;
     std::vector<uint8_t> controlModes_;
     bool controlModeSupported_ = false;
-    bool pressureWindowVisible_ = false;
+    int currentControlModeIndex_ = 0;
+    std::vector<uint16_t> jointRanges_;
     QString lastActionName_;
 };
 

@@ -27,6 +27,8 @@ struct Stack {
     Stack()
     {
         context.setConnectionBackend(&connection);
+        mainPage.setDataCache(&cache);
+        mainPage.init({}, 10, sdk::ProductType::KaldorM1);
         manager.setBackends(&mainPage, &calibration, &debug);
         manager.setJointCount(10);
         manager.setup();
@@ -46,6 +48,7 @@ struct Stack {
 
     AppContext context;
     ConnectionBackend connection;
+    AxisDataCache cache;
     MainPageBackend mainPage;
     CalibrationBackend calibration;
     DebugBackend debug;
@@ -146,16 +149,15 @@ void TstPollManager::pollResultsReachMainPage()
 {
     Stack s;
     QVERIFY(s.connect());
-    QSignalSpy rows(&s.mainPage, &MainPageBackend::jointRowsChanged);
+    QSignalSpy detail(&s.mainPage, &MainPageBackend::detailDataChanged);
     s.manager.setHand(s.context.privateHand());
     s.manager.setActivePage(0, true, false, PT::KaldorM1);
-    QTRY_VERIFY(!s.mainPage.jointRows().isEmpty());
+    QTRY_VERIFY(s.cache.firstFeedbackDone());
     // Every third poll brings velocities and loads; the page has them at once.
-    const QVariantMap first = s.mainPage.jointRows().first().toMap();
-    QCOMPARE(first.value("joint").toInt(), 1);
-    QVERIFY(first.value("velocity").isValid());
-    QVERIFY(first.value("load").isValid());
-    QCOMPARE(s.mainPage.jointRows().size(), 10);
+    QVERIFY(detail.count() > 0);
+    QVERIFY(!s.mainPage.detailVelocity().isEmpty());
+    QVERIFY(!s.mainPage.detailLoad().isEmpty());
+    QCOMPARE(s.cache.positions().size(), std::size_t(10));
     // The timer keeps polling at 150 ms.
     const int polled = countOf(s.hand(), "GetAllAxisPos");
     QTRY_VERIFY(countOf(s.hand(), "GetAllAxisPos") >= polled + 2);
@@ -181,7 +183,7 @@ void TstPollManager::jointArraysTakeAPrefix()
     s.manager.jointLoads.assign(10, 7777);
     s.manager.setHand(s.context.privateHand());
     s.manager.setActivePage(0, true, false, PT::KaldorM1);
-    QTRY_VERIFY(!s.mainPage.jointRows().isEmpty());
+    QTRY_VERIFY(s.cache.firstFeedbackDone());
     s.manager.stopPolling();
 
     auto* axes = dynamic_cast<sdk::PrivateKaldor*>(&s.hand());
@@ -195,7 +197,7 @@ void TstPollManager::jointArraysTakeAPrefix()
             QCOMPARE(s.manager.jointPositions[std::size_t(i)], int16_t(7777));
     }
     QCOMPARE(s.manager.jointLoads[9] == 7777, handJoints < 10);
-    QCOMPARE(s.mainPage.jointRows().size(), 10);
+    QCOMPARE(s.cache.positions().size(), std::size_t(10));
 }
 
 void TstPollManager::tactileRegions_data()
@@ -274,7 +276,6 @@ void TstPollManager::singleJointFeedback()
     QVERIFY(s.connect());
     s.manager.setHand(s.context.privateHand());
     QSignalSpy done(&s.manager, &PollManager::singleAxisSetCompleted);
-    QSignalSpy rows(&s.mainPage, &MainPageBackend::jointRowsChanged);
 
     emit s.manager.requestSetSingleAxisPosition(12, 1000);
     QTRY_COMPARE(done.count(), 1);
@@ -286,7 +287,7 @@ void TstPollManager::singleJointFeedback()
     QTRY_COMPARE(done.count(), 2);
     const auto feedback = done.at(1).at(1).value<ushort>();
     QCOMPARE(s.manager.jointPositions[2], int16_t(feedback));
-    QCOMPARE(s.mainPage.jointRows().at(2).toMap().value("position").toInt(), int(int16_t(feedback)));
+    QCOMPARE(s.cache.positions()[2], int16_t(feedback));
     QCOMPARE(calls(s.hand(), "SetSingleAxisPos").last(), "SetSingleAxisPos(motor=3,position=1000)");
 }
 

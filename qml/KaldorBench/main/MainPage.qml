@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import KaldorBench
 
-// Engineering main page: the live joint table fed by the poll manager, and
+// Engineering main page: the grid of joint tiles fed by the poll manager, and
 // the right-hand column with the connection panel and the device status.
 Item {
     id: page
@@ -22,6 +22,11 @@ Item {
         id: mainBackend
         axisPlotBackend: plotBackend
         pressureBackend: pressureBackendObj
+        resistanceBackend: resistanceBackendObj
+        dataCache: dataCacheObj
+    }
+    AxisDataCache {
+        id: dataCacheObj
     }
     AxisPlotBackend {
         id: plotBackend
@@ -68,35 +73,45 @@ Item {
         onClosing: resistanceBackendObj.visible = false
     }
 
-    function cellText(value) {
-        return (value === undefined || value === null) ? "-" : String(value)
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.panelBorder
     }
 
     RowLayout {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: Theme.white
+            spacing: 0
 
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.margins: Theme.dp(8)
-                spacing: Theme.dp(4)
+            ScrollView {
+                id: tileScroll
+                objectName: "tileScroll"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
-                Flow {
+                GridLayout {
                     id: tileGrid
                     objectName: "tileGrid"
-                    Layout.fillWidth: true
-                    spacing: 0
+                    width: tileScroll.availableWidth
+                    columns: 3
+                    rowSpacing: 0
+                    columnSpacing: 0
+
                     Repeater {
                         model: 20
                         delegate: AxisSimple {
                             required property int index
                             objectName: "mainTile" + index
                             visible: index < mainBackend.jointCount
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: page.s(110)
+                            Layout.minimumWidth: page.s(300)
                             Component.onCompleted: {
                                 backend.axisIndex = index + 1
                                 const list = page.axisBackends
@@ -106,116 +121,51 @@ Item {
                         }
                     }
                 }
+            }
 
-                RowLayout {
-                    spacing: page.s(6)
-                    StyledButton {
-                        objectName: "enableButton"
-                        text: qsTr("使能")
-                        highlight: mainBackend.enableHighlighted
-                        onClicked: mainBackend.requestPower(true)
-                    }
-                    StyledButton {
-                        objectName: "disableButton"
-                        text: qsTr("失能")
-                        onClicked: mainBackend.requestPower(false)
-                    }
-                    StyledButton {
-                        objectName: "saveConfigButton"
-                        text: qsTr("保存")
-                        onClicked: mainBackend.saveConfigClicked()
-                    }
-                    StyledButton {
-                        objectName: "resistanceButton"
-                        text: qsTr("阻力测试")
-                        onClicked: mainBackend.resistanceTestClicked()
-                    }
-                    StyledButton {
-                        objectName: "realtimePlotButton"
-                        text: qsTr("实时曲线")
-                        onClicked: mainBackend.realtimePlotClicked()
-                    }
-                }
+            Rectangle {
+                objectName: "tabArea"
+                Layout.fillWidth: true
+                Layout.preferredHeight: page.s(250)
+                Layout.maximumHeight: page.s(250)
+                color: Theme.panelBorder
 
-                Text {
-                    text: qsTr("关节状态")
-                    color: Theme.panelText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSubtitle()
-                    font.weight: Theme.weightBold
-                }
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
 
-                Rectangle {
-                    Layout.fillWidth: true
-                    implicitHeight: Theme.dp(28)
-                    color: Theme.tableHeaderBg
-                    border.width: 1
-                    border.color: Theme.tableGrid
-
-                    Row {
-                        anchors.fill: parent
-                        Repeater {
-                            model: [qsTr("关节"), qsTr("位置"), qsTr("温度"), qsTr("电流"), qsTr("速度"), qsTr("负载")]
-                            delegate: Text {
-                                required property string modelData
-                                width: parent.width / 6
-                                height: parent.height
-                                text: modelData
-                                color: Theme.tableHeaderText
-                                font.family: Theme.fontFamily
-                                font.pixelSize: Theme.fontBody()
-                                font.weight: Theme.weightBold
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
-                            }
+                    RowLayout {
+                        spacing: page.s(6)
+                        StyledButton {
+                            objectName: "enableButton"
+                            text: qsTr("使能")
+                            highlight: mainBackend.enableHighlighted
+                            onClicked: mainBackend.enableClicked()
+                        }
+                        StyledButton {
+                            objectName: "disableButton"
+                            text: qsTr("失能")
+                            onClicked: mainBackend.disableClicked()
+                        }
+                        StyledButton {
+                            objectName: "saveConfigButton"
+                            text: qsTr("保存")
+                            onClicked: mainBackend.saveClicked()
+                        }
+                        StyledButton {
+                            objectName: "resistanceButton"
+                            text: qsTr("阻力测试")
+                            visible: mainBackend.resistanceButtonVisible
+                            onClicked: mainBackend.resistanceTestClicked()
+                        }
+                        StyledButton {
+                            objectName: "realtimePlotButton"
+                            text: qsTr("实时曲线")
+                            onClicked: mainBackend.realtimePlotClicked()
                         }
                     }
-                }
-
-                ListView {
-                    id: jointList
-                    objectName: "jointList"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    clip: true
-                    model: mainBackend.jointRows
-                    delegate: Rectangle {
-                        id: row
-                        required property var modelData
-                        required property int index
-                        width: jointList.width
-                        height: Theme.dp(26)
-                        color: index % 2 === 0 ? Theme.tableDefaultRow : Theme.lightTableAltRow
-                        border.width: 1
-                        border.color: Theme.lightTableSeparator
-
-                        Row {
-                            anchors.fill: parent
-                            Repeater {
-                                model: [row.modelData.joint, row.modelData.position, row.modelData.temperature,
-                                        row.modelData.current, row.modelData.velocity, row.modelData.load]
-                                delegate: Text {
-                                    required property var modelData
-                                    width: row.width / 6
-                                    height: row.height
-                                    text: page.cellText(modelData)
-                                    color: Theme.panelText
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.fontBody()
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-                            }
-                        }
-                    }
-
-                    Text {
-                        anchors.centerIn: parent
-                        visible: jointList.count === 0
-                        text: qsTr("暂无数据，请先连接设备")
-                        color: Theme.disabledText
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontBody()
+                    Item {
+                        Layout.fillHeight: true
                     }
                 }
             }

@@ -6,7 +6,8 @@ import KaldorBench
 // (calibrationBackend) and tile lists holding nulls and foreign objects.
 Window {
     ConnectionBackend { id: conn }
-    MainPageBackend { id: mainModel }
+    AxisDataCache { id: cache }
+    MainPageBackend { id: mainModel; dataCache: cache }
     AxisSimpleBackend { id: tile1; axisIndex: 1 }
     AxisSimpleBackend { id: tile2; axisIndex: 2 }
     AxisActualBackend { id: actual; axisIndex: 1 }

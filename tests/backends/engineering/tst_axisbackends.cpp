@@ -297,7 +297,8 @@ void TstAxisBackends::dataCacheFeedsTilesAndPlot()
     AxisPlotBackend plot;
     plot.start();
     AxisDataCache cache;
-    cache.setTiles({&t1, &t2, &t0}, &plot);
+    cache.init(10, {&t1, &t2, &t0});
+    cache.setPlotBackend(&plot);
     cache.switchDetailJoint(2);
     cache.updateJointFeedback({100, 200, 300}, {30, -4, 0}, {5, -6});
     QCOMPARE(t1.positionState(), 100);
@@ -310,7 +311,7 @@ void TstAxisBackends::dataCacheFeedsTilesAndPlot()
     // Only the first feedback after a connection seeds the commands.
     cache.updateJointFeedback({150, 250}, {30, 30}, {0, 0});
     QCOMPARE(t1.commandPosition(), 100);
-    cache.reset();
+    cache.resetFirstFeedback();
     cache.updateJointFeedback({150, 250}, {30, 30}, {0, 0});
     QCOMPARE(t1.commandPosition(), 150);
 }

@@ -293,15 +293,13 @@ void TstCorvMainWindow::connectedHandFillsThePages()
     // The tiles follow the poll: positions, and the first feedback seeds
     // their commanded positions.
     const QList<AxisSimpleBackend*> tiles = window_->mainAxisBackends();
-    QTRY_VERIFY(!mainPage->jointRows().isEmpty());
+    QVERIFY(mainPage->dataCache());
+    QTRY_VERIFY(mainPage->dataCache()->firstFeedbackDone());
     QCOMPARE(tiles[0]->commandPosition(), qMin(tiles[0]->positionState(), 4095));
     tiles[0]->setPositionFromUi(1500);
     QTRY_VERIFY(tiles[0]->positionState() > 100);
     QCOMPARE(tiles[0]->commandPosition(), 1500);
-    QTRY_COMPARE(mainPage->jointRows().size(), 10);
-    auto* list = pageWindow(*window_)->findChild<QQuickItem*>("jointList");
-    QVERIFY(list);
-    QTRY_COMPARE(list->property("count").toInt(), 10);
+    QTRY_VERIFY(!mainPage->detailAngle().isEmpty());
     QVERIFY(window_->pollManager()->isPollTimerActive());
 
     // A disconnect resets the pages.
