@@ -22,6 +22,7 @@ QString versionText(const sdk::Version& v)
 
 MainPageBackend::MainPageBackend(QObject* parent)
     : QObject(parent)
+    , faultDialog_(std::make_unique<ErrorData>())
 {
 }
 
@@ -77,6 +78,14 @@ void MainPageBackend::setDataCache(AxisDataCache* cache)
     emit dataCacheChanged();
 }
 
+void MainPageBackend::setActionBackend(ActionPlaybackBackend* backend)
+{
+    if (backend == actionBackend_)
+        return;
+    actionBackend_ = backend;
+    emit actionBackendChanged();
+}
+
 void MainPageBackend::setPressureButtonVisible(bool visible)
 {
     if (visible == pressureButtonVisible_)
@@ -127,8 +136,12 @@ void MainPageBackend::init(const QList<AxisSimpleBackend*>& tiles, int jointCoun
         dataCache_->init(jointCount_, tiles);
         dataCache_->setPlotBackend(axisPlotBackend_);
     }
+    if (actionBackend_)
+        actionBackend_->init(jointCount_, productType, tiles);
     emit agingMixTorqueLimitsChanged();
     connectRelays();
+    if (actionBackend_)
+        actionBackend_->reloadActions();
 }
 
 void MainPageBackend::connectRelays()
@@ -138,6 +151,16 @@ void MainPageBackend::connectRelays()
         connect(dataCache_, &AxisDataCache::currentDetailJointChanged, this,
                 &MainPageBackend::currentDetailJointChanged);
         connect(dataCache_, &AxisDataCache::detailDataChanged, this, &MainPageBackend::detailDataChanged);
+    }
+    if (ActionPlaybackBackend* a = actionBackend_) {
+        disconnect(a, nullptr, this, nullptr);
+        connect(a, &ActionPlaybackBackend::allPositionSetRequested, this, &MainPageBackend::allPositionSetRequested);
+        connect(a, &ActionPlaybackBackend::setHandGestureRequest, this, &MainPageBackend::setHandGestureRequest);
+        connect(a, &ActionPlaybackBackend::warningRequested, this, &MainPageBackend::warningRequested);
+        connect(a, &ActionPlaybackBackend::infoRequested, this, &MainPageBackend::infoRequested);
+        connect(a, &ActionPlaybackBackend::inputActionNameRequested, this, &MainPageBackend::inputActionNameRequested);
+        connect(a, &ActionPlaybackBackend::actionPositionsLoaded, this, &MainPageBackend::actionPositionsLoaded);
+        connect(a, &ActionPlaybackBackend::actionListChanged, this, &MainPageBackend::actionListChanged);
     }
 }
 
@@ -190,6 +213,44 @@ void MainPageBackend::initialPosClicked()
     emit allPositionSetRequested(positions);
 }
 
+void MainPageBackend::faultListClicked() { faultDialog_->show(); }
+
+void MainPageBackend::saveCurrentPosClicked()
+{
+    if (actionBackend_)
+        emit inputActionNameRequested();
+}
+
+void MainPageBackend::loadActionClicked(const QString& name)
+{
+    if (actionBackend_)
+        actionBackend_->loadActionClicked(name);
+}
+
+void MainPageBackend::playActionClicked(const QVariantList& positions)
+{
+    if (actionBackend_)
+        actionBackend_->playActionClicked(positions);
+}
+
+void MainPageBackend::presetPlayClicked(int gestureId)
+{
+    if (actionBackend_)
+        actionBackend_->presetPlayClicked(gestureId);
+}
+
+void MainPageBackend::refreshConfigClicked()
+{
+    if (actionBackend_)
+        actionBackend_->refreshConfigClicked();
+}
+
+void MainPageBackend::openConfigClicked()
+{
+    if (actionBackend_)
+        actionBackend_->openConfigClicked();
+}
+
 void MainPageBackend::switchDetailJoint(int joint)
 {
     if (dataCache_)
@@ -215,6 +276,8 @@ void MainPageBackend::setConnected(bool connected)
     connected_.exchange(connected);
     if (dataCache_)
         dataCache_->resetFirstFeedback();
+    if (actionBackend_)
+        actionBackend_->setConnected(connected);
     if (!connected) {
         setEnableState(tr("失能"));
         setEnableHighlighted(false);
@@ -280,8 +343,10 @@ void MainPageBackend::setJointRanges(const std::vector<uint16_t>& ranges)
 
 void MainPageBackend::onActionNameEntered(const QString& name)
 {
-    lastActionName_ = name;
-    qDebug() << "[MainPageBackend] action name entered:" << name;
+    if (!actionBackend_ || !dataCache_)
+        return;
+    const std::vector<int16_t>& fed = dataCache_->positions();
+    actionBackend_->saveAction(name, std::vector<uint16_t>(fed.begin(), fed.end()));
 }
 
 void MainPageBackend::setPressureWindowVisible(bool visible)

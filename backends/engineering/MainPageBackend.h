@@ -8,7 +8,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "backends/engineering/ActionPlaybackBackend.h"
 #include "backends/engineering/AxisDataCache.h"
+#include "backends/engineering/ErrorData.h"
 #include "backends/engineering/AxisPlotBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/pressure/PressureDisplayBackend.h"
@@ -18,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -48,9 +51,12 @@ class MainPageBackend : public QObject {
                    resistanceBackendChanged)
     Q_PROPERTY(AxisPlotBackend* axisPlotBackend READ axisPlotBackend WRITE setAxisPlotBackend NOTIFY
                    axisPlotBackendChanged)
+    Q_PROPERTY(ActionPlaybackBackend* actionBackend READ actionBackend WRITE setActionBackend NOTIFY
+                   actionBackendChanged)
     Q_PROPERTY(AxisDataCache* dataCache READ dataCache WRITE setDataCache NOTIFY dataCacheChanged)
     Q_PROPERTY(int agingMixTorqueMax READ agingMixTorqueMax NOTIFY agingMixTorqueLimitsChanged)
     Q_PROPERTY(int agingMixTorqueDefault READ agingMixTorqueDefault NOTIFY agingMixTorqueLimitsChanged)
+    Q_PROPERTY(QStringList actionList READ actionList NOTIFY actionListChanged)
     Q_PROPERTY(int currentDetailJoint READ currentDetailJoint NOTIFY currentDetailJointChanged)
     Q_PROPERTY(QString detailPosRange READ detailPosRange NOTIFY detailDataChanged)
     Q_PROPERTY(QString detailAngle READ detailAngle NOTIFY detailDataChanged)
@@ -78,6 +84,10 @@ public:
     void setAxisPlotBackend(AxisPlotBackend* backend);
     AxisDataCache* dataCache() const { return dataCache_; }
     void setDataCache(AxisDataCache* cache);
+    ActionPlaybackBackend* actionBackend() const { return actionBackend_; }
+    void setActionBackend(ActionPlaybackBackend* backend);
+    QStringList actionList() const { return actionBackend_ ? actionBackend_->actionList() : QStringList(); }
+    ErrorData* faultDialog() const { return faultDialog_.get(); }
     bool hasTactileData() const { return hasTactileData_; }
     QVariantMap deviceInfo() const { return deviceInfo_; }
     QString enableState() const { return enableState_; }
@@ -100,7 +110,6 @@ public:
     QString detailLoad() const { return dataCache_ ? dataCache_->detailLoad() : QString(); }
     bool isConnected() const { return connected_.load(); }
     const std::vector<uint16_t>& jointRanges() const { return jointRanges_; }
-    QString lastActionName() const { return lastActionName_; }
 
     // Set-up by the engineering window, again after every product change.
     void init(const QList<AxisSimpleBackend*>& tiles, int jointCount, ProductType productType);
@@ -132,6 +141,13 @@ public:
     Q_INVOKABLE void disableClicked() { emit powerStateRequested(false); }
     Q_INVOKABLE void saveClicked();
     Q_INVOKABLE void initialPosClicked();
+    Q_INVOKABLE void faultListClicked();
+    Q_INVOKABLE void saveCurrentPosClicked();
+    Q_INVOKABLE void loadActionClicked(const QString& name);
+    Q_INVOKABLE void playActionClicked(const QVariantList& positions);
+    Q_INVOKABLE void presetPlayClicked(int gestureId);
+    Q_INVOKABLE void refreshConfigClicked();
+    Q_INVOKABLE void openConfigClicked();
     Q_INVOKABLE void realtimePlotClicked();
     Q_INVOKABLE void pressureSensorClicked() { setPressureWindowVisible(true); }
     Q_INVOKABLE void resistanceTestClicked() { emit resistanceTestRequestedSignal(); }
@@ -166,7 +182,10 @@ signals:
     void pressureBackendChanged();
     void resistanceBackendChanged();
     void axisPlotBackendChanged();
+    void actionBackendChanged();
     void dataCacheChanged();
+    void actionPositionsLoaded(QVariantList positions);
+    void actionListChanged();
     void agingMixTorqueLimitsChanged();
     void currentDetailJointChanged();
     void detailDataChanged();
@@ -188,7 +207,9 @@ private:
     QList<QList<int>> tactileSample_;
     bool hasTactileData_ = false;
     QPointer<AxisPlotBackend> axisPlotBackend_;
+    QPointer<ActionPlaybackBackend> actionBackend_;
     QPointer<AxisDataCache> dataCache_;
+    std::unique_ptr<ErrorData> faultDialog_;
     QVariantMap deviceInfo_;
     QString enableState_;
     bool enableHighlighted_ = false;
@@ -199,7 +220,6 @@ private:
     bool controlModeSupported_ = false;
     int currentControlModeIndex_ = 0;
     std::vector<uint16_t> jointRanges_;
-    QString lastActionName_;
 };
 
 } // namespace corvane::hmi

@@ -24,9 +24,13 @@ Item {
         pressureBackend: pressureBackendObj
         resistanceBackend: resistanceBackendObj
         dataCache: dataCacheObj
+        actionBackend: actionBackendObj
     }
     AxisDataCache {
         id: dataCacheObj
+    }
+    ActionPlaybackBackend {
+        id: actionBackendObj
     }
     AxisPlotBackend {
         id: plotBackend
@@ -39,6 +43,29 @@ Item {
     }
 
     function s(n) { return Math.round(n * Theme.scaleFactor) }
+
+    // The action position fields, read with parseInt (0 for no number).
+    function collectActionPositions() {
+        const list = []
+        const count = Math.min(mainBackend.jointCount, 12)
+        for (let joint = 1; joint <= count; ++joint) {
+            const field = findField(page, "actionPos" + joint)
+            const value = field ? parseInt(field.text) : NaN
+            list.push(isNaN(value) ? 0 : value)
+        }
+        return list
+    }
+    function findField(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name)
+                return child
+            const found = findField(child, name)
+            if (found)
+                return found
+        }
+        return null
+    }
 
     // The joint curve window: its page is loaded each time it shows and
     // unloaded while it is hidden.
@@ -134,38 +161,170 @@ Item {
                     anchors.fill: parent
                     spacing: 0
 
-                    RowLayout {
-                        spacing: page.s(6)
-                        StyledButton {
-                            objectName: "enableButton"
-                            text: qsTr("使能")
-                            highlight: mainBackend.enableHighlighted
-                            onClicked: mainBackend.enableClicked()
-                        }
-                        StyledButton {
-                            objectName: "disableButton"
-                            text: qsTr("失能")
-                            onClicked: mainBackend.disableClicked()
-                        }
-                        StyledButton {
-                            objectName: "saveConfigButton"
-                            text: qsTr("保存")
-                            onClicked: mainBackend.saveClicked()
-                        }
-                        StyledButton {
-                            objectName: "resistanceButton"
-                            text: qsTr("阻力测试")
-                            visible: mainBackend.resistanceButtonVisible
-                            onClicked: mainBackend.resistanceTestClicked()
-                        }
-                        StyledButton {
-                            objectName: "realtimePlotButton"
-                            text: qsTr("实时曲线")
-                            onClicked: mainBackend.realtimePlotClicked()
+                    TabBar {
+                        id: tabBar
+                        objectName: "tabBar"
+                        Layout.alignment: Qt.AlignHCenter
+                        background: Rectangle { color: Theme.panelBorder }
+                        Repeater {
+                            model: [qsTr("动作播放")]
+                            delegate: TabButton {
+                                id: tabButton
+                                required property string modelData
+                                required property int index
+                                text: modelData
+                                width: implicitWidth
+                                background: Rectangle {
+                                    color: tabBar.currentIndex === tabButton.index ? Theme.white : Theme.panelBorder
+                                    border.width: 1
+                                    border.color: Theme.lightBorder
+                                }
+                                contentItem: Text {
+                                    text: tabButton.text
+                                    color: Theme.panelText
+                                    font.pixelSize: page.s(12)
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                            }
                         }
                     }
-                    Item {
+
+                    StackLayout {
+                        Layout.fillWidth: true
                         Layout.fillHeight: true
+                        currentIndex: tabBar.currentIndex
+
+                        // Action playback: stored actions into the position
+                        // fields, the fields to the hand, preset gestures.
+                        Item {
+                            ColumnLayout {
+                                anchors.fill: parent
+                                anchors.margins: page.s(6)
+                                spacing: page.s(6)
+
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: page.s(6)
+                                    Label {
+                                        text: qsTr("控制模式")
+                                        visible: mainBackend.controlModeSupported
+                                        color: Theme.panelText
+                                        font.pixelSize: page.s(12)
+                                    }
+                                    StyledComboBox {
+                                        id: comboControlMode
+                                        objectName: "comboControlMode"
+                                        Layout.preferredWidth: page.s(120)
+                                        visible: mainBackend.controlModeSupported
+                                        model: mainBackend.controlModeOptions
+                                        currentIndex: mainBackend.currentControlModeIndex
+                                        onActivated: mainBackend.applyControlMode(currentIndex)
+                                    }
+                                    Item {
+                                        Layout.preferredWidth: page.s(10)
+                                        visible: mainBackend.controlModeSupported
+                                    }
+                                    Label {
+                                        text: qsTr("配置动作选取：")
+                                        color: Theme.panelText
+                                        font.pixelSize: page.s(12)
+                                    }
+                                    StyledComboBox {
+                                        id: comboAction
+                                        objectName: "comboAction"
+                                        Layout.preferredWidth: page.s(160)
+                                        model: mainBackend.actionList
+                                    }
+                                    StyledButton {
+                                        objectName: "loadActionButton"
+                                        text: qsTr("加载")
+                                        implicitWidth: page.s(60)
+                                        onClicked: mainBackend.loadActionClicked(comboAction.currentText)
+                                    }
+                                    StyledButton {
+                                        objectName: "playActionButton"
+                                        text: qsTr("播放")
+                                        implicitWidth: page.s(60)
+                                        onClicked: mainBackend.playActionClicked(page.collectActionPositions())
+                                    }
+                                    Item { Layout.preferredWidth: page.s(20) }
+                                    Label {
+                                        text: qsTr("预设动作选取：")
+                                        color: Theme.panelText
+                                        font.pixelSize: page.s(12)
+                                    }
+                                    SpinBox {
+                                        id: spinInternalAction
+                                        objectName: "spinInternalAction"
+                                        implicitWidth: page.s(65)
+                                        editable: true
+                                        from: 0
+                                        to: 17
+                                        value: 0
+                                    }
+                                    StyledButton {
+                                        objectName: "presetPlayButton"
+                                        text: qsTr("播放")
+                                        implicitWidth: page.s(60)
+                                        onClicked: {
+                                            console.debug("[MainPage.qml] preset play button clicked, presetGestureId=",
+                                                          spinInternalAction.value)
+                                            mainBackend.presetPlayClicked(spinInternalAction.value)
+                                        }
+                                    }
+                                    Item { Layout.fillWidth: true }
+                                }
+
+                                Repeater {
+                                    id: actionPosRows
+                                    model: 2
+                                    delegate: RowLayout {
+                                        id: posRow
+                                        required property int index
+                                        readonly property int firstJoint: index * 6 + 1
+                                        readonly property int fieldCount:
+                                            Math.max(0, Math.min(mainBackend.jointCount, 12) - index * 6) > 6
+                                            ? 6 : Math.max(0, Math.min(mainBackend.jointCount, 12) - index * 6)
+                                        Layout.fillWidth: true
+                                        spacing: page.s(4)
+                                        visible: fieldCount > 0
+                                        Repeater {
+                                            model: posRow.fieldCount
+                                            delegate: RowLayout {
+                                                id: posEntry
+                                                required property int index
+                                                readonly property int joint: posRow.firstJoint + index
+                                                spacing: page.s(2)
+                                                Label {
+                                                    text: "#" + posEntry.joint
+                                                    color: Theme.panelText
+                                                    font.pixelSize: page.s(12)
+                                                }
+                                                StyledTextField {
+                                                    id: posField
+                                                    objectName: "actionPos" + posEntry.joint
+                                                    Layout.fillWidth: true
+                                                    Layout.preferredWidth: page.s(60)
+                                                    text: "0"
+                                                    horizontalAlignment: TextInput.AlignRight
+                                                    font.pixelSize: page.s(12)
+                                                    Connections {
+                                                        target: mainBackend
+                                                        function onActionPositionsLoaded(positions) {
+                                                            if (posEntry.joint - 1 < positions.length)
+                                                                posField.text = String(positions[posEntry.joint - 1])
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+
+                                Item { Layout.fillHeight: true }
+                            }
+                        }
                     }
                 }
             }
@@ -203,6 +362,74 @@ Item {
                             color: page.deviceConnected ? Theme.statusConnected : Theme.panelText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontBody()
+                        }
+                        GridLayout {
+                            columns: 2
+                            Layout.fillWidth: true
+                            columnSpacing: page.s(4)
+                            rowSpacing: page.s(4)
+                            StyledButton {
+                                objectName: "enableButton"
+                                text: qsTr("使能")
+                                Layout.fillWidth: true
+                                highlight: mainBackend.enableHighlighted
+                                onClicked: mainBackend.enableClicked()
+                            }
+                            StyledButton {
+                                objectName: "disableButton"
+                                text: qsTr("失能")
+                                Layout.fillWidth: true
+                                onClicked: mainBackend.disableClicked()
+                            }
+                            StyledButton {
+                                objectName: "saveConfigButton"
+                                text: qsTr("保存")
+                                Layout.fillWidth: true
+                                onClicked: mainBackend.saveClicked()
+                            }
+                            StyledButton {
+                                objectName: "faultListButton"
+                                text: qsTr("故障列表")
+                                Layout.fillWidth: true
+                                onClicked: mainBackend.faultListClicked()
+                            }
+                            StyledButton {
+                                objectName: "initialPosButton"
+                                text: qsTr("初始位置")
+                                Layout.fillWidth: true
+                                onClicked: mainBackend.initialPosClicked()
+                            }
+                            StyledButton {
+                                objectName: "resistanceButton"
+                                text: qsTr("阻力测试")
+                                Layout.fillWidth: true
+                                visible: mainBackend.resistanceButtonVisible
+                                onClicked: mainBackend.resistanceTestClicked()
+                            }
+                            StyledButton {
+                                objectName: "realtimePlotButton"
+                                text: qsTr("实时曲线")
+                                Layout.fillWidth: true
+                                onClicked: mainBackend.realtimePlotClicked()
+                            }
+                            StyledButton {
+                                objectName: "refreshConfigButton"
+                                text: qsTr("刷新配置")
+                                Layout.fillWidth: true
+                                onClicked: mainBackend.refreshConfigClicked()
+                            }
+                            StyledButton {
+                                objectName: "openConfigButton"
+                                text: qsTr("打开配置")
+                                Layout.fillWidth: true
+                                onClicked: mainBackend.openConfigClicked()
+                            }
+                            StyledButton {
+                                objectName: "saveCurrentPosButton"
+                                text: qsTr("保存当前位置")
+                                Layout.fillWidth: true
+                                onClicked: mainBackend.saveCurrentPosClicked()
+                            }
                         }
                         Text {
                             text: qsTr("关节数：%1").arg(mainBackend.jointCount)

@@ -1,0 +1,151 @@
+// Fault list dialog: rows in the table, delete, and its CSV files read back.
+#include "backends/engineering/ErrorData.h"
+#include "backends/engineering/MainPageBackend.h"
+
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace corvane::hmi;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TstErrorData : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lines_data();
+    void lines();
+    void oldUnquotedFileLoads();
+    void deleteThenSaveWritesOnlyShownRows();
+    void twoRoundTripsGiveTheSameFile();
+    void unreadableFileChangesNothing();
+    void pageOpensTheDialog();
+};
+
+void TstErrorData::lines_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("plain") << QStringList{"a", "b", "c"} << "a,b,c,";
+    QTest::newRow("comma") << QStringList{"10:00", "E1", "over, current"} << "10:00,E1,\"over, current\",";
+    QTest::newRow("quote") << QStringList{"t", "E2", "say \"hi\""} << "t,E2,\"say \"\"hi\"\"\",";
+    QTest::newRow("empty middle") << QStringList{"t", "", "x"} << "t,,x,";
+    QTest::newRow("empty last") << QStringList{"t", "E", ""} << "t,E,,";
+    QTest::newRow("chinese") << QStringList{"时间", "错误码", "过流"} << "时间,错误码,过流,";
+}
+
+void TstErrorData::lines()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, line);
+    QCOMPARE(ErrorData::formatLine(fields), line);
+    QCOMPARE(ErrorData::parseLine(line), fields);
+}
+
+void TstErrorData::oldUnquotedFileLoads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.csv");
+    writeAll(path, "10:00, E1 ,overheat,\r\n\r\n   \n10:01,E2,stall,\n12:00,E3\n");
+    ErrorData dialog;
+    QVERIFY(dialog.loadFromFile(path));
+    QCOMPARE(dialog.table()->rowCount(), 3);
+    QCOMPARE(dialog.records()[0], (QStringList{"10:00", "E1", "overheat"}));
+    QCOMPARE(dialog.table()->item(0, 2)->text(), QStringLiteral("E1"));
+    QCOMPARE(dialog.table()->item(1, 3)->text(), QStringLiteral("stall"));
+    QCOMPARE(dialog.table()->item(1, 4)->text(), QStringLiteral(" "));
+    QCOMPARE(dialog.table()->item(1, 0)->checkState(), Qt::Unchecked);
+    // A short record shows its missing texts empty.
+    QCOMPARE(dialog.table()->item(2, 3)->text(), QString());
+    // Loading again adds the rows once more.
+    QVERIFY(dialog.loadFromFile(path));
+    QCOMPARE(dialog.table()->rowCount(), 6);
+}
+
+void TstErrorData::deleteThenSaveWritesOnlyShownRows()
+{
+    QTemporaryDir dir;
+    ErrorData dialog;
+    dialog.appendErrorRow({"t1", "E1", "one"});
+    dialog.appendErrorRow({"t2", "E2", "two"});
+    dialog.appendErrorRow({"t3", "E3", "three"});
+    dialog.deleteSelectedRows(); // nothing checked
+    QCOMPARE(dialog.table()->rowCount(), 3);
+    dialog.table()->selectRow(0);
+    dialog.table()->item(1, 0)->setCheckState(Qt::Checked);
+    dialog.deleteSelectedRows();
+    QCOMPARE(dialog.table()->rowCount(), 2);
+    QCOMPARE(dialog.table()->item(1, 1)->text(), QStringLiteral("t3"));
+    const QString path = dir.filePath("faults.csv");
+    QVERIFY(dialog.saveToFile(path));
+    QCOMPARE(QString::fromUtf8(readAll(path)).remove('\r'), QStringLiteral("t1,E1,one,\nt3,E3,three,\n"));
+
+    ErrorData empty;
+    QVERIFY(empty.saveToFile(dir.filePath("empty.csv")));
+    QCOMPARE(readAll(dir.filePath("empty.csv")), QByteArray());
+}
+
+void TstErrorData::twoRoundTripsGiveTheSameFile()
+{
+    QTemporaryDir dir;
+    ErrorData first;
+    first.appendErrorRow({"2026-01-01 10:00", "0x12", "over, current \"fast\""});
+    first.appendErrorRow({"t", "E", "stall"});
+    const QString a = dir.filePath("a.csv");
+    const QString b = dir.filePath("b.csv");
+    const QString c = dir.filePath("c.csv");
+    QVERIFY(first.saveToFile(a));
+    ErrorData second;
+    QVERIFY(second.loadFromFile(a));
+    QCOMPARE(second.records(), first.records());
+    QCOMPARE(second.table()->item(0, 3)->text(), QStringLiteral("over, current \"fast\""));
+    QVERIFY(second.saveToFile(b));
+    ErrorData third;
+    QVERIFY(third.loadFromFile(b));
+    QVERIFY(third.saveToFile(c));
+    QCOMPARE(readAll(b), readAll(a));
+    QCOMPARE(readAll(c), readAll(a));
+}
+
+void TstErrorData::unreadableFileChangesNothing()
+{
+    QTemporaryDir dir;
+    ErrorData dialog;
+    dialog.appendErrorRow({"t", "E", "x"});
+    QTest::ignoreMessage(QtDebugMsg, "open file fail");
+    QVERIFY(!dialog.loadFromFile(dir.filePath("missing.csv")));
+    QTest::ignoreMessage(QtDebugMsg, "open file fail");
+    QVERIFY(!dialog.saveToFile(dir.filePath("no/such/dir/x.csv")));
+    QCOMPARE(dialog.table()->rowCount(), 1);
+}
+
+void TstErrorData::pageOpensTheDialog()
+{
+    MainPageBackend page;
+    QVERIFY(page.faultDialog());
+    QVERIFY(!page.faultDialog()->isVisible());
+    page.faultListClicked();
+    QVERIFY(page.faultDialog()->isVisible());
+    QCOMPARE(page.faultDialog()->windowTitle(), QStringLiteral("故障"));
+    page.faultListClicked();
+    QVERIFY(page.faultDialog()->isVisible());
+}
+
+QTEST_MAIN(TstErrorData)
+#include "tst_errordata.moc"
