@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFuture>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// The legacy actions file: a JSON array of objects, each a named action with
+// its joint positions under "pos_axis_1" ... "pos_axis_N". One reader and one
+// writer shared by every window that keeps actions there; the callers turn
+// the results into their own messages.
+namespace ActionsFile {
+
+// "actions.json" in the folder of the program's executable.
+QString defaultPath();
+
+struct SkippedElement {
+    enum Reason { NotObject, NoName, MissingKey };
+    Reason reason = NotObject;
+    int index = 0;      // position in the array
+    QString name;       // empty unless the element had a string name
+    QString missingKey; // the first position key that was missing or not a number
+};
+
+struct ReadResult {
+    enum Status { Ok, Missing, Unreadable, ParseError, NotArray };
+    Status status = Ok;
+    QString parseError;
+    // By name, in QString order; a later element of the same name replaces an
+    // earlier one.
+    std::map<QString, std::vector<uint16_t>> actions;
+    QList<SkippedElement> skipped;
+};
+
+// Reads every element that carries a string "name" and the first jointCount
+// position keys as numbers. A position that is not a whole number in the
+// 32-bit range reads as 0; the rest keep their low 16 bits.
+ReadResult read(const QString& path, int jointCount);
+
+enum class StoreResult { Stored, CannotRead, ParseError, NotArray, CannotWrite };
+
+// Replaces the first object whose "name" equals action's "name", or appends
+// action. Saves are serialised within the process and the file is replaced
+// atomically, so two close saves never lose each other's action and a reader
+// never sees half a file. A missing file is not created.
+StoreResult store(const QString& path, const QJsonObject& action);
+
+// store() on a pool thread; the caller's copy of the action is all it touches.
+QFuture<StoreResult> storeAsync(const QString& path, const QJsonObject& action);
+
+} // namespace ActionsFile
