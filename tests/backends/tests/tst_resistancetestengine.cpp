@@ -1,0 +1,437 @@
+// The ten-joint resistance test engine on the simulated hand, with a clock
+// that only the engine's sleeps move: the sweep files read back (columns,
+// legs, steps per pass, dwells), the peaks summary, short reports, the
+// unconfirmed interval, cancels, a throw mid-run and an uncreatable file.
+#include "backends/tests/ResistanceTestEngine.h"
+
+#include "app/AppPaths.h"
+
+#include "kaldor/SimControl.h"
+#include "kaldor/kaldor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace corvane::hmi;
+namespace sdk = corvane::kaldor;
+namespace sim = corvane::kaldor::sim;
+
+namespace {
+
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// One engine on a fresh simulated ten-joint hand. The clock starts at an
+// arbitrary point and advances only by the engine's sleeps, so dwell sample
+// counts are exact.
+struct Rig {
+    Rig()
+    {
+        hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+        priv = dynamic_cast<sdk::PrivateKaldor*>(hand.get());
+        engine.hand = priv;
+        engine.outputDir = dir.path();
+        engine.cancelFlag = &cancel;
+        engine.onLog = [this](const QString& line) {
+            logs << line;
+            if (!cancelOnLog.pattern().isEmpty() && cancelOnLog.match(line).hasMatch())
+                cancel = true;
+            // The journal keeps only its newest entries: a test clears it
+            // where the calls it looks at begin.
+            if (!clearJournalOnLog.pattern().isEmpty() && clearJournalOnLog.match(line).hasMatch())
+                sim::clearJournal();
+            if (onLogHook)
+                onLogHook(line);
+        };
+        engine.onProgress = [this](int p) { progress << p; };
+        engine.onFileWritten = [this] { ++filesWritten; };
+        engine.onError = [this](const QString& e) { errors << e; };
+        engine.now = [this] { return ResistanceTestEngine::Clock::time_point(std::chrono::hours(5)) + fakeNs; };
+        // The simulated joints move on the same clock.
+        sim::useManualClock(*hand);
+        engine.sleepFor = [this](std::chrono::milliseconds ms) {
+            fakeNs += ms;
+            slept += ms;
+            sim::advanceClock(*hand, int(ms.count()));
+        };
+        sim::clearJournal();
+    }
+    QString file(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    QStringList journal(const std::string& op) const
+    {
+        QStringList out;
+        for (const auto& e : sim::journal())
+            if (e.operation == op)
+                out << QString::fromStdString(e.text);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<sdk::KaldorM1> hand;
+    sdk::PrivateKaldor* priv = nullptr;
+    std::atomic_bool cancel{false};
+    QRegularExpression cancelOnLog;
+    QRegularExpression clearJournalOnLog;
+    std::function<void(const QString&)> onLogHook;
+    QStringList logs;
+    QList<int> progress;
+    QStringList errors;
+    int filesWritten = 0;
+    std::chrono::nanoseconds fakeNs{0};
+    std::chrono::milliseconds slept{0};
+    ResistanceTestEngine engine;
+};
+
+// Checks a complete sweep file: header, per pass and leg the step positions
+// in order followed by 499 dwell samples 2 ms apart at the end position.
+void checkSweepFile(const QString& path, int step)
+{
+    const QStringList lines = readLines(path);
+    QVERIFY2(!lines.isEmpty(), qPrintable(path));
+    QCOMPARE(lines.first(), QStringLiteral("t_ms,round,leg,cmd_pos,fb_pos,vel,cur"));
+    const int stepsPerLeg = 4095 / step + 1;
+    QCOMPARE(lines.size(), 1 + 10 * 2 * (stepsPerLeg + 499));
+    int i = 1;
+    for (int p = 0; p < 10; ++p) {
+        for (const QString leg : {QStringLiteral("up"), QStringLiteral("down")}) {
+            const bool up = leg == QLatin1String("up");
+            for (int k = 0; k < stepsPerLeg; ++k, ++i) {
+                const QStringList f = lines[i].split(QLatin1Char(','));
+                QCOMPARE(f.size(), 7);
+                QCOMPARE(f[1].toInt(), p);
+                QCOMPARE(f[2], leg);
+                QCOMPARE(f[3].toInt(), up ? k * step : 4095 - k * step);
+                QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}$")).match(f[0]).hasMatch());
+            }
+            const int end = up ? 4095 : 0;
+            const double tEnd = lines[i - 1].section(QLatin1Char(','), 0, 0).toDouble();
+            for (int d = 1; d <= 499; ++d, ++i) {
+                const QStringList f = lines[i].split(QLatin1Char(','));
+                QCOMPARE(f[2], leg);
+                QCOMPARE(f[3].toInt(), end);
+                QCOMPARE(f[0].toDouble(), tEnd + 2.0 * d);
+            }
+        }
+    }
+}
+
+} // namespace
+
+class TstResistanceTestEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { sim::reset(); }
+
+    void decodesReport_data();
+    void decodesReport();
+    void startPoses_data();
+    void startPoses();
+
+    void completeRun();
+    void unconfirmedIntervalAndCancelInStartWait();
+    void cancelDuringSlowSweepOfJointTwo();
+    void shortReportsGiveZeros();
+    void throwMidRun();
+    void uncreatableSweepFile();
+    void groupBasePosePaddedAndUncreatableGroupFile();
+    void outputDirName_data();
+    void outputDirName();
+};
+
+void TstResistanceTestEngine::decodesReport_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("joint");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<int>("vel");
+    QTest::addColumn<int>("cur");
+    // Joint j carries pos 100*j, vel -j, cur -300*j in the built report.
+    QTest::newRow("joint 1") << 60 << 1 << 100 << -1 << -300;
+    QTest::newRow("joint 10") << 60 << 10 << 1000 << -10 << -3000;
+    QTest::newRow("59 bytes") << 59 << 1 << 0 << 0 << 0;
+    QTest::newRow("joint 11") << 60 << 11 << 0 << 0 << 0;
+    QTest::newRow("joint 0") << 60 << 0 << 0 << 0 << 0;
+}
+
+void TstResistanceTestEngine::decodesReport()
+{
+    QFETCH(int, size);
+    QFETCH(int, joint);
+    std::vector<uint8_t> report(size, 0);
+    auto put = [&](int offset, int16_t v) {
+        if (offset + 1 < size) {
+            report[offset] = uint8_t(uint16_t(v) & 0xff);
+            report[offset + 1] = uint8_t(uint16_t(v) >> 8);
+        }
+    };
+    for (int j = 1; j <= 10; ++j) {
+        put(2 * (j - 1), int16_t(100 * j));
+        put(20 + 2 * (j - 1), int16_t(-j));
+        put(40 + 2 * (j - 1), int16_t(-300 * j));
+    }
+    const auto v = ResistanceTestEngine::decode(report, joint);
+    QTEST(int(v.pos), "pos");
+    QTEST(int(v.vel), "vel");
+    QTEST(int(v.cur), "cur");
+}
+
+void TstResistanceTestEngine::startPoses_data()
+{
+    QTest::addColumn<int>("joint");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<QList<int>>("pose");
+    QTest::newRow("right 1") << 1 << true << QList<int>{0, 4095, 4095, 0, 4095, 4095, 0, 4095, 4095, 4095};
+    QTest::newRow("right 3") << 3 << true << QList<int>{4095, 4095, 0, 0, 4095, 4095, 0, 4095, 4095, 4095};
+    QTest::newRow("left 2") << 2 << false << QList<int>{4095, 4095, 4095, 4095, 4095, 4095, 4095, 4095, 0, 4095};
+    QTest::newRow("right group") << 0 << true << QList<int>{4095, 4095, 4095, 0, 0, 0, 0, 0, 4095, 0};
+    QTest::newRow("left group") << 0 << false << QList<int>{4095, 0, 4095, 4095, 0, 0, 4095, 0, 0, 0};
+}
+
+void TstResistanceTestEngine::startPoses()
+{
+    QFETCH(int, joint);
+    QFETCH(bool, right);
+    QFETCH(QList<int>, pose);
+    const auto got = ResistanceTestEngine::startPose(joint, right);
+    QCOMPARE(QList<int>(got.begin(), got.end()), pose);
+}
+
+void TstResistanceTestEngine::completeRun()
+{
+    Rig r;
+    QStringList intervalCalls;
+    r.onLogHook = [&](const QString& line) {
+        if (line.contains(QStringLiteral("关节1 slow：已置位")))
+            intervalCalls = r.journal("SetCvpReportInterval");
+    };
+    r.engine.run();
+
+    QCOMPARE(intervalCalls, QStringList({"SetCvpReportInterval(ms=2)"}));
+    QVERIFY(r.errors.isEmpty());
+    QCOMPARE(r.filesWritten, 8); // six single sweeps and two group sweeps
+    for (int j : {1, 2, 3, 5, 6, 8, 10}) {
+        checkSweepFile(r.file(QStringLiteral("joint_%1_slow.csv").arg(j)), 1);
+        if (QTest::currentTestFailed())
+            return;
+        checkSweepFile(r.file(QStringLiteral("joint_%1_fast.csv").arg(j)), 15);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (int j : {4, 7, 9})
+        QVERIFY(!QFile::exists(r.file(QStringLiteral("joint_%1_slow.csv").arg(j))));
+
+    // Fed-back positions follow the moving joint: it moves during the
+    // dwells only (steps take no time on this clock), 2000 counts a second.
+    const QStringList summary = readLines(r.file(QStringLiteral("peaks_summary.csv")));
+    QCOMPARE(summary.value(0), QStringLiteral("joint,mode,pos_min,pos_max,vel_min,vel_max,cur_min,cur_max"));
+    QStringList keys;
+    for (int i = 1; i < summary.size(); ++i) {
+        const QStringList f = summary[i].split(QLatin1Char(','));
+        QCOMPARE(f.size(), 8);
+        keys << f[0] + QLatin1Char(' ') + f[1];
+        QVERIFY2(f[2].toInt() <= f[3].toInt() && f[4].toInt() <= f[5].toInt() && f[6].toInt() <= f[7].toInt(),
+                 qPrintable(summary[i]));
+        QVERIFY2(f[3].toInt() - f[2].toInt() >= 1500, qPrintable(summary[i]));
+    }
+    QCOMPARE(keys, QStringList({"1 slow", "1 fast", "2 slow", "2 fast", "3 slow", "3 fast", "5 slow", "5 fast",
+                                "6 slow", "6 fast", "8 slow", "8 fast", "10 slow", "10 fast"}));
+
+    QCOMPARE(r.progress.size(), ResistanceTestEngine::kTotalSteps);
+    QCOMPARE(r.progress.last(), 100);
+    QVERIFY(std::is_sorted(r.progress.begin(), r.progress.end()));
+    QVERIFY(r.logs.contains(QStringLiteral("[信息] 已设置 PLOT/CVP 上报间隔 2ms (0x28)")));
+    QVERIFY(r.logs.contains(QStringLiteral("[信息] 关节1 slow：开始扫描（共 8192 步/次往返）")));
+    QVERIFY(r.logs.contains(QStringLiteral("[信息] 关节1 fast：开始扫描（共 548 步/次往返）")));
+    QCOMPARE(r.logs.filter(QStringLiteral("关节2 slow：第 ")),
+             QStringList({"[信息] 关节2 slow：第 1/10 次往返…", "[信息] 关节2 slow：第 5/10 次往返…",
+                          "[信息] 关节2 slow：第 10/10 次往返…"}));
+    QVERIFY(r.logs.contains(QStringLiteral("[信息] 关节1 已完成 4000 步, cmd=3999, 耗时 0.0s")));
+    QVERIFY(r.logs.contains(QStringLiteral("[信息] 关节5/6/8/10 并联 fast：已完成 joint_5/6/8/10 四路 CSV")));
+    QVERIFY(r.logs.filter(QStringLiteral("关节5 已完成")).isEmpty()); // no step count lines for the group
+    QCOMPARE(r.logs.last(), QStringLiteral("[信息] 已恢复 CVP 上报间隔 0 (0x28)"));
+    QCOMPARE(r.journal("SetCvpReportInterval").last(), QStringLiteral("SetCvpReportInterval(ms=0)"));
+}
+
+void TstResistanceTestEngine::unconfirmedIntervalAndCancelInStartWait()
+{
+    Rig r;
+    sim::addFault(*r.hand, {sim::FaultKind::Empty, "SetCvpReportInterval", 3});
+    r.cancelOnLog.setPattern(QStringLiteral("关节1 slow：已置位"));
+    r.engine.run();
+
+    QCOMPARE(r.journal("SetCvpReportInterval"),
+             QStringList({"SetCvpReportInterval(ms=2)", "SetCvpReportInterval(ms=2)", "SetCvpReportInterval(ms=2)",
+                          "SetCvpReportInterval(ms=0)"}));
+    QCOMPARE(r.logs.first(), QStringLiteral("[警告] 0x28 设置 2ms 未确认成功（已重试 3 次），继续测试"));
+    QCOMPARE(r.slept, std::chrono::milliseconds(150 + 1000));
+    QCOMPARE(readLines(r.file(QStringLiteral("joint_1_slow.csv"))),
+             QStringList({"t_ms,round,leg,cmd_pos,fb_pos,vel,cur"}));
+    QCOMPARE(readLines(r.file(QStringLiteral("peaks_summary.csv"))).size(), 1);
+    QVERIFY(!QFile::exists(r.file(QStringLiteral("joint_1_fast.csv"))));
+    QVERIFY(r.progress.isEmpty());
+    QCOMPARE(r.filesWritten, 0);
+    QCOMPARE(r.logs.last(), QStringLiteral("[信息] 已恢复 CVP 上报间隔 0 (0x28)"));
+    QCOMPARE(r.journal("SetSingleAxisPos").size(), 0);
+}
+
+void TstResistanceTestEngine::cancelDuringSlowSweepOfJointTwo()
+{
+    Rig r;
+    r.engine.rightHand = false;
+    QStringList poses;
+    r.onLogHook = [&](const QString& line) {
+        if (line.contains(QStringLiteral("关节2 slow：已置位")))
+            poses = r.journal("SetAllAxisPos");
+    };
+    r.clearJournalOnLog.setPattern(QStringLiteral("关节1 fast 已写入"));
+    r.cancelOnLog.setPattern(QStringLiteral("关节2 slow：第 5/10"));
+    r.engine.run();
+
+    // Joint 2's slow file stops inside pass 5 (index 4), right at its first step.
+    const QStringList lines = readLines(r.file(QStringLiteral("joint_2_slow.csv")));
+    QCOMPARE(lines.size(), 1 + 4 * 2 * (4096 + 499));
+    QVERIFY(!QFile::exists(r.file(QStringLiteral("joint_2_fast.csv"))));
+    QVERIFY(!QFile::exists(r.file(QStringLiteral("joint_3_slow.csv"))));
+    QCOMPARE(r.filesWritten, 2);
+    const QStringList summary = readLines(r.file(QStringLiteral("peaks_summary.csv")));
+    QCOMPARE(summary.size(), 3);
+    QVERIFY(summary[1].startsWith(QStringLiteral("1,slow,")));
+    QVERIFY(summary[2].startsWith(QStringLiteral("1,fast,")));
+    QCOMPARE(r.logs.last(), QStringLiteral("[信息] 已恢复 CVP 上报间隔 0 (0x28)"));
+    QCOMPARE(r.journal("SetCvpReportInterval").last(), QStringLiteral("SetCvpReportInterval(ms=0)"));
+
+    // Left hand: joint 2's start pose is mirrored, yet its sweep starts at 0.
+    QCOMPARE(poses, QStringList({"SetAllAxisPos(positions=[4095 4095 4095 4095 4095 4095 4095 4095 0 4095])"}));
+    QVERIFY(r.logs.contains(QStringLiteral("[信息] 关节2 slow：开始扫描（共 8192 步/次往返）")));
+}
+
+void TstResistanceTestEngine::shortReportsGiveZeros()
+{
+    Rig r;
+    sim::addFault(*r.hand, {sim::FaultKind::Empty, "GetCvpReport", -1});
+    r.cancelOnLog.setPattern(QStringLiteral("关节2 slow：已置位"));
+    r.engine.run();
+
+    const QStringList lines = readLines(r.file(QStringLiteral("joint_1_fast.csv")));
+    QCOMPARE(lines.size(), 1 + 10 * 2 * (274 + 499));
+    for (int i = 1; i < lines.size(); ++i)
+        QVERIFY2(lines[i].endsWith(QStringLiteral(",0,0,0")), qPrintable(lines[i]));
+    QCOMPARE(readLines(r.file(QStringLiteral("peaks_summary.csv"))).mid(1),
+             QStringList({"1,slow,0,0,0,0,0,0", "1,fast,0,0,0,0,0,0"}));
+}
+
+void TstResistanceTestEngine::throwMidRun()
+{
+    Rig r;
+    sim::Fault fault{sim::FaultKind::Throw, "GetCvpReport", 1, 100};
+    fault.message = "link lost";
+    sim::addFault(*r.hand, fault);
+    r.engine.run();
+
+    QCOMPARE(readLines(r.file(QStringLiteral("joint_1_slow.csv"))).size(), 1 + 100);
+    QCOMPARE(r.logs.last(), QStringLiteral("[异常] link lost"));
+    QCOMPARE(r.errors, QStringList({"扫描异常: link lost"}));
+    QVERIFY(!r.logs.contains(QStringLiteral("[信息] 已恢复 CVP 上报间隔 0 (0x28)")));
+    QCOMPARE(r.journal("SetCvpReportInterval").last(), QStringLiteral("SetCvpReportInterval(ms=0)"));
+    QCOMPARE(r.filesWritten, 0);
+    QVERIFY(!QFile::exists(r.file(QStringLiteral("joint_1_fast.csv"))));
+}
+
+void TstResistanceTestEngine::uncreatableSweepFile()
+{
+    Rig r;
+    // A folder in the file's place cannot be opened for writing.
+    QVERIFY(QDir(r.dir.path()).mkdir(QStringLiteral("joint_1_slow.csv")));
+    r.cancelOnLog.setPattern(QStringLiteral("关节2 slow：已置位"));
+    r.engine.run();
+
+    QVERIFY(r.logs.contains(QStringLiteral("[错误] 无法写文件 joint_1_slow.csv")));
+    // The slow sweep made no steps; the fast sweep ran whole.
+    QCOMPARE(r.progress.size(), 10 * 2 * 274);
+    QCOMPARE(r.progress.last(), 10 * 2 * 274 * 100 / ResistanceTestEngine::kTotalSteps);
+    QCOMPARE(r.filesWritten, 1);
+    QCOMPARE(readLines(r.file(QStringLiteral("peaks_summary.csv"))).mid(1).size(), 1);
+    QVERIFY(readLines(r.file(QStringLiteral("peaks_summary.csv"))).value(1).startsWith(QStringLiteral("1,fast,")));
+}
+
+void TstResistanceTestEngine::groupBasePosePaddedAndUncreatableGroupFile()
+{
+    Rig r;
+    // Joints 1 to 3: their slow files cannot be made, so only the fast
+    // sweeps run; joint 8's fast file blocks the group's fast sweep.
+    for (int j : {1, 2, 3})
+        QVERIFY(QDir(r.dir.path()).mkdir(QStringLiteral("joint_%1_slow.csv").arg(j)));
+    QVERIFY(QDir(r.dir.path()).mkdir(QStringLiteral("joint_8_fast.csv")));
+    // The group's read-back pose answers empty: the joints outside the group go to 2048.
+    sim::addFault(*r.hand, {sim::FaultKind::Empty, "GetAllAxisPos", 1});
+    r.clearJournalOnLog.setPattern(QStringLiteral("并联 slow：已置位"));
+    r.engine.run();
+
+    QVERIFY(r.logs.contains(QStringLiteral("[错误] 无法写入并联关节 CSV（5/6/8/10）")));
+    const QStringList poses = r.journal("SetAllAxisPos");
+    QVERIFY(poses.contains(QStringLiteral("SetAllAxisPos(positions=[2048 2048 2048 2048 0 0 2048 0 2048 0])")));
+    QVERIFY(poses.contains(
+        QStringLiteral("SetAllAxisPos(positions=[2048 2048 2048 2048 4095 4095 2048 4095 2048 4095])")));
+    checkSweepFile(r.file(QStringLiteral("joint_10_slow.csv")), 1);
+    QVERIFY(!QFile::exists(r.file(QStringLiteral("joint_5_fast.csv")))
+            || readLines(r.file(QStringLiteral("joint_5_fast.csv"))).size() <= 1);
+    const QStringList summary = readLines(r.file(QStringLiteral("peaks_summary.csv"))).mid(1);
+    QStringList keys;
+    for (const QString& row : summary)
+        keys << row.section(QLatin1Char(','), 0, 1);
+    QCOMPARE(keys, QStringList({"1,fast", "2,fast", "3,fast", "5,slow", "6,slow", "8,slow", "10,slow"}));
+    QCOMPARE(r.logs.last(), QStringLiteral("[信息] 已恢复 CVP 上报间隔 0 (0x28)"));
+}
+
+void TstResistanceTestEngine::outputDirName_data()
+{
+    QTest::addColumn<QString>("serial"); // "-" = no hand, "!" = the serial read throws
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cleaned") << "AB/12:3 " << "resistance_test_AB_12_3_f1.4.2_h2.7.2_";
+    QTest::newRow("empty serial") << "" << "resistance_test_unknown_f1.4.2_h2.7.2_";
+    QTest::newRow("dots") << ".." << "resistance_test____f1.4.2_h2.7.2_";
+    QTest::newRow("serial throws") << "!" << "resistance_test_unknown_f1.4.2_h2.7.2_";
+    QTest::newRow("no hand") << "-" << "resistance_test_unknown_funknown_h2.7.2_";
+}
+
+void TstResistanceTestEngine::outputDirName()
+{
+    QFETCH(QString, serial);
+    QFETCH(QString, expected);
+    sim::HandScript script;
+    script.serialNumber = serial.toStdString();
+    script.softwareVersion = sdk::Version{1, 4, 2, 0};
+    sim::setNextHandScript(script);
+    Rig r;
+    if (serial == QLatin1String("!"))
+        sim::addFault(*r.hand, {sim::FaultKind::Throw, "GetProductSerialNumber", 1});
+    const QString path = ResistanceTestEngine::makeOutputDir(serial == QLatin1String("-") ? nullptr : r.priv);
+    QCOMPARE(QFileInfo(path).path(), exportDir());
+    const QString name = QFileInfo(path).fileName();
+    QVERIFY2(name.startsWith(expected), qPrintable(name));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}_\\d{6}$")).match(name.mid(expected.size())).hasMatch(),
+             qPrintable(name));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TstResistanceTestEngine)
+#include "tst_resistancetestengine.moc"
