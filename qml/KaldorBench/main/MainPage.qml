@@ -42,6 +42,47 @@ Item {
         id: resistanceBackendObj
     }
 
+    // The tab pages' editable number box: its text centred, "+" over "-"
+    // at the right edge.
+    component TabSpinBox: SpinBox {
+        id: box
+        editable: true
+        rightPadding: page.s(18)
+        background: Rectangle {
+            color: Theme.white
+            border.width: 1
+            border.color: Theme.inputBorder
+            radius: page.s(3)
+        }
+        contentItem: TextInput {
+            text: box.displayText
+            font: box.font
+            color: Theme.panelText
+            horizontalAlignment: Qt.AlignHCenter
+            verticalAlignment: Qt.AlignVCenter
+            readOnly: !box.editable
+            validator: box.validator
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+        }
+        up.indicator: Rectangle {
+            x: box.width - width
+            width: page.s(18)
+            height: box.height / 2
+            color: box.up.pressed ? Theme.buttonPressed : (box.up.hovered ? Theme.buttonHover : Theme.spinBoxBg)
+            border.color: Theme.inputBorder
+            Text { anchors.centerIn: parent; text: "+"; color: Theme.panelText }
+        }
+        down.indicator: Rectangle {
+            x: box.width - width
+            y: box.height / 2
+            width: page.s(18)
+            height: box.height / 2
+            color: box.down.pressed ? Theme.buttonPressed : (box.down.hovered ? Theme.buttonHover : Theme.spinBoxBg)
+            border.color: Theme.inputBorder
+            Text { anchors.centerIn: parent; text: "-"; color: Theme.panelText }
+        }
+    }
+
     function s(n) { return Math.round(n * Theme.scaleFactor) }
 
     // The action position fields, read with parseInt (0 for no number).
@@ -167,7 +208,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         background: Rectangle { color: Theme.panelBorder }
                         Repeater {
-                            model: [qsTr("动作播放")]
+                            model: [qsTr("关节详情"), qsTr("动作播放")]
                             delegate: TabButton {
                                 id: tabButton
                                 required property string modelData
@@ -194,6 +235,145 @@ Item {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         currentIndex: tabBar.currentIndex
+
+                        // Joint detail: the detail joint's six live values.
+                        Item {
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.margins: page.s(6)
+                                spacing: 0
+
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    Layout.fillHeight: true
+                                    Layout.preferredWidth: page.s(3)
+                                    spacing: page.s(6)
+
+                                    RowLayout {
+                                        spacing: page.s(6)
+                                        Label {
+                                            text: qsTr("当前关节：")
+                                            color: Theme.panelText
+                                            font.pixelSize: page.s(12)
+                                        }
+                                        TabSpinBox {
+                                            id: spinDetailJoint
+                                            objectName: "spinDetailJoint"
+                                            implicitWidth: page.s(70)
+                                            editable: true
+                                            from: 1
+                                            to: mainBackend.jointCount
+                                            value: mainBackend.currentDetailJoint
+                                        }
+                                        StyledButton {
+                                            objectName: "switchDetailButton"
+                                            text: qsTr("切换")
+                                            implicitWidth: page.s(60)
+                                            onClicked: mainBackend.switchDetailJoint(spinDetailJoint.value)
+                                        }
+                                        StyledButton {
+                                            objectName: "realtimePlotButton"
+                                            text: qsTr("实时曲线")
+                                            implicitWidth: page.s(80)
+                                            onClicked: mainBackend.realtimePlotClicked()
+                                        }
+                                    }
+
+                                    GridLayout {
+                                        Layout.fillWidth: true
+                                        columns: 6
+                                        rowSpacing: page.s(4)
+                                        columnSpacing: page.s(8)
+                                        Repeater {
+                                            model: [
+                                                [qsTr("位置量程:"), "detailPosRange", "°"],
+                                                [qsTr("实时电流:"), "detailCurrent", "0.01A"],
+                                                [qsTr("角度换算:"), "detailAngle", "°"],
+                                                [qsTr("实时速度:"), "detailVelocity", "m/s"],
+                                                [qsTr("电机温度:"), "detailMotorTemp", "℃"],
+                                                [qsTr("负载信息:"), "detailLoad", "0.1%"]
+                                            ]
+                                            delegate: RowLayout {
+                                                id: cell
+                                                required property var modelData
+                                                Layout.columnSpan: 3
+                                                spacing: page.s(8)
+                                                Label {
+                                                    text: cell.modelData[0]
+                                                    color: Theme.panelText
+                                                    font.pixelSize: page.s(12)
+                                                }
+                                                Label {
+                                                    objectName: cell.modelData[1]
+                                                    Layout.preferredWidth: page.s(60)
+                                                    horizontalAlignment: Text.AlignRight
+                                                    text: mainBackend[cell.modelData[1]]
+                                                    color: Theme.panelText
+                                                    font.pixelSize: page.s(12)
+                                                }
+                                                Label {
+                                                    text: cell.modelData[2]
+                                                    color: Theme.panelText
+                                                    font.pixelSize: page.s(12)
+                                                }
+                                            }
+                                        }
+                                    }
+                                    Item { Layout.fillHeight: true }
+                                }
+
+                                Rectangle {
+                                    Layout.preferredWidth: 1
+                                    Layout.fillHeight: true
+                                    Layout.topMargin: page.s(4)
+                                    Layout.bottomMargin: page.s(4)
+                                    Layout.leftMargin: page.s(8)
+                                    Layout.rightMargin: page.s(8)
+                                    color: Theme.lightBorder
+                                }
+
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    Layout.fillHeight: true
+                                    Layout.preferredWidth: page.s(2)
+                                    spacing: page.s(8)
+                                    RowLayout {
+                                        Layout.alignment: Qt.AlignRight
+                                        spacing: page.s(4)
+                                        Label {
+                                            text: qsTr("实时数据刷新")
+                                            color: Theme.panelText
+                                            font.pixelSize: page.s(12)
+                                        }
+                                        CheckBox {
+                                            id: checkRealtimeRefresh
+                                            checked: true
+                                        }
+                                    }
+                                    RowLayout {
+                                        spacing: page.s(4)
+                                        Label {
+                                            text: qsTr("实时数据刷新间隔：")
+                                            color: Theme.panelText
+                                            font.pixelSize: page.s(12)
+                                        }
+                                        StyledTextField {
+                                            id: leRefreshInterval
+                                            Layout.preferredWidth: page.s(50)
+                                            text: "10"
+                                            horizontalAlignment: TextInput.AlignRight
+                                            font.pixelSize: page.s(12)
+                                        }
+                                        Label {
+                                            text: qsTr("毫秒")
+                                            color: Theme.panelText
+                                            font.pixelSize: page.s(12)
+                                        }
+                                    }
+                                    Item { Layout.fillHeight: true }
+                                }
+                            }
+                        }
 
                         // Action playback: stored actions into the position
                         // fields, the fields to the hand, preset gestures.
@@ -254,7 +434,7 @@ Item {
                                         color: Theme.panelText
                                         font.pixelSize: page.s(12)
                                     }
-                                    SpinBox {
+                                    TabSpinBox {
                                         id: spinInternalAction
                                         objectName: "spinInternalAction"
                                         implicitWidth: page.s(65)
@@ -405,12 +585,6 @@ Item {
                                 Layout.fillWidth: true
                                 visible: mainBackend.resistanceButtonVisible
                                 onClicked: mainBackend.resistanceTestClicked()
-                            }
-                            StyledButton {
-                                objectName: "realtimePlotButton"
-                                text: qsTr("实时曲线")
-                                Layout.fillWidth: true
-                                onClicked: mainBackend.realtimePlotClicked()
                             }
                             StyledButton {
                                 objectName: "refreshConfigButton"

@@ -1,0 +1,154 @@
+// The real main page inside the engineering window with a connected
+// simulated hand: tiles per joint count, the action position fields and
+// their reading, the fault list button. With KB_SCREENSHOTS set it leaves a
+// picture of the connected page under docs/screenshots/.
+#include "CorvTestSupport.h"
+#include "backends/engineering/AxisSimpleBackend.h"
+#include "backends/engineering/ErrorData.h"
+#include "backends/engineering/MainPageBackend.h"
+
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
+
+using namespace corvane::hmi;
+using namespace corvtest;
+namespace sdk = corvane::kaldor;
+
+namespace {
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+int visibleTiles(QQuickItem* root)
+{
+    int n = 0;
+    for (int i = 0; i < 20; ++i)
+        if (QQuickItem* tile = findItem(root, QStringLiteral("mainTile%1").arg(i)); tile && tile->isVisible())
+            ++n;
+    return n;
+}
+
+int fieldCount(QQuickItem* root)
+{
+    int n = 0;
+    for (int j = 1; j <= 20; ++j)
+        if (QQuickItem* f = findItem(root, QStringLiteral("actionPos%1").arg(j)); f && f->isVisible())
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class TstMainPageView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { sim::reset(); }
+    void connectedPage();
+    void fieldsPerProduct_data();
+    void fieldsPerProduct();
+};
+
+void TstMainPageView::connectedPage()
+{
+    CorvMainWindow window(0, nullptr, nullptr, QUrl());
+    window.setVendorProbeIntervals(20, 40);
+    ConnectionBackend* connection = AppContext::instance()->connectionBackend();
+    QQuickWindow* shell = pageWindow(window);
+    QVERIFY(shell);
+    shell->resize(1600, 900);
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell));
+    QQuickItem* root = shell->contentItem();
+    QCOMPARE(visibleTiles(root), 10);
+
+    emit connection->sliderConnectionChangedByUser(true);
+    QTRY_VERIFY(connection->connected());
+    MainPageBackend* page = window.mainPageBackend();
+    QTRY_VERIFY(page->dataCache()->firstFeedbackDone());
+    QCOMPARE(page->deviceInfo().value("connectState").toString(), QStringLiteral("设备在线"));
+    QTRY_VERIFY(!page->detailAngle().isEmpty());
+
+    // The detail tab switches the detail joint and shows its values.
+    findItem(root, "spinDetailJoint")->setProperty("value", 3);
+    QMetaObject::invokeMethod(findItem(root, "switchDetailButton"), "clicked");
+    QCOMPARE(page->currentDetailJoint(), 3);
+    QVERIFY(!page->detailPosRange().isEmpty());
+    QTRY_COMPARE(findItem(root, "detailPosRange")->property("text").toString(), page->detailPosRange());
+    window.mainAxisBackends()[6]->showDetails();
+    QTRY_COMPARE(findItem(root, "spinDetailJoint")->property("value").toInt(), 7);
+
+    // The fields read with parseInt, joint 1 first.
+    const QStringList typed{"12abc", " 7", "1.9", "0x20", "abc", ""};
+    for (int j = 1; j <= typed.size(); ++j)
+        findItem(root, QStringLiteral("actionPos%1").arg(j))->setProperty("text", typed[j - 1]);
+    QSignalSpy all(page, &MainPageBackend::allPositionSetRequested);
+    findItem(root, "tabBar")->setProperty("currentIndex", 1);
+    QMetaObject::invokeMethod(findItem(root, "playActionButton"), "clicked");
+    QCOMPARE(all.count(), 1);
+    const auto sent = all.first().at(0).value<std::vector<uint16_t>>();
+    QCOMPARE(sent.size(), std::size_t(10));
+    QCOMPARE(std::vector<uint16_t>(sent.begin(), sent.begin() + 6), (std::vector<uint16_t>{12, 7, 1, 32, 0, 0}));
+    QCOMPARE(window.mainAxisBackends()[3]->commandPosition(), 32);
+
+    // Loading an action writes its positions into the fields.
+    emit page->actionPositionsLoaded(QVariantList{100, 200, 300});
+    QCOMPARE(findItem(root, "actionPos3")->property("text").toString(), QStringLiteral("300"));
+    QCOMPARE(findItem(root, "actionPos4")->property("text").toString(), QStringLiteral("0x20"));
+
+    QMetaObject::invokeMethod(findItem(root, "faultListButton"), "clicked");
+    QVERIFY(page->faultDialog()->isVisible());
+    page->faultDialog()->hide();
+
+    if (!qEnvironmentVariableIsEmpty("KB_SCREENSHOTS")) {
+        findItem(root, "tabBar")->setProperty("currentIndex", 0);
+        QTRY_VERIFY(window.mainAxisBackends()[0]->positionState() > 0);
+        const QString dir = qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots/");
+        QDir().mkpath(dir);
+        QVERIFY(shell->grabWindow().save(dir + QStringLiteral("engineering_main_page.png")));
+    }
+}
+
+void TstMainPageView::fieldsPerProduct_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<int>("tiles");
+    QTest::addColumn<int>("fields");
+    QTest::newRow("M1, 10 joints") << int(sdk::ProductType::KaldorM1) << 10 << 10;
+    QTest::newRow("M4, 20 joints") << int(sdk::ProductType::KaldorM4) << 20 << 12;
+}
+
+void TstMainPageView::fieldsPerProduct()
+{
+    QFETCH(int, product);
+    QFETCH(int, tiles);
+    QFETCH(int, fields);
+    CorvMainWindow window(0, nullptr, nullptr, QUrl());
+    ConnectionBackend* connection = AppContext::instance()->connectionBackend();
+    selectProduct(*connection, sdk::ProductType(product));
+    QQuickWindow* shell = pageWindow(window);
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell));
+    QQuickItem* root = shell->contentItem();
+    QTRY_COMPARE(visibleTiles(root), tiles);
+    findItem(root, "tabBar")->setProperty("currentIndex", 1);
+    QTRY_COMPARE(fieldCount(root), fields);
+    QSignalSpy all(window.mainPageBackend(), &MainPageBackend::allPositionSetRequested);
+    window.mainPageBackend()->setConnected(false);
+    QMetaObject::invokeMethod(findItem(root, "playActionButton"), "clicked");
+    QCOMPARE(all.count(), 0); // no hand: the playback warns instead
+}
+
+QTEST_MAIN(TstMainPageView)
+#include "tst_mainpageview.moc"
