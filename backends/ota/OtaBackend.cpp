@@ -249,24 +249,12 @@ void OtaBackend::exitUpgrade()
 
 void OtaBackend::saveLog()
 {
-    if (logText_.isEmpty()) {
-        emit infoRequested(tr("提示"), tr("日志为空，无需保存"));
-        return;
-    }
-    emit saveLogFileRequested();
+    requestLogSave(*this, logText_);
 }
 
 void OtaBackend::onSaveLogFileSelected(const QString& path)
 {
-    const QString local = toLocalFilePath(path);
-    if (local.isEmpty())
-        return;
-    if (!writeLogFile(local, logText_)) {
-        emit warningRequested(tr("错误"), tr("无法保存日志文件！"));
-        return;
-    }
-    emit infoRequested(tr("成功"), tr("日志保存成功！"));
-    showLog(tr("日志已保存: %1").arg(local));
+    saveLogToFile(*this, logText_, path);
 }
 
 QString OtaBackend::logFontFamily()

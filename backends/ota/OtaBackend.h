@@ -40,6 +40,33 @@ void appendLogLine(QString& log, const QString& message);
 // byte is on disk; false when any step fails.
 bool writeLogFile(const QString& path, const QString& text);
 
+// The two log actions both firmware page models offer, with the model's own
+// texts: asking for a file (or saying there is nothing to save), and writing
+// the log to the chosen file. The confirmation line joins the log only after
+// the file is written, so it is not part of the file.
+template <class Model>
+void requestLogSave(Model& model, const QString& log)
+{
+    if (log.isEmpty())
+        emit model.infoRequested(Model::tr("提示"), Model::tr("日志为空，无需保存"));
+    else
+        emit model.saveLogFileRequested();
+}
+
+template <class Model>
+void saveLogToFile(Model& model, const QString& log, const QString& fileAnswer)
+{
+    const QString path = toLocalFilePath(fileAnswer);
+    if (path.isEmpty())
+        return;
+    if (!writeLogFile(path, log)) {
+        emit model.warningRequested(Model::tr("错误"), Model::tr("无法保存日志文件！"));
+        return;
+    }
+    emit model.infoRequested(Model::tr("成功"), Model::tr("日志保存成功！"));
+    model.showLog(Model::tr("日志已保存: %1").arg(path));
+}
+
 // Model of the firmware page: the upgrade log, the enable state of the page's
 // buttons and the hand-over of the chosen firmware file to its host, which
 // runs the update itself.

@@ -402,24 +402,12 @@ void UniversalOtaBackend::exitUpgrade()
 
 void UniversalOtaBackend::saveLog()
 {
-    if (logText_.isEmpty()) {
-        emit infoRequested(tr("提示"), tr("日志为空，无需保存"));
-        return;
-    }
-    emit saveLogFileRequested();
+    requestLogSave(*this, logText_);
 }
 
 void UniversalOtaBackend::onSaveLogFileSelected(const QString& filePath)
 {
-    const QString path = toLocalFilePath(filePath);
-    if (path.isEmpty())
-        return;
-    if (!writeLogFile(path, logText_)) {
-        emit warningRequested(tr("错误"), tr("无法保存日志文件！"));
-        return;
-    }
-    emit infoRequested(tr("成功"), tr("日志保存成功！"));
-    showLog(tr("日志已保存: %1").arg(path));
+    saveLogToFile(*this, logText_, filePath);
 }
 
 void UniversalOtaBackend::setConnectBackend(ConnectionBackend* backend)
