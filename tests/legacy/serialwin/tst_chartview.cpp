@@ -11,6 +11,8 @@
 #include <QToolTip>
 #include <QValueAxis>
 
+#include <memory>
+
 class ChartViewProbe {
 public:
     static bool touching(ChartView& v) { return v.isTouching; }
@@ -175,7 +177,9 @@ void TestChartView::touchGuard()
     Fixture f(false);
     f.chart->setAnimationOptions(QChart::AllAnimations);
     auto* vx = static_cast<QValueAxis*>(f.x);
-    const QPointingDevice* dev = QTest::createTouchDevice();
+    // The test's own device: deleting it at the end unregisters it again.
+    std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    const QPointingDevice* dev = device.get();
     QEventPoint point(0, QEventPoint::State::Pressed, QPointF(f.spot()), f.view.viewport()->mapToGlobal(QPointF(f.spot())));
     QTouchEvent touch(QEvent::TouchBegin, dev, Qt::NoModifier, {point});
     QApplication::sendEvent(f.view.viewport(), &touch);
