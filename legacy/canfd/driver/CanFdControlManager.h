@@ -1,0 +1,109 @@
+#pragma once
+
+#include "legacy/canfd/driver/CanFdFrame.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSemaphore>
+#include <QStringList>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+// Direct CAN-FD driver of the older windows: opens an adapter, sends the
+// multi-joint command set in extended frames and decodes the replies on a
+// receive thread of its own, handing each on as a signal.
+class CanFdControlManager : public QObject {
+    Q_OBJECT
+public:
+    explicit CanFdControlManager(int model, QObject* parent = nullptr);
+    ~CanFdControlManager() override;
+
+    static int jointCountForModel(int model);
+    static uint32_t canFdId(uint8_t cmd, uint8_t childId, uint8_t writeFlag, uint8_t node, uint8_t host);
+
+    bool openDevice(const QString& typeName, int deviceIndex);
+    bool initChannel(const QStringList& settings);
+    void closeDevice();
+
+    int model() const { return m_model; }
+    int jointCount() const { return m_jointCount; }
+
+    // Copies of the per-joint lists, taken under the lock the receive thread writes them with.
+    QList<int> positions() const;
+    // The list of a per-joint command (3, 4, 16, 17, 18, 19, 32, 33, 34); empty for any other code.
+    QList<int> jointValues(int cmd) const;
+    QMap<int, QList<int>> tactileRecordsCopy() const;
+
+    // Copies the bytes at once, so no pointer crosses to the manager's thread.
+    void send_canfd_data_clicket(CanFdFrame cfd, uint8_t* data = nullptr, int len = 0);
+
+    // Test seam: milliseconds since the epoch for the failure-report throttle.
+    void setClockForTest(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+    uint8_t hostId = 1;
+    uint8_t nodeId = 1;
+    uint8_t otaHostId = 1;
+    uint8_t otaNodeId = 1;
+    std::array<std::atomic<int>, 243> replyState {};
+    std::atomic<int> otaStatus { 0 };
+    std::atomic<bool> started { false };
+    QSemaphore receiveSemaphore;
+    mutable std::mutex tactileMutex;
+    QMap<int, QList<int>> tactileRecords;
+
+public slots:
+    // The pointer form's behaviour with the bytes already copied.
+    void send_canfd_data_clicket_copied(CanFdFrame cfd, QByteArray data);
+    void send_canfd_data_clicket_qbytearray(CanFdFrame cfd, QByteArray data);
+    void send_canfd_btye_clicket(CanFdFrame cfd, QByteArray data, int len);
+
+signals:
+    void canfd_reponse(int ret, int child_id);
+    void canfdErrorSignals(int type, int data);
+    void manufacturerInformation(QStringList list);
+    void deviceInformationAll(QList<int> list);
+    void currentThresholdAll(QList<int> list);
+    void temperatureThresholdAll(QList<int> list);
+    void controlModeAll(QList<int> list);
+    void torqueControlAll(QList<int> list);
+    void speedControlAll(QList<int> list);
+    void positionControlAll(QList<int> list);
+    void errorReportingAll(QList<int> list);
+    void temperatureReportingAll(QList<int> list);
+    void currentReportingAll(QList<int> list);
+
+private:
+    bool transmit(uint32_t id, const QByteArray& payload, QHash<uint32_t, qint64>& throttle);
+    void receiveLoop();
+    void receiveBatch(uint32_t waiting);
+    void decodeExtended(uint8_t cmd, uint8_t childId, const QByteArray& payload);
+    void decodeStandard(uint32_t id, uint8_t cmd, const QByteArray& payload);
+    QList<int>* listFor(int cmd);
+    const QList<int>* listFor(int cmd) const;
+    void closeLocked();
+
+    int m_model;
+    int m_jointCount;
+    void* deviceHandle = nullptr;
+    void* channelHandle = nullptr;
+    // Guards both handles and every library call made with them.
+    mutable std::mutex m_deviceMutex;
+    std::atomic<bool> receiveStop { false };
+    QThread receiveThread;
+
+    mutable std::mutex m_listsMutex;
+    QList<int> currentThresholds, temperatureThresholds, controlModes, torques, speeds, m_positions,
+        errorCodes, temperatures, currents;
+
+    QHash<uint32_t, qint64> m_pointerThrottle;
+    QHash<uint32_t, qint64> m_arrayThrottle;
+    std::function<qint64()> m_clock;
+};
