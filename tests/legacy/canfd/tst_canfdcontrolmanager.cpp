@@ -177,6 +177,7 @@ private slots:
         QFETCH(QByteArray, payload);
         QFETCH(uint32_t, id);
         auto m = started(2, 12);
+        zlgsim::dropReplies(1); // no answer may mark the request as replied before it is checked
         m->send_canfd_data_clicket_qbytearray(CanFdFrame { uint8_t(cmd), uint8_t(child), uint8_t(write) }, payload);
         QByteArray record;
         const uint32_t word = id | 0x80000000u;
@@ -194,8 +195,10 @@ private slots:
         auto m = started(2, 12);
         m->otaHostId = 0x22;
         m->otaNodeId = 0x33;
+        Recorder r(m.get());
         m->send_canfd_btye_clicket(CanFdFrame { FdCmdPositionControl, 0, 1 }, QByteArray(4, 0), 4);
         QVERIFY(transmits().isEmpty());
+        zlgsim::dropReplies(1);
         m->send_canfd_btye_clicket(CanFdFrame { FdCmdOtaRequest, FdOtaPacketHeader, 1 }, QByteArray("\x05\x00\xAA\xBB\xCC", 5), 4);
         const QStringList t = transmits();
         QCOMPARE(t.size(), 1);
@@ -203,7 +206,7 @@ private slots:
         QCOMPARE(m->replyState[241].load(), -1);
         QCOMPARE(m->replyState[242].load(), -1);
         // The hand answers the step with its childId.
-        Recorder r(m.get());
+        m->send_canfd_btye_clicket(CanFdFrame { FdCmdOtaRequest, FdOtaPacketHeader, 1 }, QByteArray("\x05\x00\xAA\xBB\xCC", 5), 4);
         QTRY_COMPARE(r.ota.size(), 1);
         QCOMPARE(r.ota[0], qMakePair(0, 2));
         QCOMPARE(m->replyState[241].load(), 1);
@@ -380,12 +383,12 @@ private slots:
             deliver(*m, { { ext(uint8_t(cmd), 0), u16s(values) } });
             QTRY_COMPARE(r.lists.value(QString::number(cmd)).size(), 1);
             QCOMPARE(r.lists[QString::number(cmd)][0], values);
-            QCOMPARE(m->jointValues(cmd), values);
+            QTRY_COMPARE(m->jointValues(cmd), values);
             QCOMPARE(m->replyState[cmd].load(), 1);
             // A "one" reply for the last joint (with one joint, two bytes are an "all" reply).
             values[joints - 1] = 0xBEEF;
             deliver(*m, { { ext(uint8_t(cmd), uint8_t(joints)), u16s({ 0xBEEF }) } });
-            QCOMPARE(m->jointValues(cmd), values);
+            QTRY_COMPARE(m->jointValues(cmd), values);
             const int expected = cmd == 19 && joints > 1 ? 1 : 2;
             QTRY_COMPARE(r.lists.value(QString::number(cmd)).size(), expected);
             if (expected == 2)
@@ -437,7 +440,7 @@ private slots:
             readings.append(char(200 + i));
         deliver(*m, { { ext(5, 3), readings }, { ext(20, 0), u16s(QList<int>(12, 1)) }, { ext(99, 0), u16s(QList<int>(12, 1)) },
                         { ext(242, 5), QByteArray("\x07\x00\x00\x00", 4) } });
-        QCOMPARE(m->otaStatus.load(), 7);
+        QTRY_COMPARE(m->otaStatus.load(), 7);
         QCOMPARE(m->replyState[242].load(), 0);
         deliver(*m, { { ext(242, 3), QByteArray("\x01\x00\x00\x00", 4) } });
         QTRY_COMPARE(r.ota.size(), 1);
