@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+
 #include <memory>
 
 using namespace corvane::hmi;
@@ -213,9 +215,14 @@ private slots:
         hub.seqTogglePlay(2, false);
         QVERIFY(hub.seqPlayerRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!hub.seqPlayerRunning(), 10000);
-        QCOMPARE(calls(h.handId(), "SetAllJointPositions"),
-                 (QStringList{"SetAllJointPositions(" + tenOf(1200) + ")", "SetAllJointPositions(" + tenOf(2400) + ")",
-                              "SetAllJointPositions(" + tenOf(1200) + ")", "SetAllJointPositions(" + tenOf(2400) + ")"}));
+        // The two rounds' poses in order. On a loaded machine the window's own
+        // debounced set-point send may repeat the pose the sliders show, so a
+        // repeated pose is allowed; no other pose is.
+        const QString a = "SetAllJointPositions(" + tenOf(1200) + ")";
+        const QString b = "SetAllJointPositions(" + tenOf(2400) + ")";
+        QStringList poses = calls(h.handId(), "SetAllJointPositions");
+        poses.erase(std::unique(poses.begin(), poses.end()), poses.end());
+        QCOMPARE(poses, (QStringList{a, b, a, b}));
         QCOMPARE(calls(h.handId(), "SetHandGesture"), QStringList(2, "SetHandGesture(gesture=4)"));
         QCOMPARE(hub.seqPlayerCurrentRound(), 2);
         QCOMPARE(hub.seqPlayerCurrentStep(), 2);
