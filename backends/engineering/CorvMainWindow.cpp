@@ -301,7 +301,7 @@ void CorvMainWindow::setupSdkOnlyStack()
 
     dialog_router_ = new DialogRouter(this);
     dialog_router_->setBackends(main_page_backend_, calibration_backend_, debug_backend_, smc_backend_,
-                                ota_backend_, tw_backend_, main_resistance_backend_);
+                                ota_backend_, tw_backend_, main_resistance_backend_, sw_backend_);
     dialog_router_->connectBackends();
     connect(dialog_router_, &DialogRouter::showWarning, this, &CorvMainWindow::showWarning);
     connect(dialog_router_, &DialogRouter::showInfo, this, &CorvMainWindow::showInfo);

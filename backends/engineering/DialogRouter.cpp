@@ -28,7 +28,7 @@ DialogRouter::DialogRouter(QObject* parent)
 
 void DialogRouter::setBackends(MainPageBackend* mainPage, CalibrationBackend* calibration, DebugBackend* debug,
                                SingleMotorControlBackend* smc, OtaBackend* ota, TableWidgetsBackend* tableWidgets,
-                               ResistanceTestBackend* resistance)
+                               ResistanceTestBackend* resistance, SeleteWidgetBackend* registers)
 {
     mainPage_ = mainPage;
     calibration_ = calibration;
@@ -37,6 +37,7 @@ void DialogRouter::setBackends(MainPageBackend* mainPage, CalibrationBackend* ca
     ota_ = ota;
     tableWidgets_ = tableWidgets;
     resistance_ = resistance;
+    registers_ = registers;
 }
 
 QString DialogRouter::defaultFileName(const QString& prefix, const QString& extension)
@@ -90,6 +91,8 @@ void DialogRouter::connectBackends()
                         QStringLiteral("/aging_test"), QStringLiteral("aging_log_"), QStringLiteral(".txt"));
         });
     }
+    if (SeleteWidgetBackend* registers = registers_)
+        connect(registers, &SeleteWidgetBackend::warningRequested, this, &DialogRouter::showWarning);
     if (OtaBackend* ota = ota_) {
         connect(ota, &OtaBackend::selectFirmwareFileRequested, this, [this] {
             requestOpen(kOtaSelectFirmware, tr("选择固件文件"), QStringLiteral("/firmware"), tr("固件文件 (*.bin)"));

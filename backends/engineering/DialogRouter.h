@@ -11,6 +11,7 @@ class DebugBackend;
 class MainPageBackend;
 class OtaBackend;
 class ResistanceTestBackend;
+class SeleteWidgetBackend;
 class SingleMotorControlBackend;
 class TableWidgetsBackend;
 
@@ -40,7 +41,7 @@ public:
 
     void setBackends(MainPageBackend* mainPage, CalibrationBackend* calibration, DebugBackend* debug,
                      SingleMotorControlBackend* smc, OtaBackend* ota, TableWidgetsBackend* tableWidgets,
-                     ResistanceTestBackend* resistance);
+                     ResistanceTestBackend* resistance, SeleteWidgetBackend* registers = nullptr);
     void connectBackends();
 
     QString pendingLogText() const { return pendingLogText_; }
@@ -75,6 +76,7 @@ private:
     QPointer<OtaBackend> ota_;
     QPointer<TableWidgetsBackend> tableWidgets_;
     QPointer<ResistanceTestBackend> resistance_;
+    QPointer<SeleteWidgetBackend> registers_;
     QString pendingLogText_;
 };
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "backends/tests/SeleteWidgetBackend.h"
+
 namespace corvane::hmi {
 
 // Model of the debug page's single-motor tab. The engineering window only
@@ -31,19 +33,8 @@ private:
     QString lastAgingLogPath_;
 };
 
-// Models of the debug page's register and motor-curve tabs; the engineering
-// window only passes them on to the debug model.
-class SeleteWidgetBackend : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-
-public:
-    explicit SeleteWidgetBackend(QObject* parent = nullptr)
-        : QObject(parent)
-    {
-    }
-};
-
+// Model of the debug page's motor-curve tab; the engineering window only
+// passes it on to the debug model.
 class CurvedGraphBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -45,6 +45,7 @@ private:
     OtaBackend* ota_ = nullptr;
     TableWidgetsBackend* tables_ = nullptr;
     ResistanceTestBackend* resistance_ = nullptr;
+    SeleteWidgetBackend* registers_ = nullptr;
     DialogRouter* router_ = nullptr;
 };
 
@@ -65,8 +66,9 @@ void TstDialogRouter::init()
     ota_ = new OtaBackend;
     tables_ = new TableWidgetsBackend;
     resistance_ = new ResistanceTestBackend;
+    registers_ = new SeleteWidgetBackend;
     router_ = new DialogRouter;
-    router_->setBackends(page_, calibration_, debug_, smc_, ota_, tables_, resistance_);
+    router_->setBackends(page_, calibration_, debug_, smc_, ota_, tables_, resistance_, registers_);
     router_->connectBackends();
 }
 
@@ -80,6 +82,7 @@ void TstDialogRouter::cleanup()
     delete ota_;
     delete tables_;
     delete resistance_;
+    delete registers_;
 }
 
 void TstDialogRouter::requestsCarryTagTitleFilterAndFolder_data()
@@ -225,13 +228,14 @@ void TstDialogRouter::messagesAndErrorsAreRelayed()
     emit smc_->warningRequested("c", "3");
     emit tables_->warningRequested("d", "4");
     emit ota_->warningRequested("e", "5");
+    emit registers_->warningRequested("h", "8");
     emit page_->infoRequested("f", "6");
     emit ota_->infoRequested("g", "7");
     emit calibration_->errorOccurred("s1", "m1");
     emit debug_->errorOccurred("s2", "m2");
     emit resistance_->errorOccurred("s3", "m3");
-    QCOMPARE(warnings.count(), 5);
-    QCOMPARE(warnings.last(), (QList<QVariant>{QStringLiteral("e"), QStringLiteral("5")}));
+    QCOMPARE(warnings.count(), 6);
+    QCOMPARE(warnings.last(), (QList<QVariant>{QStringLiteral("h"), QStringLiteral("8")}));
     QCOMPARE(infos.count(), 2);
     QCOMPARE(errors.count(), 3);
     QCOMPARE(errors.at(2), (QList<QVariant>{QStringLiteral("s3"), QStringLiteral("m3")}));
