@@ -20,7 +20,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <algorithm>
 
 #include <memory>
 
@@ -62,6 +61,15 @@ void addInlineStep(ControlPanelBackend& hub, const QString& name, int v, int del
 {
     storePose(hub, name, v);
     hub.seqAddStep("action", name, delay);
+}
+
+// Storing a pose moves the sliders, and the window sends them to the hand after
+// its debounce: wait for that send, so it does not land in the journal a test
+// has just cleared for the run it checks.
+bool poseSent(WindowHarness& h, int v)
+{
+    const QString pose = "SetAllJointPositions(" + tenOf(v) + ")";
+    return QTest::qWaitFor([&] { return calls(h.handId(), "SetAllJointPositions").contains(pose); }, 5000);
 }
 
 } // namespace
@@ -107,6 +115,7 @@ private slots:
         QVERIFY(h.openAndWait(kIndexKaldorM1));
         storePose(hub, "A", 1000);
         storePose(hub, "B", 2000);
+        QVERIFY(poseSent(h, 2000));
         sim::clearJournal();
         QSignalSpy count(&hub, &ControlPanelBackend::testerCountChanged);
         hub.toggleTester({entry("None", 300), entry("A", 200), entry("", 300), entry("B", 250)}, 2, false);
@@ -136,6 +145,7 @@ private slots:
         QCOMPARE(logLines(hub).last(), QString("测试停止"));
         // A new run at once: it counts and plays on its own.
         storePose(hub, "B", 500);
+        QVERIFY(poseSent(h, 500));
         sim::clearJournal();
         hub.toggleTester({entry("B", 200)}, 2, false);
         QTRY_VERIFY_WITH_TIMEOUT(!hub.testerRunning(), 10000);
@@ -210,19 +220,15 @@ private slots:
         addInlineStep(hub, "B", 2400, 150);
         hub.seqAddStep("preset", "OK", 100); // a gesture: its positions come from the hand
         QTRY_COMPARE(hub.sequenceSteps().size(), 3);
+        QVERIFY(poseSent(h, 2400));
         sim::clearJournal();
         QSignalSpy rounds(&hub, &ControlPanelBackend::seqPlayerCurrentRoundChanged);
         hub.seqTogglePlay(2, false);
         QVERIFY(hub.seqPlayerRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!hub.seqPlayerRunning(), 10000);
-        // The two rounds' poses in order. On a loaded machine the window's own
-        // debounced set-point send may repeat the pose the sliders show, so a
-        // repeated pose is allowed; no other pose is.
-        const QString a = "SetAllJointPositions(" + tenOf(1200) + ")";
-        const QString b = "SetAllJointPositions(" + tenOf(2400) + ")";
-        QStringList poses = calls(h.handId(), "SetAllJointPositions");
-        poses.erase(std::unique(poses.begin(), poses.end()), poses.end());
-        QCOMPARE(poses, (QStringList{a, b, a, b}));
+        QCOMPARE(calls(h.handId(), "SetAllJointPositions"),
+                 (QStringList{"SetAllJointPositions(" + tenOf(1200) + ")", "SetAllJointPositions(" + tenOf(2400) + ")",
+                              "SetAllJointPositions(" + tenOf(1200) + ")", "SetAllJointPositions(" + tenOf(2400) + ")"}));
         QCOMPARE(calls(h.handId(), "SetHandGesture"), QStringList(2, "SetHandGesture(gesture=4)"));
         QCOMPARE(hub.seqPlayerCurrentRound(), 2);
         QCOMPARE(hub.seqPlayerCurrentStep(), 2);
