@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     QCommandLineOption faultOption(QStringLiteral("fault"),
         QStringLiteral("A fault for one command: DEVICE:CMD:KIND[:TIMES], DEVICE varko or keystone, CMD decimal, "
                        "KIND no-reply, late-reply, other-id, wrong-length, bad-crc, garbage, split or refused."),
-        QStringLiteral("spec"));
+        QStringLiteral("fault"));
     QCommandLineOption silentOption(QStringLiteral("silent"), QStringLiteral("A device that answers nothing."),
                                     QStringLiteral("device"));
     QCommandLineOption fileOption(QStringLiteral("announce-file"), QStringLiteral("Where to announce the ports."),
@@ -62,15 +62,15 @@ int main(int argc, char** argv)
             return &keystone;
         return nullptr;
     };
-    for (const QString& spec : parser.values(faultOption)) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString& faultText : parser.values(faultOption)) {
+        const QStringList parts = faultText.split(QLatin1Char(':'));
         bool cmdOk = false;
         bool kindOk = false;
         serialsim::SimSerialDevice* d = parts.size() >= 3 ? device(parts[0]) : nullptr;
         const int cmd = parts.size() >= 3 ? parts[1].toInt(&cmdOk) : -1;
         const serialsim::Fault kind = parts.size() >= 3 ? serialsim::faultFromName(parts[2], &kindOk) : serialsim::Fault::None;
         if (!d || !cmdOk || cmd < 0 || cmd > 255 || !kindOk) {
-            err << "[SerialSim] bad fault: " << spec << "\n";
+            err << "[SerialSim] bad fault: " << faultText << "\n";
             return 2;
         }
         d->setFault(uint8_t(cmd), kind, parts.size() >= 4 ? parts[3].toInt() : -1);

@@ -62,7 +62,7 @@ AxisPlot::AxisPlot(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 30, 0, 0);
 
-    struct Spec {
+    struct PlotDef {
         QLineSeries** series;
         Chart** chart;
         ChartView** view;
@@ -71,12 +71,12 @@ AxisPlot::AxisPlot(QWidget* parent)
         double lo, hi;
         const char* unit;
     };
-    const Spec specs[] = {
+    const PlotDef plots[] = {
         {&positionSeries, &positionChart, &positionView, Qt::blue, "实时位置（位置/时间）", 0, 4096, "1/4095 步"},
         {&temperatureSeries, &temperatureChart, &temperatureView, Qt::red, "实时温度（温度/时间）", 20, 75, "℃"},
         {&currentSeries, &currentChart, &currentView, Qt::green, "实时电流（电流/时间）", 0, 3000, "mA"},
     };
-    for (const Spec& s : specs) {
+    for (const PlotDef& s : plots) {
         auto* series = new QLineSeries;
         QPen pen(QColor(s.colour), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         series->setPen(pen);

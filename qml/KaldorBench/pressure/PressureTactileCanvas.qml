@@ -87,9 +87,9 @@ Item {
         return layout.map(p => _patch(p.points.map(pt => [p.startRow + pt[0], kCols - 1 - (p.startCol + pt[1])])))
     }
 
-    function _rowLayout(rows, cols, spec) {
+    function _rowLayout(rows, cols, rowPoints) {
         const pts = []
-        for (const r of spec)
+        for (const r of rowPoints)
             for (let c = r[1]; c <= r[2]; ++c)
                 pts.push([r[0], c])
         return { rows: rows, cols: cols, points: pts }
@@ -256,10 +256,10 @@ Item {
             return null
         const perFace = total / 2
         if (perFace === 92)
-            return { spec: gr3Layout92, label: "92", fallback: false }
+            return { layout: gr3Layout92, label: "92", fallback: false }
         if (perFace === 70)
-            return { spec: gr3Layout70, label: "70", fallback: false }
-        return { spec: _genericLayout(perFace), label: String(perFace), fallback: true }
+            return { layout: gr3Layout70, label: "70", fallback: false }
+        return { layout: _genericLayout(perFace), label: String(perFace), fallback: true }
     }
 
     function drawGr3Unsupported(ctx, w, h) {
@@ -273,35 +273,35 @@ Item {
         ctx.fillText(text, w / 2, h / 2)
     }
 
-    function drawGr3Face(ctx, x, y, w, h, spec, faceLabel, mirror) {
-        if (w <= 0 || h <= 0 || spec.rows <= 0 || spec.cols <= 0)
+    function drawGr3Face(ctx, x, y, w, h, face, faceLabel, mirror) {
+        if (w <= 0 || h <= 0 || face.rows <= 0 || face.cols <= 0)
             return
-        const cellW = w / spec.cols
-        const cellH = h / spec.rows
+        const cellW = w / face.cols
+        const cellH = h / face.rows
         const minSide = Math.min(cellW, cellH)
         const discRadius = Math.max(0, 0.42 * minSide)
         const markerRadius = Math.max(1.5, 0.12 * minSide)
         const numberPx = Math.max(9, Math.min(14, Math.floor(0.55 * minSide)))
         const centre = pt => {
-            const col = mirror ? spec.cols - 1 - pt[1] : pt[1]
+            const col = mirror ? face.cols - 1 - pt[1] : pt[1]
             return { x: x + (col + 0.5) * cellW, y: y + (pt[0] + 0.5) * cellH }
         }
 
         ctx.fillStyle = "rgba(255, 255, 255, 0.02)"
         ctx.fillRect(x, y, w, h)
-        _gridLines(ctx, x, y, w, h, spec.cols, spec.rows, cellW, cellH)
-        for (const pt of spec.points) {
+        _gridLines(ctx, x, y, w, h, face.cols, face.rows, cellW, cellH)
+        for (const pt of face.points) {
             const p = centre(pt)
             _marker(ctx, p.x, p.y, markerRadius)
         }
         const list = _listOf(root.pressureData, faceLabel === "A" ? 0 : 1)
         if (list) {
-            const n = Math.min(spec.points.length, list.length)
+            const n = Math.min(face.points.length, list.length)
             for (let i = 0; i < n; ++i) {
                 const v = Number(list[i]) || 0
                 if (v <= 0)
                     continue
-                const p = centre(spec.points[i])
+                const p = centre(face.points[i])
                 _disc(ctx, p.x, p.y, discRadius, v, numberPx)
             }
         }
@@ -327,8 +327,8 @@ Item {
         const faceH = h - headerH
         if (faceW <= 0 || faceH <= 0)
             return
-        drawGr3Face(ctx, 0, headerH, faceW, faceH, chosen.spec, "A", false)
-        drawGr3Face(ctx, faceW + gutter, headerH, faceW, faceH, chosen.spec, "B", true)
+        drawGr3Face(ctx, 0, headerH, faceW, faceH, chosen.layout, "A", false)
+        drawGr3Face(ctx, faceW + gutter, headerH, faceW, faceH, chosen.layout, "B", true)
         ctx.fillStyle = "rgba(236, 239, 241, 1.0)"
         ctx.font = "bold " + Math.max(12, Math.round(13 * s)) + "px " + _labelFont
         ctx.textAlign = "left"

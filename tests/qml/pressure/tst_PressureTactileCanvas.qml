@@ -163,9 +163,9 @@ Item {
                 compare(chosen, null)
                 return
             }
-            compare(chosen.spec.rows, data.rows)
-            compare(chosen.spec.cols, data.cols)
-            compare(chosen.spec.points.length, data.total / 2)
+            compare(chosen.layout.rows, data.rows)
+            compare(chosen.layout.cols, data.cols)
+            compare(chosen.layout.points.length, data.total / 2)
             compare(chosen.fallback, data.fallback)
         }
 
