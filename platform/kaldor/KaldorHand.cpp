@@ -269,6 +269,9 @@ void dropLink(Kaldor& hand) { of(hand).setLinkUp(false); }
 void restoreLink(Kaldor& hand) { of(hand).setLinkUp(true); }
 void setMotorErrors(Kaldor& hand, std::vector<uint16_t> codes) { of(hand).setMotorErrors(std::move(codes)); }
 void setErrorWord(Kaldor& hand, uint16_t word) { of(hand).setErrorWord(word); }
+void setJointTemperatures(Kaldor& hand, std::vector<int16_t> celsius) { of(hand).setHeldTemperatures(std::move(celsius)); }
+void setJointCurrents(Kaldor& hand, std::vector<int16_t> centiAmps) { of(hand).setHeldCurrents(std::move(centiAmps)); }
+void setMotorIds(Kaldor& hand, std::vector<uint8_t> ids) { of(hand).setMotorIds(std::move(ids)); }
 void setVendorEmptyTries(Kaldor& hand, int tries) { of(hand).setVendorEmptyTries(tries); }
 void setFirmwareSteps(Kaldor& hand, std::vector<FirmwareStep> steps) { of(hand).setFirmwareSteps(std::move(steps)); }
 void useManualClock(Kaldor& hand) { of(hand).useOwnManualClock(); }

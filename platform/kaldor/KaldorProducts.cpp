@@ -493,10 +493,7 @@ std::vector<uint8_t> PrivateKaldorImpl::GetAllElectricMotorId()
 {
     if (s().gate("GetAllElectricMotorId", {}, Kind::Read))
         return {};
-    std::vector<uint8_t> ids(s().jointCount());
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        ids[i] = uint8_t(i + 1);
-    return ids;
+    return s().motorIds();
 }
 
 AxisLimitPos PrivateKaldorImpl::GetAxisLimitPos()

@@ -82,8 +82,13 @@
 //   "softwareVersion": "1.2.3", "hardwareVersion": "1.0.0",
 //   "voltage": 24000,
 //   "speed": 2000,                // joint speed, position units per second
-//   "calibrationMs": 1500         // duration of the gripper calibration
+//   "calibrationMs": 1500,        // duration of the gripper calibration
+//   "jointTemperatures": [45, 61],// held temperatures of joints 1, 2, ... (degrees C)
+//   "jointCurrents": [120, -5],   // held currents of joints 1, 2, ... (0.01 A)
+//   "motorIds": [1, 2, 200]       // answer of GetAllElectricMotorId
 // }
+// Joints past the end of "jointTemperatures" / "jointCurrents" keep their
+// simulated values; without "motorIds" the motors answer 1..joint count.
 
 #include "kaldor/kaldor.h"
 
@@ -129,6 +134,9 @@ struct HandScript {
     std::optional<int16_t> voltage;
     std::optional<double> speed;
     std::optional<int> calibrationMs;
+    std::optional<std::vector<int16_t>> jointTemperatures;
+    std::optional<std::vector<int16_t>> jointCurrents;
+    std::optional<std::vector<uint8_t>> motorIds;
 };
 
 struct JournalEntry {
@@ -206,6 +214,14 @@ void setMotorErrors(Kaldor& hand, std::vector<uint16_t> codes);
 void setErrorWord(Kaldor& hand, uint16_t word);
 void setVendorEmptyTries(Kaldor& hand, int tries);
 void setFirmwareSteps(Kaldor& hand, std::vector<FirmwareStep> steps);
+
+// Hold joints 1..size at these values (an empty list gives every joint back to
+// the simulation). Temperatures in degrees C, currents in 0.01 A; every read of
+// temperatures or currents (CVP report included) shows them.
+void setJointTemperatures(Kaldor& hand, std::vector<int16_t> celsius);
+void setJointCurrents(Kaldor& hand, std::vector<int16_t> centiAmps);
+// The motor ids the hand reports, as given (an empty list: 1..joint count).
+void setMotorIds(Kaldor& hand, std::vector<uint8_t> ids);
 
 // A clock of the hand's own that only advanceClock moves.
 void useManualClock(Kaldor& hand);

@@ -197,6 +197,12 @@ void SimHand::apply(const sim::HandScript& s)
     }
     if (s.calibrationMs)
         calibrationMs_ = std::max(0, *s.calibrationMs);
+    if (s.jointTemperatures)
+        heldTemp_ = *s.jointTemperatures;
+    if (s.jointCurrents)
+        heldCurrent_ = *s.jointCurrents;
+    if (s.motorIds)
+        motorIds_ = *s.motorIds;
 }
 
 void SimHand::addFault(const sim::Fault& f)
@@ -252,6 +258,35 @@ void SimHand::setFirmwareSteps(std::vector<sim::FirmwareStep> steps)
 {
     std::lock_guard l(m_);
     fwSteps_ = std::move(steps);
+}
+
+void SimHand::setHeldTemperatures(std::vector<int16_t> values)
+{
+    std::lock_guard l(m_);
+    heldTemp_ = std::move(values);
+}
+
+void SimHand::setHeldCurrents(std::vector<int16_t> values)
+{
+    std::lock_guard l(m_);
+    heldCurrent_ = std::move(values);
+}
+
+void SimHand::setMotorIds(std::vector<uint8_t> ids)
+{
+    std::lock_guard l(m_);
+    motorIds_ = std::move(ids);
+}
+
+std::vector<uint8_t> SimHand::motorIds()
+{
+    std::lock_guard l(m_);
+    if (!motorIds_.empty())
+        return motorIds_;
+    std::vector<uint8_t> ids(n_);
+    for (int i = 0; i < n_; ++i)
+        ids[i] = uint8_t(i + 1);
+    return ids;
 }
 
 void SimHand::useOwnManualClock()
@@ -473,13 +508,17 @@ std::vector<double> SimHand::angles()
 
 std::vector<int16_t> SimHand::temperatures()
 {
-    return sampleJoints([this](int j) { return temp_[j]; });
+    return sampleJoints([this](int j) { return std::size_t(j) < heldTemp_.size() ? double(heldTemp_[j]) : temp_[j]; });
 }
 
 // Disabled motors draw no current and carry no load.
 std::vector<int16_t> SimHand::currents()
 {
-    return sampleJoints([this](int j) { return motorsOn_ ? 40.0 + std::abs(vel_[j]) * 0.05 + (j % 4) : 0.0; });
+    return sampleJoints([this](int j) {
+        if (std::size_t(j) < heldCurrent_.size())
+            return double(heldCurrent_[j]);
+        return motorsOn_ ? 40.0 + std::abs(vel_[j]) * 0.05 + (j % 4) : 0.0;
+    });
 }
 
 std::vector<int16_t> SimHand::velocities()

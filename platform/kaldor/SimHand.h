@@ -107,6 +107,10 @@ public:
     void setErrorWord(uint16_t word);
     void setVendorEmptyTries(int tries);
     void setFirmwareSteps(std::vector<sim::FirmwareStep> steps);
+    void setHeldTemperatures(std::vector<int16_t> values);
+    void setHeldCurrents(std::vector<int16_t> values);
+    void setMotorIds(std::vector<uint8_t> ids);
+    std::vector<uint8_t> motorIds();
     void useOwnManualClock();
     void advanceOwnClock(int ms);
     sim::HandState state();
@@ -230,6 +234,8 @@ private:
     bool fineTune_ = false;
     std::vector<uint16_t> motorErrors_;
     uint16_t errorWord_ = 0;
+    std::vector<int16_t> heldTemp_, heldCurrent_; // joints 1..size held at these
+    std::vector<uint8_t> motorIds_;                // empty = 1..n
     std::map<std::pair<int, int>, int> registers_;
     uint8_t cvpIntervalMs_ = 0;
 

@@ -80,6 +80,9 @@ void merge(sim::HandScript& dst, const sim::HandScript& src)
     take(dst.voltage, src.voltage);
     take(dst.speed, src.speed);
     take(dst.calibrationMs, src.calibrationMs);
+    take(dst.jointTemperatures, src.jointTemperatures);
+    take(dst.jointCurrents, src.jointCurrents);
+    take(dst.motorIds, src.motorIds);
 }
 
 // ---- scenario parsing ----
@@ -216,6 +219,29 @@ sim::HandScript parseHand(const QJsonValue& v)
         s.speed = val("speed").toDouble();
     if (has("calibrationMs"))
         s.calibrationMs = intOf(o, "calibrationMs", 1500);
+    auto ints = [&](const char* k) {
+        if (!val(k).isArray())
+            throw ParseError(std::string("\"") + k + "\" must be an array");
+        std::vector<int> out;
+        for (const auto& e : val(k).toArray()) {
+            if (!e.isDouble())
+                throw ParseError(std::string("\"") + k + "\" must hold numbers");
+            out.push_back(e.toInt());
+        }
+        return out;
+    };
+    if (has("jointTemperatures")) {
+        const auto v = ints("jointTemperatures");
+        s.jointTemperatures = std::vector<int16_t>(v.begin(), v.end());
+    }
+    if (has("jointCurrents")) {
+        const auto v = ints("jointCurrents");
+        s.jointCurrents = std::vector<int16_t>(v.begin(), v.end());
+    }
+    if (has("motorIds")) {
+        const auto v = ints("motorIds");
+        s.motorIds = std::vector<uint8_t>(v.begin(), v.end());
+    }
     return s;
 }
 

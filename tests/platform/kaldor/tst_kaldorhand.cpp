@@ -589,6 +589,62 @@ private slots:
         QCOMPARE(cal->GetAllActualPositions(), std::vector<uint16_t>(10, 0));
     }
 
+    void heldTemperaturesCurrentsAndMotorIds()
+    {
+        auto hand = openM1();
+        sim::useManualClock(*hand);
+        auto* priv = dynamic_cast<PrivateKaldor*>(hand.get());
+        const auto simTemp = priv->GetAllAxisTemperature();
+        const auto simCurrent = priv->GetAllAxisCurrent();
+
+        // Held values cover joints 1..size; the rest keep simulating, also
+        // through the public reads and the CVP report.
+        sim::setJointTemperatures(*hand, {61, -5, 200});
+        sim::setJointCurrents(*hand, {-1234, 300});
+        sim::advanceClock(*hand, 60000);
+        const auto t = priv->GetAllAxisTemperature();
+        QCOMPARE(t.size(), std::size_t(10));
+        QCOMPARE(int(t[0]), 61);
+        QCOMPARE(int(t[1]), -5);
+        QCOMPARE(int(t[2]), 127); // a signed byte cannot carry more
+        QCOMPARE(hand->GetAllJointMotorTemperature()[2], int16_t(200));
+        QVERIFY(t[3] != 0);
+        const auto c = priv->GetAllAxisCurrent();
+        QCOMPARE(c[0], int16_t(-1234));
+        QCOMPARE(c[1], int16_t(300));
+        QCOMPARE(c[2], simCurrent[2]);
+        QCOMPARE(hand->GetAllJointMotorCurrent()[0], int16_t(-1234));
+        QVERIFY(priv->SetCvpReportInterval(2));
+        const auto cvp = priv->GetCvpReport();
+        QCOMPARE(int16_t(uint16_t(cvp[40]) | uint16_t(cvp[41]) << 8), int16_t(-1234));
+
+        sim::setJointTemperatures(*hand, {});
+        const int back = priv->GetAllAxisTemperature()[1]; // drifted a little since
+        QVERIFY2(back >= simTemp[1] && back < simTemp[1] + 10, std::to_string(back).c_str());
+
+        QCOMPARE(priv->GetAllElectricMotorId(), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        sim::setMotorIds(*hand, {3, 200, 255});
+        QCOMPARE(priv->GetAllElectricMotorId(), (std::vector<uint8_t>{3, 200, 255}));
+
+        // The same through a script.
+        sim::HandScript script;
+        script.jointTemperatures = std::vector<int16_t>{70};
+        script.motorIds = std::vector<uint8_t>{};
+        sim::setNextHandScript(script);
+        auto other = openM1();
+        auto* p2 = dynamic_cast<PrivateKaldor*>(other.get());
+        QCOMPARE(int(p2->GetAllAxisTemperature()[0]), 70);
+        QCOMPARE(p2->GetAllElectricMotorId().size(), std::size_t(10));
+        QVERIFY(sim::loadScenario(R"({"hand": {"jointCurrents": [5], "motorIds": [9, 8]}})"));
+        auto third = openM1();
+        auto* p3 = dynamic_cast<PrivateKaldor*>(third.get());
+        QCOMPARE(p3->GetAllAxisCurrent()[0], int16_t(5));
+        QCOMPARE(p3->GetAllElectricMotorId(), (std::vector<uint8_t>{9, 8}));
+        std::string error;
+        QVERIFY(!sim::loadScenario(R"({"hand": {"motorIds": 3}})", &error));
+        QVERIFY(!sim::loadScenario(R"({"hand": {"jointTemperatures": ["hot"]}})", &error));
+    }
+
     void rangeGetters()
     {
         QCOMPARE(KaldorM1::GetMinMaxDefaultMixCtrlTorque(1).defaultValue, int16_t(300));
