@@ -148,7 +148,7 @@ std::vector<int16_t> Kaldor::SetAllJointPositions(const std::vector<uint16_t>& p
 {
     if (sim().gate("SetAllJointPositions", ArgList()("positions", positions), Kind::Command))
         return {};
-    return sim().setTargets(positions);
+    return sim().shortenPositionAnswer(sim().setTargets(positions));
 }
 
 std::vector<JointFeedback> Kaldor::MixControlByPT(const std::vector<uint16_t>& positions,
@@ -157,6 +157,8 @@ std::vector<JointFeedback> Kaldor::MixControlByPT(const std::vector<uint16_t>& p
     if (sim().gate("MixControlByPT", ArgList()("positions", positions)("torques", torques), Kind::Command))
         return {};
     sim().setTargets(positions);
+    if (auto scripted = sim().scriptedMixAnswer())
+        return *scripted;
     return sim().feedback(positions.size());
 }
 
@@ -174,6 +176,8 @@ std::vector<JointFeedback> Kaldor::MixControlByPVT(const std::vector<uint16_t>& 
     for (int16_t v : velocities)
         speeds.push_back(std::abs(double(v)) / 4.0);
     sim().setTargets(positions, speeds);
+    if (auto scripted = sim().scriptedMixAnswer())
+        return *scripted;
     return sim().feedback(positions.size());
 }
 

@@ -24,7 +24,14 @@
 // "ScanZlgCanfdDevices()". Hand calls carry no class:
 // "SetJointPosition(joint=3,position=1000)"; JournalEntry::hand tells which
 // hand made it (0 for library calls); deleting a hand journals "Close()".
-// The journal keeps the newest 20000 entries.
+// Each entry also holds the steady time and the calling thread. The journal
+// keeps the newest 20000 entries.
+//
+// Communication log: while SetComLog is on with a sink, every call's journal
+// text, prefixed "[kaldor] ", goes to the sink from a thread of the hand's
+// own, in call order; lines queued before SetComLog(false) may still arrive
+// after it returns. Deleting the hand delivers what is queued and ends that
+// thread before the delete returns.
 //
 // Without an injected fault no call throws: arguments a device would refuse
 // (a joint it does not have, an unknown gesture or sensor) get an empty or
@@ -94,6 +101,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane::kaldor::sim {
@@ -137,6 +145,18 @@ struct HandScript {
     std::optional<std::vector<int16_t>> jointTemperatures;
     std::optional<std::vector<int16_t>> jointCurrents;
     std::optional<std::vector<uint8_t>> motorIds;
+    // Product serial number of the private interface; unset, it reads as the
+    // vendor serial number.
+    std::optional<std::string> productSerialNumber;
+    // Answer of every MixControlByPT / MixControlByPVT instead of the modelled
+    // one (the set-points still move the joints): joint ids may be 0 or beyond
+    // the joint count and values absent, as a faulty firmware sends them.
+    std::optional<std::vector<JointFeedback>> mixControlAnswer;
+    // SetAllJointPositions answers only this many feedback positions.
+    std::optional<int> positionAnswerLength;
+    // Value count of each tactile record, in record order (later records keep
+    // theirs); the point counts the device reports do not change.
+    std::optional<std::vector<int>> tactileRecordLengths;
 };
 
 struct JournalEntry {
@@ -144,6 +164,8 @@ struct JournalEntry {
     int hand = 0;          // 0 = library call (factory, scan, range getter)
     std::string operation; // e.g. "SetJointPosition" or "KaldorM1::createHandByUsb"
     std::string text;      // operation with its arguments, see above
+    int64_t steadyMs = 0;  // steady clock when the call was made (never the manual clock)
+    std::thread::id thread; // the calling thread
 };
 
 // Snapshot of a simulated device.

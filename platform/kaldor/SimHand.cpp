@@ -91,7 +91,47 @@ SimHand::SimHand(int id, ProductType cls, std::string link, HandType handType, u
     apply(script);
 }
 
-SimHand::~SimHand() = default;
+SimHand::~SimHand() { stopComLogThread(); }
+
+void SimHand::queueComLog(ComLogSink sink, std::string line)
+{
+    std::lock_guard g(logM_);
+    if (logStop_)
+        return;
+    if (!logThread_.joinable()) {
+        logThread_ = std::thread([this] {
+            std::unique_lock lk(logM_);
+            for (;;) {
+                logCv_.wait(lk, [this] { return logStop_ || !logQueue_.empty(); });
+                if (logQueue_.empty())
+                    return;
+                auto item = std::move(logQueue_.front());
+                logQueue_.pop_front();
+                lk.unlock();
+                item.first(item.second);
+                lk.lock();
+            }
+        });
+    }
+    logQueue_.emplace_back(std::move(sink), std::move(line));
+    logCv_.notify_one();
+}
+
+// Delivers what is queued, then ends the thread; no line comes afterwards.
+void SimHand::stopComLogThread()
+{
+    std::thread t;
+    {
+        std::lock_guard g(logM_);
+        logStop_ = true;
+        t = std::move(logThread_);
+    }
+    logCv_.notify_all();
+    if (t.joinable() && t.get_id() != std::this_thread::get_id())
+        t.join();
+    else if (t.joinable())
+        t.detach();
+}
 
 void SimHand::attach(std::atomic<uint8_t>* connectedFlag)
 {
@@ -109,6 +149,7 @@ void SimHand::detach()
         linkUp_ = false;
     }
     exitUpgradeMode();
+    stopComLogThread();
 }
 
 bool SimHand::gate(const char* op, const ArgList& args, Kind kind)
@@ -126,7 +167,7 @@ bool SimHand::gate(const char* op, const ArgList& args, Kind kind)
         fired = takeFault(faults_, op, className(cls_), fault) != nullptr;
     }
     if (sink)
-        sink("[kaldor] " + text);
+        queueComLog(std::move(sink), "[kaldor] " + text);
 
     bool empty = false;
     if (fired) {
@@ -203,6 +244,14 @@ void SimHand::apply(const sim::HandScript& s)
         heldCurrent_ = *s.jointCurrents;
     if (s.motorIds)
         motorIds_ = *s.motorIds;
+    if (s.productSerialNumber)
+        privateSerial_ = *s.productSerialNumber;
+    if (s.mixControlAnswer)
+        mixAnswer_ = *s.mixControlAnswer;
+    if (s.positionAnswerLength)
+        positionAnswerLength_ = *s.positionAnswerLength;
+    if (s.tactileRecordLengths)
+        tactileLengths_ = *s.tactileRecordLengths;
 }
 
 void SimHand::addFault(const sim::Fault& f)
@@ -595,6 +644,38 @@ std::vector<JointFeedback> SimHand::feedback(std::size_t count)
     return out;
 }
 
+std::optional<std::vector<JointFeedback>> SimHand::scriptedMixAnswer()
+{
+    std::lock_guard l(m_);
+    return mixAnswer_;
+}
+
+std::vector<int16_t> SimHand::shortenPositionAnswer(std::vector<int16_t> answer)
+{
+    std::lock_guard l(m_);
+    if (positionAnswerLength_ >= 0 && answer.size() > std::size_t(positionAnswerLength_))
+        answer.resize(std::size_t(positionAnswerLength_));
+    return answer;
+}
+
+template <typename Record> void SimHand::applyRecordLengths(std::vector<Record>& records)
+{
+    std::vector<int> lengths;
+    {
+        std::lock_guard l(m_);
+        lengths = tactileLengths_;
+    }
+    for (std::size_t i = 0; i < records.size() && i < lengths.size(); ++i) {
+        auto& v = records[i].values;
+        const std::size_t want = std::size_t(std::max(0, lengths[i]));
+        // A longer record repeats its pattern so the extra points still move.
+        const std::size_t had = v.size();
+        v.resize(want);
+        for (std::size_t k = had; k < want && had > 0; ++k)
+            v[k] = v[k % had];
+    }
+}
+
 JointFeedback SimHand::feedbackOf(int joint)
 {
     auto all = feedback(std::size_t(n_));
@@ -666,7 +747,8 @@ void SimHand::setMotorEnable(bool on)
 ProductSerialNumber SimHand::productSerial()
 {
     std::lock_guard l(m_);
-    return {std::vector<uint8_t>(serial_.begin(), serial_.end())};
+    const std::string& sn = privateSerial_ ? *privateSerial_ : serial_;
+    return {std::vector<uint8_t>(sn.begin(), sn.end())};
 }
 
 bool SimHand::setProductSerial(const std::vector<uint8_t>& bytes)
@@ -674,7 +756,10 @@ bool SimHand::setProductSerial(const std::vector<uint8_t>& bytes)
     std::lock_guard l(m_);
     if (bytes.empty() || bytes.size() > 32)
         return false;
-    serial_.assign(bytes.begin(), bytes.end());
+    if (privateSerial_)
+        privateSerial_->assign(bytes.begin(), bytes.end());
+    else
+        serial_.assign(bytes.begin(), bytes.end());
     return true;
 }
 
@@ -847,6 +932,7 @@ std::vector<TactileSensorData> SimHand::tactile8(bool downsampled)
         d.values = simtactile::handRegion(id, n, downsampled, t);
         out.push_back(std::move(d));
     }
+    applyRecordLengths(out);
     return out;
 }
 
@@ -865,6 +951,7 @@ std::vector<TactileSensorDataU16> SimHand::tactile16()
         d.values = simtactile::gripperFace(id, n, t);
         out.push_back(std::move(d));
     }
+    applyRecordLengths(out);
     return out;
 }
 

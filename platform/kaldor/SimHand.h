@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
+#include <optional>
+#include <thread>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -140,6 +143,10 @@ public:
     int16_t setJointTarget(int joint, double target, double speed = 0);
     std::vector<int16_t> setTargets(const std::vector<uint16_t>& targets, const std::vector<double>& speeds = {});
     std::vector<JointFeedback> feedback(std::size_t count);
+    // Scripted answers (HandScript): the mixed-control answer when one is set,
+    // and the position answer cut to its scripted length.
+    std::optional<std::vector<JointFeedback>> scriptedMixAnswer();
+    std::vector<int16_t> shortenPositionAnswer(std::vector<int16_t> answer);
     JointFeedback feedbackOf(int joint);
     void setJointVelocity(int joint, double unitsPerSecond); // continuous drive, 0 stops
     void holdAll();
@@ -200,6 +207,9 @@ private:
     double maxPos() const { return maxPos_; }
     double clampTarget(int j, double v) const;
     uint8_t gr1Byte(double v) const;
+    template <typename Record> void applyRecordLengths(std::vector<Record>& records);
+    void queueComLog(ComLogSink sink, std::string line);
+    void stopComLogThread();
 
     const int id_;
     const ProductType cls_;
@@ -241,6 +251,17 @@ private:
 
     // identity
     std::string model_, serial_;
+    std::optional<std::string> privateSerial_;
+    std::optional<std::vector<JointFeedback>> mixAnswer_;
+    int positionAnswerLength_ = -1;
+    std::vector<int> tactileLengths_;
+
+    // communication log delivery thread
+    std::mutex logM_;
+    std::condition_variable logCv_;
+    std::deque<std::pair<ComLogSink, std::string>> logQueue_;
+    std::thread logThread_;
+    bool logStop_ = false;
     Version sw_, hw_;
     int16_t voltage_ = 24000;
     int vendorEmptyTries_ = 0;

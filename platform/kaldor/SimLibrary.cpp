@@ -78,6 +78,10 @@ void merge(sim::HandScript& dst, const sim::HandScript& src)
     take(dst.softwareVersion, src.softwareVersion);
     take(dst.hardwareVersion, src.hardwareVersion);
     take(dst.voltage, src.voltage);
+    take(dst.productSerialNumber, src.productSerialNumber);
+    take(dst.mixControlAnswer, src.mixControlAnswer);
+    take(dst.positionAnswerLength, src.positionAnswerLength);
+    take(dst.tactileRecordLengths, src.tactileRecordLengths);
     take(dst.speed, src.speed);
     take(dst.calibrationMs, src.calibrationMs);
     take(dst.jointTemperatures, src.jointTemperatures);
@@ -424,7 +428,7 @@ void journal(int hand, const std::string& op, const std::string& text)
 {
     auto& l = lib();
     std::lock_guard g(l.m);
-    l.journal.push_back({++l.seq, hand, op, text});
+    l.journal.push_back({++l.seq, hand, op, text, steadyMs(), std::this_thread::get_id()});
     while (l.journal.size() > kJournalLimit)
         l.journal.pop_front();
 }

@@ -7,6 +7,10 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include <functional>
 
 using namespace corvane::kaldor;
@@ -347,15 +351,30 @@ private slots:
 
     void comLogSink()
     {
+        // The library delivers the lines from a thread of its own.
         auto hand = openM1();
+        std::mutex m;
         std::vector<std::string> lines;
-        hand->SetComLog(true, [&](const std::string& l) { lines.push_back(l); });
+        std::set<std::thread::id> threads;
+        auto sink = [&](const std::string& l) {
+            std::lock_guard g(m);
+            lines.push_back(l);
+            threads.insert(std::this_thread::get_id());
+        };
+        auto count = [&] {
+            std::lock_guard g(m);
+            return lines.size();
+        };
+        hand->SetComLog(true, sink);
         hand->GetAllJointPositions();
-        QCOMPARE(lines.size(), std::size_t(1));
+        QTRY_COMPARE(count(), std::size_t(1));
         QVERIFY(lines[0].find("GetAllJointPositions()") != std::string::npos);
-        hand->SetComLog(false, [&](const std::string& l) { lines.push_back(l); });
+        hand->SetComLog(false, sink);
         hand->GetAllJointPositions();
-        QCOMPARE(lines.size(), std::size_t(2)); // the switching call itself is logged last
+        hand.reset(); // delivers what is queued and ends the thread
+        QCOMPARE(count(), std::size_t(2)); // the switching call itself is logged last
+        QCOMPARE(threads.size(), std::size_t(1));
+        QVERIFY(*threads.begin() != std::this_thread::get_id());
     }
 
     void handScripts()
