@@ -1020,16 +1020,23 @@ bool applyList(QVariantList& stored, const QVariantList& given, DefaultFn defaul
     }
     return changed;
 }
+
+// Torque lists take each joint's range and default from the product's table.
+bool applyTorqueList(QVariantList& stored, const QVariantList& given, kaldor::ProductType product,
+                     kaldor::Int16Range (*rangeOf)(kaldor::ProductType, uint8_t))
+{
+    const auto range = [&](int i) {
+        const auto r = rangeOf(product, uint8_t(i + 1));
+        return std::pair<int, int>(r.min, r.max);
+    };
+    const auto def = [&](int i) { return int(rangeOf(product, uint8_t(i + 1)).defaultValue); };
+    return applyList(stored, given, def, range);
+}
 } // namespace
 
 void ControlPanelBackend::applyMixCtrlTorqueValues(const QVariantList& torques)
 {
-    const auto range = [this](int i) {
-        const auto r = mixCtrlTorqueRange(productType_, uint8_t(i + 1));
-        return std::pair<int, int>(r.min, r.max);
-    };
-    const auto def = [this](int i) { return int(mixCtrlTorqueRange(productType_, uint8_t(i + 1)).defaultValue); };
-    if (applyList(mixCtrlTorqueValues_, torques, def, range))
+    if (applyTorqueList(mixCtrlTorqueValues_, torques, productType_, mixCtrlTorqueRange))
         emit mixCtrlTorqueValuesChanged();
 }
 
@@ -1042,12 +1049,7 @@ void ControlPanelBackend::applyMixCtrlVelocityValues(const QVariantList& velocit
 
 void ControlPanelBackend::applySingleCtrlTorqueValues(const QVariantList& torques)
 {
-    const auto range = [this](int i) {
-        const auto r = singleCtrlTorqueRange(productType_, uint8_t(i + 1));
-        return std::pair<int, int>(r.min, r.max);
-    };
-    const auto def = [this](int i) { return int(singleCtrlTorqueRange(productType_, uint8_t(i + 1)).defaultValue); };
-    if (applyList(singleCtrlTorqueValues_, torques, def, range))
+    if (applyTorqueList(singleCtrlTorqueValues_, torques, productType_, singleCtrlTorqueRange))
         emit singleCtrlTorqueValuesChanged();
 }
 

@@ -26,18 +26,11 @@
     <message><source>正在尝试发送升级请求...</source><translation>Attempting to send upgrade request...</translation></message>
     <message><source>正在尝试发送升级请求</source><translation>Attempting to send upgrade request</translation></message>
     <message><source>设备未连接</source><translation>Device not connected</translation></message>
-    <message><source>获取升级文件</source><translation>Select Firmware File</translation></message>
-    <message><source>未选择升级文件</source><translation>No firmware file selected</translation></message>
-    <message><source>打开文件失败</source><translation>Failed to open file</translation></message>
-    <message><source>文件为空</source><translation>File is empty</translation></message>
-    <message><source>保存文件</source><translation>Save File</translation></message>
-    <message><source>文本文件 (*.txt)</source><translation>Text files (*.txt)</translation></message>
     <message><source>成功</source><translation>Success</translation></message>
     <message><source>文件保存成功！</source><translation>File saved successfully!</translation></message>
     <message><source>错误</source><translation>Error</translation></message>
     <message><source>无法保存文件！</source><translation>Cannot save file!</translation></message>
     <message><source>保存日志</source><translation>Save Log</translation></message>
-    <message><source>bin File(*.bin)</source><translation>bin File(*.bin)</translation></message>
     <message><source>查询版本号</source><translation>Query Version</translation></message>
     <message><source>UsbOta</source><translation>UsbOta</translation></message>
 </context>
@@ -66,18 +59,11 @@
     <message><source>正在尝试发送升级请求...</source><translation>Attempting to send upgrade request...</translation></message>
     <message><source>正在尝试发送升级请求</source><translation>Attempting to send upgrade request</translation></message>
     <message><source>设备未连接</source><translation>Device not connected</translation></message>
-    <message><source>获取升级文件</source><translation>Select Firmware File</translation></message>
-    <message><source>未选择升级文件</source><translation>No firmware file selected</translation></message>
-    <message><source>打开文件失败</source><translation>Failed to open file</translation></message>
-    <message><source>文件为空</source><translation>File is empty</translation></message>
-    <message><source>保存文件</source><translation>Save File</translation></message>
-    <message><source>文本文件 (*.txt)</source><translation>Text files (*.txt)</translation></message>
     <message><source>成功</source><translation>Success</translation></message>
     <message><source>文件保存成功！</source><translation>File saved successfully!</translation></message>
     <message><source>错误</source><translation>Error</translation></message>
     <message><source>无法保存文件！</source><translation>Cannot save file!</translation></message>
     <message><source>保存日志</source><translation>Save Log</translation></message>
-    <message><source>bin File(*.bin)</source><translation>bin File(*.bin)</translation></message>
     <message><source>查看版本</source><translation>Check Version</translation></message>
 </context>
 <context>
@@ -108,5 +94,15 @@
     <name>DisplayTemperature</name>
     <message><source>设备温度</source><translation>Device Temperature</translation></message>
     <message><source>设备SN:</source><translation>Device SN:</translation></message>
+</context>
+<context>
+    <name>otapage</name>
+    <message><source>获取升级文件</source><translation>Select Firmware File</translation></message>
+    <message><source>未选择升级文件</source><translation>No firmware file selected</translation></message>
+    <message><source>打开文件失败</source><translation>Failed to open file</translation></message>
+    <message><source>文件为空</source><translation>File is empty</translation></message>
+    <message><source>保存文件</source><translation>Save File</translation></message>
+    <message><source>文本文件 (*.txt)</source><translation>Text files (*.txt)</translation></message>
+    <message><source>bin File(*.bin)</source><translation>bin File(*.bin)</translation></message>
 </context>
 </TS>

@@ -6,9 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -106,20 +104,17 @@ void KeyStoneOta::onOtaResponseStatus(int status)
 
 QString KeyStoneOta::chooseFirmwareFile()
 {
-    return QFileDialog::getOpenFileName(this, tr("获取升级文件"), otapage::firmwareFolder(), tr("bin File(*.bin)"));
+    return otapage::chooseFirmwareFile(this);
 }
 
 QString KeyStoneOta::chooseLogFile()
 {
-    return QFileDialog::getSaveFileName(this, tr("保存文件"), QString(), tr("文本文件 (*.txt)"));
+    return otapage::chooseLogFile(this);
 }
 
 void KeyStoneOta::showMessage(bool error, const QString& title, const QString& text)
 {
-    if (error)
-        QMessageBox::warning(this, title, text, QMessageBox::Ok);
-    else
-        QMessageBox::information(this, title, text, QMessageBox::Ok);
+    otapage::showMessage(this, error, title, text);
 }
 
 void KeyStoneOta::onOtaUpdate()
@@ -128,20 +123,10 @@ void KeyStoneOta::onOtaUpdate()
         onOtaUpdateLog(tr("设备未连接"));
         return;
     }
-    const QString fileName = chooseFirmwareFile();
-    if (fileName.isEmpty()) {
-        onOtaUpdateLog(tr("未选择升级文件"));
-        return;
-    }
-    firmwareFile.setFileName(fileName);
-    if (!firmwareFile.open(QIODevice::ReadOnly)) {
-        onOtaUpdateLog(tr("打开文件失败"));
-        return;
-    }
-    const QByteArray image = firmwareFile.readAll();
-    firmwareFile.close();
+    QString failure;
+    const QByteArray image = otapage::readFirmwareImage(firmwareFile, chooseFirmwareFile(), &failure);
     if (image.isEmpty()) {
-        onOtaUpdateLog(tr("文件为空"));
+        onOtaUpdateLog(failure);
         return;
     }
     otaStatus = -1;

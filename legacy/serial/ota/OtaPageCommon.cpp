@@ -2,9 +2,12 @@
 
 #include "app/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QTextStream>
 
 namespace otapage {
@@ -44,6 +47,44 @@ bool saveLog(const QString& fileName, const QString& text)
     QTextStream out(&file);
     out << text;
     return true;
+}
+
+QString chooseFirmwareFile(QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent, QCoreApplication::translate("otapage", "获取升级文件"), firmwareFolder(),
+                                        QCoreApplication::translate("otapage", "bin File(*.bin)"));
+}
+
+QString chooseLogFile(QWidget* parent)
+{
+    return QFileDialog::getSaveFileName(parent, QCoreApplication::translate("otapage", "保存文件"), QString(),
+                                        QCoreApplication::translate("otapage", "文本文件 (*.txt)"));
+}
+
+void showMessage(QWidget* parent, bool error, const QString& title, const QString& text)
+{
+    if (error)
+        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+    else
+        QMessageBox::information(parent, title, text, QMessageBox::Ok);
+}
+
+QByteArray readFirmwareImage(QFile& file, const QString& fileName, QString* failure)
+{
+    if (fileName.isEmpty()) {
+        *failure = QCoreApplication::translate("otapage", "未选择升级文件");
+        return {};
+    }
+    file.setFileName(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *failure = QCoreApplication::translate("otapage", "打开文件失败");
+        return {};
+    }
+    const QByteArray image = file.readAll();
+    file.close();
+    if (image.isEmpty())
+        *failure = QCoreApplication::translate("otapage", "文件为空");
+    return image;
 }
 
 } // namespace otapage

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+class QFile;
 class QTextEdit;
 class QWidget;
 
@@ -16,5 +18,16 @@ QString versionLine(const QString& software, const QString& hardware, const QStr
 QString firmwareFolder();
 // Writes the log text; false when the file cannot be opened.
 bool saveLog(const QString& fileName, const QString& text);
+
+// The pages' own dialogs; each page reaches them through its overridable
+// seam so tests can answer without a modal dialog.
+QString chooseFirmwareFile(QWidget* parent);
+QString chooseLogFile(QWidget* parent);
+void showMessage(QWidget* parent, bool error, const QString& title, const QString& text);
+
+// Reads the chosen firmware image through the page's file object. An empty
+// result comes with the log line that says why (no file chosen, unreadable,
+// empty).
+QByteArray readFirmwareImage(QFile& file, const QString& fileName, QString* failure);
 
 } // namespace otapage

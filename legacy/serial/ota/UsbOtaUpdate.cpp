@@ -5,9 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -148,20 +146,17 @@ void UsbOtaUpdate::on_pb_query_version_clicked()
 
 QString UsbOtaUpdate::chooseFirmwareFile()
 {
-    return QFileDialog::getOpenFileName(this, tr("获取升级文件"), otapage::firmwareFolder(), tr("bin File(*.bin)"));
+    return otapage::chooseFirmwareFile(this);
 }
 
 QString UsbOtaUpdate::chooseLogFile()
 {
-    return QFileDialog::getSaveFileName(this, tr("保存文件"), QString(), tr("文本文件 (*.txt)"));
+    return otapage::chooseLogFile(this);
 }
 
 void UsbOtaUpdate::showMessage(bool error, const QString& title, const QString& text)
 {
-    if (error)
-        QMessageBox::warning(this, title, text, QMessageBox::Ok);
-    else
-        QMessageBox::information(this, title, text, QMessageBox::Ok);
+    otapage::showMessage(this, error, title, text);
 }
 
 void UsbOtaUpdate::on_pb_start_update_clicked()
@@ -170,20 +165,10 @@ void UsbOtaUpdate::on_pb_start_update_clicked()
         showOtaUpdateLogClicket(tr("设备未连接"));
         return;
     }
-    const QString fileName = chooseFirmwareFile();
-    if (fileName.isEmpty()) {
-        showOtaUpdateLogClicket(tr("未选择升级文件"));
-        return;
-    }
-    firmwareFile.setFileName(fileName);
-    if (!firmwareFile.open(QIODevice::ReadOnly)) {
-        showOtaUpdateLogClicket(tr("打开文件失败"));
-        return;
-    }
-    const QByteArray image = firmwareFile.readAll();
-    firmwareFile.close();
+    QString failure;
+    const QByteArray image = otapage::readFirmwareImage(firmwareFile, chooseFirmwareFile(), &failure);
     if (image.isEmpty()) {
-        showOtaUpdateLogClicket(tr("文件为空"));
+        showOtaUpdateLogClicket(failure);
         return;
     }
     ui->textEdit->clear();

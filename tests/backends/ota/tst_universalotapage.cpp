@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include "support/QuickItems.h"
 
 Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
@@ -15,26 +16,14 @@ using namespace corvane::hmi;
 
 namespace {
 
-void collect(QObject* item, const QString& name, QList<QObject*>& out)
+QList<QQuickItem*> named(QObject* root, const QString& name)
 {
-    if (item->objectName() == name)
-        out << item;
-    if (auto* q = qobject_cast<QQuickItem*>(item))
-        for (QQuickItem* child : q->childItems())
-            collect(child, name, out);
+    return kbtest::itemsNamed(qobject_cast<QQuickItem*>(root), name);
 }
 
-QList<QObject*> named(QObject* root, const QString& name)
+QQuickItem* one(QObject* root, const QString& name)
 {
-    QList<QObject*> out;
-    collect(root, name, out);
-    return out;
-}
-
-QObject* one(QObject* root, const QString& name)
-{
-    const auto all = named(root, name);
-    return all.isEmpty() ? nullptr : all.first();
+    return kbtest::itemNamed(qobject_cast<QQuickItem*>(root), name);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include "support/QuickItems.h"
 
 Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
@@ -26,32 +27,8 @@ namespace sim = corvane::kaldor::sim;
 
 namespace {
 
-void collect(QObject* item, const QString& name, QList<QObject*>& out)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        out << item;
-    if (auto* quick = qobject_cast<QQuickItem*>(item)) {
-        for (QQuickItem* child : quick->childItems())
-            collect(child, name, out);
-    }
-    for (QObject* child : item->children())
-        if (!qobject_cast<QQuickItem*>(child))
-            collect(child, name, out);
-}
-
-QQuickItem* itemNamed(QObject* root, const QString& name)
-{
-    QList<QObject*> out;
-    collect(root, name, out);
-    return out.isEmpty() ? nullptr : qobject_cast<QQuickItem*>(out.first());
-}
-
-bool shown(QQuickItem* item)
-{
-    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
-}
+using kbtest::anyItemNamed;
+using kbtest::shown;
 
 QString lastLog(const ControlPanelBackend& hub)
 {
@@ -76,7 +53,7 @@ private slots:
     void sequencePlay();
 
 private:
-    QQuickItem* panel() const { return itemNamed(window_->contentItem(), "actionConfigPanel"); }
+    QQuickItem* panel() const { return anyItemNamed(window_->contentItem(), "actionConfigPanel"); }
     ControlPanelBackend& hub() const { return *main_->controlPanelBackend(); }
     void click(QQuickItem* item)
     {
@@ -86,15 +63,13 @@ private:
     }
     QObject* dialog(const QString& name) const
     {
-        QList<QObject*> out;
-        collect(panel(), name, out);
-        return out.isEmpty() ? nullptr : out.first();
+        return kbtest::objectNamed(panel(), name);
     }
     QQuickItem* inDialog(const QString& dialogName, const QString& name) const
     {
-        return itemNamed(dialog(dialogName)->property("contentItem").value<QQuickItem*>(), name);
+        return anyItemNamed(dialog(dialogName)->property("contentItem").value<QQuickItem*>(), name);
     }
-    QQuickItem* card(int i) const { return itemNamed(panel(), QStringLiteral("stepCard%1").arg(i)); }
+    QQuickItem* card(int i) const { return anyItemNamed(panel(), QStringLiteral("stepCard%1").arg(i)); }
     QStringList stepNames() const
     {
         QStringList out;
@@ -105,7 +80,7 @@ private:
     void addStep(int sourceIndex, const QString& delay)
     {
         QObject* d = dialog("addStepDialog");
-        click(itemNamed(panel(), "addStepCard"));
+        click(anyItemNamed(panel(), "addStepCard"));
         QTRY_VERIFY(d->property("visible").toBool());
         inDialog("addStepDialog", "addStepSourceCombo")->setProperty("currentIndex", sourceIndex);
         inDialog("addStepDialog", "addStepDelayField")->setProperty("text", delay);
@@ -118,7 +93,7 @@ private:
         combo->setProperty("currentIndex", index);
         QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, index));
     }
-    QQuickItem* row(int i) const { return itemNamed(panel(), QStringLiteral("entryRow%1").arg(i)); }
+    QQuickItem* row(int i) const { return anyItemNamed(panel(), QStringLiteral("entryRow%1").arg(i)); }
     int rowCount() const
     {
         int n = 0;
@@ -168,15 +143,15 @@ void tst_ActionConfigPanel::cleanupTestCase()
 void tst_ActionConfigPanel::presetTiles()
 {
     QCOMPARE(panel()->property("currentTab").toInt(), 0);
-    QTRY_VERIFY(itemNamed(panel(), "presetTile17"));
-    QVERIFY(!itemNamed(panel(), "presetTile18"));
-    QCOMPARE(itemNamed(itemNamed(panel(), "presetTile0"), "presetIcon")->property("text").toString(), QString("AllZero"));
-    QCOMPARE(itemNamed(itemNamed(panel(), "presetTile1"), "presetName")->property("text").toString(), QString("张开手"));
+    QTRY_VERIFY(anyItemNamed(panel(), "presetTile17"));
+    QVERIFY(!anyItemNamed(panel(), "presetTile18"));
+    QCOMPARE(anyItemNamed(anyItemNamed(panel(), "presetTile0"), "presetIcon")->property("text").toString(), QString("AllZero"));
+    QCOMPARE(anyItemNamed(anyItemNamed(panel(), "presetTile1"), "presetName")->property("text").toString(), QString("张开手"));
     const int handId = sim::handId(*main_->connectionBackend()->hand());
     sim::clearJournal();
-    click(itemNamed(panel(), "presetTile2"));
+    click(anyItemNamed(panel(), "presetTile2"));
     QCOMPARE(hub().selectedBuiltinPresetIndex(), 2);
-    QCOMPARE(itemNamed(panel(), "presetTile2")->property("selected").toBool(), true);
+    QCOMPARE(anyItemNamed(panel(), "presetTile2")->property("selected").toBool(), true);
     QTRY_VERIFY(!sim::journalTexts(handId).empty());
     bool played = false;
     for (const std::string& line : sim::journalTexts(handId))
@@ -185,46 +160,46 @@ void tst_ActionConfigPanel::presetTiles()
     QCOMPARE(lastLog(hub()), QString("已应用内置预设: 拳头1"));
     // A product change shows the new product's tiles, none highlighted.
     hub().initForProduct(kal::ProductType::KaldorM2);
-    QTRY_VERIFY(!itemNamed(panel(), "presetTile4"));
-    QCOMPARE(itemNamed(panel(), "presetTile2")->property("selected").toBool(), false);
+    QTRY_VERIFY(!anyItemNamed(panel(), "presetTile4"));
+    QCOMPARE(anyItemNamed(panel(), "presetTile2")->property("selected").toBool(), false);
     hub().initForProduct(kal::ProductType::KaldorM1);
     hub().initControlModes(kal::ProductType::KaldorM1);
 }
 
 void tst_ActionConfigPanel::configuredRows()
 {
-    click(itemNamed(panel(), "tab1"));
+    click(anyItemNamed(panel(), "tab1"));
     QCOMPARE(panel()->property("currentTab").toInt(), 1);
     QTRY_COMPARE(rowCount(), 4);
-    QCOMPARE(itemNamed(row(0), "actCombo")->property("currentText").toString(), QString("None"));
-    QCOMPARE(itemNamed(row(0), "actInterval")->property("text").toString(), QString("1000"));
-    QVERIFY(!itemNamed(row(3), "removeDot")->isVisible());
-    auto* strip = itemNamed(panel(), "actionStrip");
+    QCOMPARE(anyItemNamed(row(0), "actCombo")->property("currentText").toString(), QString("None"));
+    QCOMPARE(anyItemNamed(row(0), "actInterval")->property("text").toString(), QString("1000"));
+    QVERIFY(!anyItemNamed(row(3), "removeDot")->isVisible());
+    auto* strip = anyItemNamed(panel(), "actionStrip");
     for (int i = 5; i <= 8; ++i) {
         // The strip is dragged to its end, where the add dot is.
         strip->setProperty("contentX", std::max(0.0, strip->property("contentWidth").toDouble() - strip->width()));
-        click(itemNamed(panel(), "addDot"));
+        click(anyItemNamed(panel(), "addDot"));
         QTRY_COMPARE(rowCount(), i);
     }
     QTRY_COMPARE(rowCount(), 8);
-    QVERIFY(!itemNamed(panel(), "addDot")->isVisible());
-    QVERIFY(itemNamed(row(4), "removeDot")->isVisible());
+    QVERIFY(!anyItemNamed(panel(), "addDot")->isVisible());
+    QVERIFY(anyItemNamed(row(4), "removeDot")->isVisible());
     QCOMPARE(hub().actionEntries().size(), 8);
     // Remove row 6: the rows renumber and the add dot comes back.
     strip->setProperty("contentX", std::max(0.0, strip->property("contentWidth").toDouble() - strip->width()));
-    auto* dot = itemNamed(row(5), "removeDot");
+    auto* dot = anyItemNamed(row(5), "removeDot");
     QVERIFY(dot);
     QTest::mouseClick(window_, Qt::LeftButton, {}, dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2)).toPoint());
     QTRY_COMPARE(hub().actionEntries().size(), 7);
-    QTRY_VERIFY(itemNamed(panel(), "addDot")->isVisible());
+    QTRY_VERIFY(anyItemNamed(panel(), "addDot")->isVisible());
     strip->setProperty("contentX", 0);
     for (int i = 7; i > 4; --i)
         hub().removeActionEntry(i - 1);
     QTRY_COMPARE(rowCount(), 4);
 
     // Picking an action commits it with the interval typed in the same row.
-    auto* combo = itemNamed(row(1), "actCombo");
-    auto* interval = itemNamed(row(1), "actInterval");
+    auto* combo = anyItemNamed(row(1), "actCombo");
+    auto* interval = anyItemNamed(row(1), "actInterval");
     interval->setProperty("text", "2500");
     const int fist = hub().actionNames().indexOf("握拳");
     QVERIFY(fist > 0);
@@ -240,7 +215,7 @@ void tst_ActionConfigPanel::intervalParsing()
         int stored;
     };
     const QList<Case> cases{{"abc", 1000}, {"0", 1000}, {"", 1000}, {"250ms", 250}, {"-5", -5}, {" 42", 42}};
-    auto* interval = itemNamed(row(2), "actInterval");
+    auto* interval = anyItemNamed(row(2), "actInterval");
     for (const Case& c : cases) {
         interval->forceActiveFocus();
         interval->setProperty("text", c.typed);
@@ -249,7 +224,7 @@ void tst_ActionConfigPanel::intervalParsing()
         QCOMPARE(interval->property("text").toString(), c.typed); // the field keeps what was typed
     }
     // The repeat field refuses a minus sign and a seventh digit.
-    auto* repeat = itemNamed(panel(), "repeatEdit");
+    auto* repeat = anyItemNamed(panel(), "repeatEdit");
     repeat->forceActiveFocus();
     repeat->setProperty("text", "");
     for (char ch : QByteArray("-1234567"))
@@ -261,8 +236,8 @@ void tst_ActionConfigPanel::intervalParsing()
 
 void tst_ActionConfigPanel::recordSwitch()
 {
-    auto* box = itemNamed(panel(), "recordCheck");
-    auto* path = itemNamed(panel(), "recordPathText");
+    auto* box = anyItemNamed(panel(), "recordCheck");
+    auto* path = anyItemNamed(panel(), "recordPathText");
     QCOMPARE(path->property("text").toString(), QString());
     click(box);
     QTRY_VERIFY(hub().actionCsvLogEnabled());
@@ -275,10 +250,10 @@ void tst_ActionConfigPanel::recordSwitch()
 
 void tst_ActionConfigPanel::testerStartAndStop()
 {
-    auto* button = itemNamed(panel(), "startStopButton");
-    auto* label = itemNamed(panel(), "startStopLabel");
+    auto* button = anyItemNamed(panel(), "startStopButton");
+    auto* label = anyItemNamed(panel(), "startStopLabel");
     QCOMPARE(label->property("text").toString(), QString("开始"));
-    QCOMPARE(itemNamed(panel(), "testerCountText")->property("text").toString(), QString("已运行: 0次"));
+    QCOMPARE(anyItemNamed(panel(), "testerCountText")->property("text").toString(), QString("已运行: 0次"));
     // Every row at "None": the start is refused.
     for (int i = 0; i < 4; ++i)
         hub().setActionEntry(i, "None", 200);
@@ -287,18 +262,18 @@ void tst_ActionConfigPanel::testerStartAndStop()
     QCOMPARE(label->property("text").toString(), QString("开始"));
 
     // A typed interval is committed by the click that starts the run.
-    auto* combo = itemNamed(row(0), "actCombo");
+    auto* combo = anyItemNamed(row(0), "actCombo");
     pick(combo, hub().actionNames().indexOf("张开手"));
-    auto* interval = itemNamed(row(0), "actInterval");
+    auto* interval = anyItemNamed(row(0), "actInterval");
     interval->forceActiveFocus();
     interval->setProperty("text", "300");
-    click(itemNamed(panel(), "infiniteCheck"));
-    QVERIFY(!itemNamed(panel(), "repeatEdit")->isEnabled());
+    click(anyItemNamed(panel(), "infiniteCheck"));
+    QVERIFY(!anyItemNamed(panel(), "repeatEdit")->isEnabled());
     click(button);
     QCOMPARE(hub().actionEntries().at(0).toMap().value("interval").toInt(), 300);
     QTRY_COMPARE(label->property("text").toString(), QString("停止"));
     QTRY_VERIFY_WITH_TIMEOUT(hub().testerCount() >= 2, 5000);
-    QTRY_VERIFY(itemNamed(panel(), "testerCountText")->property("text").toString().startsWith("已运行: "));
+    QTRY_VERIFY(anyItemNamed(panel(), "testerCountText")->property("text").toString().startsWith("已运行: "));
     click(button);
     QTRY_COMPARE(label->property("text").toString(), QString("开始"));
     QVERIFY(!hub().testerRunning());
@@ -307,11 +282,11 @@ void tst_ActionConfigPanel::testerStartAndStop()
 
 void tst_ActionConfigPanel::sequenceSteps()
 {
-    click(itemNamed(panel(), "tab2"));
-    QTRY_VERIFY(shown(itemNamed(panel(), "seqToolbarFlick")));
+    click(anyItemNamed(panel(), "tab2"));
+    QTRY_VERIFY(shown(anyItemNamed(panel(), "seqToolbarFlick")));
     hub().seqClearSteps();
     QTRY_VERIFY(!card(0));
-    QVERIFY(shown(itemNamed(panel(), "addStepCard")));
+    QVERIFY(shown(anyItemNamed(panel(), "addStepCard")));
 
     // The sources are fetched at every opening: actions first, then presets.
     const QVariantList sources = hub().seqGetAvailableSources();
@@ -329,29 +304,29 @@ void tst_ActionConfigPanel::sequenceSteps()
     QCOMPARE(hub().sequenceSteps().at(0).toMap().value("delay").toInt(), 300);
     QCOMPARE(hub().sequenceSteps().at(1).toMap().value("delay").toInt(), 500);
     QCOMPARE(hub().sequenceSteps().at(2).toMap().value("delay").toInt(), 60000);
-    QCOMPARE(itemNamed(card(1), "stepDelay")->property("text").toString(), QString("500ms"));
-    QCOMPARE(itemNamed(card(0), "stepName")->property("text").toString(), QString("握拳"));
+    QCOMPARE(anyItemNamed(card(1), "stepDelay")->property("text").toString(), QString("500ms"));
+    QCOMPARE(anyItemNamed(card(0), "stepName")->property("text").toString(), QString("握拳"));
 
     // Arrows: the first card cannot move up, the last cannot move down.
     hub().seqSetStepDelay(0, 111);
-    QTRY_COMPARE(itemNamed(card(0), "stepDelay")->property("text").toString(), QString("111ms"));
-    click(itemNamed(card(0), "stepUp"));
+    QTRY_COMPARE(anyItemNamed(card(0), "stepDelay")->property("text").toString(), QString("111ms"));
+    click(anyItemNamed(card(0), "stepUp"));
     QCOMPARE(hub().sequenceSteps().at(0).toMap().value("delay").toInt(), 111);
-    QCOMPARE(itemNamed(card(2), "stepDown")->property("color").value<QColor>(), QColor("#333333")); // greyed
-    click(itemNamed(card(0), "stepDown"));
+    QCOMPARE(anyItemNamed(card(2), "stepDown")->property("color").value<QColor>(), QColor("#333333")); // greyed
+    click(anyItemNamed(card(0), "stepDown"));
     QTRY_COMPARE(hub().sequenceSteps().at(1).toMap().value("delay").toInt(), 111);
     QTRY_VERIFY(card(1));
-    click(itemNamed(card(1), "stepRemove"));
+    click(anyItemNamed(card(1), "stepRemove"));
     QTRY_COMPARE(hub().sequenceSteps().size(), 2);
 
     // Clearing asks first; Cancel keeps the steps.
     QObject* clear = dialog("seqClearConfirmDialog");
-    click(itemNamed(panel(), "seqClearButton"));
+    click(anyItemNamed(panel(), "seqClearButton"));
     QTRY_VERIFY(clear->property("visible").toBool());
     QMetaObject::invokeMethod(clear, "reject");
     QTRY_VERIFY(!clear->property("visible").toBool());
     QCOMPARE(hub().sequenceSteps().size(), 2);
-    click(itemNamed(panel(), "seqClearButton"));
+    click(anyItemNamed(panel(), "seqClearButton"));
     QTRY_VERIFY(clear->property("visible").toBool());
     QMetaObject::invokeMethod(clear, "accept");
     QTRY_COMPARE(hub().sequenceSteps().size(), 0);
@@ -371,10 +346,10 @@ void tst_ActionConfigPanel::sequencePlay()
         }
     }
     QTRY_COMPARE(hub().sequenceSteps().size(), 2);
-    auto* play = itemNamed(panel(), "seqPlayButton");
+    auto* play = anyItemNamed(panel(), "seqPlayButton");
     QCOMPARE(play->property("text").toString(), QString("播放"));
-    click(itemNamed(panel(), "seqLoopCheck"));
-    QVERIFY(!itemNamed(panel(), "seqRepeatField")->isEnabled());
+    click(anyItemNamed(panel(), "seqLoopCheck"));
+    QVERIFY(!anyItemNamed(panel(), "seqRepeatField")->isEnabled());
     click(play);
     QTRY_COMPARE(play->property("text").toString(), QString("停止"));
     QCOMPARE(play->property("variant").toString(), QString("danger"));

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include "support/QuickItems.h"
 
 Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
@@ -33,42 +34,14 @@ namespace sim = corvane::kaldor::sim;
 
 namespace {
 
-void collect(QObject* item, const QString& name, QList<QObject*>& out)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        out << item;
-    if (auto* quick = qobject_cast<QQuickItem*>(item)) {
-        for (QQuickItem* child : quick->childItems())
-            collect(child, name, out);
-    }
-    for (QObject* child : item->children())
-        if (!qobject_cast<QQuickItem*>(child))
-            collect(child, name, out);
-}
-
-QObject* objectNamed(QObject* root, const QString& name)
-{
-    QList<QObject*> out;
-    collect(root, name, out);
-    return out.isEmpty() ? nullptr : out.first();
-}
-
-QQuickItem* itemNamed(QObject* root, const QString& name)
-{
-    return qobject_cast<QQuickItem*>(objectNamed(root, name));
-}
+using kbtest::anyItemNamed;
+using kbtest::objectNamed;
+using kbtest::shown;
 
 // An item inside a dialog: dialogs live in the window overlay, not under the panel.
 QQuickItem* inDialog(QObject* dialog, const QString& name)
 {
-    return itemNamed(dialog->property("contentItem").value<QQuickItem*>(), name);
-}
-
-bool shown(QQuickItem* item)
-{
-    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
+    return anyItemNamed(dialog->property("contentItem").value<QQuickItem*>(), name);
 }
 
 QStringList logLines(const ControlPanelBackend& hub)
@@ -95,7 +68,7 @@ private slots:
 
 private:
     QQuickItem* root() const { return window_->contentItem(); }
-    QQuickItem* panel() const { return itemNamed(root(), "controlHubPanel"); }
+    QQuickItem* panel() const { return anyItemNamed(root(), "controlHubPanel"); }
     ControlPanelBackend& hub() const { return *main_->controlPanelBackend(); }
     bool connectProduct(int index)
     {
@@ -123,7 +96,7 @@ private:
         QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, 2000);
         return text;
     }
-    QQuickItem* block(int joint) const { return itemNamed(panel(), QStringLiteral("jointBlock%1").arg(joint)); }
+    QQuickItem* block(int joint) const { return anyItemNamed(panel(), QStringLiteral("jointBlock%1").arg(joint)); }
 
     std::unique_ptr<UserMainWindow> main_;
     QQuickWindow* window_ = nullptr;
@@ -162,9 +135,9 @@ void tst_ControlHubPanel::cleanupTestCase()
 void tst_ControlHubPanel::rowsFollowTheMode()
 {
     QVERIFY(connectProduct(1)); // KaldorM2: every single mode
-    QTRY_COMPARE(itemNamed(panel(), "sliderColumn")->property("visible").toBool(), true);
+    QTRY_COMPARE(anyItemNamed(panel(), "sliderColumn")->property("visible").toBool(), true);
     QTRY_VERIFY(block(11));
-    QCOMPARE(itemNamed(block(0), "jointHeader")->property("text").toString(), QString("1#食指侧摆1"));
+    QCOMPARE(anyItemNamed(block(0), "jointHeader")->property("text").toString(), QString("1#食指侧摆1"));
     struct Case {
         int id;
         bool position, velocity, torque, voltage;
@@ -177,27 +150,27 @@ void tst_ControlHubPanel::rowsFollowTheMode()
         {ControlConfig::Voltage, false, false, false, true, "", ""},
         {ControlConfig::PositionTorque, true, false, true, false, "", "力矩(0.01N)"},
     };
-    auto* combo = itemNamed(panel(), "hubModeCombo");
+    auto* combo = anyItemNamed(panel(), "hubModeCombo");
     for (const Case& c : cases) {
         const int index = hub().hubControlModeIds().indexOf(c.id);
         hub().setCurrentHubControlModeIndex(index);
         QTRY_COMPARE(combo->property("currentIndex").toInt(), index);
-        QCOMPARE(itemNamed(block(0), "positionRow")->isVisible(), c.position);
-        QCOMPARE(itemNamed(block(0), "velocityRow")->isVisible(), c.velocity);
-        QCOMPARE(itemNamed(block(0), "torqueRow")->isVisible(), c.torque);
-        QCOMPARE(itemNamed(block(0), "voltageInput")->isVisible(), c.voltage);
-        QCOMPARE(itemNamed(panel(), "confirmAllVoltagesButton")->isVisible(), c.voltage);
+        QCOMPARE(anyItemNamed(block(0), "positionRow")->isVisible(), c.position);
+        QCOMPARE(anyItemNamed(block(0), "velocityRow")->isVisible(), c.velocity);
+        QCOMPARE(anyItemNamed(block(0), "torqueRow")->isVisible(), c.torque);
+        QCOMPARE(anyItemNamed(block(0), "voltageInput")->isVisible(), c.voltage);
+        QCOMPARE(anyItemNamed(panel(), "confirmAllVoltagesButton")->isVisible(), c.voltage);
         if (c.velocity)
-            QCOMPARE(itemNamed(block(0), "velocityRow")->property("name").toString(), c.velocityName);
+            QCOMPARE(anyItemNamed(block(0), "velocityRow")->property("name").toString(), c.velocityName);
         if (c.torque) {
-            QCOMPARE(itemNamed(block(0), "torqueRow")->property("name").toString(), c.torqueName);
-            QCOMPARE(itemNamed(block(0), "torqueRow")->property("maximumValue").toInt(),
+            QCOMPARE(anyItemNamed(block(0), "torqueRow")->property("name").toString(), c.torqueName);
+            QCOMPARE(anyItemNamed(block(0), "torqueRow")->property("maximumValue").toInt(),
                      hub().torqueMaxForMode(c.id, 0));
         }
     }
     hub().setCurrentHubControlModeIndex(0);
     // The position row shows the slider value and the polled position.
-    auto* row = itemNamed(block(2), "positionRow");
+    auto* row = anyItemNamed(block(2), "positionRow");
     QCOMPARE(row->property("maximumValue").toInt(), hub().positionMax());
     hub().updateDataLabels(std::vector<uint16_t>(12, 321));
     QTRY_COMPARE(row->property("firmwareValue").toDouble(), 321.0);
@@ -205,14 +178,14 @@ void tst_ControlHubPanel::rowsFollowTheMode()
 
 void tst_ControlHubPanel::debounceField()
 {
-    auto* field = itemNamed(panel(), "debounceInput");
+    auto* field = anyItemNamed(panel(), "debounceInput");
     QCOMPARE(field->property("text").toString(), QString::number(main_->debounceIntervalMs()));
     field->setProperty("text", "600");
-    click(itemNamed(panel(), "debounceConfirmButton"));
+    click(anyItemNamed(panel(), "debounceConfirmButton"));
     QCOMPARE(main_->debounceIntervalMs(), 500);
     QCOMPARE(field->property("text").toString(), QString("500"));
     field->setProperty("text", "");
-    click(itemNamed(panel(), "debounceConfirmButton"));
+    click(anyItemNamed(panel(), "debounceConfirmButton"));
     QCOMPARE(field->property("text").toString(), QString("500"));
     main_->setDebounceIntervalMs(80);
     QTRY_COMPARE(field->property("text").toString(), QString("80"));
@@ -221,7 +194,7 @@ void tst_ControlHubPanel::debounceField()
 void tst_ControlHubPanel::actionComboAndExecute()
 {
     QVERIFY(connectProduct(0)); // KaldorM1 with its factory actions
-    auto* combo = itemNamed(panel(), "hubActionCombo");
+    auto* combo = anyItemNamed(panel(), "hubActionCombo");
     QTRY_VERIFY(hub().actionNames().contains("握拳"));
     const QStringList names = combo->property("model").toStringList();
     QCOMPARE(names.first(), QString("None"));
@@ -233,7 +206,7 @@ void tst_ControlHubPanel::actionComboAndExecute()
     QCOMPARE(combo->property("lastSelectedAction").toString(), QString("握拳"));
     const int handId = sim::handId(*main_->connectionBackend()->hand());
     sim::clearJournal();
-    click(itemNamed(panel(), "executeButton"));
+    click(anyItemNamed(panel(), "executeButton"));
     QTRY_VERIFY(!sim::journalTexts(handId).empty());
     bool sent = false;
     for (const std::string& line : sim::journalTexts(handId))
@@ -249,7 +222,7 @@ void tst_ControlHubPanel::saveAndDeleteDialogs()
 {
     auto* dialog = objectNamed(panel(), "actionNameDialog");
     QVERIFY(dialog);
-    click(itemNamed(panel(), "saveActionButton"));
+    click(anyItemNamed(panel(), "saveActionButton"));
     QTRY_VERIFY(dialog->property("visible").toBool());
     auto* input = inDialog(dialog, "actionNameInput");
     QVERIFY(input);
@@ -272,7 +245,7 @@ void tst_ControlHubPanel::saveAndDeleteDialogs()
     QVERIFY(!del->property("visible").toBool());
 
     // Deleting the shown custom action puts the combo back on "None".
-    auto* combo = itemNamed(panel(), "hubActionCombo");
+    auto* combo = anyItemNamed(panel(), "hubActionCombo");
     QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, hub().actionNames().indexOf("我的动作")));
     QTRY_COMPARE(combo->property("currentText").toString(), QString("我的动作"));
     QMetaObject::invokeMethod(del, "ask", Q_ARG(QVariant, QString("我的动作")));
@@ -323,7 +296,7 @@ void tst_ControlHubPanel::voltageFields()
     QVERIFY(connectProduct(1));
     QTRY_VERIFY(block(11));
     hub().setCurrentHubControlModeIndex(hub().hubControlModeIds().indexOf(ControlConfig::Voltage));
-    auto* field = itemNamed(block(0), "voltageInput");
+    auto* field = anyItemNamed(block(0), "voltageInput");
     QTRY_VERIFY(field->isVisible());
     field->forceActiveFocus();
     field->setProperty("text", "");
@@ -333,7 +306,7 @@ void tst_ControlHubPanel::voltageFields()
     QCOMPARE(hub().singleCtrlVoltageValues().at(0).toInt(), 1000);
     const int handId = sim::handId(*main_->connectionBackend()->hand());
     sim::clearJournal();
-    click(itemNamed(block(0), "voltageConfirmButton"));
+    click(anyItemNamed(block(0), "voltageConfirmButton"));
     const auto sentVoltage = [handId] {
         for (const std::string& line : sim::journalTexts(handId))
             if (line == "SetJointMotorVoltage(joint=1,voltage=1000)")
@@ -350,7 +323,7 @@ void tst_ControlHubPanel::logPanel()
     QQuickItem* logPanel = nullptr;
     for (QObject* o : [&] {
              QList<QObject*> out;
-             collect(root(), "logPanel", out);
+             kbtest::collectObjects(root(), "logPanel", out);
              return out;
          }()) {
         auto* item = qobject_cast<QQuickItem*>(o);
@@ -358,29 +331,29 @@ void tst_ControlHubPanel::logPanel()
             logPanel = item;
     }
     QVERIFY(logPanel);
-    auto* area = itemNamed(logPanel, "logTextArea");
+    auto* area = anyItemNamed(logPanel, "logTextArea");
     QTRY_VERIFY(area->property("text").toString().contains("就绪等待用户操作"));
-    click(itemNamed(logPanel, "clearLogButton"));
+    click(anyItemNamed(logPanel, "clearLogButton"));
     QTRY_COMPARE(area->property("text").toString(), QString());
     QCOMPARE(area->property("placeholderText").toString(), QString("系统日志将显示在这里..."));
     hub().gestureOpen();
     QTRY_VERIFY(area->property("text").toString().endsWith("已发送张开指令"));
     QCOMPARE(area->property("text").toString().split('\n').size(), 1);
 
-    click(itemNamed(logPanel, "saveLogButton"));
+    click(anyItemNamed(logPanel, "saveLogButton"));
     auto* dialog = objectNamed(logPanel, "saveLogDialog");
     QTRY_VERIFY(dialog->property("visible").toBool());
     QCOMPARE(dialog->property("currentFolder").toUrl().toLocalFile(), hub().getSystemLogDirectory());
     QVERIFY(dialog->property("selectedFile").toUrl().toString().endsWith("_manual.txt"));
     QMetaObject::invokeMethod(dialog, "close");
 
-    auto* csv = itemNamed(logPanel, "csvLogCheckBox");
+    auto* csv = anyItemNamed(logPanel, "csvLogCheckBox");
     click(csv);
     QTRY_VERIFY(hub().csvLogEnabled());
-    QTRY_VERIFY(!itemNamed(logPanel, "csvLogPath")->property("text").toString().isEmpty());
+    QTRY_VERIFY(!anyItemNamed(logPanel, "csvLogPath")->property("text").toString().isEmpty());
     click(csv);
     QTRY_VERIFY(!hub().csvLogEnabled());
-    QCOMPARE(itemNamed(logPanel, "csvLogPath")->property("text").toString(), QString());
+    QCOMPARE(anyItemNamed(logPanel, "csvLogPath")->property("text").toString(), QString());
     main_->setCurrentPageIndex(0);
 }
 
@@ -395,7 +368,7 @@ void tst_ControlHubPanel::playingASequence()
     QTRY_VERIFY_WITH_TIMEOUT(hub().seqPlayerCurrentStep() >= 2, 8000);
     // The joint rows follow the play.
     const QVariantList sliders = hub().sliderValues();
-    QTRY_COMPARE(itemNamed(block(4), "positionRow")->property("value").toInt(), sliders.at(4).toInt());
+    QTRY_COMPARE(anyItemNamed(block(4), "positionRow")->property("value").toInt(), sliders.at(4).toInt());
     QVERIFY(logLines(hub()).filter("开始播放序列: 演示序列").size() == 1);
     QTest::qWait(300);
     const QImage shot = window_->grabWindow();

@@ -22,6 +22,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cmath>
+#include "support/QuickItems.h"
 
 Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
@@ -31,27 +32,8 @@ namespace sim = corvane::kaldor::sim;
 
 namespace {
 
-void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem* child : item->childItems())
-        collect(child, name, out);
-}
-
-QQuickItem* itemNamed(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> out;
-    collect(root, name, out);
-    return out.isEmpty() ? nullptr : out.first();
-}
-
-QString textOf(QQuickItem* item)
-{
-    return item ? item->property("text").toString() : QStringLiteral("<none>");
-}
+using kbtest::itemNamed;
+using kbtest::textOf;
 
 } // namespace
 

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
+#include "support/QuickItems.h"
 
 Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
@@ -33,38 +34,10 @@ namespace sim = corvane::kaldor::sim;
 
 namespace {
 
-void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem* child : item->childItems())
-        collect(child, name, out);
-}
-
-QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> out;
-    collect(root, name, out);
-    return out;
-}
-
-QQuickItem* itemNamed(QQuickItem* root, const QString& name)
-{
-    const QList<QQuickItem*> all = itemsNamed(root, name);
-    return all.isEmpty() ? nullptr : all.first();
-}
-
-QString textOf(QQuickItem* item)
-{
-    return item ? item->property("text").toString() : QStringLiteral("<none>");
-}
-
-bool shown(QQuickItem* item)
-{
-    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
-}
+using kbtest::itemNamed;
+using kbtest::itemsNamed;
+using kbtest::shown;
+using kbtest::textOf;
 
 } // namespace
 

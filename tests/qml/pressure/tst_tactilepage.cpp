@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
+#include "support/QuickItems.h"
 
 Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
@@ -26,33 +27,9 @@ namespace kal = corvane::kaldor;
 
 namespace {
 
-void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem* child : item->childItems())
-        collect(child, name, out);
-}
-
-QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> out;
-    collect(root, name, out);
-    return out;
-}
-
-QQuickItem* itemNamed(QQuickItem* root, const QString& name)
-{
-    const QList<QQuickItem*> all = itemsNamed(root, name);
-    return all.isEmpty() ? nullptr : all.first();
-}
-
-bool shown(QQuickItem* item)
-{
-    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
-}
+using kbtest::itemNamed;
+using kbtest::itemsNamed;
+using kbtest::shown;
 
 int sumOf(const QVariantList& list, int from = 0, int to = 1 << 20)
 {
