@@ -2,6 +2,7 @@
 
 #include "backends/pressure/PressureDisplayBackend.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QVariantMap>
 
@@ -78,6 +79,25 @@ void MainPageBackend::setDataCache(AxisDataCache* cache)
     emit dataCacheChanged();
 }
 
+void MainPageBackend::setAgingBackend(AgingTestBackend* backend)
+{
+    if (backend == agingBackend_)
+        return;
+    agingBackend_ = backend;
+    emit agingBackendChanged();
+}
+
+void MainPageBackend::setAgingLogRecordEnabled(bool enabled)
+{
+    // The aging test's own signal, relayed, announces the change.
+    if (agingBackend_)
+        agingBackend_->setAgingLogRecordEnabled(enabled);
+}
+
+void MainPageBackend::setClockForTests(Clock clock) { clock_ = std::move(clock); }
+
+qint64 MainPageBackend::nowMs() const { return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch(); }
+
 void MainPageBackend::setActionBackend(ActionPlaybackBackend* backend)
 {
     if (backend == actionBackend_)
@@ -138,6 +158,8 @@ void MainPageBackend::init(const QList<AxisSimpleBackend*>& tiles, int jointCoun
     }
     if (actionBackend_)
         actionBackend_->init(jointCount_, productType, tiles);
+    if (agingBackend_)
+        agingBackend_->init(jointCount_, tiles, uint8_t(productType));
     emit agingMixTorqueLimitsChanged();
     connectRelays();
     if (actionBackend_)
@@ -161,6 +183,26 @@ void MainPageBackend::connectRelays()
         connect(a, &ActionPlaybackBackend::inputActionNameRequested, this, &MainPageBackend::inputActionNameRequested);
         connect(a, &ActionPlaybackBackend::actionPositionsLoaded, this, &MainPageBackend::actionPositionsLoaded);
         connect(a, &ActionPlaybackBackend::actionListChanged, this, &MainPageBackend::actionListChanged);
+        // The aging tab's action boxes follow every reload of the store.
+        connect(a, &ActionPlaybackBackend::configLoaded, this, [this] {
+            if (agingBackend_)
+                agingBackend_->refreshActionList();
+        });
+    }
+    if (AgingTestBackend* g = agingBackend_) {
+        disconnect(g, nullptr, this, nullptr);
+        connect(g, &AgingTestBackend::allPositionSetRequested, this, &MainPageBackend::allPositionSetRequested);
+        connect(g, &AgingTestBackend::allPosSpeedTorqueSetRequested, this,
+                &MainPageBackend::allPosSpeedTorqueSetRequested);
+        connect(g, &AgingTestBackend::warningRequested, this, &MainPageBackend::warningRequested);
+        connect(g, &AgingTestBackend::saveLogFileRequested, this, &MainPageBackend::saveLogFileRequested);
+        connect(g, &AgingTestBackend::agingActionListChanged, this, &MainPageBackend::agingActionListChanged);
+        connect(g, &AgingTestBackend::agingCountTextChanged, this, &MainPageBackend::agingCountTextChanged);
+        connect(g, &AgingTestBackend::agingLogChanged, this, &MainPageBackend::agingLogChanged);
+        connect(g, &AgingTestBackend::agingRunningChanged, this, &MainPageBackend::agingRunningChanged);
+        connect(g, &AgingTestBackend::agingLogRecordEnabledChanged, this,
+                &MainPageBackend::agingLogRecordEnabledChanged);
+        connect(g, &AgingTestBackend::csvLogStatsChanged, this, &MainPageBackend::csvLogStatsChanged);
     }
 }
 
@@ -257,6 +299,27 @@ void MainPageBackend::switchDetailJoint(int joint)
         dataCache_->switchDetailJoint(joint);
 }
 
+void MainPageBackend::agingStartStopClicked(const QStringList& actionNames, const QVariantList& intervalList,
+                                            int repeatCount, const QVariantList& torques, bool compoundControl,
+                                            bool infiniteRepeat)
+{
+    if (agingBackend_)
+        agingBackend_->agingStartStopClicked(actionNames, intervalList, repeatCount, torques, compoundControl,
+                                             infiniteRepeat);
+}
+
+void MainPageBackend::agingSaveLogClicked()
+{
+    if (agingBackend_)
+        agingBackend_->agingSaveLogClicked();
+}
+
+void MainPageBackend::agingClearLogClicked()
+{
+    if (agingBackend_)
+        agingBackend_->agingClearLogClicked();
+}
+
 void MainPageBackend::closeAxisPlot()
 {
     if (axisPlotBackend_)
@@ -278,6 +341,8 @@ void MainPageBackend::setConnected(bool connected)
         dataCache_->resetFirstFeedback();
     if (actionBackend_)
         actionBackend_->setConnected(connected);
+    if (agingBackend_)
+        agingBackend_->setConnected(connected);
     if (!connected) {
         setEnableState(tr("失能"));
         setEnableHighlighted(false);
@@ -313,7 +378,12 @@ void MainPageBackend::updateDeviceInfo(const sdk::VendorInfo& vendor, const sdk:
     setDeviceInfoValue(QStringLiteral("hardwareVersion"), versionText(vendor.hardwareVersion));
     setDeviceInfoValue(QStringLiteral("deviceId"), QString::number(device.deviceId));
     setDeviceInfoValue(QStringLiteral("errorCode"), QStringLiteral("0"));
-    Q_UNUSED(serialNumber)
+    if (agingBackend_) {
+        const QString serial = serialNumber.isEmpty()
+            ? QString::fromStdString(vendor.serialNumber).trimmed()
+            : serialNumber;
+        agingBackend_->setDeviceInfo(serial, deviceInfo_.value(QStringLiteral("softwareVersion")).toString());
+    }
 }
 
 void MainPageBackend::setEnableState(const QString& text)
@@ -356,6 +426,43 @@ void MainPageBackend::setPressureWindowVisible(bool visible)
     pressureWindowVisible_ = visible;
     emit pressureWindowVisibleChanged();
     emit pressurePollToggled(visible);
+    if (agingBackend_)
+        agingBackend_->setTactileLoggingEnabled(visible);
+    if (!visible) {
+        if (agingBackend_)
+            agingBackend_->appendLogLine(tr("[压力] 已关闭压力传感器窗口"));
+        lastPressureLogMs_ = 0;
+        return;
+    }
+    if (!agingBackend_)
+        return;
+    agingBackend_->appendLogLine(
+        tr("[压力] 已打开压力传感器窗口；采样约每 %1 ms 写入本页「老化测试」日志区，可用「保存日志」导出")
+            .arg(kPressureLogIntervalMs));
+    if (hasTactileData_) {
+        agingBackend_->appendLogLine(pressureSampleLine());
+        lastPressureLogMs_ = nowMs();
+    } else {
+        lastPressureLogMs_ = 0;
+        agingBackend_->appendLogLine(
+            tr("[压力] 当前尚无触觉数据，请等待轮询（需已连接且本窗口打开以拉取触觉）"));
+    }
+}
+
+QString MainPageBackend::pressureSampleLine() const
+{
+    QStringList regions;
+    for (const QList<int>& values : tactileSample_) {
+        QStringList cells;
+        cells.reserve(values.size());
+        for (int v : values)
+            cells.append(QString::number(v));
+        regions.append(cells.join(QLatin1Char(',')));
+    }
+    while (regions.size() < 7)
+        regions.append(QString());
+    return QStringLiteral("[压力采样] 拇指[%1] 食指[%2] 中指[%3] 无名指[%4] 小指[%5] 掌心[%6] 手背[%7]")
+        .arg(regions[0], regions[1], regions[2], regions[3], regions[4], regions[5], regions[6]);
 }
 
 void MainPageBackend::updateJointFeedback(const std::vector<int16_t>& positions,
@@ -364,6 +471,9 @@ void MainPageBackend::updateJointFeedback(const std::vector<int16_t>& positions,
 {
     if (dataCache_)
         dataCache_->updateJointFeedback(positions, temperatures, currents);
+    if (agingBackend_)
+        agingBackend_->recordJointFeedback(std::vector<uint16_t>(positions.begin(), positions.end()), currents,
+                                           temperatures);
 }
 
 void MainPageBackend::updateJointVelocities(const std::vector<int16_t>& velocities)
@@ -387,6 +497,16 @@ void MainPageBackend::updateTactileData(const QList<int>& thumb, const QList<int
     hasTactileData_ = true;
     if (pressureBackend_)
         pressureBackend_->setRegionData(thumb, indexFinger, middleFinger, ringFinger, pinkyFinger, palm, back);
+    if (pressureWindowVisible_) {
+        const qint64 now = nowMs();
+        if (lastPressureLogMs_ == 0 || now - lastPressureLogMs_ >= kPressureLogIntervalMs) {
+            lastPressureLogMs_ = now;
+            if (agingBackend_)
+                agingBackend_->appendLogLine(pressureSampleLine());
+        }
+    }
+    if (agingBackend_)
+        agingBackend_->recordTactileData(thumb, indexFinger, middleFinger, ringFinger, pinkyFinger, palm, back);
 }
 
 } // namespace corvane::hmi

@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "backends/engineering/ActionPlaybackBackend.h"
+#include "backends/engineering/AgingTestBackend.h"
 #include "backends/engineering/AxisDataCache.h"
 #include "backends/engineering/ErrorData.h"
 #include "backends/engineering/AxisPlotBackend.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <memory>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace corvane::hmi {
@@ -51,9 +53,22 @@ class MainPageBackend : public QObject {
                    resistanceBackendChanged)
     Q_PROPERTY(AxisPlotBackend* axisPlotBackend READ axisPlotBackend WRITE setAxisPlotBackend NOTIFY
                    axisPlotBackendChanged)
+    Q_PROPERTY(AgingTestBackend* agingBackend READ agingBackend WRITE setAgingBackend NOTIFY agingBackendChanged)
     Q_PROPERTY(ActionPlaybackBackend* actionBackend READ actionBackend WRITE setActionBackend NOTIFY
                    actionBackendChanged)
     Q_PROPERTY(AxisDataCache* dataCache READ dataCache WRITE setDataCache NOTIFY dataCacheChanged)
+    Q_PROPERTY(QStringList agingActionList READ agingActionList NOTIFY agingActionListChanged)
+    Q_PROPERTY(QString agingCountText READ agingCountText NOTIFY agingCountTextChanged)
+    Q_PROPERTY(QString agingLog READ agingLog NOTIFY agingLogChanged)
+    Q_PROPERTY(bool agingRunning READ agingRunning NOTIFY agingRunningChanged)
+    Q_PROPERTY(bool agingLogRecordEnabled READ agingLogRecordEnabled WRITE setAgingLogRecordEnabled NOTIFY
+                   agingLogRecordEnabledChanged)
+    Q_PROPERTY(QString csvLogStatusText READ csvLogStatusText NOTIFY csvLogStatsChanged)
+    Q_PROPERTY(int csvLogPendingQueueSize READ csvLogPendingQueueSize NOTIFY csvLogStatsChanged)
+    Q_PROPERTY(qulonglong csvLogEnqueuedCount READ csvLogEnqueuedCount NOTIFY csvLogStatsChanged)
+    Q_PROPERTY(qulonglong csvLogDequeuedCount READ csvLogDequeuedCount NOTIFY csvLogStatsChanged)
+    Q_PROPERTY(qulonglong csvLogWriteSuccessCount READ csvLogWriteSuccessCount NOTIFY csvLogStatsChanged)
+    Q_PROPERTY(qulonglong csvLogWriteErrorCount READ csvLogWriteErrorCount NOTIFY csvLogStatsChanged)
     Q_PROPERTY(int agingMixTorqueMax READ agingMixTorqueMax NOTIFY agingMixTorqueLimitsChanged)
     Q_PROPERTY(int agingMixTorqueDefault READ agingMixTorqueDefault NOTIFY agingMixTorqueLimitsChanged)
     Q_PROPERTY(QStringList actionList READ actionList NOTIFY actionListChanged)
@@ -84,6 +99,23 @@ public:
     void setAxisPlotBackend(AxisPlotBackend* backend);
     AxisDataCache* dataCache() const { return dataCache_; }
     void setDataCache(AxisDataCache* cache);
+    AgingTestBackend* agingBackend() const { return agingBackend_; }
+    void setAgingBackend(AgingTestBackend* backend);
+    QStringList agingActionList() const { return agingBackend_ ? agingBackend_->agingActionList() : QStringList(); }
+    QString agingCountText() const { return agingBackend_ ? agingBackend_->agingCountText() : QString(); }
+    QString agingLog() const { return agingBackend_ ? agingBackend_->agingLog() : QString(); }
+    bool agingRunning() const { return agingBackend_ && agingBackend_->agingRunning(); }
+    bool agingLogRecordEnabled() const { return agingBackend_ && agingBackend_->agingLogRecordEnabled(); }
+    void setAgingLogRecordEnabled(bool enabled);
+    QString csvLogStatusText() const { return agingBackend_ ? agingBackend_->csvLogStatusText() : QString(); }
+    int csvLogPendingQueueSize() const { return agingBackend_ ? agingBackend_->csvLogPendingQueueSize() : 0; }
+    qulonglong csvLogEnqueuedCount() const { return agingBackend_ ? agingBackend_->csvLogEnqueuedCount() : 0; }
+    qulonglong csvLogDequeuedCount() const { return agingBackend_ ? agingBackend_->csvLogDequeuedCount() : 0; }
+    qulonglong csvLogWriteSuccessCount() const
+    {
+        return agingBackend_ ? agingBackend_->csvLogWriteSuccessCount() : 0;
+    }
+    qulonglong csvLogWriteErrorCount() const { return agingBackend_ ? agingBackend_->csvLogWriteErrorCount() : 0; }
     ActionPlaybackBackend* actionBackend() const { return actionBackend_; }
     void setActionBackend(ActionPlaybackBackend* backend);
     QStringList actionList() const { return actionBackend_ ? actionBackend_->actionList() : QStringList(); }
@@ -153,6 +185,19 @@ public:
     Q_INVOKABLE void resistanceTestClicked() { emit resistanceTestRequestedSignal(); }
     Q_INVOKABLE void applyControlMode(int modeIndex);
     Q_INVOKABLE void switchDetailJoint(int joint);
+    Q_INVOKABLE void agingStartStopClicked(const QStringList& actionNames, const QVariantList& intervalList,
+                                           int repeatCount, const QVariantList& torques, bool compoundControl,
+                                           bool infiniteRepeat);
+    Q_INVOKABLE void agingSaveLogClicked();
+    Q_INVOKABLE void agingClearLogClicked();
+
+    // Milliseconds since the epoch for the pressure lines' spacing; tests
+    // put their own clock in (null puts the system clock back).
+    using Clock = std::function<qint64()>;
+    void setClockForTests(Clock clock);
+
+    // Spacing of the pressure sample lines in the aging log.
+    static constexpr qint64 kPressureLogIntervalMs = 500;
 
 signals:
     void positionSetRequested(int index, uint16_t pos);
@@ -182,11 +227,18 @@ signals:
     void pressureBackendChanged();
     void resistanceBackendChanged();
     void axisPlotBackendChanged();
+    void agingBackendChanged();
     void actionBackendChanged();
     void dataCacheChanged();
     void actionPositionsLoaded(QVariantList positions);
-    void actionListChanged();
+    void agingActionListChanged();
+    void agingCountTextChanged();
+    void agingLogChanged();
+    void agingRunningChanged();
+    void agingLogRecordEnabledChanged();
+    void csvLogStatsChanged();
     void agingMixTorqueLimitsChanged();
+    void actionListChanged();
     void currentDetailJointChanged();
     void detailDataChanged();
 
@@ -196,6 +248,8 @@ private:
     void setDeviceInfoValue(const QString& key, const QString& value);
     void setPressureButtonVisible(bool visible);
     void setResistanceButtonVisible(bool visible);
+    QString pressureSampleLine() const;
+    qint64 nowMs() const;
 
     int jointCount_ = 10;
     ProductType productType_ = ProductType::KaldorM1;
@@ -206,7 +260,10 @@ private:
     bool pressureWindowVisible_ = false;
     QList<QList<int>> tactileSample_;
     bool hasTactileData_ = false;
+    qint64 lastPressureLogMs_ = 0;
+    Clock clock_;
     QPointer<AxisPlotBackend> axisPlotBackend_;
+    QPointer<AgingTestBackend> agingBackend_;
     QPointer<ActionPlaybackBackend> actionBackend_;
     QPointer<AxisDataCache> dataCache_;
     std::unique_ptr<ErrorData> faultDialog_;

@@ -25,6 +25,10 @@ Item {
         resistanceBackend: resistanceBackendObj
         dataCache: dataCacheObj
         actionBackend: actionBackendObj
+        agingBackend: agingBackendObj
+    }
+    AgingTestBackend {
+        id: agingBackendObj
     }
     AxisDataCache {
         id: dataCacheObj

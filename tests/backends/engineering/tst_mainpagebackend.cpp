@@ -1,5 +1,6 @@
 // The main page's joint data cache and page model, on their own: detail
 // texts, tile seeding, relays, product switches and device status.
+#include "backends/engineering/AgingTestBackend.h"
 #include "backends/engineering/AxisDataCache.h"
 #include "backends/engineering/AxisPlotBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
@@ -56,6 +57,9 @@ private slots:
     void initialPosition();
     void deviceInfoAcrossConnectAndDisconnect();
     void missingSubBackendsAreNoError();
+    void pressureLinesInTheAgingLog();
+    void pressureWindowWithoutAgingTest();
+    void agingPassThrough();
 };
 
 void TstMainPageBackend::detailTexts_data()
@@ -272,10 +276,20 @@ void TstMainPageBackend::twoInitsRelayOnce()
 {
     Tiles tiles;
     AxisDataCache cache;
+    AgingTestBackend aging;
     MainPageBackend page;
     page.setDataCache(&cache);
+    page.setAgingBackend(&aging);
     page.init(tiles.list, 10, PT::KaldorM1);
     page.init(tiles.list, 10, PT::KaldorM1);
+    // One warning of the aging test (no usable action), one relay.
+    QSignalSpy warn(&page, &MainPageBackend::warningRequested);
+    QSignalSpy log(&page, &MainPageBackend::agingLogChanged);
+    page.agingStartStopClicked({"None"}, {}, 1, {}, true, false);
+    QCOMPARE(warn.count(), 1);
+    QCOMPARE(warn.first().at(1).toString(), QStringLiteral("未选择任何动作"));
+    aging.appendLogLine(QStringLiteral("x"));
+    QCOMPARE(log.count(), 1);
     QSignalSpy position(&page, &MainPageBackend::positionSetRequested);
     QSignalSpy detail(&page, &MainPageBackend::detailDataChanged);
     QSignalSpy joint(&page, &MainPageBackend::currentDetailJointChanged);
@@ -371,6 +385,14 @@ void TstMainPageBackend::deviceInfoAcrossConnectAndDisconnect()
     vendor.hardwareVersion = {4, 5, 6};
     sdk::DeviceInfo device{};
     device.deviceId = 200;
+    AgingTestBackend aging;
+    page.setAgingBackend(&aging);
+    vendor.serialNumber = "  V-77 ";
+    page.updateDeviceInfo(vendor, device, QString());
+    QCOMPARE(aging.serialNumber(), QStringLiteral("V-77"));
+    QCOMPARE(aging.firmwareVersion(), QStringLiteral("1.2.3"));
+    page.updateDeviceInfo(vendor, device, QStringLiteral(" SN1"));
+    QCOMPARE(aging.serialNumber(), QStringLiteral(" SN1"));
     page.updateDeviceInfo(vendor, device, QStringLiteral("SN1"));
     QSignalSpy detail(&page, &MainPageBackend::detailDataChanged);
     page.setConnected(true);
@@ -396,6 +418,9 @@ void TstMainPageBackend::deviceInfoAcrossConnectAndDisconnect()
     page.setConnected(false);
     QCOMPARE(infoChanged.count(), 1);
     QCOMPARE(page.deviceInfo(), (QVariantMap{{"connectState", QStringLiteral("设备离线")}}));
+    QVERIFY(!aging.isConnected());
+    // The device texts stay for the file name of a later run.
+    QCOMPARE(aging.serialNumber(), QStringLiteral("SN1"));
     QCOMPARE(page.enableState(), QStringLiteral("失能"));
     QVERIFY(!page.enableHighlighted());
 }
@@ -411,6 +436,121 @@ void TstMainPageBackend::missingSubBackendsAreNoError()
     page.setConnected(true);
     QCOMPARE(page.currentDetailJoint(), 1);
     QCOMPARE(page.detailAngle(), QString());
+}
+
+void TstMainPageBackend::pressureLinesInTheAgingLog()
+{
+    AgingTestBackend aging;
+    MainPageBackend page;
+    page.setAgingBackend(&aging);
+    page.init({}, 10, PT::KaldorM1);
+    qint64 now = 1000;
+    page.setClockForTests([&now] { return now; });
+    const auto lines = [&aging] { return aging.agingLog().split(QLatin1Char('\n')); };
+    const QString opened = QStringLiteral(
+        "[压力] 已打开压力传感器窗口；采样约每 500 ms 写入本页「老化测试」日志区，可用「保存日志」导出");
+    const QString noData = QStringLiteral(
+        "[压力] 当前尚无触觉数据，请等待轮询（需已连接且本窗口打开以拉取触觉）");
+
+    // Closed window: the data arrives, no line.
+    const QList<int> none;
+    page.updateTactileData({1, 2}, none, none, none, none, none, none);
+    QVERIFY(aging.agingLog().isEmpty());
+    page.setPressureWindowVisible(false);
+    QVERIFY(aging.agingLog().isEmpty());
+    // Fresh state: no data yet.
+    MainPageBackend fresh;
+    AgingTestBackend freshLog;
+    fresh.setAgingBackend(&freshLog);
+    fresh.setClockForTests([&now] { return now; });
+    QSignalSpy toggled(&fresh, &MainPageBackend::pressurePollToggled);
+    fresh.pressureSensorClicked();
+    fresh.pressureSensorClicked();
+    QCOMPARE(toggled.count(), 1);
+    QCOMPARE(freshLog.agingLog().split('\n'), (QStringList{opened, noData}));
+    now = 5000;
+    fresh.updateTactileData({7}, {8, 9}, none, none, none, none, {255});
+    QCOMPARE(freshLog.agingLog().split('\n').last(),
+             QStringLiteral("[压力采样] 拇指[7] 食指[8,9] 中指[] 无名指[] 小指[] 掌心[] 手背[255]"));
+
+    // Data already there: the opening writes a sample at once; then one
+    // line per 500 ms at most.
+    now = 1000;
+    page.pressureSensorClicked();
+    QCOMPARE(lines(), (QStringList{opened, QStringLiteral("[压力采样] 拇指[1,2] 食指[] 中指[] 无名指[] 小指[] 掌心[] 手背[]")}));
+    now = 1499;
+    page.updateTactileData({3}, none, none, none, none, none, none);
+    QCOMPARE(lines().size(), 2);
+    now = 1500;
+    page.updateTactileData({4}, none, none, none, none, none, none);
+    QCOMPARE(lines().size(), 3);
+    QVERIFY(lines().last().startsWith(QStringLiteral("[压力采样] 拇指[4] ")));
+    now = 1999;
+    page.updateTactileData({5}, none, none, none, none, none, none);
+    QCOMPARE(lines().size(), 3);
+    page.setPressureWindowVisible(false);
+    QCOMPARE(lines().last(), QStringLiteral("[压力] 已关闭压力传感器窗口"));
+    // Reopened soon after: the spacing starts again from the opening.
+    now = 2100;
+    page.pressureSensorClicked();
+    QCOMPARE(lines().size(), 6);
+    QVERIFY(lines().last().startsWith(QStringLiteral("[压力采样] 拇指[5] ")));
+}
+
+void TstMainPageBackend::pressureWindowWithoutAgingTest()
+{
+    MainPageBackend page;
+    QSignalSpy toggled(&page, &MainPageBackend::pressurePollToggled);
+    QSignalSpy visible(&page, &MainPageBackend::pressureWindowVisibleChanged);
+    page.pressureSensorClicked();
+    page.updateTactileData({1}, {}, {}, {}, {}, {}, {});
+    page.setPressureWindowVisible(false);
+    QCOMPARE(toggled.count(), 2);
+    QCOMPARE(toggled.at(0).at(0).toBool(), true);
+    QCOMPARE(toggled.at(1).at(0).toBool(), false);
+    QCOMPARE(visible.count(), 2);
+    QVERIFY(page.hasTactileData());
+}
+
+void TstMainPageBackend::agingPassThrough()
+{
+    MainPageBackend page;
+    // No aging test: defaults, and a write goes nowhere.
+    page.setAgingLogRecordEnabled(true);
+    QVERIFY(!page.agingLogRecordEnabled());
+    QCOMPARE(page.agingCountText(), QString());
+    QCOMPARE(page.csvLogWriteErrorCount(), qulonglong(0));
+    page.agingClearLogClicked();
+    page.agingSaveLogClicked();
+
+    AgingTestBackend aging;
+    page.setAgingBackend(&aging);
+    page.init({}, 1, PT::GrapnelG3);
+    QCOMPARE(page.agingMixTorqueDefault(), 3000);
+    QCOMPARE(aging.torqueMax(), 6500);
+    QSignalSpy record(&page, &MainPageBackend::agingLogRecordEnabledChanged);
+    page.setAgingLogRecordEnabled(true);
+    page.setAgingLogRecordEnabled(true);
+    QCOMPARE(record.count(), 1);
+    QVERIFY(aging.agingLogRecordEnabled());
+    QCOMPARE(page.agingCountText(), QStringLiteral("0"));
+    QCOMPARE(page.csvLogStatusText(), QStringLiteral("CSV队列: 0，入队: 0，出队: 0，成功: 0，失败: 0"));
+
+    QSignalSpy save(&page, &MainPageBackend::saveLogFileRequested);
+    QSignalSpy log(&page, &MainPageBackend::agingLogChanged);
+    page.agingSaveLogClicked();
+    QCOMPARE(save.count(), 1);
+    QCOMPARE(save.first().at(0).toString(), QString());
+    page.agingClearLogClicked();
+    QCOMPARE(log.count(), 0);
+    for (int i = 1; i <= AgingTestBackend::kMaxLogLines + 1; ++i)
+        aging.appendLogLine(QString::number(i));
+    QCOMPARE(log.count(), AgingTestBackend::kMaxLogLines + 1);
+    QCOMPARE(page.agingLog().split('\n').first(), QStringLiteral("2"));
+    QCOMPARE(page.agingLog().split('\n').size(), AgingTestBackend::kMaxLogLines);
+    page.agingClearLogClicked();
+    QCOMPARE(page.agingLog(), QString());
+    QCOMPARE(log.count(), AgingTestBackend::kMaxLogLines + 2);
 }
 
 QTEST_MAIN(TstMainPageBackend)

@@ -1,0 +1,522 @@
+#include "backends/engineering/AgingTestBackend.h"
+
+#include "app/AppPaths.h"
+#include "app/FileLog.h"
+#include "backends/control/ActionConfigService.h"
+#include "backends/engineering/AxisSimpleBackend.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <chrono>
+
+namespace corvane::hmi {
+
+namespace {
+
+constexpr uint8_t kGrapnelG3 = 5;
+
+const char* const kTactileRegions[] = {"拇指", "食指", "中指", "无名指", "小指"};
+
+// A region's values as cells, held to `count` values (0 where one is missing).
+void appendRegion(QStringList& row, const QList<int>& values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        row.append(QString::number(i < values.size() ? values.at(i) : 0));
+}
+
+} // namespace
+
+AgingTestBackend::AgingTestBackend(QObject* parent)
+    : QObject(parent)
+    , fileLog_(std::make_unique<FileLog>())
+{
+    statsTimer_.setInterval(kStatsIntervalMs);
+    connect(&statsTimer_, &QTimer::timeout, this, [this] { updateCsvStats(false); });
+    connect(this, &AgingTestBackend::sendAllPosSignal, this, &AgingTestBackend::sendAllPosSlot);
+    connect(this, &AgingTestBackend::sendLogInterface, this, &AgingTestBackend::recvLogClicked);
+    connect(this, &AgingTestBackend::sendTesterCount, this, &AgingTestBackend::recvTesterCountSlot);
+}
+
+AgingTestBackend::~AgingTestBackend()
+{
+    // The tasks use this object: ask them to stop, wake their pauses and let
+    // them return before any member goes. No signal is emitted from here.
+    csvActive_.store(false);
+    statsTimer_.stop();
+    {
+        std::unique_lock lock(mutex_);
+        stopRequested_.store(true);
+        testerStopRequested_.store(true);
+        wakeCondition_.notify_all();
+        tasksDone_.wait(lock, [this] { return !loopAlive_ && testersAlive_ == 0; });
+    }
+    // Deleting a writer lets it write every queued row first.
+    fileLog_.reset();
+    retiredLogs_.clear();
+}
+
+bool AgingTestBackend::loopTaskAlive() const
+{
+    std::lock_guard lock(mutex_);
+    return loopAlive_;
+}
+
+int AgingTestBackend::torqueDefault() const { return productType_ == kGrapnelG3 ? 3000 : 300; }
+
+int AgingTestBackend::torqueMax() const { return productType_ == kGrapnelG3 ? 6500 : 1000; }
+
+void AgingTestBackend::init(int jointCount, const QList<AxisSimpleBackend*>& tiles, uint8_t productType)
+{
+    jointCount_ = jointCount;
+    productType_ = productType;
+    axisBackends_.clear();
+    for (AxisSimpleBackend* tile : tiles)
+        axisBackends_.append(tile);
+}
+
+void AgingTestBackend::refreshActionList()
+{
+    ActionConfigService* store = ActionConfigService::instance();
+    if (!store)
+        return;
+    const QStringList names = store->actionNamesWithNone();
+    if (names == agingActionList_)
+        return;
+    agingActionList_ = names;
+    emit agingActionListChanged();
+}
+
+void AgingTestBackend::appendLogLine(const QString& text)
+{
+    logLines_.append(text);
+    while (logLines_.size() > kMaxLogLines)
+        logLines_.removeFirst();
+    agingLog_ = logLines_.join(QLatin1Char('\n'));
+    emit agingLogChanged();
+}
+
+void AgingTestBackend::agingClearLogClicked()
+{
+    if (logLines_.isEmpty() && agingLog_.isEmpty())
+        return;
+    logLines_.clear();
+    agingLog_.clear();
+    emit agingLogChanged();
+}
+
+void AgingTestBackend::recvLogClicked(QString s)
+{
+    appendLogLine(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HH-mm-ss")) + QStringLiteral(": ")
+                  + s);
+}
+
+void AgingTestBackend::recvTesterCountSlot(int count)
+{
+    const QString text = QString::number(count);
+    if (text == agingCountText_)
+        return;
+    agingCountText_ = text;
+    emit agingCountTextChanged();
+}
+
+void AgingTestBackend::setRunning(bool running)
+{
+    if (running == running_)
+        return;
+    running_ = running;
+    emit agingRunningChanged();
+}
+
+void AgingTestBackend::agingStartStopClicked(const QStringList& actionNames, const QVariantList& intervalList,
+                                             int repeatCount, const QVariantList& torques, bool compoundControl,
+                                             bool infiniteRepeat)
+{
+    if (running_) {
+        stopTest();
+        return;
+    }
+    // The members below belong to the loop task while it lives; the previous
+    // run's task returns within one wake-up of its stop.
+    waitForLoopTask();
+
+    const int defaultTorque = torqueDefault();
+    const int maxTorque = torqueMax();
+    torques_.clear();
+    for (int i = 0; i < jointCount_; ++i) {
+        int value = i < torques.size() ? torques.at(i).toInt() : defaultTorque;
+        value = std::min(value, maxTorque);
+        torques_.push_back(uint16_t(std::max(value, 0)));
+    }
+    positionOnly_.store(compoundControl);
+    infiniteRepeat_ = infiniteRepeat;
+    repeatCount_ = repeatCount;
+
+    steps_.clear();
+    intervals_.clear();
+    ActionConfigService* store = ActionConfigService::instance();
+    for (qsizetype h = 0; h < actionNames.size(); ++h) {
+        const QString& name = actionNames.at(h);
+        if (name == QLatin1String("None") || name.isEmpty() || !store)
+            continue;
+        std::vector<uint16_t> positions = store->actionPositions(name);
+        if (positions.empty())
+            continue;
+        if (jointCount_ > 0)
+            positions.resize(std::size_t(jointCount_), 0);
+        steps_.append(positions);
+        intervals_.push_back(h < intervalList.size() ? intervalList.at(h).toInt() : 1000);
+    }
+    if (steps_.isEmpty()) {
+        emit warningRequested(tr("警告"), tr("未选择任何动作"));
+        return;
+    }
+
+    openCsvLog();
+    setRunning(true);
+    stepIndex_ = 0;
+    cycleCount_.store(0);
+    speeds_.assign(std::size_t(std::max(jointCount_, 0)), kSpeed);
+    const quint64 runId = ++runId_;
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_.store(false);
+        loopAlive_ = true;
+    }
+    QThreadPool::globalInstance()->start([this, runId] { runLoop(runId); });
+    appendLogLine(QStringLiteral("测试开始"));
+}
+
+void AgingTestBackend::waitForLoopTask()
+{
+    std::unique_lock lock(mutex_);
+    tasksDone_.wait(lock, [this] { return !loopAlive_; });
+}
+
+void AgingTestBackend::stopTest()
+{
+    if (!running_)
+        return;
+    appendLogLine(QStringLiteral("Test ended, total cycles: %1").arg(cycleCount_.load()));
+    setRunning(false);
+    closeCsvLog();
+    std::lock_guard lock(mutex_);
+    stopRequested_.store(true);
+    wakeCondition_.notify_all();
+}
+
+bool AgingTestBackend::pause(int ms, const std::atomic<bool>& stop)
+{
+    std::unique_lock lock(mutex_);
+    if (ms > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        wakeCondition_.wait_until(lock, deadline, [&stop] { return stop.load(); });
+    }
+    return !stop.load();
+}
+
+void AgingTestBackend::postRunEnd(quint64 runId, const QString& line)
+{
+    // The line and the stop belong to the UI thread, after every step this
+    // run has already queued. A run the operator ended meanwhile has had its
+    // one end already.
+    QMetaObject::invokeMethod(
+        this,
+        [this, runId, line] {
+            if (runId != runId_ || !running_)
+                return;
+            appendLogLine(line);
+            stopTest();
+        },
+        Qt::QueuedConnection);
+}
+
+void AgingTestBackend::runLoop(quint64 runId)
+{
+    struct Done {
+        AgingTestBackend* self;
+        ~Done()
+        {
+            std::lock_guard lock(self->mutex_);
+            self->loopAlive_ = false;
+            self->tasksDone_.notify_all();
+        }
+    } done{this};
+
+    int completed = 0;
+    for (;;) {
+        if (stopRequested_.load()) {
+            qDebug() << "Test exited";
+            return;
+        }
+        if (deviceErrorCode_ != 0 || !connected_.load()) {
+            postRunEnd(runId,
+                       QStringLiteral("Device error or disconnected, test stopped. Error code: %1").arg(deviceErrorCode_));
+            return;
+        }
+        const uint32_t n = stepIndex_;
+        if (n == 0) {
+            if (!infiniteRepeat_ && qint64(cycleCount_.load()) >= qint64(repeatCount_)) {
+                postRunEnd(runId, QStringLiteral("Execution count completed"));
+                return;
+            }
+            ++cycleCount_;
+        }
+        stepIndex_ = n + 1 >= uint32_t(steps_.size()) ? 0 : n + 1;
+        {
+            std::lock_guard lock(mutex_);
+            currentPositions_ = steps_.at(qsizetype(n));
+        }
+        emit sendAllPosSignal();
+        pause(intervals_[n], stopRequested_);
+        if (stepIndex_ == 0)
+            emit sendTesterCount(++completed);
+        pause(kStepPauseMs, stopRequested_);
+    }
+}
+
+void AgingTestBackend::sendAllPosSlot()
+{
+    // A step queued just before a stop arrives after it: it is not sent.
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_ && testersAlive_ == 0)
+            return;
+    }
+    std::vector<uint16_t> positions;
+    {
+        std::lock_guard lock(mutex_);
+        positions = currentPositions_;
+    }
+    if (positions.empty())
+        return;
+    std::vector<uint16_t> sent = positions;
+    if (jointCount_ != 0)
+        sent.resize(std::size_t(std::max(jointCount_, 0)), 0);
+    if (positionOnly_.load()) {
+        emit allPositionSetRequested(sent);
+    } else {
+        std::vector<int16_t> speed(std::size_t(std::max(jointCount_, 0)), kSpeed);
+        std::vector<uint16_t> torques(std::size_t(std::max(jointCount_, 0)), 0);
+        std::copy_n(speeds_.begin(), std::min(speeds_.size(), speed.size()), speed.begin());
+        std::copy_n(torques_.begin(), std::min(torques_.size(), torques.size()), torques.begin());
+        emit allPosSpeedTorqueSetRequested(sent, speed, torques);
+    }
+    for (const QPointer<AxisSimpleBackend>& tile : axisBackends_) {
+        if (!tile)
+            continue;
+        const int n = tile->axisIndex();
+        if (n >= 1 && std::size_t(n) <= positions.size())
+            tile->setCommandPosition(positions[std::size_t(n - 1)]);
+    }
+}
+
+void AgingTestBackend::recvTesterDataClicked(TestActionArguments data)
+{
+    // The tester needs a pause for every step it plays.
+    if (data.positions.isEmpty() || data.intervals.size() < std::size_t(data.positions.size()))
+        return;
+    positionOnly_.store(true);
+    {
+        std::lock_guard lock(mutex_);
+        testerStopRequested_.store(false);
+        ++testersAlive_;
+    }
+    QThreadPool::globalInstance()->start([this, data] { runTester(data); });
+}
+
+void AgingTestBackend::recvTesterStopClicked()
+{
+    std::lock_guard lock(mutex_);
+    testerStopRequested_.store(true);
+    wakeCondition_.notify_all();
+}
+
+void AgingTestBackend::runTester(TestActionArguments data)
+{
+    struct Done {
+        AgingTestBackend* self;
+        ~Done()
+        {
+            std::lock_guard lock(self->mutex_);
+            --self->testersAlive_;
+            self->tasksDone_.notify_all();
+        }
+    } done{this};
+
+    constexpr int kPasses = 10;
+    int pass = 0;
+    qsizetype index = 0;
+    while (connected_.load() && !testerStopRequested_.load() && pass < kPasses) {
+        {
+            std::lock_guard lock(mutex_);
+            currentPositions_ = data.positions.at(index);
+        }
+        emit sendAllPosSignal();
+        if (!pause(data.intervals[std::size_t(index)], testerStopRequested_))
+            return;
+        if (++index == data.positions.size()) {
+            index = 0;
+            ++pass;
+        }
+    }
+}
+
+// ---- CSV log ----
+
+void AgingTestBackend::setAgingLogRecordEnabled(bool enabled)
+{
+    if (enabled == agingLogRecordEnabled_)
+        return;
+    agingLogRecordEnabled_ = enabled;
+    emit agingLogRecordEnabledChanged();
+}
+
+void AgingTestBackend::setDeviceInfo(const QString& serialNumber, const QString& firmwareVersion)
+{
+    serialNumber_ = serialNumber;
+    firmwareVersion_ = firmwareVersion;
+}
+
+QString AgingTestBackend::csvLogStatusText() const
+{
+    return tr("CSV队列: %1，入队: %2，出队: %3，成功: %4，失败: %5")
+        .arg(csvPending_)
+        .arg(csvEnqueued_)
+        .arg(csvDequeued_)
+        .arg(csvWritten_)
+        .arg(csvFailed_);
+}
+
+void AgingTestBackend::openCsvLog()
+{
+    // A writer still emptying the previous run's queue keeps its own file;
+    // this run gets a fresh one.
+    std::erase_if(retiredLogs_, [](const std::unique_ptr<FileLog>& log) { return log->isFinished(); });
+    if (fileLog_->isRunning()) {
+        retiredLogs_.push_back(std::move(fileLog_));
+        fileLog_ = std::make_unique<FileLog>();
+    }
+    fileLog_->reset(true);
+    // Device texts go into the name cleaned, so no serial number or version
+    // can leave the folder or make a name the file system refuses.
+    const QString name = QStringLiteral("SDK_%1_f%2_%3")
+                             .arg(sanitizeFileComponent(serialNumber_), sanitizeFileComponent(firmwareVersion_),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    fileLog_->setFileName(name);
+    const QString folder = exportDir() + QStringLiteral("/aging_test");
+    QDir().mkpath(folder);
+    fileLog_->setDirectory(folder);
+    csvBasePath_ = folder + QLatin1Char('/') + name;
+
+    // The columns are fixed for the whole run: every row has them.
+    csvJoints_ = std::max(jointCount_, 0);
+    csvTactile_ = tactileLoggingEnabled_;
+    QStringList header{QStringLiteral("时间")};
+    for (const char* quantity : {"位置", "电流", "温度"})
+        for (int j = 1; j <= csvJoints_; ++j)
+            header.append(QStringLiteral("%1#%2").arg(j).arg(QString::fromUtf8(quantity)));
+    if (csvTactile_) {
+        for (const char* region : kTactileRegions)
+            for (int i = 1; i <= kFingerPoints; ++i)
+                header.append(QStringLiteral("%1_%2").arg(QString::fromUtf8(region)).arg(i));
+        for (int i = 1; i <= kPadPoints; ++i)
+            header.append(QStringLiteral("掌心_%1").arg(i));
+        for (int i = 1; i <= kPadPoints; ++i)
+            header.append(QStringLiteral("手背_%1").arg(i));
+    }
+    fileLog_->setHeader(header);
+    pendingRow_.clear();
+    fileLog_->start(QThread::InheritPriority);
+    csvActive_.store(true);
+    updateCsvStats(true);
+    if (!statsTimer_.isActive())
+        statsTimer_.start();
+}
+
+void AgingTestBackend::closeCsvLog()
+{
+    csvActive_.store(false);
+    pendingRow_.clear();
+    fileLog_->stop();
+    updateCsvStats(true);
+    statsTimer_.stop();
+}
+
+void AgingTestBackend::recordJointFeedback(const std::vector<uint16_t>& positions,
+                                           const std::vector<int16_t>& currents,
+                                           const std::vector<int16_t>& temperatures)
+{
+    if (!fileLog_->isRunning() || !csvActive_.load() || !agingLogRecordEnabled_)
+        return;
+    pendingRow_.clear();
+    for (int j = 0; j < csvJoints_; ++j)
+        pendingRow_.append(QString::number(std::size_t(j) < positions.size() ? positions[std::size_t(j)] : 0));
+    for (int j = 0; j < csvJoints_; ++j)
+        pendingRow_.append(QString::number(std::size_t(j) < currents.size() ? currents[std::size_t(j)] : 0));
+    for (int j = 0; j < csvJoints_; ++j)
+        pendingRow_.append(
+            QString::number(std::size_t(j) < temperatures.size() ? temperatures[std::size_t(j)] : 0));
+    if (csvTactile_) {
+        // The row waits for this poll's tactile data while the pressure
+        // window is open; closed, its tactile columns carry 0s.
+        if (tactileLoggingEnabled_)
+            return;
+        for (int region = 0; region < 7; ++region)
+            appendRegion(pendingRow_, {}, region < 5 ? kFingerPoints : kPadPoints);
+    }
+    writePendingRow();
+}
+
+void AgingTestBackend::recordTactileData(const QList<int>& thumb, const QList<int>& indexFinger,
+                                         const QList<int>& middleFinger, const QList<int>& ringFinger,
+                                         const QList<int>& pinkyFinger, const QList<int>& palm,
+                                         const QList<int>& back)
+{
+    if (!fileLog_->isRunning() || !csvActive_.load() || !agingLogRecordEnabled_ || !tactileLoggingEnabled_)
+        return;
+    // A run without tactile columns never gets tactile cells, and tactile
+    // values only complete a row whose joint part is waiting.
+    if (!csvTactile_ || pendingRow_.isEmpty())
+        return;
+    appendRegion(pendingRow_, thumb, kFingerPoints);
+    appendRegion(pendingRow_, indexFinger, kFingerPoints);
+    appendRegion(pendingRow_, middleFinger, kFingerPoints);
+    appendRegion(pendingRow_, ringFinger, kFingerPoints);
+    appendRegion(pendingRow_, pinkyFinger, kFingerPoints);
+    appendRegion(pendingRow_, palm, kPadPoints);
+    appendRegion(pendingRow_, back, kPadPoints);
+    writePendingRow();
+}
+
+void AgingTestBackend::writePendingRow()
+{
+    if (pendingRow_.isEmpty())
+        return;
+    fileLog_->enqueueRow(pendingRow_, false);
+    pendingRow_.clear();
+}
+
+void AgingTestBackend::updateCsvStats(bool force)
+{
+    FileLog* log = fileLog_.get();
+    const int pending = log ? log->pendingCount() : 0;
+    const qulonglong enqueued = log ? qulonglong(log->enqueuedCount()) : 0;
+    const qulonglong dequeued = log ? qulonglong(log->dequeuedCount()) : 0;
+    const qulonglong written = log ? qulonglong(log->writtenCount()) : 0;
+    const qulonglong failed = log ? qulonglong(log->failedCount()) : 0;
+    const bool changed = pending != csvPending_ || enqueued != csvEnqueued_ || dequeued != csvDequeued_
+        || written != csvWritten_ || failed != csvFailed_;
+    csvPending_ = pending;
+    csvEnqueued_ = enqueued;
+    csvDequeued_ = dequeued;
+    csvWritten_ = written;
+    csvFailed_ = failed;
+    if (changed || force)
+        emit csvLogStatsChanged();
+}
+
+} // namespace corvane::hmi
