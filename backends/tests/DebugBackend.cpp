@@ -3,6 +3,9 @@
 #include "app/AppContext.h"
 #include "backends/ota/OtaBackend.h"
 #include "backends/pressure/PressureDisplayBackend.h"
+#include "backends/tests/CurvedGraphBackend.h"
+#include "backends/tests/SeleteWidgetBackend.h"
+#include "backends/tests/TableWidgetsBackend.h"
 #include "connection/ConnectionBackend.h"
 
 #include <QDebug>
@@ -71,11 +74,18 @@ DebugBackend::~DebugBackend() = default;
 
 bool DebugBackend::pollingActive() const { return timer_update_->isActive(); }
 
-void DebugBackend::init(SingleMotorControlBackend*, SeleteWidgetBackend*, CurvedGraphBackend*, TableWidgetsBackend*,
-                        OtaBackend* ota, PressureDisplayBackend* wholeHand, PressureDisplayBackend* fingertips,
-                        ConnectionBackend* connection)
+void DebugBackend::init(SingleMotorControlBackend*, SeleteWidgetBackend* sw, CurvedGraphBackend* cg,
+                        TableWidgetsBackend* tw, OtaBackend* ota, PressureDisplayBackend* wholeHand,
+                        PressureDisplayBackend* fingertips, ConnectionBackend* connection)
 {
     connection_ = connection;
+    registers_ = sw;
+    curves_ = cg;
+    report_ = tw;
+    if (sw) {
+        connect(sw, &SeleteWidgetBackend::readOneNodeAllAttributeSignal, this, &DebugBackend::recv_switch_clicked);
+        connect(sw, &SeleteWidgetBackend::SetUpModifications, this, &DebugBackend::selete_parameters_clicked);
+    }
     ota_ = ota;
     wholeHand_ = wholeHand;
     fingertips_ = fingertips;
@@ -93,12 +103,15 @@ void DebugBackend::refreshFromConnection()
     active_ = true;
     if (ota_)
         ota_->setConnectBackend(connection_);
+    writeReportIdentity();
 }
 
 void DebugBackend::resetOnDisconnect()
 {
     active_ = false;
     setPollingActive(false);
+    if (curves_)
+        curves_->stop();
 }
 
 void DebugBackend::setAxisCount(int count)
@@ -141,6 +154,7 @@ void DebugBackend::UpdateSlot2()
             currentValues_ = std::move(list);
             emit currentValuesChanged();
         }
+        pushCurveSample(hand);
     } catch (const std::exception& e) {
         qWarning() << "[DebugBackend] UpdateSlot2:" << e.what();
     } catch (...) {

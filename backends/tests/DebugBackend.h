@@ -15,6 +15,7 @@ class QTimer;
 
 namespace corvane::kaldor {
 class Kaldor;
+class PrivateKaldor;
 }
 
 namespace corvane::hmi {
@@ -83,7 +84,22 @@ public slots:
     void UpdateSlot2();
     void postResumePollingAfterOta();
 
+    // Register browser: read back the limits and the write lock of a servo,
+    // write one register.
+    void recv_switch_clicked(int index);
+    void selete_parameters_clicked(int id, int pid, int value);
+    // Results of the single-motor tests, written into the test report.
+    void sendTestTimeFlagClicked(bool ret, int flag);
+    void setTemperatureFlagClicked(bool ret);
+    void Aging_test_results_cliecked(bool ret);
+
 private:
+    // Reads the hand's serial number and versions into the test report;
+    // only a good read marks the report's connection rows as passed.
+    void writeReportIdentity();
+    // One recorder sample from the private interface while recording.
+    void pushCurveSample(corvane::kaldor::PrivateKaldor* hand);
+
     struct UpdateState {
         std::mutex mutex;
         std::condition_variable ended;
@@ -99,6 +115,10 @@ private:
     bool active_ = false;
     QVariantList currentValues_;
     QPointer<ConnectionBackend> connection_;
+    QPointer<SeleteWidgetBackend> registers_;
+    QPointer<CurvedGraphBackend> curves_;
+    QPointer<TableWidgetsBackend> report_;
+    int currentServoNode_ = 1;
     QPointer<OtaBackend> ota_;
     QPointer<PressureDisplayBackend> wholeHand_;
     QPointer<PressureDisplayBackend> fingertips_;

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "backends/tests/CurvedGraphBackend.h"
 #include "backends/tests/SeleteWidgetBackend.h"
+#include "backends/tests/TableWidgetsBackend.h"
 
 namespace corvane::hmi {
 
@@ -31,47 +33,6 @@ signals:
 
 private:
     QString lastAgingLogPath_;
-};
-
-// Model of the debug page's motor-curve tab; the engineering window only
-// passes it on to the debug model.
-class CurvedGraphBackend : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-
-public:
-    explicit CurvedGraphBackend(QObject* parent = nullptr)
-        : QObject(parent)
-    {
-    }
-};
-
-// Model of the debug page's test report tab. The engineering window routes
-// its messages and its export dialogs; the report writing arrives with the tab.
-class TableWidgetsBackend : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-
-public:
-    explicit TableWidgetsBackend(QObject* parent = nullptr)
-        : QObject(parent)
-    {
-    }
-
-    QString lastExportPath() const { return lastExportPath_; }
-    void onExportCsvFileSelected(const QString& path) { lastExportPath_ = path; }
-    void onExportXlsxFileSelected(const QString& path) { lastExportPath_ = path; }
-    void onExportXlsxSplitFolderSelected(const QString& folderPath) { lastExportPath_ = folderPath; }
-
-signals:
-    void warningRequested(QString title, QString message);
-    void infoRequested(QString title, QString message);
-    void exportCsvFileRequested();
-    void exportXlsxFileRequested();
-    void exportXlsxSplitFolderRequested();
-
-private:
-    QString lastExportPath_;
 };
 
 } // namespace corvane::hmi

@@ -189,24 +189,32 @@ void TstDialogRouter::answersGoBackByExactTag()
 {
     QFETCH(QString, tag);
     QFETCH(QString, receiver);
-    const QString path = QStringLiteral("/tmp/a b%23 #中文.xlsx");
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("a b%23 #中文.xlsx"));
+    QSignalSpy reportInfos(tables_, &TableWidgetsBackend::infoRequested);
     router_->onFileDialogResult(tag, path);
     QCOMPARE(calibration_->lastLimitFile(), receiver == "calibration" ? path : QString());
     QCOMPARE(smc_->lastAgingLogPath(), receiver == "smc" ? path : QString());
-    QCOMPARE(tables_->lastExportPath(), receiver == "tables" ? path : QString());
+    // The report writers answer every path they get with one message.
+    QCOMPARE(reportInfos.count(), receiver == "tables" ? 1 : 0);
     // An empty path reaches nobody.
     router_->onFileDialogResult(QStringLiteral("calibrationLimitFile"), QString());
     QCOMPARE(calibration_->lastLimitFile(), receiver == "calibration" ? path : QString());
+    router_->onFileDialogResult(QStringLiteral("tableWidgetExportCsv"), QString());
+    QCOMPARE(reportInfos.count(), receiver == "tables" ? 1 : 0);
 }
 
 void TstDialogRouter::folderAndTextAnswers()
 {
-    router_->onFolderDialogResult(QStringLiteral("tableWidgetExportCsv"), QStringLiteral("/tmp/x"));
-    QCOMPARE(tables_->lastExportPath(), QString());
+    QTemporaryDir out;
+    QSignalSpy reportInfos(tables_, &TableWidgetsBackend::infoRequested);
+    router_->onFolderDialogResult(QStringLiteral("tableWidgetExportCsv"), out.path());
+    QCOMPARE(reportInfos.count(), 0);
     router_->onFolderDialogResult(QStringLiteral("tableWidgetExportXlsxSplit"), QString());
-    QCOMPARE(tables_->lastExportPath(), QString());
-    router_->onFolderDialogResult(QStringLiteral("tableWidgetExportXlsxSplit"), QStringLiteral("/tmp/x"));
-    QCOMPARE(tables_->lastExportPath(), QStringLiteral("/tmp/x"));
+    QCOMPARE(reportInfos.count(), 0);
+    router_->onFolderDialogResult(QStringLiteral("tableWidgetExportXlsxSplit"), out.path());
+    QCOMPARE(reportInfos.count(), 1);
+    QVERIFY(QDir(out.filePath(QStringLiteral("noise_test"))).exists());
 
     QSignalSpy inputs(router_, &DialogRouter::showTextInputDialog);
     emit page_->inputActionNameRequested();
