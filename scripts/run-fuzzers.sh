@@ -8,7 +8,7 @@ build="$1"
 seconds="${2:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
-for target in fuzz_varko_frames fuzz_keystone_frames fuzz_instrument_readings; do
+for target in fuzz_varko_frames fuzz_keystone_frames fuzz_instrument_readings fuzz_canfd_records; do
   work="$build/corpus/$target"
   artifacts="$build/artifacts/$target/"
   mkdir -p "$work" "$artifacts"

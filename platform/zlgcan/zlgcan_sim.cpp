@@ -4,6 +4,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -23,6 +24,21 @@ struct Joint {
     int current = 0;
 };
 
+// A firmware image as the hand collects it.
+struct OtaState {
+    bool requested = false;
+    int packetsAnnounced = 0;
+    int packetsReceived = 0;
+    int packetIndex = -1;
+    uint16_t packetCrc = 0;
+    QByteArray packet;
+};
+
+struct Late {
+    qint64 dueMs = 0;
+    ZcanFdReceiveRecord record;
+};
+
 struct Adapter {
     uint32_t type = 0;
     int index = 0;
@@ -30,8 +46,9 @@ struct Adapter {
     bool channelOpen = false;
     QList<Joint> joints;
     std::deque<ZcanFdReceiveRecord> queue;
-    uint64_t clockUs = 0;
+    std::deque<Late> late; // answers not yet on the bus
     int tactilePhase = 0;
+    OtaState ota;
 };
 
 struct State {
@@ -43,6 +60,12 @@ struct State {
     QString failSetup;
     int failTransmit = 0;
     int dropReplies = 0;
+    int lateCount = 0;
+    int lateMs = 0;
+    int badLengthCount = 0;
+    int badLength = 0;
+    bool manualClock = false;
+    qint64 manualMs = 0;
     QList<uint32_t> otaStatuses;
 };
 
@@ -57,6 +80,25 @@ void log(State& s, const QString& line)
     s.journal.append(line);
     if (s.journal.size() > 20000)
         s.journal.removeFirst();
+}
+
+qint64 nowMs(const State& s)
+{
+    if (s.manualClock)
+        return s.manualMs;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Late answers whose time has come join the receive queue, in the order they were due.
+void release(State& s, Adapter& a)
+{
+    const qint64 now = nowMs(s);
+    std::stable_sort(a.late.begin(), a.late.end(), [](const Late& x, const Late& y) { return x.dueMs < y.dueMs; });
+    while (!a.late.empty() && a.late.front().dueMs <= now) {
+        a.queue.push_back(a.late.front().record);
+        a.late.pop_front();
+    }
 }
 
 Adapter* openAdapter(State& s, int index)
@@ -82,10 +124,39 @@ void enqueue(State& s, Adapter& a, uint32_t idWord, const QByteArray& data)
     ZcanFdReceiveRecord r;
     r.frame.id = idWord;
     r.frame.len = uint8_t(std::min<qsizetype>(data.size(), 64));
-    r.frame.flags = ZCAN_FLAG_BRS;
+    r.frame.flags = (idWord & ZCAN_ID_EXTENDED) ? ZCAN_FLAG_BRS : 0;
     std::memcpy(r.frame.data, data.constData(), r.frame.len);
-    r.timestamp = a.clockUs += 100;
+    if (s.badLengthCount > 0) {
+        --s.badLengthCount;
+        r.frame.len = uint8_t(s.badLength); // the bytes stay; only the length field lies
+    }
+    const qint64 now = nowMs(s);
+    r.timestamp = uint64_t(now) * 1000;
+    if (s.lateCount > 0) {
+        --s.lateCount;
+        a.late.push_back(Late { now + s.lateMs, r });
+        return;
+    }
     a.queue.push_back(r);
+}
+
+uint16_t crc16Modbus(const QByteArray& b)
+{
+    uint16_t crc = 0xFFFF;
+    for (char c : b) {
+        crc ^= uint8_t(c);
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+QByteArray u32(uint32_t v)
+{
+    QByteArray r;
+    for (int i = 0; i < 4; ++i)
+        r.append(char((v >> (8 * i)) & 0xFF));
+    return r;
 }
 
 int* field(Joint& j, uint8_t cmd)
@@ -114,10 +185,75 @@ void move(Adapter& a)
     }
 }
 
+// The older serial hand command set in standard frames: data byte 0 is the
+// command, the answer carries the same command byte first and goes out under
+// the request's identifier.
+void answerStandard(State& s, Adapter& a, const ZcanFdFrame& f)
+{
+    if (f.len < 1)
+        return;
+    const uint32_t id = f.id & 0x7FF;
+    const uint8_t cmd = f.data[0];
+    const QByteArray p(reinterpret_cast<const char*>(f.data + 1), f.len - 1);
+    const int n = int(a.joints.size());
+    auto u16 = [&](int at) { return uint8_t(p.at(at)) | (uint8_t(p.at(at + 1)) << 8); };
+    move(a);
+    QByteArray r(1, char(cmd));
+    switch (cmd) {
+    case 1: // enable: acknowledged
+        break;
+    case 6: // one position: joint, u16
+        if (p.size() >= 3 && uint8_t(p.at(0)) >= 1 && uint8_t(p.at(0)) <= n)
+            a.joints[uint8_t(p.at(0)) - 1].target = u16(1);
+        break;
+    case 8: // all positions
+        for (int i = 0; i < n && 2 * i + 1 < p.size(); ++i)
+            a.joints[i].target = u16(2 * i);
+        break;
+    case 7: { // one position
+        const int j = p.isEmpty() ? 0 : uint8_t(p.at(0));
+        if (j < 1 || j > n)
+            return;
+        r.append(char(j));
+        put16(r, a.joints[j - 1].position);
+        break;
+    }
+    case 9:
+    case 10:
+    case 11:
+        for (Joint& j : a.joints)
+            put16(r, cmd == 9 ? j.position : cmd == 10 ? j.current : j.speed);
+        break;
+    case 12: // one signed byte per joint
+        for (Joint& j : a.joints)
+            r.append(char(std::clamp(j.temperature, -128, 127)));
+        break;
+    case 13: {
+        int code = 0;
+        for (Joint& j : a.joints)
+            code |= j.error;
+        put16(r, code);
+        break;
+    }
+    case 194: // serial number, 19 bytes
+        r += QByteArray("KBF2612000").append(char('0' + a.index % 10)).leftJustified(19, '\0');
+        break;
+    case 205: // model, 2 spare, hardware a.b.c, software a.b.c, supply volts, joints
+        r += QByteArray("\x0C\x00\x00\x01\x02\x03\x02\x07\x01\x0C", 10);
+        r.append(char(n));
+        break;
+    default:
+        return; // not part of the older set the hand speaks
+    }
+    enqueue(s, a, id, r);
+}
+
 void answer(State& s, Adapter& a, const ZcanFdFrame& f)
 {
-    if (!(f.id & ZCAN_ID_EXTENDED))
+    if (!(f.id & ZCAN_ID_EXTENDED)) {
+        answerStandard(s, a, f);
         return;
+    }
     const uint32_t id = f.id & ZCAN_ID_MASK;
     const uint8_t cmd = (id >> 16) & 0xFF;
     const uint8_t child = (id >> 24) & 0x1F;
@@ -152,13 +288,46 @@ void answer(State& s, Adapter& a, const ZcanFdFrame& f)
         enqueue(s, a, replyId, r);
         return;
     }
+    case 240: { // one 64-byte slice of the announced packet
+        OtaState& o = a.ota;
+        if (o.packetIndex < 0)
+            return;
+        o.packet += payload;
+        if (o.packet.size() < 2048)
+            return;
+        // The whole packet is in: the hand answers the packet step with its check.
+        uint32_t status = crc16Modbus(o.packet.left(2048)) == o.packetCrc ? 0 : 1;
+        if (!s.otaStatuses.isEmpty())
+            status = s.otaStatuses.takeFirst();
+        if (status == 0)
+            ++o.packetsReceived;
+        o.packetIndex = -1;
+        o.packet.clear();
+        enqueue(s, a, ZCAN_ID_EXTENDED | (2u << 24) | (242u << 16) | 0x0101, u32(status));
+        return;
+    }
     case 241: {
-        const uint32_t status = s.otaStatuses.isEmpty() ? 0 : s.otaStatuses.takeFirst();
-        QByteArray r;
-        for (int i = 0; i < 4; ++i)
-            r.append(char((status >> (8 * i)) & 0xFF));
+        OtaState& o = a.ota;
+        uint32_t status = 0;
+        if (child == 1) {
+            o = OtaState {};
+            o.requested = payload.size() >= 6;
+            o.packetsAnnounced = o.requested ? u16(4) : 0;
+            status = o.requested ? 0 : 3;
+        } else if (child == 2) {
+            if (payload.size() < 4)
+                return;
+            o.packetIndex = u16(0);
+            o.packetCrc = uint16_t(u16(2));
+            o.packet.clear();
+            return; // answered once the packet's 32 slices are in
+        } else if (child == 3) {
+            status = !o.requested ? 1 : o.packetsReceived < o.packetsAnnounced ? 2 : 0;
+        }
+        if (!s.otaStatuses.isEmpty())
+            status = s.otaStatuses.takeFirst();
         const uint32_t otaId = ZCAN_ID_EXTENDED | (uint32_t(child) << 24) | (242u << 16) | 0x0101;
-        enqueue(s, a, otaId, r);
+        enqueue(s, a, otaId, u32(status));
         return;
     }
     default:
@@ -213,7 +382,7 @@ ZCAN_DEVICE_HANDLE ZCAN_OpenDevice(uint32_t deviceType, uint32_t deviceIndex, ui
     auto* a = new Adapter;
     a->type = deviceType;
     a->index = int(deviceIndex);
-    a->joints.resize(s.jointCounts.value(int(deviceIndex), 12));
+    a->joints.resize(s.jointCounts.value(int(deviceIndex), zlgsim::defaultJointCount(int(deviceIndex))));
     s.open.append(a);
     return a;
 }
@@ -303,6 +472,7 @@ uint32_t ZCAN_GetReceiveNum(ZCAN_DEVICE_HANDLE device, uint8_t type)
     State& s = st();
     std::lock_guard lock(s.mutex);
     auto* a = static_cast<Adapter*>(device);
+    release(s, *a);
     return type == ZCAN_TYPE_CANFD ? uint32_t(a->queue.size()) : 0;
 }
 
@@ -312,6 +482,7 @@ uint32_t ZCAN_ReceiveFD(ZCAN_DEVICE_HANDLE device, ZcanFdReceiveRecord* records,
     std::lock_guard lock(s.mutex);
     auto* a = static_cast<Adapter*>(device);
     log(s, QStringLiteral("ZCAN_ReceiveFD(count=%1)").arg(count));
+    release(s, *a);
     uint32_t got = 0;
     while (got < count && !a->queue.empty()) {
         records[got++] = a->queue.front();
@@ -321,6 +492,17 @@ uint32_t ZCAN_ReceiveFD(ZCAN_DEVICE_HANDLE device, ZcanFdReceiveRecord* records,
 }
 
 namespace zlgsim {
+
+int defaultJointCount(int deviceIndex)
+{
+    switch (deviceIndex) {
+    case 1: return 10;
+    case 2: return 4;
+    case 3: return 20;
+    case 4: return 1;
+    default: return 12;
+    }
+}
 
 void reset()
 {
@@ -332,6 +514,12 @@ void reset()
     s.failSetup.clear();
     s.failTransmit = 0;
     s.dropReplies = 0;
+    s.lateCount = 0;
+    s.lateMs = 0;
+    s.badLengthCount = 0;
+    s.badLength = 0;
+    s.manualClock = false;
+    s.manualMs = 0;
     s.otaStatuses.clear();
 }
 
@@ -391,15 +579,50 @@ void scriptOtaStatuses(const QList<uint32_t>& statuses)
     s.otaStatuses = statuses;
 }
 
+void delayReplies(int count, int ms)
+{
+    State& s = st();
+    std::lock_guard lock(s.mutex);
+    s.lateCount = count;
+    s.lateMs = ms;
+}
+
+void badLength(int count, int length)
+{
+    State& s = st();
+    std::lock_guard lock(s.mutex);
+    s.badLengthCount = count;
+    s.badLength = std::clamp(length, 0, 255);
+}
+
+void useManualClock(bool manual)
+{
+    State& s = st();
+    std::lock_guard lock(s.mutex);
+    if (manual && !s.manualClock)
+        s.manualMs = 0;
+    s.manualClock = manual;
+}
+
+void advanceClock(int ms)
+{
+    State& s = st();
+    std::lock_guard lock(s.mutex);
+    s.manualMs += std::max(0, ms);
+}
+
 void injectFrame(int deviceIndex, uint32_t idWord, const QByteArray& data)
 {
     State& s = st();
     std::lock_guard lock(s.mutex);
     if (Adapter* a = openAdapter(s, deviceIndex)) {
-        const int drop = s.dropReplies;
-        s.dropReplies = 0;
+        // Injected frames are on the bus at once, whatever faults are armed.
+        const int drop = s.dropReplies, late = s.lateCount, bad = s.badLengthCount;
+        s.dropReplies = s.lateCount = s.badLengthCount = 0;
         enqueue(s, *a, idWord, data);
         s.dropReplies = drop;
+        s.lateCount = late;
+        s.badLengthCount = bad;
     }
 }
 
@@ -408,7 +631,21 @@ int waitingFrames(int deviceIndex)
     State& s = st();
     std::lock_guard lock(s.mutex);
     Adapter* a = openAdapter(s, deviceIndex);
-    return a ? int(a->queue.size()) : 0;
+    if (!a)
+        return 0;
+    release(s, *a);
+    return int(a->queue.size());
+}
+
+int lateFrames(int deviceIndex)
+{
+    State& s = st();
+    std::lock_guard lock(s.mutex);
+    Adapter* a = openAdapter(s, deviceIndex);
+    if (!a)
+        return 0;
+    release(s, *a);
+    return int(a->late.size());
 }
 
 } // namespace zlgsim

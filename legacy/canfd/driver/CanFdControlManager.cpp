@@ -77,6 +77,20 @@ uint32_t CanFdControlManager::canFdId(uint8_t cmd, uint8_t childId, uint8_t writ
         | (uint32_t(writeFlag & 1) << 7) | (host & 0x7F);
 }
 
+bool CanFdControlManager::fillTransmitRecord(uint32_t id, const QByteArray& payload, ZcanFdTransmitRecord& record)
+{
+    if (payload.size() > kMaxPayload)
+        return false;
+    record.frame.id = id | ZCAN_ID_EXTENDED;
+    record.frame.len = uint8_t(payload.size());
+    record.frame.flags = ZCAN_FLAG_BRS;
+    record.frame.reserved0 = record.frame.reserved1 = 0;
+    std::memcpy(record.frame.data, payload.constData(), size_t(payload.size()));
+    std::memset(record.frame.data + payload.size(), 0, size_t(kMaxPayload - payload.size()));
+    record.transmitType = 0;
+    return true;
+}
+
 bool CanFdControlManager::openDevice(const QString& typeName, int deviceIndex)
 {
     uint32_t type = 0;
@@ -180,7 +194,16 @@ QList<int> CanFdControlManager::positions() const
     return m_positions;
 }
 
-QList<int> CanFdControlManager::jointValues(int cmd) const
+QList<int> CanFdControlManager::jointValues(int joint) const
+{
+    std::lock_guard lock(m_listsMutex);
+    QList<int> out;
+    for (const QList<int>* l : { &m_positions, &temperatures, &currents, &errorCodes })
+        out.append(joint >= 1 && joint <= l->size() ? l->at(joint - 1) : 0);
+    return out;
+}
+
+QList<int> CanFdControlManager::commandValues(int cmd) const
 {
     std::lock_guard lock(m_listsMutex);
     const QList<int>* l = listFor(cmd);
@@ -238,18 +261,13 @@ bool CanFdControlManager::transmit(uint32_t id, const QByteArray& payload, QHash
         std::lock_guard lock(m_deviceMutex);
         if (!deviceHandle)
             return false;
-        if (payload.size() > kMaxPayload) {
+        ZcanFdTransmitRecord record;
+        if (!fillTransmitRecord(id, payload, record)) {
             qDebug().noquote() << QStringLiteral("[CanFdControlManager] payload of %1 bytes refused: a frame carries at most 64 (id=0x%2)")
                                       .arg(payload.size())
                                       .arg(id, 0, 16);
             return false;
         }
-        ZcanFdTransmitRecord record;
-        record.frame.id = id | ZCAN_ID_EXTENDED;
-        record.frame.len = uint8_t(payload.size());
-        record.frame.flags = ZCAN_FLAG_BRS;
-        std::memcpy(record.frame.data, payload.constData(), size_t(payload.size()));
-        record.transmitType = 0;
         result = ZCAN_TransmitFD(deviceHandle, &record, 1);
     }
     if (result == 1) {
@@ -294,8 +312,6 @@ void CanFdControlManager::receiveLoop()
 void CanFdControlManager::receiveBatch(uint32_t waiting)
 {
     ZcanFdReceiveRecord buffer[kBatch];
-    ZcanFdReceiveRecord local[kBatch];
-    std::memset(local, 0, sizeof(local));
     uint32_t got = 0;
     {
         std::lock_guard lock(m_deviceMutex);
@@ -305,16 +321,27 @@ void CanFdControlManager::receiveBatch(uint32_t waiting)
         got = ZCAN_ReceiveFD(deviceHandle, buffer, count, 20);
         got = std::min<uint32_t>(got, count);
     }
-    for (uint32_t i = 0; i < got; ++i) {
-        local[i].frame.id = buffer[i].frame.id;
-        local[i].frame.len = std::min<uint8_t>(buffer[i].frame.len, kMaxPayload);
-        local[i].frame.flags = buffer[i].frame.flags;
-        std::memcpy(local[i].frame.data, buffer[i].frame.data, local[i].frame.len);
-        local[i].timestamp = buffer[i].timestamp;
-    }
     if (got == 0) {
         qDebug() << "No data received";
         return;
+    }
+    handleRecords(buffer, got);
+}
+
+void CanFdControlManager::handleRecords(const ZcanFdReceiveRecord* records, uint32_t count)
+{
+    // Each record is copied into a zeroed local array first, so data bytes
+    // beyond a frame's length read as 0 and a length field over 64 never
+    // reads past the record.
+    ZcanFdReceiveRecord local[kBatch];
+    std::memset(local, 0, sizeof(local));
+    const uint32_t got = std::min<uint32_t>(count, kBatch);
+    for (uint32_t i = 0; i < got; ++i) {
+        local[i].frame.id = records[i].frame.id;
+        local[i].frame.len = std::min<uint8_t>(records[i].frame.len, kMaxPayload);
+        local[i].frame.flags = records[i].frame.flags;
+        std::memcpy(local[i].frame.data, records[i].frame.data, local[i].frame.len);
+        local[i].timestamp = records[i].timestamp;
     }
     for (uint32_t i = 0; i < got; ++i) {
         const ZcanFdFrame& f = local[i].frame;

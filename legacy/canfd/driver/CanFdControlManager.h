@@ -17,6 +17,9 @@
 #include <functional>
 #include <mutex>
 
+struct ZcanFdReceiveRecord;
+struct ZcanFdTransmitRecord;
+
 // Direct CAN-FD driver of the older windows: opens an adapter, sends the
 // multi-joint command set in extended frames and decodes the replies on a
 // receive thread of its own, handing each on as a signal.
@@ -28,6 +31,8 @@ public:
 
     static int jointCountForModel(int model);
     static uint32_t canFdId(uint8_t cmd, uint8_t childId, uint8_t writeFlag, uint8_t node, uint8_t host);
+    // The record one request goes out in; false (record untouched) for a payload over 64 bytes.
+    static bool fillTransmitRecord(uint32_t id, const QByteArray& payload, ZcanFdTransmitRecord& record);
 
     bool openDevice(const QString& typeName, int deviceIndex);
     bool initChannel(const QStringList& settings);
@@ -39,11 +44,19 @@ public:
     // Copies of the per-joint lists, taken under the lock the receive thread writes them with.
     QList<int> positions() const;
     // The list of a per-joint command (3, 4, 16, 17, 18, 19, 32, 33, 34); empty for any other code.
-    QList<int> jointValues(int cmd) const;
+    QList<int> commandValues(int cmd) const;
+    // Position, temperature, current and error code of joint `joint` (1-based),
+    // one consistent copy; an entry a list does not hold reads 0.
+    QList<int> jointValues(int joint) const;
     QMap<int, QList<int>> tactileRecordsCopy() const;
 
     // Copies the bytes at once, so no pointer crosses to the manager's thread.
     void send_canfd_data_clicket(CanFdFrame cfd, uint8_t* data = nullptr, int len = 0);
+
+    // Decodes received records as a receive batch does (records beyond 50 are
+    // not read; lengths above 64 are cut to 64). The receive thread's path, open
+    // for the fuzzer.
+    void handleRecords(const ZcanFdReceiveRecord* records, uint32_t count);
 
     // Test seam: milliseconds since the epoch for the failure-report throttle.
     void setClockForTest(std::function<qint64()> clock) { m_clock = std::move(clock); }
@@ -54,6 +67,9 @@ public:
     uint8_t otaNodeId = 1;
     std::array<std::atomic<int>, 243> replyState {};
     std::atomic<int> otaStatus { 0 };
+    // The firmware window's names for the reply flag and status of the last firmware reply.
+    std::atomic<int>& otaReplied = replyState[242];
+    std::atomic<int>& otaReplyStatus = otaStatus;
     std::atomic<bool> started { false };
     QSemaphore receiveSemaphore;
     mutable std::mutex tactileMutex;

@@ -205,10 +205,12 @@ private slots:
         QVERIFY2(t[0].startsWith(QLatin1String("a233f182040100000500aabb")), qPrintable(t[0]));
         QCOMPARE(m->replyState[241].load(), -1);
         QCOMPARE(m->replyState[242].load(), -1);
-        // The hand answers the step with its childId.
-        m->send_canfd_btye_clicket(CanFdFrame { FdCmdOtaRequest, FdOtaPacketHeader, 1 }, QByteArray("\x05\x00\xAA\xBB\xCC", 5), 4);
+        // The hand answers a step with its childId (a finish without a request: 1).
+        zlgsim::dropReplies(1);
+        m->send_canfd_btye_clicket(CanFdFrame { FdCmdOtaRequest, FdOtaTransferFinished, 1 }, QByteArray(4, 0), 4);
+        m->send_canfd_btye_clicket(CanFdFrame { FdCmdOtaRequest, FdOtaTransferFinished, 1 }, QByteArray(4, 0), 4);
         QTRY_COMPARE(r.ota.size(), 1);
-        QCOMPARE(r.ota[0], qMakePair(0, 2));
+        QCOMPARE(r.ota[0], qMakePair(1, 3));
         QCOMPARE(m->replyState[241].load(), 1);
     }
 
@@ -383,12 +385,12 @@ private slots:
             deliver(*m, { { ext(uint8_t(cmd), 0), u16s(values) } });
             QTRY_COMPARE(r.lists.value(QString::number(cmd)).size(), 1);
             QCOMPARE(r.lists[QString::number(cmd)][0], values);
-            QTRY_COMPARE(m->jointValues(cmd), values);
+            QTRY_COMPARE(m->commandValues(cmd), values);
             QCOMPARE(m->replyState[cmd].load(), 1);
             // A "one" reply for the last joint (with one joint, two bytes are an "all" reply).
             values[joints - 1] = 0xBEEF;
             deliver(*m, { { ext(uint8_t(cmd), uint8_t(joints)), u16s({ 0xBEEF }) } });
-            QTRY_COMPARE(m->jointValues(cmd), values);
+            QTRY_COMPARE(m->commandValues(cmd), values);
             const int expected = cmd == 19 && joints > 1 ? 1 : 2;
             QTRY_COMPARE(r.lists.value(QString::number(cmd)).size(), expected);
             if (expected == 2)
@@ -496,7 +498,60 @@ private slots:
         QTRY_COMPARE(zlgsim::waitingFrames(m_index), 0);
         QVERIFY(zlgsim::journal().contains(QStringLiteral("ZCAN_ReceiveFD(count=30)")));
         QTRY_COMPARE(r.lists.value("3").size(), 80);
-        QCOMPARE(m->jointValues(3)[0], 79);
+        QCOMPARE(m->commandValues(3)[0], 79);
+    }
+
+    void lateAndBadLengthAnswers()
+    {
+        zlgsim::useManualClock(true);
+        auto m = started(2, 12);
+        Recorder r(m.get());
+        // A late answer misses the pass its request bought and waits in the
+        // adapter for a later one.
+        zlgsim::delayReplies(1, 500);
+        m->send_canfd_data_clicket(CanFdFrame { FdCmdTemperatureReport, 0, 0 });
+        QTRY_VERIFY(zlgsim::journal().count(QStringLiteral("ZCAN_ReceiveFD(count=1)")) == 0
+            && zlgsim::lateFrames(m_index) == 1);
+        QTest::qWait(50); // the pass polls three times, 4 ms apart, and gives up
+        QCOMPARE(m->replyState[33].load(), -1);
+        zlgsim::advanceClock(500);
+        QCOMPARE(zlgsim::waitingFrames(m_index), 1);
+        m->receiveSemaphore.release();
+        QTRY_COMPARE(m->replyState[33].load(), 1);
+        QCOMPARE(r.lists.value("33").size(), 1);
+        // A record claiming 200 bytes is read as its 64: the "all" rule does not match,
+        // and a "one" reply for childId 0 changes nothing.
+        zlgsim::badLength(1, 200);
+        m->send_canfd_data_clicket(CanFdFrame { FdCmdCurrentReport, 0, 0 });
+        QTRY_COMPARE(r.lists.value("34").size(), 1);
+        QCOMPARE(r.lists["34"][0], QList<int>(12, 0));
+        // A record claiming fewer bytes than it carries is an incomplete reply.
+        zlgsim::badLength(1, 3);
+        m->send_canfd_data_clicket(CanFdFrame { FdCmdManufacturerInfo, 0, 0 });
+        QTRY_COMPARE(r.info.size(), 1);
+        QCOMPARE(r.info[0][0], QStringLiteral("KB-").leftJustified(16, QChar(0)));
+    }
+
+    void jointValuesOfOneJoint()
+    {
+        auto m = started(1, 10);
+        QCOMPARE(m->jointValues(1), (QList<int> { 0, 0, 0, 0 }));
+        QList<int> pos, temp, cur, err;
+        for (int i = 0; i < 10; ++i) {
+            pos.append(100 + i);
+            temp.append(30 + i);
+            cur.append(500 + i);
+            err.append(i == 3 ? 8 : 0);
+        }
+        deliver(*m, { { ext(19, 0), u16s(pos) }, { ext(33, 0), u16s(temp) }, { ext(34, 0), u16s(cur) },
+                        { ext(32, 0), u16s(err) } });
+        QTRY_COMPARE(m->jointValues(4), (QList<int> { 103, 33, 503, 8 }));
+        QCOMPARE(m->jointValues(10), (QList<int> { 109, 39, 509, 0 }));
+        // Beyond the lists (which now hold 10) and below joint 1: zeros, never a read past them.
+        QCOMPARE(m->jointValues(11), (QList<int> { 0, 0, 0, 0 }));
+        QCOMPARE(m->jointValues(0), (QList<int> { 0, 0, 0, 0 }));
+        QCOMPARE(&m->otaReplied, &m->replyState[242]);
+        QCOMPARE(&m->otaReplyStatus, &m->otaStatus);
     }
 
     void roundTripWithTheSimulatedHand()
