@@ -1,0 +1,139 @@
+// Draws the small pictures of the legacy widget windows' styled controls:
+// the connect switch's track and its two knobs, and the three tab icons of
+// the action configuration window's navigation bar.
+//
+// Build and run (writes into the given resources folder):
+//   g++ -std=c++20 -fPIC draw_widget_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o draw_widget_pictures
+//   ./draw_widget_pictures ../../resources
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+
+namespace {
+
+QImage canvas(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+bool save(const QImage& image, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    if (!image.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+QImage track()
+{
+    QImage image = canvas(108, 64);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, 64);
+    fill.setColorAt(0, QColor(38, 40, 48));
+    fill.setColorAt(1, QColor(24, 26, 32));
+    p.setPen(QPen(QColor(70, 74, 86), 2));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(1, 1, 106, 62), 31, 31);
+    return image;
+}
+
+QImage knob(const QColor& centre, const QColor& edge)
+{
+    QImage image = canvas(52, 52);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient fill(QPointF(20, 18), 30);
+    fill.setColorAt(0, centre);
+    fill.setColorAt(1, edge);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 60));
+    p.drawEllipse(QRectF(4, 6, 44, 44));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(4, 3, 44, 44));
+    return image;
+}
+
+QPainter* iconPainter(QImage& image)
+{
+    auto* p = new QPainter(&image);
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(QColor(223, 230, 233), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->setBrush(Qt::NoBrush);
+    return p;
+}
+
+// A sheet with three text lines: the joint details.
+QImage detailIcon()
+{
+    QImage image = canvas(18, 18);
+    QPainter* p = iconPainter(image);
+    p->drawRoundedRect(QRectF(2.5, 1.5, 13, 15), 2, 2);
+    p->drawLine(QPointF(5.5, 6), QPointF(12.5, 6));
+    p->drawLine(QPointF(5.5, 9), QPointF(12.5, 9));
+    p->drawLine(QPointF(5.5, 12), QPointF(10, 12));
+    delete p;
+    return image;
+}
+
+// A play triangle in a circle: the action playback.
+QImage playerIcon()
+{
+    QImage image = canvas(18, 18);
+    QPainter* p = iconPainter(image);
+    p->drawEllipse(QRectF(1.5, 1.5, 15, 15));
+    QPainterPath play;
+    play.moveTo(7, 5.5);
+    play.lineTo(12.5, 9);
+    play.lineTo(7, 12.5);
+    play.closeSubpath();
+    p->setBrush(QColor(223, 230, 233));
+    p->drawPath(play);
+    delete p;
+    return image;
+}
+
+// A circular arrow: the action loop.
+QImage loopIcon()
+{
+    QImage image = canvas(18, 18);
+    QPainter* p = iconPainter(image);
+    p->drawArc(QRectF(2.5, 2.5, 13, 13), 100 * 16, 290 * 16);
+    QPainterPath head;
+    head.moveTo(7.5, 0.8);
+    head.lineTo(11, 2.8);
+    head.lineTo(7.5, 5.2);
+    head.closeSubpath();
+    p->setBrush(QColor(223, 230, 233));
+    p->drawPath(head);
+    delete p;
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+        return 2;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    bool ok = save(track(), root + "/images/home_icon/Rectangle.png");
+    ok &= save(knob(QColor(255, 255, 255), QColor(200, 204, 212)), root + "/images/home_icon/EllipseLeft.png");
+    ok &= save(knob(QColor(190, 236, 255), QColor(90, 190, 240)), root + "/images/home_icon/EllipseRight.png");
+    ok &= save(detailIcon(), root + "/images/sub_icon/Detail.png");
+    ok &= save(playerIcon(), root + "/images/sub_icon/Player.png");
+    ok &= save(loopIcon(), root + "/images/sub_icon/While.png");
+    return ok ? 0 : 1;
+}
