@@ -5,6 +5,7 @@
 #include "backends/pressure/PressureDisplayBackend.h"
 #include "backends/tests/CurvedGraphBackend.h"
 #include "backends/tests/SeleteWidgetBackend.h"
+#include "backends/tests/SingleMotorControlBackend.h"
 #include "backends/tests/TableWidgetsBackend.h"
 #include "connection/ConnectionBackend.h"
 
@@ -74,10 +75,15 @@ DebugBackend::~DebugBackend() = default;
 
 bool DebugBackend::pollingActive() const { return timer_update_->isActive(); }
 
-void DebugBackend::init(SingleMotorControlBackend*, SeleteWidgetBackend* sw, CurvedGraphBackend* cg,
+void DebugBackend::init(SingleMotorControlBackend* smc, SeleteWidgetBackend* sw, CurvedGraphBackend* cg,
                         TableWidgetsBackend* tw, OtaBackend* ota, PressureDisplayBackend* wholeHand,
                         PressureDisplayBackend* fingertips, ConnectionBackend* connection)
 {
+    if (smc) {
+        connect(smc, &SingleMotorControlBackend::setTemperatureFlag, this, &DebugBackend::setTemperatureFlagClicked);
+        connect(smc, &SingleMotorControlBackend::Aging_test_results, this, &DebugBackend::Aging_test_results_cliecked);
+        connect(smc, &SingleMotorControlBackend::sendTestTimeFlag, this, &DebugBackend::sendTestTimeFlagClicked);
+    }
     connection_ = connection;
     registers_ = sw;
     curves_ = cg;

@@ -192,9 +192,11 @@ void TstDialogRouter::answersGoBackByExactTag()
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("a b%23 #中文.xlsx"));
     QSignalSpy reportInfos(tables_, &TableWidgetsBackend::infoRequested);
+    QSignalSpy smcSaved(smc_, &SingleMotorControlBackend::infoRequested);
     router_->onFileDialogResult(tag, path);
     QCOMPARE(calibration_->lastLimitFile(), receiver == "calibration" ? path : QString());
-    QCOMPARE(smc_->lastAgingLogPath(), receiver == "smc" ? path : QString());
+    // The single-motor model writes its log there and says so.
+    QCOMPARE(smcSaved.count(), receiver == "smc" ? 1 : 0);
     // The report writers answer every path they get with one message.
     QCOMPARE(reportInfos.count(), receiver == "tables" ? 1 : 0);
     // An empty path reaches nobody.

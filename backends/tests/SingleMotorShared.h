@@ -1,0 +1,69 @@
+#pragma once
+
+// State that SingleMotorControlBackend shares with its pool tasks (private to
+// the backend's sources).
+
+#include "backends/tests/SingleMotorControlBackend.h"
+
+#include <QMetaObject>
+
+namespace corvane::hmi {
+
+struct SingleMotorControlBackend::Shared {
+    HandReadyFlag handReady;
+    std::atomic<int> lastErrorCode{0};
+    std::atomic<bool> monitorStopRequested{false};
+
+    mutable std::mutex temperaturesMutex;
+    std::vector<int8_t> jointTemperatures;
+
+    // Set by tests before any task starts; null means the system clock.
+    std::shared_ptr<SingleMotorClock> clock;
+
+    // The backend while it lives. Tasks emit through it and queue calls to it
+    // only under the lock, which its destructor takes to clear it; calls
+    // already queued are dropped with the object.
+    std::mutex ownerMutex;
+    SingleMotorControlBackend* owner = nullptr;
+
+    std::mutex waitMutex;
+    std::condition_variable waitCv;
+    bool closing = false;
+
+    QDateTime now() const;
+    void sleepMs(qint64 ms);
+    std::vector<int8_t> temperatures() const;
+    bool anyTemperatureAbove(int limit) const;
+
+    template <typename F> void withOwner(F&& f)
+    {
+        std::lock_guard lock(ownerMutex);
+        if (owner)
+            f(owner);
+    }
+
+    // Runs f(backend) on the UI thread, unless the backend is gone by then.
+    template <typename F> void post(F f)
+    {
+        std::lock_guard lock(ownerMutex);
+        if (!owner)
+            return;
+        SingleMotorControlBackend* target = owner;
+        QMetaObject::invokeMethod(
+            target, [target, f = std::move(f)]() { f(target); }, Qt::QueuedConnection);
+    }
+};
+
+// One aging run: what its task works on, handed over at the start, so that a
+// later run cannot change what an ending task reads.
+struct SingleMotorControlBackend::AgingRun {
+    std::vector<std::vector<uint16_t>> actions;
+    std::array<int, 4> taskIntervals{1000, 1000, 1000, 1000};
+    int repeatCount = 0;
+    bool endless = false;
+    std::atomic<bool> active{true};
+    std::atomic<uint32_t> cycleCount{0};
+    std::atomic<uint32_t> actionIndex{0};
+};
+
+} // namespace corvane::hmi
