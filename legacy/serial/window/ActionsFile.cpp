@@ -108,7 +108,7 @@ StoreResult store(const QString& path, const QJsonObject& action)
     QJsonArray array = doc.array();
     const QJsonValue name = action.value(QStringLiteral("name"));
     bool replaced = false;
-    for (int i = 0; i < array.size(); ++i) {
+    for (int i = 0; action.contains(QStringLiteral("name")) && i < array.size(); ++i) {
         const QJsonValue element = array.at(i);
         if (element.isObject() && element.toObject().value(QStringLiteral("name")) == name) {
             array.replace(i, action);
@@ -130,6 +130,35 @@ StoreResult store(const QString& path, const QJsonObject& action)
         return StoreResult::CannotWrite;
     }
     return StoreResult::Stored;
+}
+
+QJsonArray toJsonArray(const std::map<QString, std::vector<uint16_t>>& actions, int jointCount)
+{
+    QJsonArray array;
+    for (const auto& [name, positions] : actions) {
+        QJsonObject object;
+        object.insert(QStringLiteral("name"), name);
+        for (int joint = 1; joint <= jointCount; ++joint) {
+            const size_t i = size_t(joint - 1);
+            object.insert(QStringLiteral("pos_axis_%1").arg(joint), i < positions.size() ? int(positions[i]) : 0);
+        }
+        array.append(object);
+    }
+    return array;
+}
+
+qint64 writeArray(const QString& path, const QJsonArray& array)
+{
+    if (path.isEmpty())
+        return -1;
+    std::lock_guard<std::mutex> lock(storeMutex());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    const qint64 written = out.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    if (written < 0 || !out.commit())
+        return -1;
+    return written;
 }
 
 QFuture<StoreResult> storeAsync(const QString& path, const QJsonObject& action)

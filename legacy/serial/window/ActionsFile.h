@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -41,10 +42,20 @@ struct ReadResult {
 // 32-bit range reads as 0; the rest keep their low 16 bits.
 ReadResult read(const QString& path, int jointCount);
 
+// The array of action objects for a whole set of actions, in name order:
+// "name" and the keys of joints 1 to jointCount, 0 for a joint an action
+// does not hold.
+QJsonArray toJsonArray(const std::map<QString, std::vector<uint16_t>>& actions, int jointCount);
+
+// Replaces the file at path with the indented array, atomically and
+// serialised with store(); returns the bytes written, -1 when the file cannot
+// be written.
+qint64 writeArray(const QString& path, const QJsonArray& array);
+
 enum class StoreResult { Stored, CannotRead, ParseError, NotArray, CannotWrite };
 
 // Replaces the first object whose "name" equals action's "name", or appends
-// action. Saves are serialised within the process and the file is replaced
+// action (also when it has no "name"). Saves are serialised within the process and the file is replaced
 // atomically, so two close saves never lose each other's action and a reader
 // never sees half a file. A missing file is not created.
 StoreResult store(const QString& path, const QJsonObject& action);
