@@ -1,0 +1,105 @@
+#pragma once
+
+#include "connection/IHandConnection.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace corvane::hmi {
+
+class FileLog;
+
+// The device log of a slot. The hand's communication log sink holds it by
+// shared ownership and writes it from a library thread, so it is a separate
+// object with its own mutex: a sink never keeps the slot (and with it the
+// hand that calls the sink) alive. Every access takes the mutex.
+struct DeviceLog {
+    static constexpr int kMaxLines = 2000;
+
+    std::mutex mutex;
+    QStringList lines; // the newest kMaxLines
+    QString text;      // the lines joined, rebuilt on read
+    bool dirty = false;
+
+    // With the mutex held.
+    void appendLocked(const QString& line);
+    QString textLocked();
+    void clearLocked();
+};
+
+// One aging configuration. The page form keeps the lists as the page sent
+// them; the run form keeps the intervals and set-points converted.
+struct AgingRunSettings {
+    QStringList actionNames;
+    QVariantList intervals;      // page form
+    QList<int> stepIntervals;    // run form: one per collected action
+    int repeatCount = 10;
+    bool infiniteRepeat = false;
+    int mixCtrlModeIndex = 0;
+    bool csvLogEnabled = false;
+    bool tactileEnabled = false;
+    bool comLogEnabled = false;
+    bool currentEnabled = true;
+    bool errorEnabled = true;
+    QVariantList torques;        // page form
+    QVariantList velocities;     // page form
+    std::vector<int16_t> torqueSetpoints;   // run form, guarded by the slot mutex
+    std::vector<int16_t> velocitySetpoints; // run form, guarded by the slot mutex
+};
+
+// One device of the multi-device aging test. The slot list and a running
+// task share ownership of it, so a slot removed while its run is still
+// inside a hand call lives on until that run has ended. The link is shared
+// the same way: a disconnect only drops the slot's reference, and the hand
+// object is deleted by whichever owner lets go last, never under a call.
+struct AgingDeviceSlot {
+    AgingDeviceSlot();
+    ~AgingDeviceSlot();
+    AgingDeviceSlot(const AgingDeviceSlot&) = delete;
+    AgingDeviceSlot& operator=(const AgingDeviceSlot&) = delete;
+
+    // Arguments of the last connectDevice (UI thread only).
+    int productIndex = 0;
+    int handTypeIndex = 0;
+    int connectionTypeIndex = 0;
+    int baudIndex = 0;
+    int canFdIndex = 0;
+    int canFdChannel = 0;
+    QString portName;
+
+    std::atomic<bool> connected{false};
+    std::shared_ptr<IHandConnection> link;   // guarded by mutex (the run copies it)
+    sdk::PrivateKaldor* privateHand = nullptr; // UI thread only; valid while link holds the hand
+    QString vendorSerialNumber;
+    QString c2SerialNumber;
+    QString firmwareVersion;
+
+    AgingRunSettings configured; // UI thread only
+    AgingRunSettings active;     // written by the UI thread before a run; set-points under mutex
+
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<int> cycleCount{0};
+
+    const std::shared_ptr<DeviceLog> log = std::make_shared<DeviceLog>();
+
+    std::shared_ptr<FileLog> csvLog;
+    std::atomic<bool> csvWriterRunning{false};
+    QString csvFilePath;
+
+    std::mutex mutex;
+    std::condition_variable wakeCondition;
+
+    // Sets stopRequested under the mutex and wakes the run's wait.
+    void requestStop();
+};
+
+} // namespace corvane::hmi
