@@ -471,12 +471,20 @@ private slots:
         const int hand = newestHand();
         b.setDeviceComLogEnabled(0, true);
         start(b, 0, {"A", "B", "None", "None"}, {-1, -1}, 0, true, 0, true);
-        QTRY_VERIFY_WITH_TIMEOUT(int(sim::journal().size()) > 0 && sim::journalCount("SetAllJointPositions", hand) > 700,
-                                 30000);
+        // While the run goes only the sink writes the log (the page's own
+        // lines come at start and end), and it keeps the cap by itself.
+        auto lines = [&] { return int(b.agingLog(0).split(QLatin1Char('\n')).size()); };
+        QTRY_VERIFY_WITH_TIMEOUT(sim::journalCount("SetAllJointPositions", hand) > 700, 30000);
+        QVERIFY(b.isAgingRunning(0));
+        QCOMPARE(lines(), 2000);
+        const int sent = sim::journalCount("SetAllJointPositions", hand);
+        QTRY_VERIFY_WITH_TIMEOUT(sim::journalCount("SetAllJointPositions", hand) > sent + 100, 30000);
+        QCOMPARE(lines(), 2000);
+        QVERIFY(b.agingLog(0).endsWith(QStringLiteral(")")));
         start(b, 0, kFour, {}, 0); // stop
         waitIdle(b, 0);
-        b.disconnectDevice(0); // ends the library's log thread: every line is in
-        QCOMPARE(b.agingLog(0).split(QLatin1Char('\n')).size(), 2000);
+        b.disconnectDevice(0);
+        QCOMPARE(lines(), 2000);
     }
 
     void runSequenceAndIntervals()
