@@ -1,0 +1,119 @@
+// Gives the multi-device aging page tests the backend singleton the
+// engineering window would register, an action store with known actions and
+// a hand on the simulated library.
+
+#include "support/QuickTestSetup.h"
+
+#include "backends/aging/MultiAgingBackend.h"
+#include "backends/control/ActionConfigService.h"
+
+#include "kaldor/SimControl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QStandardPaths>
+
+namespace sim = corvane::kaldor::sim;
+using corvane::hmi::ActionConfigService;
+using corvane::hmi::MultiAgingBackend;
+
+class AgingSimFixture : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void reset() { sim::reset(); }
+
+    Q_INVOKABLE int journalCount(const QString& operation) const
+    {
+        return sim::journalCount(operation.toStdString());
+    }
+
+    Q_INVOKABLE QStringList handCalls(const QString& operation) const
+    {
+        QStringList out;
+        for (const auto& e : sim::journal())
+            if (e.operation == operation.toStdString())
+                out << QString::fromStdString(e.text);
+        return out;
+    }
+
+    Q_INVOKABLE void clearJournal() { sim::clearJournal(); }
+
+    // Every hand opened from now on answers with these tactile record lengths.
+    Q_INVOKABLE void scriptTactileLengths(const QVariantList& lengths)
+    {
+        sim::HandScript s;
+        std::vector<int> v;
+        for (const QVariant& l : lengths)
+            v.push_back(l.toInt());
+        s.tactileRecordLengths = v;
+        sim::setEveryHandScript(s);
+    }
+
+    // Runs a backend slot call that only C++ can make observable.
+    Q_INVOKABLE void emitData(int index, const QString& kind, const QVariant& payload)
+    {
+        auto* b = MultiAgingBackend::instance();
+        if (!b)
+            return;
+        if (kind == QLatin1String("tactile"))
+            emit b->tactileDataUpdated(index, payload.toMap());
+        else if (kind == QLatin1String("temperature"))
+            emit b->temperatureDataUpdated(index, payload.toList());
+        else if (kind == QLatin1String("current"))
+            emit b->currentDataUpdated(index, payload.toList());
+        else if (kind == QLatin1String("error"))
+            emit b->errorDataUpdated(index, payload.toList());
+        else if (kind == QLatin1String("errorOccurred"))
+            emit b->errorOccurred(payload.toList().value(0).toString(), payload.toList().value(1).toString());
+        else if (kind == QLatin1String("infoOccurred"))
+            emit b->infoOccurred(payload.toList().value(0).toString(), payload.toList().value(1).toString());
+        else if (kind == QLatin1String("state"))
+            emit b->deviceStateChanged(index, payload.toString());
+    }
+};
+
+namespace {
+
+QJsonObject action(const QString& name, int base)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), name);
+    for (int j = 1; j <= 10; ++j)
+        o.insert(QStringLiteral("pos_axis_%1").arg(j), base + j);
+    return o;
+}
+
+void installAgingFixture(QQmlEngine* engine)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    static QObject storeOwner;
+    if (!ActionConfigService::instance()) {
+        ActionConfigService::ensureInstance(&storeOwner);
+        const QString path = QDir::tempPath() + QStringLiteral("/kb_multiaging_actions.json");
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(QJsonDocument(QJsonArray{action(QStringLiteral("A"), 100), action(QStringLiteral("B"), 200)})
+                        .toJson());
+            f.close();
+        }
+        ActionConfigService::instance()->loadFromFile(path);
+    }
+    // The engineering window creates the one backend before its pages load.
+    if (!MultiAgingBackend::instance())
+        new MultiAgingBackend(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("Sim"), new AgingSimFixture(engine));
+}
+
+} // namespace
+
+KB_QUICK_TEST_SETUP(installAgingFixture);
+
+#include "multiaging_setup.moc"

@@ -1,0 +1,312 @@
+import QtQuick
+import QtTest
+import KaldorBench
+
+// The multi-device aging page on the real backend singleton, driven as an
+// engineer would: fields, modes, signals for one slot, tiles, blocks, toasts
+// and a connect, start and stop on a simulated hand.
+Item {
+    id: host
+    width: 1600
+    height: 900
+
+    Component {
+        id: pageComp
+        MultiAgingPage {
+            width: host.width
+            height: host.height
+        }
+    }
+
+    TestCase {
+        name: "MultiAgingPage"
+        when: windowShown
+
+        property var page: null
+
+        function init() {
+            Sim.reset()
+            MultiAgingBackend.setDeviceCount(8)
+            page = createTemporaryObject(pageComp, host)
+            verify(page)
+            tryVerify(function() { return panel(0) !== null })
+        }
+
+        function cleanup() {
+            for (var i = 0; i < MultiAgingBackend.deviceCount; ++i) {
+                if (MultiAgingBackend.isAgingRunning(i))
+                    MultiAgingBackend.startStopAging(i, [], [], 0, false, 0, false, false, true, true, [], [])
+                tryVerify(function() { return !MultiAgingBackend.isAgingRunning(i) }, 5000)
+                MultiAgingBackend.disconnectDevice(i)
+            }
+        }
+
+        function panel(i) { return findChild(page, "devicePanel" + i) }
+        function field(p, repeaterName, i) {
+            var rep = findChild(p, repeaterName)
+            var row = rep ? rep.itemAt(i) : null
+            return row ? row.children[1] : null
+        }
+        function tiles(p, name) { return findChild(p, name + "Tiles") }
+        function tileTexts(p, name) {
+            var rep = tiles(p, name)
+            var out = []
+            for (var i = 0; i < rep.count; ++i)
+                out.push(rep.itemAt(i).valueText)
+            return out
+        }
+        function blockTexts(p) {
+            var rep = findChild(p, "tactileBlocks")
+            var out = []
+            for (var i = 0; i < rep.count; ++i)
+                out.push(rep.itemAt(i).valueText)
+            return out
+        }
+        function typeInto(item, text) {
+            item.forceActiveFocus()
+            item.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+        }
+        function leaveField() {
+            findChild(page, "deviceCountField").forceActiveFocus()
+        }
+
+        function test_newPanelShowsDefaults() {
+            var p = panel(0)
+            compare(findChild(p, "torqueRepeater").count, 10)
+            for (var i = 0; i < 10; ++i) {
+                compare(field(p, "torqueRepeater", i).text, "300")
+                compare(field(p, "velocityRepeater", i).text, "8000")
+                verify(field(p, "torqueRepeater", i).readOnly)
+            }
+            compare(tileTexts(p, "devTempEnabled"), ["NaN", "NaN", "NaN", "NaN", "NaN", "NaN", "NaN", "NaN", "NaN", "NaN"])
+            compare(blockTexts(p), ["拇 0", "食 0", "中 0", "无 0", "小 0", "掌 0", "背 0"])
+            verify(!findChild(p, "cycleLabel").visible)
+            verify(!findChild(p, "startButton").enabled)
+            verify(!findChild(p, "comLogCheck").enabled)
+            compare(findChild(p, "connectButton").text, "连接")
+            verify(!findChild(p, "csvPathLabel").visible)
+            compare(findChild(page, "connectedLabel").text, "连接: 0/16")
+            compare(findChild(page, "startAllButton").text, "全部开始")
+        }
+
+        function test_csvRowShowsWaitingText() {
+            var p = panel(0)
+            var box = findChild(p, "devCsvLogBox")
+            mouseClick(box)
+            verify(box.checked)
+            var label = findChild(p, "csvPathLabel")
+            verify(label.visible)
+            compare(label.text, "等待测试开始...")
+            compare(String(label.color), "#999999")
+        }
+
+        function test_modeChangesResetFields() {
+            var p = panel(0)
+            var mode = findChild(p, "devMixCtrlMode")
+            mode.currentIndex = 2
+            verify(!field(p, "torqueRepeater", 0).readOnly)
+            field(p, "torqueRepeater", 0).text = "500"
+            field(p, "velocityRepeater", 0).text = "1234"
+            mode.currentIndex = 1
+            compare(field(p, "torqueRepeater", 0).text, "500")
+            compare(field(p, "velocityRepeater", 0).text, "8000")
+            mode.currentIndex = 0
+            compare(field(p, "torqueRepeater", 0).text, "300")
+            mode.currentIndex = 1
+            compare(field(p, "torqueRepeater", 0).text, "300")
+            // Every change went to the slot as the configuration.
+            compare(MultiAgingBackend.deviceConfiguredTorques(0)[0], 300)
+        }
+
+        function test_torqueCommitRules_data() {
+            return [
+                { tag: "above limit", typed: "1500", enter: "1500", leave: "1000" },
+                { tag: "empty", typed: "", enter: "", leave: "300" },
+                { tag: "zero stays", typed: "0", enter: "0", leave: "0" },
+                { tag: "in range", typed: "750", enter: "750", leave: "750" }
+            ]
+        }
+        function test_torqueCommitRules(data) {
+            var p = panel(0)
+            findChild(p, "devMixCtrlMode").currentIndex = 1
+            var f = field(p, "torqueRepeater", 3)
+            typeInto(f, data.typed)
+            keyClick(Qt.Key_Return)
+            compare(f.text, data.enter)
+            leaveField()
+            compare(f.text, data.leave)
+            compare(MultiAgingBackend.deviceConfiguredTorques(0)[3], parseInt(data.leave))
+        }
+
+        function test_velocityCommitRules_data() {
+            return [
+                { tag: "above", typed: "40000", result: "32767" },
+                { tag: "negative", typed: "-5", result: "0" },
+                { tag: "letters", typed: "abc", result: "8000" },
+                { tag: "digits then letters", typed: "12ab", result: "12" }
+            ]
+        }
+        function test_velocityCommitRules(data) {
+            var p = panel(1)
+            findChild(p, "devMixCtrlMode").currentIndex = 2
+            var f = field(p, "velocityRepeater", 0)
+            typeInto(f, data.typed)
+            keyClick(Qt.Key_Return)
+            compare(f.text, data.result)
+            compare(MultiAgingBackend.deviceConfiguredVelocities(1)[0], parseInt(data.result))
+        }
+
+        function test_deviceCountField() {
+            var f = findChild(page, "deviceCountField")
+            typeInto(f, "0")
+            keyClick(Qt.Key_Return)
+            leaveField()
+            compare(MultiAgingBackend.deviceCount, 8)
+            typeInto(f, "17")
+            keyClick(Qt.Key_Return)
+            compare(MultiAgingBackend.deviceCount, 8)
+            typeInto(f, "5")
+            keyClick(Qt.Key_Return)
+            compare(MultiAgingBackend.deviceCount, 5)
+            tryCompare(findChild(page, "deviceRepeater"), "count", 5)
+            compare(f.text, "5")
+        }
+
+        function test_signalsReachOnlyTheirPanel() {
+            Sim.emitData(1, "temperature", [41, 42])
+            Sim.emitData(1, "state", "unknown-field")
+            compare(tileTexts(panel(0), "devTempEnabled")[0], "NaN")
+            var t = tileTexts(panel(1), "devTempEnabled")
+            compare(t[0], "41")
+            compare(t[1], "42")
+            compare(t[2], "NaN")
+            Sim.emitData(1, "current", [0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15])
+            compare(tileTexts(panel(1), "devCurrentEnabled")[0], "0")
+            compare(tileTexts(panel(1), "devCurrentEnabled").length, 10)
+            // Unticking hides the tiles; ticking again shows the last values.
+            var cur = findChild(panel(1), "devCurrentEnabledBox")
+            mouseClick(cur)
+            verify(!tiles(panel(1), "devCurrentEnabled").parent.visible)
+            mouseClick(cur)
+            verify(tiles(panel(1), "devCurrentEnabled").parent.visible)
+            compare(tileTexts(panel(1), "devCurrentEnabled")[1], "5")
+        }
+
+        function test_tactileMaxima() {
+            var p = panel(0)
+            Sim.emitData(0, "tactile", { "palm": [3, 250, 17], "thumb": [] })
+            compare(blockTexts(p)[5], "掌 250")
+            compare(blockTexts(p)[0], "拇 0")
+            mouseClick(findChild(p, "devTactileBox"))
+            compare(findChild(p, "tactileBlocks").count, 0)
+            mouseClick(findChild(p, "devTactileBox"))
+            compare(blockTexts(p)[5], "掌 250")
+        }
+
+        function test_temperatureBoxStaysTicked() {
+            var box = findChild(panel(0), "devTempEnabledBox")
+            mouseClick(box)
+            verify(box.checked)
+            keyClick(Qt.Key_Space)
+            verify(box.checked)
+            compare(tiles(panel(0), "devTempEnabled").count, 10)
+        }
+
+        function test_productChangeRebuildsRows() {
+            var combo = findChild(page, "globalProduct")
+            combo.currentIndex = 2
+            var p = panel(0)
+            compare(findChild(p, "torqueRepeater").count, 1)
+            compare(field(p, "torqueRepeater", 0).text, "3000")
+            compare(tiles(p, "devErrorEnabled").count, 1)
+            compare(blockTexts(p), ["夹爪面A 0", "夹爪面B 0"])
+            compare(findChild(p, "devMixCtrlMode").count, 2)
+            combo.currentIndex = 1
+            compare(findChild(p, "tactileBlocks").count, 0)
+            compare(tiles(p, "devErrorEnabled").count, 4)
+            combo.currentIndex = 0
+        }
+
+        function test_connectionFieldsFollowTheKind() {
+            var p = panel(0)
+            var kind = findChild(p, "devConnType")
+            kind.currentIndex = 2
+            verify(findChild(p, "devZlgHost").visible)
+            compare(findChild(p, "devZlgPort").text, "4001")
+            verify(!findChild(p, "devCanIndex").visible)
+            kind.currentIndex = 3
+            verify(findChild(p, "devPort").visible)
+            verify(findChild(p, "devBaud").visible)
+            verify(!findChild(p, "devZlgHost").visible)
+            kind.currentIndex = 0
+            verify(findChild(p, "devCanIndex").visible)
+            verify(!findChild(p, "devPort").visible)
+        }
+
+        function test_toasts() {
+            var toast = findChild(page, "toastBar")
+            var label = findChild(toast, "toastLabel")
+            Sim.emitData(0, "errorOccurred", ["连接", "设备 1 连接失败"])
+            compare(label.text, "[连接] 设备 1 连接失败")
+            Sim.emitData(0, "infoOccurred", ["动作配置", "已加载 2 个动作 (a.json)"])
+            compare(label.text, "已加载 2 个动作 (a.json)")
+        }
+
+        function test_connectStartAndStop() {
+            var p = panel(2)
+            mouseClick(findChild(p, "connectButton"))
+            verify(p.panelConnected)
+            compare(findChild(p, "connectButton").text, "断开")
+            compare(String(findChild(p, "connectionLamp").color), "#4caf50")
+            verify(findChild(p, "serialLabel").visible)
+            verify(!findChild(page, "deviceCountField").enabled)
+            compare(findChild(page, "connectedLabel").text, "连接: 1/16")
+            findChild(p, "devAction0").currentIndex = findChild(p, "devAction0").find("A")
+            findChild(p, "devAction1").currentIndex = findChild(p, "devAction1").find("B")
+            findChild(p, "devInterval0").text = "0"       // counts as 1000
+            findChild(p, "devInterval1").text = "20ms"    // its leading digits
+            findChild(p, "devInfinite").checked = true
+            findChild(p, "devMixCtrlMode").currentIndex = 1
+            field(p, "torqueRepeater", 0).text = "444"
+            Sim.clearJournal()
+            mouseClick(findChild(p, "startButton"))
+            tryVerify(function() { return p.panelRunning })
+            compare(findChild(p, "startButton").text, "停止")
+            compare(findChild(page, "startAllButton").text, "全部停止")
+            verify(!findChild(p, "devMixCtrlMode").enabled)
+            tryVerify(function() { return Sim.journalCount("MixControlByPT") >= 1 })
+            verify(Sim.handCalls("MixControlByPT")[0].indexOf("torques=[444 300") >= 0)
+            tryVerify(function() { return findChild(p, "cycleLabel").visible })
+            // A torque typed during the run reaches the running test.
+            field(p, "torqueRepeater", 0).text = "555"
+            tryVerify(function() {
+                var calls = Sim.handCalls("MixControlByPT")
+                return calls[calls.length - 1].indexOf("torques=[555 300") >= 0
+            }, 5000)
+            mouseClick(findChild(page, "startAllButton"))
+            tryVerify(function() { return !p.panelRunning }, 5000)
+            tryVerify(function() { return p.panelLog.indexOf("测试结束") >= 0 })
+            verify(findChild(p, "cycleLabel").visible)
+            mouseClick(findChild(p, "connectButton"))
+            verify(!p.panelConnected)
+            verify(findChild(page, "deviceCountField").enabled)
+        }
+
+        function test_startAllCommitsFirst() {
+            var p = panel(0)
+            mouseClick(findChild(p, "connectButton"))
+            findChild(p, "devAction0").currentIndex = findChild(p, "devAction0").find("A")
+            findChild(p, "devMixCtrlMode").currentIndex = 1
+            Sim.clearJournal()
+            mouseClick(findChild(page, "startAllButton"))
+            verify(MultiAgingBackend.isAgingRunning(0))
+            verify(!MultiAgingBackend.isAgingRunning(1))
+            mouseClick(findChild(page, "startAllButton"))
+            tryVerify(function() { return !MultiAgingBackend.anyRunning }, 5000)
+            tryCompare(findChild(page, "startAllButton"), "text", "全部开始")
+        }
+    }
+}
