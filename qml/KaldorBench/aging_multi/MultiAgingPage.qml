@@ -1171,7 +1171,7 @@ Item {
 
     ToastBar {
         id: toastBar
-        objectName: "toastBar"
+        objectName: "multiAgingToastBar"
     }
 
     Connections {

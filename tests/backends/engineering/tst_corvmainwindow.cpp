@@ -662,7 +662,8 @@ void TstCorvMainWindow::shellDialogsKeepTagsAndPaths()
     QCOMPARE(page->property("_msgDialogTitle").toString(), QStringLiteral("Title"));
     QCOMPARE(page->property("_msgDialogMessage").toString(), QStringLiteral("Body"));
     emit window_->errorOccurred(QString(), QStringLiteral("lost"));
-    QQuickItem* toast = findItem(page->contentItem(), QStringLiteral("toastLabel"));
+    // The window's own toast: the multi-device aging page has one too.
+    QQuickItem* toast = findItem(findItem(page->contentItem(), QStringLiteral("toastBar")), QStringLiteral("toastLabel"));
     if (!toast)
         toast = page->findChild<QQuickItem*>("toastLabel");
     QVERIFY(toast);

@@ -247,7 +247,7 @@ Item {
         }
 
         function test_toasts() {
-            var toast = findChild(page, "toastBar")
+            var toast = findChild(page, "multiAgingToastBar")
             var label = findChild(toast, "toastLabel")
             Sim.emitData(0, "errorOccurred", ["连接", "设备 1 连接失败"])
             compare(label.text, "[连接] 设备 1 连接失败")
