@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace corvane::hmi;
@@ -46,6 +47,7 @@ private slots:
     void browserReadFailureIsReported();
     void curveSamplesFollowTheJoint();
     void disconnectStopsTheRecorder();
+    void englishTableLeavesTheReportChinese();
 
 private:
     void connectHand();
@@ -263,6 +265,33 @@ void TstDebugBackendTabs::disconnectStopsTheRecorder()
     debug_->resetOnDisconnect();
     QVERIFY(!curves_->isRunning());
     QCOMPARE(stops.count(), 1);
+}
+
+void TstDebugBackendTabs::englishTableLeavesTheReportChinese()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&translator);
+    const auto guard = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+
+    QCOMPARE(QCoreApplication::translate("SeleteWidgetPage", "修改"), QString("Modify"));
+    QCOMPARE(QCoreApplication::translate("CurvedGraphPage", "电机电流（电流/时间）"),
+             QString("Motor Current (Current/Time)"));
+    QCOMPARE(QCoreApplication::translate("TableWidgetsPage", "测试通过"), QString("Test Passed"));
+
+    QSignalSpy warnings(registers_, &SeleteWidgetBackend::warningRequested);
+    registers_->selectTableRow(0);
+    registers_->modifyParam("abc");
+    QCOMPARE(warnings.count(), 1);
+    QCOMPARE(warnings.first().at(1).toString(), QString("Please enter a decimal integer."));
+
+    // The report and its messages are the factory's own texts.
+    TableWidgetsBackend fresh;
+    QCOMPARE(fresh.tableModel()->headerLabels().at(3), QString("合格/不合格"));
+    QCOMPARE(fresh.tableModel()->cellText(0, 1), QString("大拇指功能测试"));
+    QSignalSpy reportWarnings(&fresh, &TableWidgetsBackend::warningRequested);
+    fresh.saveCsv();
+    QCOMPARE(reportWarnings.first().at(1).toString(), QString("用户名或工号输入为空"));
 }
 
 int main(int argc, char** argv)
