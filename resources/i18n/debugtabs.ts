@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>SdkDebugPage</name>
+    <message>
+        <source>单电机数据</source>
+        <translation>Single Motor Data</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>曲线图</source>
+        <translation>Curve Graph</translation>
+    </message>
+    <message>
+        <source>测试报告</source>
+        <translation>Test Report</translation>
+    </message>
+    <message>
+        <source>OTA</source>
+        <translation>OTA</translation>
+    </message>
+</context>
+<context>
     <name>SeleteWidgetPage</name>
     <message>
         <source>设置关节参数</source>

@@ -126,6 +126,27 @@ Item {
             compare(wide.height, 200)
         }
 
+        function test_mergedRegionIsOneColour() {
+            var page = createPage()
+            var table = find(page, "tableView")
+            var img = grabImage(page)
+            function at(x, y) {
+                var p = table.mapToItem(page, x, y)
+                return img.pixel(p.x, p.y)
+            }
+            // Rows 5 to 8 of columns 0 and 1 are blocks anchored on an odd row;
+            // rows 2 to 4 on an even one.
+            for (var r = 5; r <= 8; ++r) {
+                verify(Qt.colorEqual(at(15, r * 40 + 20), "#FFFFC0"), "row " + r + ": " + at(15, r * 40 + 20))
+                verify(Qt.colorEqual(at(80, r * 40 + 10), "#FFFFC0"), "row " + r + " column 1")
+            }
+            for (var e = 2; e <= 4; ++e)
+                verify(Qt.colorEqual(at(15, e * 40 + 10), "#FFFFFF"), "row " + e + ": " + at(15, e * 40 + 10))
+            // Elsewhere rows keep their own colour.
+            verify(Qt.colorEqual(at(300, 6 * 40 + 5), "#FFFFFF"))
+            verify(Qt.colorEqual(at(300, 7 * 40 + 5), "#FFFFC0"))
+        }
+
         function test_passButton() {
             var page = createPage()
             var c = cell(page, 1, 4)
