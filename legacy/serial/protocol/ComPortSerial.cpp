@@ -9,6 +9,7 @@ ComPortSerial::ComPortSerial(QObject* parent)
     : serial(parent)
 {
     QObject::connect(&serial, &QSerialPort::readyRead, &serial, [this] {
+        readErrorsInRow = 0;
         if (!readCallback)
             return;
         QByteArray bytes = serial.readAll();
@@ -31,6 +32,15 @@ void ComPortSerial::onError(QSerialPort::SerialPortError error)
         return;
     if (error == QSerialPort::UnsupportedOperationError && inRtsCall)
         return;
+    // A read notification that finds the bytes already taken by a write's
+    // wait reads nothing, which the port reports as a read error although
+    // the line is fine; a lost device reports a resource error instead. Only
+    // read errors with no data between them close the port.
+    if (error == QSerialPort::ReadError && ++readErrorsInRow < kReadErrorsToClose) {
+        qInfo() << "[ComPortSerial] empty read on" << serial.portName() << "- port kept open";
+        serial.clearError();
+        return;
+    }
     qWarning() << "[ComPortSerial] port error" << error << serial.errorString() << "- closing" << serial.portName();
     if (serial.isOpen())
         serial.close();
@@ -49,6 +59,7 @@ void ComPortSerial::setRts(bool high)
 
 bool ComPortSerial::open(const QString& portName, int baudRate)
 {
+    readErrorsInRow = 0;
     serial.setPortName(portName);
     serial.setBaudRate(baudRate, QSerialPort::AllDirections);
     serial.setDataBits(QSerialPort::Data8);

@@ -36,4 +36,6 @@ private:
     // some USB adapters) reports UnsupportedOperationError, which must not
     // take the port down.
     bool inRtsCall = false;
+    static constexpr int kReadErrorsToClose = 3;
+    int readErrorsInRow = 0;
 };

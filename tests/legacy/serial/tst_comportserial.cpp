@@ -49,7 +49,7 @@ private slots:
         QTest::newRow("no error") << int(QSerialPort::NoError) << true;
         QTest::newRow("resource (unplugged)") << int(QSerialPort::ResourceError) << false;
         QTest::newRow("unsupported, not from RTS") << int(QSerialPort::UnsupportedOperationError) << false;
-        QTest::newRow("read error") << int(QSerialPort::ReadError) << false;
+        QTest::newRow("one read error (an empty read)") << int(QSerialPort::ReadError) << true;
     }
     void errors()
     {
@@ -62,6 +62,26 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ComPortSerial\\] port error"));
         emit port.port().errorOccurred(QSerialPort::SerialPortError(error));
         QCOMPARE(port.isOpen(), staysOpen);
+    }
+
+    void readErrorsInARowClose()
+    {
+        kbtest::PtyPair pty;
+        ComPortSerial port;
+        QVERIFY(port.open(pty.slavePath(), 460800));
+        QByteArray got;
+        port.setReadCallback([&](uint8_t* d, size_t n) { got.append(reinterpret_cast<char*>(d), qsizetype(n)); });
+        // Two empty reads, data, two more: data in between keeps the line up.
+        emit port.port().errorOccurred(QSerialPort::ReadError);
+        emit port.port().errorOccurred(QSerialPort::ReadError);
+        pty.write("x");
+        QTRY_COMPARE_WITH_TIMEOUT(got, QByteArray("x"), 5000);
+        emit port.port().errorOccurred(QSerialPort::ReadError);
+        emit port.port().errorOccurred(QSerialPort::ReadError);
+        QVERIFY(port.isOpen());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ComPortSerial\\] port error"));
+        emit port.port().errorOccurred(QSerialPort::ReadError);
+        QVERIFY(!port.isOpen());
     }
 
     void bytesBeforeCallbackComeWithLaterOnes()
