@@ -22,11 +22,25 @@ std::mutex& storeMutex()
     return m;
 }
 
+std::mutex overrideMutex;
+QString overriddenPath;
+
 } // namespace
 
 QString defaultPath()
 {
+    {
+        std::lock_guard<std::mutex> lock(overrideMutex);
+        if (!overriddenPath.isEmpty())
+            return overriddenPath;
+    }
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("actions.json"));
+}
+
+void overrideDefaultPath(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(overrideMutex);
+    overriddenPath = path;
 }
 
 ReadResult read(const QString& path, int jointCount)

@@ -16,8 +16,13 @@
 // the results into their own messages.
 namespace ActionsFile {
 
-// "actions.json" in the folder of the program's executable.
+// "actions.json" in the folder of the program's executable, unless a test
+// has pointed the windows at a file of its own.
 QString defaultPath();
+// Every window that reads defaultPath() then uses `path` instead; empty
+// restores the file beside the executable. For tests, which share one
+// executable folder and run side by side.
+void overrideDefaultPath(const QString& path);
 
 struct SkippedElement {
     enum Reason { NotObject, NoName, MissingKey };
