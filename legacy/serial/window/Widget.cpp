@@ -1,0 +1,964 @@
+#include "legacy/serial/window/Widget.h"
+
+#include "app/AppPaths.h"
+#include "app/FileLog.h"
+#include "backends/engineering/ErrorData.h"
+#include "legacy/common/LegacyDialogs.h"
+#include "legacy/pressure/PressureDisplayWidget.h"
+#include "legacy/serial/plot/AxisPlot.h"
+#include "legacy/serial/protocol/ComPortSerial.h"
+#include "legacy/serial/protocol/LegacyPortList.h"
+#include "legacy/serial/protocol/VarkoHandController.h"
+#include "legacy/serial/window/ActionsFile.h"
+#include "legacy/serial/window/Axis.h"
+#include "legacy/serial/window/TripCycle.h"
+#include "legacy/serial/window/WidgetForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QGridLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+using corvane::hmi::ErrorData;
+using corvane::hmi::FileLog;
+
+namespace {
+
+constexpr int kJoints = 10;
+constexpr int kRefreshMs = 250;
+constexpr int kInitialSyncRefreshes = 3;
+constexpr uint16_t kCompoundSpeed = 8000;
+constexpr int kStepLoopDefaultPasses = 10;
+
+constexpr std::array<int, kJoints> kAngleMin {-10, -100, 0, -12, 0, 0, 0, 0, 0, 0};
+constexpr std::array<int, kJoints> kAngleMax {50, 0, 49, 0, 90, 90, 10, 90, 10, 90};
+
+constexpr std::array<uint16_t, kJoints> kInitialPositions {4000, 4000, 4000, 2048, 4000, 4000, 2048, 4000, 2048, 4000};
+
+struct OneClickAction {
+    const char* name;
+    std::array<uint16_t, kJoints> positions;
+};
+// Merge, fist, merge, open: the loaded aging cycle of each hand side.
+const OneClickAction kLeftSet[3] = {
+    {"左合并", {4087, 543, 4081, 3984, 4094, 4093, 4057, 4093, 1051, 4093}},
+    {"左握拳", {4136, 525, 100, 4002, 100, 100, 4083, 100, 1005, 100}},
+    {"左张开", {2502, 1217, 4072, 1694, 4090, 4094, 2368, 4091, 3332, 4091}},
+};
+const OneClickAction kRightSet[3] = {
+    {"右合并", {4108, 3935, 4072, 130, 4087, 4074, 153, 4069, 4068, 4079}},
+    {"右握拳", {4108, 3935, 100, 130, 100, 100, 153, 100, 4068, 100}},
+    {"右张开", {3026, 2200, 4075, 3425, 4087, 4074, 3558, 4071, 325, 4079}},
+};
+
+QString hexCode(unsigned code)
+{
+    return QStringLiteral("0x") + QString::number(code, 16);
+}
+
+QStringList csvHeader()
+{
+    QStringList header {QStringLiteral("时间")};
+    for (const char* kind : {"位置", "电流", "温度"}) {
+        for (int j = 1; j <= kJoints; ++j)
+            header.append(QStringLiteral("%1#").arg(j) + QString::fromUtf8(kind));
+    }
+    return header;
+}
+
+QString serialNumberText(const varko::VarkoHandController& hand)
+{
+    return QString::fromLatin1(hand.serialNumber.c_str());
+}
+
+} // namespace
+
+Widget::Widget(QWidget* parent)
+    : QWidget(parent)
+{
+    ui = new WidgetForm;
+    ui->setupUi(this);
+    connect(ui->check_cvp_enable, &QCheckBox::stateChanged, this,
+            [this](int state) { on_check_cvp_enable_checkStateChanged(Qt::CheckState(state)); });
+    ui->tab_function->setCurrentIndex(0);
+
+    port = std::make_shared<ComPortSerial>(this);
+    controller = std::make_shared<varko::VarkoHandController>();
+    controller->attachPort(port.get());
+
+    ui->btn_disconnect->setEnabled(false);
+
+    for (int i = 1; i <= kJoints; ++i) {
+        auto* axis = new Axis(i, this);
+        tiles[i] = axis;
+        ui->grid_all_axis->addWidget(axis, (i - 1) / 3, (i - 1) % 3);
+        connect(axis, &Axis::ShowSignal, this, &Widget::ShowAxisSlot);
+        connect(axis, &Axis::SetPositionSignal, this, &Widget::SetPosiionSlot);
+    }
+
+    refreshTimer = new QTimer(this);
+    connect(refreshTimer, &QTimer::timeout, this, &Widget::UpdateSlot);
+    refreshTimer->start(kRefreshMs);
+
+    errorDialog = new ErrorData(this);
+    pressureView = new PressureDisplayWidget(nullptr);
+
+    loadActions();
+
+    connect(this, &Widget::send_all_pos_signal, this, &Widget::send_all_pos_slot);
+    connect(this, &Widget::send_log_interface, this, &Widget::recv_log_clicked);
+    connect(this, &Widget::send_tester_count, this, &Widget::recv_tester_count);
+
+    fileLog = new FileLog(nullptr);
+    axisPlot = new AxisPlot(nullptr);
+    connect(axisPlot, &AxisPlot::aboutToClose, this, &Widget::recv_plot_close_event);
+
+    auto* cycleLayout = new QVBoxLayout(ui->tab_3);
+    cycleLayout->setContentsMargins(0, 0, 0, 0);
+    tripCycle = new TripCycle(this);
+    cycleLayout->addWidget(tripCycle);
+    connect(tripCycle, &TripCycle::sendTesterDataSignal, this, &Widget::recvTesterDataClicked);
+    connect(tripCycle, &TripCycle::sendTesterStopSignal, this, &Widget::recvTesterStopClicked);
+
+    ui->tab_3->setEnabled(false);
+    ui->tab_function->setTabVisible(3, false);
+}
+
+Widget::~Widget()
+{
+    // Both workers use this window's members: stop them and wait for them
+    // before anything goes. Neither blocks on this thread, so both end at once.
+    refreshTimer->stop();
+    {
+        std::lock_guard<std::mutex> lock(testerMutex);
+        testerStop = true;
+    }
+    testerWake.notify_all();
+    joinTester();
+    {
+        std::lock_guard<std::mutex> lock(loopMutex);
+        loopStop = true;
+    }
+    loopWake.notify_all();
+    joinStepLoop();
+
+    axisPlot->hide();
+    axisPlot->prepareClose();
+    delete axisPlot;
+    delete fileLog;
+    delete pressureView;
+    delete ui;
+}
+
+Axis* Widget::tile(int joint) const
+{
+    const auto it = tiles.find(joint);
+    return it == tiles.end() ? nullptr : it->second;
+}
+
+// ---- connection and the buttons that act at once -------------------------
+
+void Widget::on_btn_connect_clicked()
+{
+    const int baud = ui->combo_baudrate_list->currentText().toInt();
+    if (!port->open(ui->combo_serial_list->currentText(), baud)) {
+        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("打开串口失败"));
+        return;
+    }
+    // A fault recorded on an earlier link is not this one's: a code the hand
+    // still reports is entered again by the next refresh.
+    recordedError = 0;
+    controller->requestVersion();
+    controller->requestAngles();
+    controller->readSerialNumber();
+    controller->requestEnableState();
+
+    ui->btn_connect->setEnabled(false);
+    ui->combo_serial_list->setEnabled(false);
+    ui->combo_baudrate_list->setEnabled(false);
+    ui->btn_disconnect->setEnabled(true);
+    ui->label_connect_state->setText(QStringLiteral("设备在线"));
+
+    ui->label_device_type->setText(QString::number(controller->deviceType));
+    ui->label_sw_ver->setText(QString::fromStdString(controller->softwareVersion));
+    ui->label_hw_ver->setText(QString::fromStdString(controller->hardwareVersion));
+    ui->label_enable_state->setText(controller->enableState ? QStringLiteral("使能") : QStringLiteral("失能"));
+    ui->label_device_id->setText(QString::number(controller->deviceId));
+
+    connected = true;
+    refreshJointDetail();
+}
+
+void Widget::on_btn_disconnect_clicked()
+{
+    initialSyncCount = 0;
+    connected = false;
+    ui->label_enable_state->setText(QStringLiteral("失能"));
+    port->close();
+    ui->btn_connect->setEnabled(true);
+    ui->combo_serial_list->setEnabled(true);
+    ui->combo_baudrate_list->setEnabled(true);
+    ui->btn_disconnect->setEnabled(false);
+    ui->label_connect_state->setText(QStringLiteral("设备离线"));
+}
+
+void Widget::on_btn_enable_clicked()
+{
+    if (controller->setEnable(1))
+        ui->label_enable_state->setText(QStringLiteral("使能"));
+    else
+        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("使能失败"));
+}
+
+void Widget::on_btn_disable_clicked()
+{
+    if (controller->setEnable(0))
+        ui->label_enable_state->setText(QStringLiteral("失能"));
+    else
+        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("失能失败"));
+}
+
+void Widget::on_btn_save_clicked()
+{
+    if (!connected)
+        return;
+    if (controller->save())
+        LegacyDialogs::information(this, QStringLiteral("提示"), QStringLiteral("保存成功"));
+    else
+        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("保存失败"));
+}
+
+void Widget::on_btn_current_pos_clicked()
+{
+    std::array<uint16_t, kJoints> values = kInitialPositions;
+    controller->setAllPositions(values.data());
+}
+
+void Widget::on_check_cvp_enable_checkStateChanged(Qt::CheckState arg1)
+{
+    QCheckBox* box = ui->check_cvp_enable;
+    const bool wasBlocked = box->blockSignals(true);
+    if (arg1 == Qt::Checked) {
+        if (!controller->setReportInterval(uint16_t(ui->line_cvp_interval->text().toInt()))) {
+            LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("设置失败"));
+            box->setCheckState(Qt::Unchecked);
+        }
+    } else if (arg1 == Qt::Unchecked) {
+        if (!controller->setReportInterval(0)) {
+            LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("设置失败"));
+            box->setCheckState(Qt::Checked);
+        }
+    }
+    box->blockSignals(wasBlocked);
+}
+
+void Widget::ShowAxisSlot(int index)
+{
+    currentJoint = index;
+    ui->tab_function->setCurrentIndex(0);
+    ui->spin_detail_cur_axis->setValue(index);
+    refreshJointDetail();
+}
+
+void Widget::on_btn_detail_switch_clicked()
+{
+    currentJoint = ui->spin_detail_cur_axis->value();
+    refreshJointDetail();
+}
+
+void Widget::SetPosiionSlot(int index, uint16_t pos)
+{
+    if (index < 1 || index > kJoints)
+        return;
+    controller->setPosition(uint8_t(index), pos);
+}
+
+void Widget::on_btn_axis_plot_clicked()
+{
+    axisPlot->show();
+    axisPlot->setRunning(true);
+    ui->btn_axis_plot->setEnabled(false);
+}
+
+void Widget::recv_plot_close_event()
+{
+    ui->btn_axis_plot->setEnabled(true);
+    axisPlot->setRunning(false);
+}
+
+void Widget::on_btn_open_action_2_clicked()
+{
+    errorDialog->show();
+}
+
+void Widget::on_btn_pressmaix_clicked()
+{
+    pressureView->show();
+}
+
+void Widget::LogSlot() { }
+
+void Widget::onDialogFinished(int) { }
+
+// ---- live refresh and fault list -----------------------------------------
+
+QString Widget::faultText(uint16_t code)
+{
+    if (code == 0)
+        return QString();
+    if (code >= 0x01 && code <= 0x10)
+        return QStringLiteral("电机堵转");
+    if (code >= 0x21 && code <= 0x30)
+        return QStringLiteral("电机过温");
+    if (code >= 0x41 && code <= 0x50)
+        return QStringLiteral("电机电流异常");
+    if (code >= 0x61 && code <= 0x70)
+        return QStringLiteral("电机通讯异常");
+    if (code >= 0x81 && code <= 0x90)
+        return QStringLiteral("通讯异常");
+    switch (code) {
+    case 0x101:
+        return QStringLiteral("通讯异常");
+    case 0x102:
+        return QStringLiteral("电机初始化异常");
+    case 0x103:
+        return QStringLiteral("触觉传感器初始化异常");
+    case 0x104:
+        return QStringLiteral("自动校准故障");
+    case 0x105:
+        return QStringLiteral("参数错误");
+    default:
+        return QStringLiteral("其他异常");
+    }
+}
+
+double Widget::positionToDegrees(int joint, uint16_t position)
+{
+    if (joint < 1 || joint > kJoints)
+        return 0.0;
+    const double min = kAngleMin[size_t(joint - 1)];
+    const double max = kAngleMax[size_t(joint - 1)];
+    return double(position) / 4096.0 * (max - min) + min;
+}
+
+void Widget::refreshPortList()
+{
+    const QStringList names = legacySerialPortNames();
+    QComboBox* combo = ui->combo_serial_list;
+    bool same = combo->count() == names.size();
+    for (int i = 0; same && i < names.size(); ++i)
+        same = combo->itemText(i) == names[i];
+    if (same)
+        return;
+    combo->clear();
+    combo->addItems(names);
+}
+
+void Widget::UpdateSlot()
+{
+    if (!connected) {
+        refreshPortList();
+        return;
+    }
+    if (!port->isOpen()) {
+        on_btn_disconnect_clicked();
+        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("串口已断开"));
+        return;
+    }
+    controller->updateOnlineState();
+    if (!controller->online) {
+        on_btn_disconnect_clicked();
+        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("设备掉线"));
+        return;
+    }
+    controller->requestErrorCode();
+    controller->requestPositions(false);
+    controller->requestTemperatures();
+    controller->requestCurrents();
+    latestError = controller->errorCode;
+    ui->label_error_code->setText(hexCode(controller->errorCode));
+    ui->label_enable_state->setText(controller->enableState ? QStringLiteral("使能") : QStringLiteral("失能"));
+    interface_data_update();
+    refreshJointDetail();
+    if (!pressureView->isHidden()) {
+        controller->requestTactileGroup1();
+        controller->requestTactileGroup2();
+        controller->requestTactileGroup3();
+        pushTactileData();
+    }
+}
+
+void Widget::interface_data_update()
+{
+    const int j = currentJoint;
+    if (j >= 1 && j <= kJoints) {
+        const size_t k = size_t(j - 1);
+        axisPlot->addSample(double(controller->jointPositions[k]), double(int8_t(controller->temperatures[k])),
+                            double(controller->currents[k]));
+    } else {
+        axisPlot->addSample(0.0, 0.0, 0.0);
+    }
+    for (const auto& [k, axis] : tiles)
+        axis->updateState(controller->jointPositions[size_t(k - 1)], controller->temperatures[size_t(k - 1)]);
+
+    const int latest = latestError.load();
+    if (latest != 0 && latest != int(recordedError.load())) {
+        recordedError = uint16_t(latest);
+        errorDialog->appendErrorRow({QTime::currentTime().toString(QStringLiteral("HH:mm:ss zzz")),
+                                     hexCode(unsigned(latest)), faultText(uint16_t(latest))});
+    }
+
+    if (fileLog->isRunning() && loggingActive.load() == 1 && csvLogging) {
+        QStringList cells;
+        for (size_t k = 0; k < size_t(kJoints); ++k)
+            cells.append(QString::number(controller->jointPositions[k]));
+        for (size_t k = 0; k < size_t(kJoints); ++k)
+            cells.append(QString::number(controller->currents[k]));
+        for (size_t k = 0; k < size_t(kJoints); ++k)
+            cells.append(QString::number(int8_t(controller->temperatures[k])));
+        corvane::hmi::LogRow row;
+        row.cells = cells;
+        row.isResult = false;
+        fileLog->enqueueRow(row);
+    }
+}
+
+void Widget::refreshJointDetail()
+{
+    if (initialSyncCount < kInitialSyncRefreshes) {
+        const std::vector<uint16_t> positions = controller->positions();
+        for (const auto& [k, axis] : tiles)
+            axis->setPosition(positions[size_t(k - 1)]);
+        ++initialSyncCount;
+    }
+    const int j = currentJoint;
+    const bool valid = j >= 1 && j <= kJoints;
+    const size_t k = valid ? size_t(j - 1) : 0;
+    ui->line_detail_pos_range->setText(valid ? QString::number(double(controller->angles[k]), 'g', 6)
+                                             : QStringLiteral("0"));
+    ui->line_detail_pos_deg->setText(
+        QString::number(valid ? positionToDegrees(j, controller->jointPositions[k]) : 0.0, 'f', 2));
+    ui->line_detail_motor_temp->setText(valid ? QString::number(int8_t(controller->temperatures[k]))
+                                              : QStringLiteral("0"));
+    ui->line_vel->setText(valid ? QString::number(controller->currents[k]) : QStringLiteral("0"));
+    ui->line_cur->setText(valid ? QString::number(controller->positionReplySpeeds[k]) : QStringLiteral("0"));
+}
+
+void Widget::pushTactileData()
+{
+    QList<QList<int>> regions;
+    for (uint8_t sensor = 1; sensor <= 7; ++sensor) {
+        const std::vector<uint8_t> record = controller->tactileRecord(sensor);
+        // Last byte first; a finger record holds 16 received bytes, so its
+        // reversed form starts with the 9 bytes that were never sent.
+        const size_t first = sensor <= 5 ? 9 : 0;
+        QList<int> values;
+        for (size_t i = first; i < record.size(); ++i)
+            values.append(int(record[i]));
+        regions.append(values);
+    }
+    PressureDisplayWidget::RobotHandData data;
+    data.thumb = regions[0];
+    data.indexFinger = regions[1];
+    data.middleFinger = regions[2];
+    data.ringFinger = regions[3];
+    data.littleFinger = regions[4];
+    data.palm = regions[5];
+    data.backOfHand = regions[6];
+    pressureView->updateAllPressures(data);
+}
+
+// ---- actions file and action player --------------------------------------
+
+bool Widget::loadActions()
+{
+    const QString path = ActionsFile::defaultPath();
+    const ActionsFile::ReadResult result = ActionsFile::read(path, kJoints);
+    switch (result.status) {
+    case ActionsFile::ReadResult::Missing:
+        LegacyDialogs::warning(this, QStringLiteral("错误"), QStringLiteral("配置文件不存在: ") + path);
+        return false;
+    case ActionsFile::ReadResult::Unreadable:
+        LegacyDialogs::warning(this, QStringLiteral("错误"), QStringLiteral("无法打开配置文件"));
+        return false;
+    case ActionsFile::ReadResult::ParseError:
+        qWarning().noquote() << "JSON parse error:" << result.parseError;
+        return false;
+    case ActionsFile::ReadResult::NotArray:
+        LegacyDialogs::warning(this, QStringLiteral("格式错误"), QStringLiteral("根元素必须是数组"));
+        return false;
+    case ActionsFile::ReadResult::Ok:
+        break;
+    }
+
+    actions.clear();
+    ui->combo_action_player_list->clear();
+    for (QComboBox* combo : ui->combo_tester_action_list) {
+        combo->clear();
+        combo->addItem(QStringLiteral("None"));
+    }
+    for (const ActionsFile::SkippedElement& skipped : result.skipped) {
+        switch (skipped.reason) {
+        case ActionsFile::SkippedElement::NotObject:
+            qWarning().noquote() << "跳过非对象元素";
+            break;
+        case ActionsFile::SkippedElement::NoName:
+            qWarning().noquote() << "动作配置缺少name字段，已跳过";
+            break;
+        case ActionsFile::SkippedElement::MissingKey:
+            LegacyDialogs::warning(this, QStringLiteral("字段缺失"),
+                                   QStringLiteral("动作'%1'缺少字段: %2").arg(skipped.name, skipped.missingKey));
+            break;
+        }
+    }
+    actions = result.actions;
+    if (actions.empty())
+        return false;
+    for (const auto& [name, positions] : actions) {
+        ui->combo_action_player_list->addItem(name);
+        for (QComboBox* combo : ui->combo_tester_action_list)
+            combo->addItem(name);
+    }
+    return true;
+}
+
+void Widget::on_btn_update_actions_clicked()
+{
+    if (loadActions())
+        LegacyDialogs::information(this, QStringLiteral("提示"), QStringLiteral("更新成功"));
+    else
+        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("更新失败"));
+}
+
+void Widget::on_btn_open_action_clicked()
+{
+    // The desktop's own application for the file's type, started without a
+    // shell; nothing is reported, as with the editor it replaces.
+    LegacyDialogs::openLocalFile(ActionsFile::defaultPath());
+}
+
+void Widget::on_btn_action_player_load_clicked()
+{
+    const auto it = actions.find(ui->combo_action_player_list->currentText());
+    if (it == actions.end())
+        return;
+    for (int i = 1; i <= kJoints; ++i) {
+        auto* field = ui->tab_action_player->findChild<QLineEdit*>(QStringLiteral("line_action_player_axis_%1").arg(i));
+        if (field)
+            field->setText(QString::number(it->second[size_t(i - 1)]));
+    }
+}
+
+void Widget::on_btn_action_player_play_clicked()
+{
+    if (!connected)
+        return;
+    std::array<uint16_t, kJoints> values {};
+    for (int i = 1; i <= kJoints; ++i) {
+        auto* field = ui->tab_action_player->findChild<QLineEdit*>(QStringLiteral("line_action_player_axis_%1").arg(i));
+        bool ok = false;
+        const uint value = field ? field->text().toUInt(&ok, 10) : 0;
+        values[size_t(i - 1)] = ok ? uint16_t(value & 0xFFFF) : 0;
+    }
+    for (const auto& [k, axis] : tiles)
+        axis->setPosition(values[size_t(k - 1)]);
+    controller->setAllPositions(values.data());
+}
+
+void Widget::on_btn_action_player_internal_play_clicked()
+{
+    if (!connected)
+        return;
+    controller->playAction(uint8_t(ui->spin_action_player_internal_id->value()));
+}
+
+void Widget::on_btn_save_current_pos_clicked()
+{
+    bool ok = false;
+    const QString name = LegacyDialogs::getText(this, QStringLiteral("输入弹窗"), QStringLiteral("请输入动作名称:"),
+                                                QString(), &ok);
+    if (!ok || name.isEmpty()) {
+        qDebug() << "input nullptr";
+        return;
+    }
+    QJsonObject action;
+    action.insert(QStringLiteral("name"), name);
+    const std::vector<uint16_t> positions = controller->positions();
+    for (int i = 1; i <= kJoints; ++i)
+        action.insert(QStringLiteral("pos_axis_%1").arg(i), int(positions[size_t(i - 1)]));
+    action.insert(QStringLiteral("pos_axis_11"), 0);
+    action.insert(QStringLiteral("pos_axis_12"), 0);
+    // Saves are serialised and replace the file atomically; the window does
+    // not wait for it.
+    ActionsFile::storeAsync(ActionsFile::defaultPath(), action);
+}
+
+// ---- aging tester and step runner ----------------------------------------
+
+uint16_t Widget::torqueFromText(const QString& text)
+{
+    bool ok = false;
+    const ushort t = text.toUShort(&ok, 10);
+    if (!ok)
+        return 0;
+    if (t >= 1024)
+        return 127;
+    return uint16_t(t * 127 / 1000);
+}
+
+void Widget::prepareCompoundValues()
+{
+    speeds.assign(kJoints, kCompoundSpeed);
+    torques.clear();
+    for (int i = 1; i <= kJoints; ++i) {
+        auto* field = ui->tab_2->findChild<QLineEdit*>(QStringLiteral("le_moment_%1").arg(i));
+        torques.push_back(torqueFromText(field ? field->text() : QString()));
+    }
+    compoundValues.clear();
+    for (uint16_t v : speeds)
+        compoundValues.push_back(v);
+    for (uint16_t v : torques)
+        compoundValues.push_back(v);
+}
+
+void Widget::on_check_tester_infinite_repeat_stateChanged(int state)
+{
+    infiniteRepeat = state != Qt::Unchecked;
+}
+
+void Widget::on_check_tester_compound_stateChanged(int arg1)
+{
+    positionControl = arg1 != Qt::Unchecked;
+}
+
+void Widget::on_check_tester_action_check_stateChanged(int arg1)
+{
+    csvLogging = arg1 != Qt::Unchecked;
+}
+
+void Widget::on_btn_tester_start_clicked()
+{
+    if (testerRunning)
+        stopTester();
+    else
+        startTester();
+}
+
+void Widget::joinTester()
+{
+    if (testerThread.joinable())
+        testerThread.join();
+}
+
+void Widget::joinStepLoop()
+{
+    if (loopThread.joinable())
+        loopThread.join();
+}
+
+void Widget::startTester()
+{
+    if (!connected)
+        return;
+    testerSteps.clear();
+    for (QComboBox* combo : ui->combo_tester_action_list) {
+        const QString text = combo->currentText();
+        if (text == QLatin1String("None"))
+            continue;
+        const auto it = actions.find(text);
+        if (it != actions.end())
+            testerSteps.push_back(it->second);
+    }
+    if (testerSteps.empty()) {
+        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("未选择任何动作"));
+        return;
+    }
+    // The previous run was told to stop; it ends without waiting on this
+    // thread, so this join is short. Only then may its stop flag be reset.
+    joinTester();
+
+    if (fileLog->isRunning() && !fileLog->wait(2000))
+        qWarning() << "[Widget] the previous CSV log is still being written";
+    fileLog->reset(true);
+    lastCsvBaseName = corvane::hmi::sanitizeFileComponent(serialNumberText(*controller)) + QLatin1Char('_')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    fileLog->setFileName(lastCsvBaseName);
+    fileLog->start();
+    fileLog->setHeader(csvHeader());
+
+    loggingActive = 1;
+    testerRunning = true;
+    stepIndex = 0;
+    cycleCount = 0;
+    repeatTarget = uint32_t(ui->line_tester_repeat_time->text().toLongLong());
+    prepareCompoundValues();
+    {
+        std::lock_guard<std::mutex> lock(testerMutex);
+        testerStop = false;
+    }
+    intervals.clear();
+    for (size_t i = 0; i < testerSteps.size(); ++i)
+        intervals.append(ui->line_tester_interval[i]->text().toInt());
+
+    const quint64 run = ++testerRun;
+    ++liveTesterLoops; // the thread counts itself out when it returns
+    std::vector<int> waits(intervals.begin(), intervals.end());
+    testerThread = std::thread(&Widget::testerLoop, this, run, testerSteps, std::move(waits), repeatTarget);
+
+    ui->btn_tester_start->setText(QStringLiteral("停止"));
+    ui->auto_tester_action->setEnabled(false);
+    emit send_log_interface(QStringLiteral("测试开始"));
+}
+
+void Widget::testerLoop(quint64 run, std::vector<std::vector<uint16_t>> steps, std::vector<int> waits,
+                        uint32_t target)
+{
+    struct Leave {
+        std::atomic<int>& live;
+        ~Leave() { --live; }
+    } leave {liveTesterLoops};
+    const size_t n = steps.size();
+    size_t j = 0;
+    int k = 0;
+    const auto stopOnGui = [this, run] {
+        QMetaObject::invokeMethod(this, [this, run] { stopTesterRun(run); }, Qt::QueuedConnection);
+    };
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(testerMutex);
+            if (testerStop) {
+                qDebug() << "测试退出";
+                return;
+            }
+        }
+        if (recordedError.load() != 0 || !connected.load()) {
+            emit send_log_interface(
+                QStringLiteral("设备出错或设备断线，测试停止。错误码: %1").arg(recordedError.load()));
+            stopOnGui();
+            return;
+        }
+        if (stepIndex.load() == 0) {
+            if (cycleCount.load() < target || infiniteRepeat.load()) {
+                ++cycleCount;
+            } else {
+                emit send_log_interface(QStringLiteral("执行次数已完成"));
+                stopOnGui();
+                return;
+            }
+        }
+        const uint32_t index = stepIndex.load();
+        const std::vector<uint16_t>& step = steps[index];
+        stepIndex = (index + 1) % uint32_t(n);
+        emit send_all_pos_signal(QList<quint16>(step.begin(), step.end()));
+        if (j == n) {
+            ++k;
+            emit send_tester_count(k);
+            j = 0;
+        }
+        {
+            std::unique_lock<std::mutex> lock(testerMutex);
+            testerWake.wait_for(lock, std::chrono::milliseconds(std::max(0, waits[j])),
+                                [this] { return testerStop; });
+        }
+        ++j;
+    }
+}
+
+void Widget::stopTesterRun(quint64 run)
+{
+    if (run == testerRun)
+        stopTester();
+}
+
+void Widget::stopTester()
+{
+    if (!testerRunning)
+        return;
+    emit send_log_interface(QStringLiteral("测试结束, 共循环测试%1次").arg(cycleCount.load()));
+    testerRunning = false;
+    loggingActive = 0;
+    {
+        std::lock_guard<std::mutex> lock(testerMutex);
+        testerStop = true;
+    }
+    testerWake.notify_all();
+    fileLog->stop();
+    ui->auto_tester_action->setEnabled(true);
+    ui->btn_tester_start->setText(QStringLiteral("开始测试"));
+}
+
+void Widget::send_all_pos_slot(QList<quint16> positions)
+{
+    // A step must name every joint; a shorter one (an action cycle file with
+    // fewer columns) is not sent rather than read past its end.
+    if (positions.size() < kJoints) {
+        qWarning().noquote() << QStringLiteral("[Widget] a step of %1 joint values is not sent; %2 are needed")
+                                    .arg(positions.size())
+                                    .arg(kJoints);
+        return;
+    }
+    std::array<uint16_t, kJoints> values {};
+    for (size_t k = 0; k < values.size(); ++k)
+        values[k] = positions[qsizetype(k)];
+    if (positionControl) {
+        controller->setAllPositions(values.data());
+    } else {
+        if (compoundValues.size() != size_t(2 * kJoints))
+            prepareCompoundValues();
+        std::vector<uint16_t> frame(values.begin(), values.end());
+        for (int v : compoundValues)
+            frame.push_back(uint16_t(v));
+        controller->sendCompoundControl(frame);
+    }
+    targetPositions.assign(values.begin(), values.end());
+    for (const auto& [k, axis] : tiles)
+        axis->setPosition(targetPositions[size_t(k - 1)]);
+}
+
+void Widget::on_auto_tester_action_stateChanged(int arg1)
+{
+    if (arg1 != Qt::Checked)
+        return;
+    ui->check_tester_infinite_repeat->setChecked(false);
+    ui->check_tester_compound->setChecked(false);
+    ui->check_tester_action_check->setChecked(true);
+    ui->line_tester_repeat_time->setText(QStringLiteral("900"));
+
+    const QString serial = serialNumberText(*controller);
+    if (serial.size() < 9)
+        return;
+    const OneClickAction* set = nullptr;
+    if (serial.at(8) == QLatin1Char('W'))
+        set = kLeftSet;
+    else if (serial.at(8) == QLatin1Char('X'))
+        set = kRightSet;
+    else
+        return;
+    for (int i = 0; i < 3; ++i)
+        actions[QString::fromUtf8(set[i].name)] = std::vector<uint16_t>(set[i].positions.begin(), set[i].positions.end());
+    // Merge, fist, merge, open.
+    const int order[4] = {0, 1, 0, 2};
+    for (int c = 0; c < 4; ++c) {
+        QComboBox* combo = ui->combo_tester_action_list[c];
+        combo->addItem(QString::fromUtf8(set[order[c]].name));
+        combo->setCurrentIndex(combo->count() - 1);
+    }
+}
+
+void Widget::recv_log_clicked(QString s)
+{
+    ui->text_tester_log->append(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HH-mm-ss"))
+                                + QStringLiteral(": ") + s);
+}
+
+void Widget::recv_tester_count(int n)
+{
+    ui->label_count->setText(QString::number(n));
+}
+
+void Widget::on_btn_teseter_clear_log_clicked()
+{
+    ui->text_tester_log->clear();
+}
+
+void Widget::on_btn_tester_save_log_clicked()
+{
+    const QString path = LegacyDialogs::getSaveFileName(this, QCoreApplication::translate("Widget", "保存日志文件"),
+                                                        QString(),
+                                                        QCoreApplication::translate("Widget", "Text Files (*.txt);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("无法打开文件进行保存"));
+        return;
+    }
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    out << ui->text_tester_log->toPlainText();
+    out.flush();
+    file.close();
+    // A write that did not reach the file is not reported as saved.
+    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("无法打开文件进行保存"));
+        return;
+    }
+    LegacyDialogs::information(this, QStringLiteral("提示"), QStringLiteral("日志保存成功"));
+}
+
+void Widget::recvTesterDataClicked(TestActionArguments data)
+{
+    positionControl = true;
+    if (data.positions.empty())
+        return;
+    // One step loop at a time: the one running is stopped and waited for
+    // (it never waits on this thread) before the new one starts.
+    {
+        std::lock_guard<std::mutex> lock(loopMutex);
+        loopStop = true;
+    }
+    loopWake.notify_all();
+    joinStepLoop();
+    {
+        std::lock_guard<std::mutex> lock(loopMutex);
+        loopStop = false;
+    }
+    loopRunning = true;
+    loopThread = std::thread(&Widget::stepLoop, this, std::move(data));
+}
+
+void Widget::stepLoop(TestActionArguments data)
+{
+    const size_t n = data.positions.size();
+    // The page's loop count and endless flag are honoured; a count the page
+    // could not make positive plays the ten passes of the window's own limit.
+    const int limit = data.infinite ? 0 : (data.loopCount > 0 ? data.loopCount : kStepLoopDefaultPasses);
+    size_t i = 0;
+    int passes = 0;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(loopMutex);
+            if (loopStop || !connected.load())
+                break;
+        }
+        const std::vector<uint16_t>& step = data.positions[i];
+        emit send_all_pos_signal(QList<quint16>(step.begin(), step.end()));
+        const int wait = i < data.stepTimesMs.size() ? data.stepTimesMs[i] : 0;
+        {
+            std::unique_lock<std::mutex> lock(loopMutex);
+            loopWake.wait_for(lock, std::chrono::milliseconds(std::max(0, wait)), [this] { return loopStop; });
+        }
+        if (i + 1 == n)
+            ++passes;
+        i = (i + 1) % n;
+        if (limit > 0 && passes >= limit)
+            break;
+    }
+    loopRunning = false;
+}
+
+void Widget::recvTesterStopClicked()
+{
+    {
+        std::lock_guard<std::mutex> lock(loopMutex);
+        loopStop = true;
+    }
+    loopWake.notify_all();
+}
