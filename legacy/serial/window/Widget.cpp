@@ -694,8 +694,15 @@ void Widget::startTester()
     // thread, so this join is short. Only then may its stop flag be reset.
     joinTester();
 
-    if (fileLog->isRunning() && !fileLog->wait(2000))
-        qWarning() << "[Widget] the previous CSV log is still being written";
+    if (fileLog->isRunning()) {
+        // The last run's rows are still being written: leave that writer to
+        // finish on its own rather than wait for the disk here.
+        FileLog* previous = fileLog;
+        connect(previous, &QThread::finished, previous, &QObject::deleteLater);
+        if (previous->isFinished())
+            previous->deleteLater();
+        fileLog = new FileLog(nullptr);
+    }
     fileLog->reset(true);
     lastCsvBaseName = corvane::hmi::sanitizeFileComponent(serialNumberText(*controller)) + QLatin1Char('_')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
