@@ -137,6 +137,7 @@ CorvMainWindow::~CorvMainWindow()
     // library first.
     if (debug_backend_ && !debug_backend_->endFirmwareUpdate(kFirmwareEndWaitMs))
         qWarning() << "[CorvMainWindow] firmware update still running at shutdown";
+    stopHandTasks();
     if (pollManager_) {
         // Take the hand away from the worker first; this returns once no call
         // into it is running.
@@ -603,9 +604,20 @@ void CorvMainWindow::refreshEnableState()
     }
 }
 
+void CorvMainWindow::stopHandTasks()
+{
+    // A test task calls the hand from a pool thread: it is stopped and waited
+    // for before the link may close, and the test forgets the hand.
+    if (main_resistance_backend_) {
+        main_resistance_backend_->cancelAndWait();
+        main_resistance_backend_->clearHands();
+    }
+}
+
 void CorvMainWindow::onDisconnectRequested()
 {
     qDebug() << "[CorvMainWindow] onDisconnectRequested";
+    stopHandTasks();
     resetUiSdkOnly();
     // The link closes right after this signal: an engineering firmware update
     // still inside the library is asked to end and must have returned.
@@ -637,6 +649,7 @@ void CorvMainWindow::resetUiSdkOnly()
 void CorvMainWindow::onPollFailed()
 {
     qDebug() << "[CorvMainWindow] onPollFailed: consecutive failures threshold reached, disconnecting";
+    stopHandTasks();
     if (ConnectionBackend* connection = connection_backend()) {
         connection->requestDisconnect();
         connection->setConnectionState(false);
@@ -686,6 +699,7 @@ void CorvMainWindow::reconnectAfterOta()
     ConnectionBackend* connection = connection_backend();
     if (!connection)
         return;
+    stopHandTasks();
     connection->requestDisconnect();
     connection->closePhysicalConnection();
     QPointer<ConnectionBackend> guard(connection);
@@ -966,6 +980,7 @@ void CorvMainWindow::onMainPageResistanceTestRequested()
             pollManager_->pausePolling();
         test->setRightHand(right);
         test->setPrivateHand(priv);
+        test->setKM4UHand(nullptr, 10);
     }
     test->setVisible(true);
     // Made after the popup became visible: only its closing reaches the

@@ -155,6 +155,7 @@ private:
     void onAllAxisSetCompleted(const std::vector<uint16_t>& feedback);
     void onPressurePollToggled(bool active);
     void onResistanceVisibleChanged();
+    void stopHandTasks();
     void onOtaSucceeded();
     void onOtaResume();
     void reconnectAfterOta();

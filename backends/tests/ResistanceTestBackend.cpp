@@ -1,10 +1,95 @@
 #include "backends/tests/ResistanceTestBackend.h"
 
+#include "backends/tests/ResistanceTestEngine.h"
+#include "backends/tests/ResistanceTestEngineKM4U.h"
+
+#include "kaldor/kaldor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QThreadPool>
+#include <QVariantMap>
+
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
 namespace corvane::hmi {
+
+namespace sdk = corvane::kaldor;
+
+// Shared by the backend and its pool task: the task marks itself done as its
+// very last step; a cancel wakes the engine's waits.
+struct ResistanceTestBackend::TaskState {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+
+    void markDone()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        cv.notify_all();
+    }
+    void wake() { cv.notify_all(); }
+    bool isDone()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return done;
+    }
+};
+
+namespace {
+
+struct Twenty {
+    const char* key;
+    int joint;
+};
+
+// Entries 0..19 of the twenty-joint layout.
+constexpr Twenty kTwentyLayout[20] = {
+    {"case1", 2},  {"case1", 6},  {"case1", 10}, {"case1", 14}, {"case2", 3},  {"case2", 4},  {"case2", 7},
+    {"case2", 8},  {"case2", 11}, {"case2", 12}, {"case2", 15}, {"case2", 16}, {"case3", 1},  {"case3", 5},
+    {"case3", 9},  {"case3", 13}, {"case4", 17}, {"case4", 18}, {"case4", 19}, {"case4", 20},
+};
+
+bool parseNumber(const char* begin, const char* end, double& out)
+{
+    const auto [ptr, ec] = std::from_chars(begin, end, out);
+    if (ec == std::errc() && ptr == end)
+        return true;
+    // Slow path for what the fast one does not take (blanks, a leading '+').
+    bool ok = false;
+    out = QByteArray(begin, int(end - begin)).toDouble(&ok);
+    return ok;
+}
+
+QVariantList toVariantList(const QVector<double>& v)
+{
+    QVariantList out;
+    out.reserve(v.size());
+    for (double d : v)
+        out.append(d);
+    return out;
+}
+
+} // namespace
 
 ResistanceTestBackend::ResistanceTestBackend(QObject* parent)
     : QObject(parent)
 {
+    buildLayout(jointCount_);
+}
+
+ResistanceTestBackend::~ResistanceTestBackend()
+{
+    cancelAndWait();
 }
 
 void ResistanceTestBackend::setVisible(bool visible)
@@ -15,18 +100,377 @@ void ResistanceTestBackend::setVisible(bool visible)
     emit visibleChanged();
 }
 
-void ResistanceTestBackend::setPrivateHand(corvane::kaldor::PrivateKaldor* hand)
+void ResistanceTestBackend::setPrivateHand(sdk::PrivateKaldor* hand)
 {
     privateHand_ = hand;
-    km4Hand_ = nullptr;
-    jointCount_ = 10;
 }
 
-void ResistanceTestBackend::setKM4UHand(corvane::kaldor::KaldorM4* hand, int jointCount)
+void ResistanceTestBackend::setKM4UHand(sdk::KaldorM4* hand, int jointCount)
 {
     km4Hand_ = hand;
-    privateHand_ = nullptr;
     jointCount_ = jointCount;
+    buildLayout(jointCount);
+    emit chartModelsChanged();
+}
+
+void ResistanceTestBackend::clearHands()
+{
+    privateHand_ = nullptr;
+    km4Hand_ = nullptr;
+}
+
+void ResistanceTestBackend::buildLayout(int jointCount)
+{
+    chartModels_.clear();
+    chartFiles_.clear();
+    for (int i = 0; i < kChartCount; ++i) {
+        QString title;
+        if (jointCount == 20) {
+            const Twenty& e = kTwentyLayout[i];
+            title = tr("关节%1 — %2").arg(e.joint).arg(QLatin1String(e.key));
+            chartFiles_ << QStringLiteral("%1_joint_%2.csv").arg(QLatin1String(e.key)).arg(e.joint);
+        } else {
+            const int joint = i / 2 + 1;
+            const bool slow = i % 2 == 0;
+            title = (slow ? tr("关节%1 — 慢速") : tr("关节%1 — 快速")).arg(joint);
+            chartFiles_ << QStringLiteral("joint_%1_%2.csv").arg(joint).arg(slow ? "slow" : "fast");
+        }
+        QVariantMap entry;
+        entry.insert(QStringLiteral("title"), title);
+        entry.insert(QStringLiteral("tMs"), QVariantList());
+        entry.insert(QStringLiteral("fbPos"), QVariantList());
+        entry.insert(QStringLiteral("cmdPos"), QVariantList());
+        chartModels_.append(entry);
+    }
+}
+
+QString ResistanceTestBackend::chartFileName(int entry) const
+{
+    return chartFiles_.value(entry);
+}
+
+void ResistanceTestBackend::setRunning(bool running)
+{
+    if (running == running_)
+        return;
+    running_ = running;
+    emit runningChanged();
+}
+
+void ResistanceTestBackend::setProgress(int value)
+{
+    value = std::clamp(value, 0, 100);
+    if (value == progressValue_)
+        return;
+    progressValue_ = value;
+    emit progressValueChanged();
+}
+
+void ResistanceTestBackend::appendLog(const QString& line)
+{
+    if (!logText_.isEmpty())
+        logText_ += QLatin1Char('\n');
+    logText_ += line;
+    emit logTextChanged();
+}
+
+bool ResistanceTestBackend::taskActive() const
+{
+    return task_ && !task_->isDone();
+}
+
+std::function<void(std::chrono::milliseconds)> ResistanceTestBackend::engineSleep() const
+{
+    if (engineSleepForTest)
+        return engineSleepForTest;
+    // A real wait that a cancel ends early, so a disconnect waits for one
+    // hand call at most rather than a whole one-second settle.
+    std::shared_ptr<TaskState> task = task_;
+    const std::atomic_bool* cancel = &cancel_;
+    return [task, cancel](std::chrono::milliseconds ms) {
+        std::unique_lock<std::mutex> lock(task->mutex);
+        task->cv.wait_for(lock, ms, [cancel] { return cancel->load(); });
+    };
+}
+
+void ResistanceTestBackend::cancelTest()
+{
+    cancel_.store(true);
+    if (task_)
+        task_->wake();
+}
+
+void ResistanceTestBackend::cancelAndWait()
+{
+    if (!task_)
+        return;
+    cancelTest();
+    std::unique_lock<std::mutex> lock(task_->mutex);
+    task_->cv.wait(lock, [this] { return task_->done; });
+}
+
+void ResistanceTestBackend::startTest()
+{
+    const bool twenty = jointCount_ == 20;
+    if ((twenty && !km4Hand_) || (!twenty && !privateHand_)) {
+        appendLog(tr("[错误] 无设备句柄"));
+        return;
+    }
+    if (running_) {
+        appendLog(tr("[提示] 测试正在进行"));
+        return;
+    }
+
+    cancel_.store(true); // a stale task (if any) must see a stop first
+    if (task_ && !task_->isDone())
+        cancelAndWait();
+    cancel_.store(false);
+    setRunning(true);
+    setProgress(0);
+    logText_.clear();
+    emit logTextChanged();
+
+    const QString folder = twenty ? ResistanceTestEngineKM4U::makeOutputDir(km4Hand_)
+                                  : ResistanceTestEngine::makeOutputDir(privateHand_);
+    QDir().mkpath(folder);
+    outputDir_ = folder;
+    emit outputDirChanged();
+    appendLog(tr("[信息] 输出目录: %1").arg(folder));
+
+    task_ = std::make_shared<TaskState>();
+    auto post = [this](std::function<void()> work) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    };
+    // Only changes of the percentage are posted: the engine reports every step.
+    auto lastProgress = std::make_shared<int>(-1);
+    auto onLog = [post, this](const QString& line) { post([this, line] { appendLog(line); }); };
+    auto onProgress = [post, lastProgress, this](int p) {
+        if (p == *lastProgress)
+            return;
+        *lastProgress = p;
+        post([this, p] { setProgress(p); });
+    };
+    auto onFileWritten = [post, this, folder] { post([this, folder] { reloadCharts(folder); }); };
+    const QString source = twenty ? tr("阻力测试(KM4_M)") : tr("阻力测试");
+    auto onError = [post, this, source](const QString& message) {
+        post([this, source, message] { emit errorOccurred(source, message); });
+    };
+
+    bool intervalCached = false;
+    int cached = 0;
+    std::function<void()> body;
+    if (twenty) {
+        emit requestPausePolling();
+        sdk::KaldorM4* hand = km4Hand_;
+        try {
+            cached = hand->GetRequestInterval();
+            intervalCached = true;
+        } catch (const std::exception& e) {
+            appendLog(tr("[警告] 读取请求间隔失败: %1").arg(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            appendLog(tr("[警告] 读取请求间隔失败: %1").arg(tr("未知异常")));
+        }
+        // Without the old value the interval is left alone: it could not be
+        // put back afterwards.
+        if (intervalCached) {
+            try {
+                hand->SetRequestInterval(0);
+            } catch (const std::exception& e) {
+                appendLog(tr("[警告] 设置请求间隔失败: %1").arg(QString::fromLocal8Bit(e.what())));
+            } catch (...) {
+                appendLog(tr("[警告] 设置请求间隔失败: %1").arg(tr("未知异常")));
+            }
+            appendLog(tr("[信息] 已缓存请求间隔 %1ms，临时设为 0ms").arg(cached));
+        }
+        auto engine = std::make_shared<ResistanceTestEngineKM4U>();
+        engine->hand = hand;
+        engine->rightHand = rightHand_;
+        engine->outputDir = folder;
+        engine->cancelFlag = &cancel_;
+        engine->onLog = onLog;
+        engine->onProgress = onProgress;
+        engine->onFileWritten = onFileWritten;
+        engine->onError = onError;
+        engine->now = engineNowForTest;
+        engine->sleepFor = engineSleep();
+        body = [engine] { engine->run(); };
+    } else {
+        auto engine = std::make_shared<ResistanceTestEngine>();
+        engine->hand = privateHand_;
+        engine->rightHand = rightHand_;
+        engine->outputDir = folder;
+        engine->cancelFlag = &cancel_;
+        engine->onLog = onLog;
+        engine->onProgress = onProgress;
+        engine->onFileWritten = onFileWritten;
+        engine->onError = onError;
+        engine->now = engineNowForTest;
+        engine->sleepFor = engineSleep();
+        body = [engine] { engine->run(); };
+    }
+
+    std::shared_ptr<TaskState> task = task_;
+    QThreadPool::globalInstance()->start([this, task, body, post, onError, onLog, folder, twenty, intervalCached,
+                                          cached] {
+        try {
+            body();
+        } catch (...) {
+            // The engines handle standard exceptions; anything else a closed
+            // library may throw still ends the run the ordinary way.
+            const QString message = QStringLiteral("[异常] ") + tr("未知异常");
+            onLog(message);
+            onError(message);
+        }
+        post([this, folder, twenty, intervalCached, cached] { finishRun(folder, twenty, intervalCached, cached); });
+        task->markDone();
+    });
+}
+
+void ResistanceTestBackend::finishRun(const QString& folder, bool twentyJoint, bool intervalCached,
+                                      int cachedInterval)
+{
+    setProgress(100);
+    appendLog(tr("[完成] 线程结束"));
+    setRunning(false);
+    reloadCharts(folder);
+    if (twentyJoint && intervalCached && km4Hand_) {
+        try {
+            km4Hand_->SetRequestInterval(cachedInterval);
+            appendLog(tr("[信息] 已恢复请求间隔 %1ms").arg(cachedInterval));
+        } catch (const std::exception& e) {
+            appendLog(tr("[警告] 设置请求间隔失败: %1").arg(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            appendLog(tr("[警告] 设置请求间隔失败: %1").arg(tr("未知异常")));
+        }
+    }
+    emit testFinished();
+    if (twentyJoint)
+        emit requestResumePolling();
+}
+
+void ResistanceTestBackend::loadFolder(const QString& dir)
+{
+    if (dir.isEmpty())
+        return;
+    int found = 0;
+    for (const QString& name : std::as_const(chartFiles_)) {
+        if (QFileInfo::exists(dir + QLatin1Char('/') + name))
+            ++found;
+    }
+    outputDir_ = QDir::cleanPath(dir);
+    emit outputDirChanged();
+    reloadCharts(outputDir_);
+    appendLog(tr("[信息] 已从本地文件夹加载曲线: %1（检测到 %2 个 CSV 文件）").arg(outputDir_).arg(found));
+}
+
+void ResistanceTestBackend::reloadCharts(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QString tKey = QStringLiteral("tMs");
+    const QString fbKey = QStringLiteral("fbPos");
+    const QString cmdKey = QStringLiteral("cmdPos");
+    for (int i = 0; i < chartModels_.size(); ++i) {
+        QVariantMap entry = chartModels_.at(i).toMap();
+        QVector<double> t, fb, cmd;
+        if (readResistanceCsv(folder + QLatin1Char('/') + chartFiles_.value(i), t, fb, cmd)) {
+            decimateSeries(t, fb, cmd);
+            entry.insert(tKey, toVariantList(t));
+            entry.insert(fbKey, toVariantList(fb));
+            entry.insert(cmdKey, toVariantList(cmd));
+        } else {
+            entry.insert(tKey, QVariantList());
+            entry.insert(fbKey, QVariantList());
+            entry.insert(cmdKey, QVariantList());
+        }
+        chartModels_[i] = entry;
+    }
+    emit chartModelsChanged();
+}
+
+bool ResistanceTestBackend::readResistanceCsv(const QString& path, QVector<double>& tMs, QVector<double>& fbPos,
+                                              QVector<double>& cmdPos)
+{
+    tMs.clear();
+    fbPos.clear();
+    cmdPos.clear();
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray data = file.readAll();
+    if (data.isEmpty())
+        return false;
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    // The first line is a header, whatever it holds.
+    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+    p = nl ? nl + 1 : end;
+    const qsizetype estimate = data.size() / 24;
+    tMs.reserve(estimate);
+    fbPos.reserve(estimate);
+    cmdPos.reserve(estimate);
+    while (p < end) {
+        nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        const char* lineEnd = nl ? nl : end;
+        if (lineEnd > p) {
+            // Fields 0, 3 and 4; a line needs at least five fields.
+            const char* fieldStart[5] = {};
+            const char* fieldEnd[5] = {};
+            int field = 0;
+            const char* s = p;
+            while (field < 5) {
+                const char* comma = static_cast<const char*>(memchr(s, ',', size_t(lineEnd - s)));
+                fieldStart[field] = s;
+                fieldEnd[field] = comma ? comma : lineEnd;
+                ++field;
+                if (!comma)
+                    break;
+                s = comma + 1;
+            }
+            double t = 0, cmd = 0, fb = 0;
+            if (field == 5 && parseNumber(fieldStart[0], fieldEnd[0], t)
+                && parseNumber(fieldStart[3], fieldEnd[3], cmd) && parseNumber(fieldStart[4], fieldEnd[4], fb)) {
+                tMs.append(t);
+                fbPos.append(fb);
+                cmdPos.append(cmd);
+            }
+        }
+        p = nl ? nl + 1 : end;
+    }
+    return !tMs.isEmpty();
+}
+
+void ResistanceTestBackend::decimateSeries(QVector<double>& tMs, QVector<double>& fbPos, QVector<double>& cmdPos,
+                                           int limit)
+{
+    const qsizetype n = tMs.size();
+    if (n == 0) {
+        fbPos.clear();
+        cmdPos.clear();
+        return;
+    }
+    if (n <= limit || limit < 3)
+        return;
+    const qsizetype step = static_cast<qsizetype>(std::ceil(double(n) / double(limit)));
+    QVector<double> t, b, c;
+    t.reserve(n / step + 2);
+    b.reserve(n / step + 2);
+    c.reserve(n / step + 2);
+    for (qsizetype i = 0; i < n; i += step) {
+        t.append(tMs[i]);
+        b.append(fbPos[i]);
+        c.append(cmdPos[i]);
+    }
+    const double lastKept = t.last();
+    const double last = tMs[n - 1];
+    if (lastKept != last || std::isnan(lastKept) || std::isnan(last)) {
+        t.append(last);
+        b.append(fbPos[n - 1]);
+        c.append(cmdPos[n - 1]);
+    }
+    tMs = std::move(t);
+    fbPos = std::move(b);
+    cmdPos = std::move(c);
 }
 
 } // namespace corvane::hmi

@@ -1,7 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
 #include <QtQml/qqmlregistration.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 
 namespace corvane::kaldor {
 class KaldorM4;
@@ -10,22 +18,38 @@ class PrivateKaldor;
 
 namespace corvane::hmi {
 
-// Model of the main page's resistance test popup. The engineering window
-// hands it the hand (the private interface for the 10-joint test, the
-// 20-joint product class for the other), pauses polling and shows it; the
-// popup's closing resumes polling.
+// Model of the joint resistance test. The engineering window hands it the
+// hand (the private interface for the ten-joint test, the twenty-joint
+// product class for the other) and shows its window; the backend runs one
+// test engine at a time on the global thread pool, turns the engine's
+// callbacks into property changes on the UI thread, keeps the test log and
+// twenty chart models filled from the CSV files of a run folder.
 class ResistanceTestBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool visible READ isVisible WRITE setVisible NOTIFY visibleChanged)
     Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
+    Q_PROPERTY(int progressValue READ progressValue NOTIFY progressValueChanged)
+    Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
+    Q_PROPERTY(QString outputDir READ outputDir NOTIFY outputDirChanged)
+    Q_PROPERTY(bool visible READ isVisible WRITE setVisible NOTIFY visibleChanged)
+    Q_PROPERTY(QVariantList chartModels READ chartModels NOTIFY chartModelsChanged)
 
 public:
-    explicit ResistanceTestBackend(QObject* parent = nullptr);
+    static constexpr int kChartCount = 20;
+    static constexpr int kMaxChartPoints = 12000;
 
+    explicit ResistanceTestBackend(QObject* parent = nullptr);
+    // Cancels a running test and waits for its task: the engine holds the
+    // hand and posts to this object until it returns.
+    ~ResistanceTestBackend() override;
+
+    bool isRunning() const { return running_; }
+    int progressValue() const { return progressValue_; }
+    QString logText() const { return logText_; }
+    QString outputDir() const { return outputDir_; }
     bool isVisible() const { return visible_; }
     void setVisible(bool visible);
-    bool isRunning() const { return running_; }
+    QVariantList chartModels() const { return chartModels_; }
 
     void setPrivateHand(corvane::kaldor::PrivateKaldor* hand);
     void setKM4UHand(corvane::kaldor::KaldorM4* hand, int jointCount);
@@ -36,20 +60,71 @@ public:
     int jointCount() const { return jointCount_; }
     bool rightHand() const { return rightHand_; }
 
+    Q_INVOKABLE void startTest();
+    Q_INVOKABLE void cancelTest();
+    Q_INVOKABLE void loadFolder(const QString& dir);
+
+    // Before the link closes: asks a running test to stop and returns once
+    // its task no longer calls the hand. The engine polls the flag before
+    // every hand call and its waits end early on it, so this is short.
+    void cancelAndWait();
+    // Forgets both hands (after the link closed under them).
+    void clearHands();
+    // True while an engine task has not returned yet.
+    bool taskActive() const;
+
+    void appendLog(const QString& line);
+    void reloadCharts(const QString& folder);
+    // Chart file of entry i in the current layout.
+    QString chartFileName(int entry) const;
+
+    // Columns 0 (time), 4 (fed back) and 3 (commanded) of a sweep file; false
+    // when the file is missing, unreadable, empty or gave no row.
+    static bool readResistanceCsv(const QString& path, QVector<double>& tMs, QVector<double>& fbPos,
+                                  QVector<double>& cmdPos);
+    // Keeps every step-th point (step = ceil(n / limit)) and the last one.
+    static void decimateSeries(QVector<double>& tMs, QVector<double>& fbPos, QVector<double>& cmdPos,
+                               int limit = kMaxChartPoints);
+
+    // Test-only seam: the clock and sleep given to the engines. Unset, the
+    // steady clock and a sleep that a cancel cuts short.
+    std::function<std::chrono::steady_clock::time_point()> engineNowForTest;
+    std::function<void(std::chrono::milliseconds)> engineSleepForTest;
+
 signals:
+    void runningChanged();
+    void progressValueChanged();
+    void logTextChanged();
+    void outputDirChanged();
+    void visibleChanged();
+    void chartModelsChanged();
+    void testFinished();
+    void errorOccurred(QString source, QString message);
     void requestPausePolling();
     void requestResumePolling();
-    void visibleChanged();
-    void runningChanged();
-    void errorOccurred(QString source, QString message);
 
 private:
-    bool visible_ = false;
-    bool running_ = false;
-    bool rightHand_ = true;
-    int jointCount_ = 10;
+    struct TaskState;
+
+    void buildLayout(int jointCount);
+    void setRunning(bool running);
+    void setProgress(int value);
+    void finishRun(const QString& folder, bool twentyJoint, bool intervalCached, int cachedInterval);
+    std::function<void(std::chrono::milliseconds)> engineSleep() const;
+
     corvane::kaldor::PrivateKaldor* privateHand_ = nullptr;
     corvane::kaldor::KaldorM4* km4Hand_ = nullptr;
+    int jointCount_ = 0;
+    bool rightHand_ = true;
+    bool running_ = false;
+    bool visible_ = false;
+    int progressValue_ = 0;
+    QString logText_;
+    QString outputDir_;
+    std::atomic_bool cancel_{false};
+    QVariantList chartModels_;
+    QStringList chartFiles_;
+    std::shared_ptr<TaskState> task_;
 };
 
 } // namespace corvane::hmi

@@ -35,8 +35,9 @@ struct ResistanceTestEngine {
     std::function<void()> onFileWritten;
     std::function<void(const QString&)> onError;
 
-    // Test-only seam: the clock and the sleep of the run. Unset, the steady
-    // clock and a real sleep are used.
+    // The clock and the sleep of the run. Unset, the steady clock and a real
+    // sleep are used; the backend gives a sleep that a cancel cuts short,
+    // tests a clock that only the sleeps move.
     std::function<Clock::time_point()> now;
     std::function<void(std::chrono::milliseconds)> sleepFor;
 

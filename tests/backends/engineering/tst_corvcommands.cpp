@@ -8,6 +8,7 @@
 #include "backends/tests/CalibrationBackend.h"
 #include "backends/tests/ResistanceTestBackend.h"
 
+#include <QDir>
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -307,6 +308,20 @@ void TstCorvCommands::resistanceTest()
         QCOMPARE(resumes.count(), 1);
         QVERIFY(polls->isPollTimerActive());
     }
+
+    // A disconnect while a test runs stops the test and waits for its task
+    // before the link closes; the test then holds no hand.
+    emit page_->resistanceTestRequestedSignal();
+    test->startTest();
+    QVERIFY(test->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(test->logText().contains(QStringLiteral("已置位")), 30000);
+    emit connection_->sliderConnectionChangedByUser(false);
+    QVERIFY(!test->taskActive());
+    QVERIFY(!test->privateHand());
+    QTRY_VERIFY(!test->isRunning());
+    test->startTest();
+    QCOMPARE(test->logText().section(QLatin1Char('\n'), -1), QStringLiteral("[错误] 无设备句柄"));
+    QDir(test->outputDir()).removeRecursively();
 }
 
 QTEST_MAIN(TstCorvCommands)

@@ -1,0 +1,472 @@
+// The resistance test backend: refusals, the order in which the engine's
+// queued log, progress, chart reloads and the finishing step arrive, the
+// twenty-joint request interval cached and restored (guarded), thinning as a
+// table, CSV reading and folder loading in both layouts, and destruction
+// while a test runs (meant for the sanitizer build too).
+#include "backends/tests/ResistanceTestBackend.h"
+
+#include "kaldor/SimControl.h"
+#include "kaldor/kaldor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTranslator>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace corvane::hmi;
+namespace sdk = corvane::kaldor;
+namespace sim = corvane::kaldor::sim;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A clock that only the engine's sleeps move (touched by the pool thread only).
+struct FakeTime {
+    std::shared_ptr<std::atomic<long long>> ns = std::make_shared<std::atomic<long long>>(0);
+    void install(ResistanceTestBackend& b, sdk::Kaldor& hand)
+    {
+        sim::useManualClock(hand);
+        auto n = ns;
+        sdk::Kaldor* h = &hand;
+        b.engineNowForTest = [n] { return Clock::time_point(std::chrono::hours(7)) + std::chrono::nanoseconds(n->load()); };
+        b.engineSleepForTest = [n, h](std::chrono::milliseconds ms) {
+            *n += std::chrono::nanoseconds(ms).count();
+            sim::advanceClock(*h, int(ms.count()));
+        };
+    }
+};
+
+QStringList lines(const QString& text)
+{
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QList<double> numbers(const QVariant& v)
+{
+    QList<double> out;
+    for (const QVariant& x : v.toList())
+        out << x.toDouble();
+    return out;
+}
+
+int seriesSize(const ResistanceTestBackend& b, int entry)
+{
+    return b.chartModels().at(entry).toMap().value(QStringLiteral("tMs")).toList().size();
+}
+
+} // namespace
+
+class TstResistanceTestBackend : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { sim::reset(); }
+    void cleanupTestCase() { QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively(); }
+
+    void initialLayouts();
+    void refusals_data();
+    void refusals();
+    void tenJointRunOrderAndCharts();
+    void twentyJointInterval_data();
+    void twentyJointInterval();
+    void decimate_data();
+    void decimate();
+    void readsAndLoadsFolder();
+    void destructionMidRun();
+    void nonStandardThrowStillFinishes();
+    void englishTexts();
+};
+
+void TstResistanceTestBackend::initialLayouts()
+{
+    ResistanceTestBackend b;
+    QCOMPARE(b.chartModels().size(), 20);
+    QCOMPARE(b.chartModels().at(0).toMap().value("title").toString(), QStringLiteral("关节1 — 慢速"));
+    QCOMPARE(b.chartModels().at(19).toMap().value("title").toString(), QStringLiteral("关节10 — 快速"));
+    QCOMPARE(b.chartFileName(13), QStringLiteral("joint_7_fast.csv"));
+    QSignalSpy charts(&b, &ResistanceTestBackend::chartModelsChanged);
+    b.setKM4UHand(nullptr, 20);
+    QCOMPARE(charts.count(), 1);
+    QStringList files;
+    for (int i = 0; i < 20; ++i)
+        files << b.chartFileName(i);
+    QCOMPARE(files.mid(0, 5), QStringList({"case1_joint_2.csv", "case1_joint_6.csv", "case1_joint_10.csv",
+                                           "case1_joint_14.csv", "case2_joint_3.csv"}));
+    QCOMPARE(files.mid(11, 6), QStringList({"case2_joint_16.csv", "case3_joint_1.csv", "case3_joint_5.csv",
+                                            "case3_joint_9.csv", "case3_joint_13.csv", "case4_joint_17.csv"}));
+    QCOMPARE(b.chartModels().at(12).toMap().value("title").toString(), QStringLiteral("关节1 — case3"));
+    // Any other count rebuilds the ten-joint layout.
+    b.setKM4UHand(nullptr, 10);
+    QCOMPARE(b.chartFileName(0), QStringLiteral("joint_1_slow.csv"));
+    QCOMPARE(charts.count(), 2);
+}
+
+void TstResistanceTestBackend::refusals_data()
+{
+    QTest::addColumn<int>("jointCount");
+    QTest::addColumn<bool>("giveTenJointHand");
+    QTest::addColumn<bool>("giveTwentyJointHand");
+    QTest::newRow("20 joints without the twenty-joint hand") << 20 << true << false;
+    QTest::newRow("10 joints without the private hand") << 10 << false << true;
+    QTest::newRow("no count given, no hand") << 0 << false << false;
+}
+
+void TstResistanceTestBackend::refusals()
+{
+    QFETCH(int, jointCount);
+    QFETCH(bool, giveTenJointHand);
+    QFETCH(bool, giveTwentyJointHand);
+    auto m1 = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    auto m4 = sdk::KaldorM4::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(1), "h", 1);
+    ResistanceTestBackend b;
+    if (giveTenJointHand)
+        b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(m1.get()));
+    b.setKM4UHand(giveTwentyJointHand ? m4.get() : nullptr, jointCount);
+    QSignalSpy running(&b, &ResistanceTestBackend::runningChanged);
+    QSignalSpy folder(&b, &ResistanceTestBackend::outputDirChanged);
+    sim::clearJournal();
+    b.startTest();
+    QCOMPARE(b.logText(), QStringLiteral("[错误] 无设备句柄"));
+    QVERIFY(!b.isRunning());
+    QCOMPARE(running.count(), 0);
+    QCOMPARE(folder.count(), 0);
+    QVERIFY(b.outputDir().isEmpty());
+    QVERIFY(sim::journal().empty());
+}
+
+void TstResistanceTestBackend::tenJointRunOrderAndCharts()
+{
+    auto hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    ResistanceTestBackend b;
+    FakeTime time;
+    time.install(b, *hand);
+    b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
+    b.setKM4UHand(nullptr, 10);
+
+    QStringList events;
+    connect(&b, &ResistanceTestBackend::logTextChanged, this,
+            [&] { events << QStringLiteral("log:") + b.logText().section(QLatin1Char('\n'), -1); });
+    connect(&b, &ResistanceTestBackend::progressValueChanged, this,
+            [&] { events << QStringLiteral("progress:%1").arg(b.progressValue()); });
+    connect(&b, &ResistanceTestBackend::chartModelsChanged, this, [&] { events << QStringLiteral("charts"); });
+    connect(&b, &ResistanceTestBackend::runningChanged, this,
+            [&] { events << QStringLiteral("running:%1").arg(b.isRunning()); });
+    connect(&b, &ResistanceTestBackend::testFinished, this, [&] { events << QStringLiteral("finished"); });
+    QSignalSpy pauses(&b, &ResistanceTestBackend::requestPausePolling);
+    QSignalSpy resumes(&b, &ResistanceTestBackend::requestResumePolling);
+
+    b.cancelTest(); // idle: only the flag, which the next start clears
+    QVERIFY(events.isEmpty());
+    b.startTest();
+    QVERIFY(b.isRunning());
+    const QString folder = b.outputDir();
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(QFileInfo(folder).fileName().startsWith(QStringLiteral("resistance_test_")));
+    QCOMPARE(lines(b.logText()), QStringList({QStringLiteral("[信息] 输出目录: %1").arg(folder)}));
+    b.startTest();
+    QCOMPARE(lines(b.logText()).last(), QStringLiteral("[提示] 测试正在进行"));
+    QCOMPARE(b.outputDir(), folder);
+
+    QSignalSpy finished(&b, &ResistanceTestBackend::testFinished);
+    QVERIFY(finished.wait(240000));
+    QVERIFY(!b.isRunning());
+
+    // Start: running, progress unchanged at 0, the cleared log, the folder line.
+    QCOMPARE(events.mid(0, 3), QStringList({"running:1", "log:", QStringLiteral("log:[信息] 输出目录: %1").arg(folder)}));
+    // The first file's reload follows its log line and precedes the next one.
+    const int written = events.indexOf(QStringLiteral("log:[信息] 关节1 slow 已写入 joint_1_slow.csv"));
+    QVERIFY(written > 0);
+    QCOMPARE(events.value(written + 1), QStringLiteral("charts"));
+    QVERIFY(events.value(written + 2).startsWith(QStringLiteral("log:")));
+    QCOMPARE(events.count(QStringLiteral("charts")), 8 + 1);
+    // Progress only grows, within 0..100; the last step already gave 100.
+    int last = 0;
+    for (const QString& e : std::as_const(events)) {
+        if (!e.startsWith(QStringLiteral("progress:")))
+            continue;
+        const int p = e.mid(9).toInt();
+        QVERIFY(p > last && p <= 100);
+        last = p;
+    }
+    QCOMPARE(last, 100);
+    QCOMPARE(events.mid(events.size() - 5),
+             QStringList({"log:[信息] 已恢复 CVP 上报间隔 0 (0x28)", "log:[完成] 线程结束", "running:0", "charts",
+                          "finished"}));
+    QCOMPARE(pauses.count(), 0);
+    QCOMPARE(resumes.count(), 0);
+
+    // Joints 4, 7 and 9 are not swept; every other chart is thinned and ends
+    // with the file's last sample.
+    for (int i = 0; i < 20; ++i) {
+        const int joint = i / 2 + 1;
+        const int n = seriesSize(b, i);
+        if (joint == 4 || joint == 7 || joint == 9) {
+            QCOMPARE(n, 0);
+            continue;
+        }
+        QVERIFY2(n > 1000 && n <= 12001, qPrintable(QString::number(n)));
+    }
+    QCOMPARE(seriesSize(b, 0), 91899 / 8 + 2); // slow: 91900 rows, step 8, plus the last row
+    QCOMPARE(seriesSize(b, 1), 15459 / 2 + 2); // fast: 15460 rows, step 2, plus the last row
+    QDir(folder).removeRecursively();
+}
+
+void TstResistanceTestBackend::twentyJointInterval_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("expectedLog");
+    QTest::addColumn<QStringList>("expectedSets");
+    QTest::addColumn<int>("finalInterval");
+    const int thrown = int(sim::FaultKind::Throw);
+    const int other = int(sim::FaultKind::ThrowOther);
+    QTest::newRow("read and restored") << "" << thrown
+                                       << QStringList({"[信息] 已缓存请求间隔 15ms，临时设为 0ms",
+                                                       "[信息] 已恢复请求间隔 15ms"})
+                                       << QStringList({"SetRequestInterval(ms=0)", "SetRequestInterval(ms=15)"})
+                                       << 15;
+    // Without the old value nothing is changed and nothing is written back.
+    QTest::newRow("read throws") << "GetRequestInterval" << thrown
+                                 << QStringList({"[警告] 读取请求间隔失败: bus fault"}) << QStringList() << 33;
+    QTest::newRow("read throws a non-standard value")
+        << "GetRequestInterval" << other << QStringList({"[警告] 读取请求间隔失败: 未知异常"}) << QStringList() << 33;
+    // A failed zeroing still restores the value that was read.
+    QTest::newRow("zeroing throws") << "SetRequestInterval" << thrown
+                                    << QStringList({"[警告] 设置请求间隔失败: bus fault",
+                                                    "[信息] 已缓存请求间隔 15ms，临时设为 0ms",
+                                                    "[信息] 已恢复请求间隔 15ms"})
+                                    << QStringList({"SetRequestInterval(ms=0)", "SetRequestInterval(ms=15)"}) << 15;
+}
+
+void TstResistanceTestBackend::twentyJointInterval()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, kind);
+    QFETCH(QStringList, expectedLog);
+    QFETCH(QStringList, expectedSets);
+    QFETCH(int, finalInterval);
+    auto hand = sdk::KaldorM4::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0), "h", 1);
+    hand->SetRequestInterval(15);
+    ResistanceTestBackend b;
+    FakeTime time;
+    time.install(b, *hand);
+    b.setKM4UHand(hand.get(), 20);
+    if (!fault.isEmpty()) {
+        sim::Fault f{sim::FaultKind(kind), fault.toStdString(), 1};
+        f.message = "bus fault";
+        sim::addFault(*hand, f);
+    }
+    QStringList signalOrder;
+    connect(&b, &ResistanceTestBackend::requestPausePolling, this, [&] { signalOrder << "pause"; });
+    connect(&b, &ResistanceTestBackend::requestResumePolling, this, [&] { signalOrder << "resume"; });
+    connect(&b, &ResistanceTestBackend::testFinished, this, [&] { signalOrder << "finished"; });
+    QSignalSpy errors(&b, &ResistanceTestBackend::errorOccurred);
+    sim::clearJournal();
+
+    b.startTest();
+    QCOMPARE(signalOrder, QStringList({"pause"}));
+    QVERIFY(QFileInfo(b.outputDir()).fileName().startsWith(QStringLiteral("resistance_test_km4u_")));
+    // Changed while the test runs: the restore still writes the value read at the start.
+    hand->SetRequestInterval(33);
+    b.cancelTest();
+    QTRY_VERIFY_WITH_TIMEOUT(signalOrder.size() == 3, 60000);
+    QCOMPARE(signalOrder, QStringList({"pause", "finished", "resume"}));
+    QCOMPARE(errors.count(), 0);
+
+    QStringList interval = lines(b.logText()).filter(QStringLiteral("请求间隔"));
+    QCOMPARE(interval, expectedLog);
+    QStringList sets;
+    for (const auto& e : sim::journal())
+        if (e.operation == "SetRequestInterval" && e.text != "SetRequestInterval(ms=33)")
+            sets << QString::fromStdString(e.text);
+    QCOMPARE(sets, expectedSets);
+    QCOMPARE(sim::state(*hand).requestIntervalMs, finalInterval);
+    QDir(b.outputDir()).removeRecursively();
+}
+
+void TstResistanceTestBackend::decimate_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("lastTimeNaN");
+    QTest::addColumn<int>("expectedSize");
+    QTest::addColumn<int>("expectedStep");
+    QTest::newRow("empty") << 0 << 12000 << false << 0 << 1;
+    QTest::newRow("exactly the limit") << 12000 << 12000 << false << 12000 << 1;
+    QTest::newRow("one over the limit") << 12001 << 12000 << false << 6001 << 2;
+    QTest::newRow("20000 rows: step 2 plus the last row") << 20000 << 12000 << false << 10001 << 2;
+    QTest::newRow("limit below 3 keeps everything") << 50 << 2 << false << 50 << 1;
+    QTest::newRow("100 rows, limit 30: step 4") << 100 << 30 << false << 25 + 1 << 4;
+    // The last kept point is the last row, but its time is not a number.
+    QTest::newRow("not-a-number time") << 7 << 3 << true << 3 + 1 << 3;
+}
+
+void TstResistanceTestBackend::decimate()
+{
+    QFETCH(int, n);
+    QFETCH(int, limit);
+    QFETCH(bool, lastTimeNaN);
+    QFETCH(int, expectedSize);
+    QFETCH(int, expectedStep);
+    QVector<double> t, fb, cmd;
+    for (int i = 0; i < n; ++i) {
+        t << i * 0.5;
+        fb << i + 1000;
+        cmd << i;
+    }
+    if (lastTimeNaN && n > 0)
+        t.last() = std::numeric_limits<double>::quiet_NaN();
+    ResistanceTestBackend::decimateSeries(t, fb, cmd, limit);
+    QCOMPARE(t.size(), expectedSize);
+    QCOMPARE(fb.size(), expectedSize);
+    QCOMPARE(cmd.size(), expectedSize);
+    if (n == 0)
+        return;
+    // Kept rows are every step-th one, the three series together, and the
+    // series end with the file's last row.
+    const int regular = (n - 1) / expectedStep + 1;
+    for (int k = 0; k < std::min<int>(regular, expectedSize); ++k) {
+        QCOMPARE(cmd[k], double(k * expectedStep));
+        QCOMPARE(fb[k], double(k * expectedStep + 1000));
+    }
+    QCOMPARE(cmd.last(), double(n - 1));
+    QVERIFY(cmd.size() <= limit + 1 || limit < 3);
+}
+
+void TstResistanceTestBackend::readsAndLoadsFolder()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("joint_1_slow.csv"),
+              "t_ms,round,leg,cmd_pos,fb_pos,vel,cur\n"
+              "1.500,0,up,10,20,0,0\n"
+              "x,0,up,1,2,0,0\n"     // time not a number
+              "2.0,0,up,11\n"        // four fields
+              "\n"
+              "2.5,0,up,,21,0,0\n"   // empty commanded field
+              "3.000,0,down,12,22\n" // five fields are enough
+              "4,0,down,13,-23,0,0");
+    writeFile(dir.filePath("joint_2_fast.csv"), "t_ms,round,leg,cmd_pos,fb_pos,vel,cur\n");
+    writeFile(dir.filePath("joint_3_slow.csv"), "");
+
+    QVector<double> t, fb, cmd;
+    QVERIFY(ResistanceTestBackend::readResistanceCsv(dir.filePath("joint_1_slow.csv"), t, fb, cmd));
+    QCOMPARE(t, QVector<double>({1.5, 3.0, 4.0}));
+    QCOMPARE(cmd, QVector<double>({10, 12, 13}));
+    QCOMPARE(fb, QVector<double>({20, 22, -23}));
+    QVERIFY(!ResistanceTestBackend::readResistanceCsv(dir.filePath("joint_2_fast.csv"), t, fb, cmd));
+    QVERIFY(!ResistanceTestBackend::readResistanceCsv(dir.filePath("joint_3_slow.csv"), t, fb, cmd));
+    QVERIFY(!ResistanceTestBackend::readResistanceCsv(dir.filePath("missing.csv"), t, fb, cmd));
+
+    ResistanceTestBackend b;
+    // A first load fills entry 1 (joint 1 fast) from another folder; the
+    // second load must empty it again.
+    QTemporaryDir other;
+    writeFile(other.filePath("joint_1_fast.csv"), "h\n1,0,up,2,3\n");
+    b.loadFolder(other.path());
+    QCOMPARE(seriesSize(b, 1), 1);
+
+    QSignalSpy charts(&b, &ResistanceTestBackend::chartModelsChanged);
+    QSignalSpy folder(&b, &ResistanceTestBackend::outputDirChanged);
+    b.loadFolder(dir.path() + QStringLiteral("//./"));
+    QCOMPARE(b.outputDir(), dir.path());
+    QCOMPARE(folder.count(), 1);
+    QCOMPARE(charts.count(), 1);
+    QCOMPARE(lines(b.logText()).last(),
+             QStringLiteral("[信息] 已从本地文件夹加载曲线: %1（检测到 3 个 CSV 文件）").arg(dir.path()));
+    const QVariantMap first = b.chartModels().at(0).toMap();
+    QCOMPARE(first.value("title").toString(), QStringLiteral("关节1 — 慢速"));
+    QCOMPARE(numbers(first.value("tMs")), QList<double>({1.5, 3.0, 4.0}));
+    QCOMPARE(numbers(first.value("fbPos")), QList<double>({20, 22, -23}));
+    QCOMPARE(numbers(first.value("cmdPos")), QList<double>({10, 12, 13}));
+    for (int i = 1; i < 20; ++i)
+        QCOMPARE(seriesSize(b, i), 0);
+
+    // An empty folder name changes nothing.
+    b.loadFolder(QString());
+    QCOMPARE(folder.count(), 1);
+
+    // The twenty-joint layout finds its files by case and joint.
+    writeFile(dir.filePath("case4_joint_20.csv"), "t_ms,round,leg,cmd_pos,fb_pos,cur\n0.000,0,up,0,5,1\n");
+    b.setKM4UHand(nullptr, 20);
+    b.loadFolder(dir.path());
+    QCOMPARE(lines(b.logText()).last(),
+             QStringLiteral("[信息] 已从本地文件夹加载曲线: %1（检测到 1 个 CSV 文件）").arg(dir.path()));
+    QCOMPARE(seriesSize(b, 19), 1);
+    QCOMPARE(seriesSize(b, 0), 0);
+}
+
+void TstResistanceTestBackend::destructionMidRun()
+{
+    auto hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    auto* b = new ResistanceTestBackend;
+    b->setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
+    b->startTest();
+    const QString folder = b->outputDir();
+    // Real clock and sleeps: the engine now waits for the start pose to settle.
+    QTRY_VERIFY_WITH_TIMEOUT(b->logText().contains(QStringLiteral("已置位")), 30000);
+    delete b; // cancels and waits for the task
+    // Nothing calls the hand any more: the engine's closing call was made
+    // before the destructor returned.
+    const int calls = int(sim::journal().size());
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(int(sim::journal().size()), calls);
+    QCOMPARE(sim::journal().back().operation, std::string("SetCvpReportInterval"));
+    // The hand goes right after; a task still using it would show in the
+    // sanitizer build.
+    hand.reset();
+    QDir(folder).removeRecursively();
+}
+
+void TstResistanceTestBackend::nonStandardThrowStillFinishes()
+{
+    auto hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    ResistanceTestBackend b;
+    FakeTime time;
+    time.install(b, *hand);
+    b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
+    sim::addFault(*hand, {sim::FaultKind::ThrowOther, "GetCvpReport", 1, 10});
+    QSignalSpy errors(&b, &ResistanceTestBackend::errorOccurred);
+    QSignalSpy finished(&b, &ResistanceTestBackend::testFinished);
+    b.startTest();
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!b.isRunning());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toString(), QStringLiteral("阻力测试"));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("[异常] 未知异常"));
+    const QStringList log = lines(b.logText());
+    QCOMPARE(log.mid(log.size() - 2), QStringList({"[异常] 未知异常", "[完成] 线程结束"}));
+    QDir(b.outputDir()).removeRecursively();
+}
+
+void TstResistanceTestBackend::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    ResistanceTestBackend b;
+    QCOMPARE(b.chartModels().at(3).toMap().value("title").toString(), QStringLiteral("Joint 2 — Fast"));
+    b.startTest();
+    QCOMPARE(b.logText(), QStringLiteral("[Error] No device handle"));
+    QCoreApplication::removeTranslator(&english);
+}
+
+QTEST_GUILESS_MAIN(TstResistanceTestBackend)
+#include "tst_resistancetestbackend.moc"
