@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThreadPool>
+#include <QUrl>
+#include <QXYSeries>
 #include <QVariantMap>
 
 #include <charconv>
@@ -348,8 +350,15 @@ void ResistanceTestBackend::finishRun(const QString& folder, bool twentyJoint, b
         emit requestResumePolling();
 }
 
-void ResistanceTestBackend::loadFolder(const QString& dir)
+void ResistanceTestBackend::loadFolder(const QString& folder)
 {
+    if (folder.isEmpty())
+        return;
+    // The page's folder dialog hands a file URL: decoded as a URL, not by
+    // cutting its scheme off, so blanks, "%", "#" and non-Latin names stay.
+    const QString dir = folder.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
+        ? QUrl(folder).toLocalFile()
+        : folder;
     if (dir.isEmpty())
         return;
     int found = 0;
@@ -386,6 +395,42 @@ void ResistanceTestBackend::reloadCharts(const QString& folder)
         chartModels_[i] = entry;
     }
     emit chartModelsChanged();
+}
+
+QVariantList ResistanceTestBackend::plotEntry(int entry, QObject* fbSeries, QObject* cmdSeries) const
+{
+    auto* fb = qobject_cast<QXYSeries*>(fbSeries);
+    auto* cmd = qobject_cast<QXYSeries*>(cmdSeries);
+    if (fb)
+        fb->clear();
+    if (cmd)
+        cmd->clear();
+    if (entry < 0 || entry >= chartModels_.size())
+        return {};
+    const QVariantMap map = chartModels_.at(entry).toMap();
+    const QVariantList t = map.value(QStringLiteral("tMs")).toList();
+    if (t.isEmpty())
+        return {};
+    const QVariantList b = map.value(QStringLiteral("fbPos")).toList();
+    const QVariantList c = map.value(QStringLiteral("cmdPos")).toList();
+    QList<QPointF> fbPoints;
+    QList<QPointF> cmdPoints;
+    fbPoints.reserve(t.size());
+    cmdPoints.reserve(t.size());
+    double minT = t.first().toDouble();
+    double maxT = minT;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const double x = t.at(i).toDouble();
+        minT = std::min(minT, x);
+        maxT = std::max(maxT, x);
+        fbPoints.append(QPointF(x, b.value(i).toDouble()));
+        cmdPoints.append(QPointF(x, c.value(i).toDouble()));
+    }
+    if (fb)
+        fb->replace(fbPoints);
+    if (cmd)
+        cmd->replace(cmdPoints);
+    return {minT, maxT};
 }
 
 bool ResistanceTestBackend::readResistanceCsv(const QString& path, QVector<double>& tMs, QVector<double>& fbPos,

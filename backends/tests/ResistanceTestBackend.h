@@ -62,7 +62,12 @@ public:
 
     Q_INVOKABLE void startTest();
     Q_INVOKABLE void cancelTest();
-    Q_INVOKABLE void loadFolder(const QString& dir);
+    // A plain path or a file URL (as a folder dialog gives it).
+    Q_INVOKABLE void loadFolder(const QString& folder);
+    // Puts chart entry i into the page's two line series in one go (fed back,
+    // commanded, against time) and returns the time range [min, max] of the
+    // points, or an empty list when the entry has no data (series cleared).
+    Q_INVOKABLE QVariantList plotEntry(int entry, QObject* fbSeries, QObject* cmdSeries) const;
 
     // Before the link closes: asks a running test to stop and returns once
     // its task no longer calls the hand. The engine polls the flag before

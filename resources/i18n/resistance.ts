@@ -202,4 +202,39 @@
         <translation>Unknown exception</translation>
     </message>
 </context>
+<context>
+    <name>ResistanceTestPage</name>
+    <message>
+        <source>选择含 joint_N_slow.csv / joint_N_fast.csv 的文件夹</source>
+        <translation>Select the folder containing joint_N_slow.csv / joint_N_fast.csv</translation>
+    </message>
+    <message>
+        <source>输出目录将显示在下方。测试耗时很长，请勿断开连接。</source>
+        <translation>The output directory will be shown below. The test takes a long time, please do not disconnect.</translation>
+    </message>
+    <message>
+        <source>测试结果曲线：蓝=反馈 fb_pos，橙=指令 cmd_pos（均相对 t_ms）</source>
+        <translation>Test result curves: blue = feedback fb_pos, orange = command cmd_pos (both relative to t_ms)</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>开始测试</source>
+        <translation>Start Test</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>从文件夹加载曲线…</source>
+        <translation>Load curves from folder…</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
 </TS>

@@ -134,15 +134,32 @@ Item {
         }
     }
 
-    // The resistance test popup; closing it resumes polling.
+    // The resistance test window; closing it resumes polling. It cannot be
+    // closed while a test runs. The page exists only while the window shows;
+    // the backend keeps the log, the folder and the curves.
     Window {
         id: resistanceWindow
         objectName: "resistanceWindow"
         title: qsTr("阻力测试")
-        width: page.s(600)
-        height: page.s(400)
+        width: page.s(980)
+        height: page.s(800)
         visible: resistanceBackendObj.visible
-        onClosing: resistanceBackendObj.visible = false
+        onClosing: close => {
+            if (resistanceBackendObj.running) {
+                close.accepted = false
+                return
+            }
+            resistanceBackendObj.visible = false
+        }
+
+        Loader {
+            objectName: "resistancePageLoader"
+            anchors.fill: parent
+            active: resistanceWindow.visible
+            sourceComponent: ResistanceTestPage {
+                backend: resistanceBackendObj
+            }
+        }
     }
 
     Rectangle {

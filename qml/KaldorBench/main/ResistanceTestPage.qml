@@ -1,0 +1,253 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Dialogs
+import QtCharts
+import KaldorBench
+
+// Content of the resistance test window: a thin view over one
+// ResistanceTestBackend. It starts and cancels a run, shows the output folder,
+// the progress and the log, draws the fed-back and commanded positions of
+// every chart entry and loads the curves of an earlier run from a folder.
+Item {
+    id: page
+
+    property ResistanceTestBackend backend: null
+    readonly property bool running: page.backend !== null && page.backend.running
+
+    implicitWidth: Theme.dp(960)
+    implicitHeight: Theme.dp(780)
+
+    FolderDialog {
+        id: folderDialog
+        objectName: "resistanceFolderDialog"
+        title: qsTr("选择含 joint_N_slow.csv / joint_N_fast.csv 的文件夹")
+        // The backend turns the file URL into a local path (blanks, "%",
+        // "#" and non-Latin names intact).
+        onAccepted: page.loadFolderUrl(selectedFolder.toString())
+    }
+
+    function loadFolderUrl(url) {
+        if (page.backend)
+            page.backend.loadFolder(url)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.dp(12)
+        spacing: Theme.dp(8)
+
+        Label {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            color: Theme.panelText
+            text: qsTr("输出目录将显示在下方。测试耗时很长，请勿断开连接。")
+        }
+
+        Label {
+            objectName: "outputDirLabel"
+            Layout.fillWidth: true
+            wrapMode: Text.WrapAnywhere
+            elide: Text.ElideMiddle
+            color: Theme.darkBorderLight
+            text: page.backend ? page.backend.outputDir : ""
+        }
+
+        ProgressBar {
+            objectName: "progressBar"
+            Layout.fillWidth: true
+            from: 0
+            to: 100
+            value: page.backend ? page.backend.progressValue : 0
+        }
+
+        ScrollView {
+            id: logScroll
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: Theme.dp(1)
+            clip: true
+
+            TextArea {
+                id: logArea
+                objectName: "logArea"
+                readOnly: true
+                wrapMode: TextEdit.Wrap
+                font.family: "Consolas"
+                font.pixelSize: Theme.sp(12)
+                color: Theme.panelText
+                text: page.backend ? page.backend.logText : ""
+                background: Rectangle {
+                    color: Theme.resistLogBg
+                    border.color: Theme.resistLogBorder
+                    radius: Theme.dp(3)
+                }
+                // Keep the newest line in view.
+                onTextChanged: cursorPosition = length
+            }
+        }
+
+        Label {
+            Layout.fillWidth: true
+            font.weight: Font.DemiBold
+            color: Theme.panelText
+            text: qsTr("测试结果曲线：蓝=反馈 fb_pos，橙=指令 cmd_pos（均相对 t_ms）")
+        }
+
+        ScrollView {
+            id: chartScroll
+            objectName: "chartScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: Theme.dp(2)
+            clip: true
+            contentWidth: chartGrid.width
+            contentHeight: chartGrid.implicitHeight
+
+            GridLayout {
+                id: chartGrid
+                objectName: "chartGrid"
+                width: Math.max(page.width - 40, 600)
+                columns: 2
+                columnSpacing: Theme.dp(6)
+                rowSpacing: Theme.dp(6)
+
+                Repeater {
+                    id: cards
+                    objectName: "chartCards"
+                    // A new list replaces every card; each card plots itself once.
+                    model: page.backend ? page.backend.chartModels : []
+
+                    delegate: Rectangle {
+                        id: card
+                        required property var modelData
+                        required property int index
+                        readonly property bool hasData: card.modelData.tMs !== undefined
+                                                        && card.modelData.tMs.length > 0
+                        objectName: "chartCard" + index
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Theme.dp(160)
+                        Layout.minimumWidth: Theme.dp(280)
+                        color: Theme.lightCardBg
+                        border.color: Theme.lightCardBorder
+                        radius: Theme.dp(4)
+
+                        function updateData() {
+                            const range = page.backend ? page.backend.plotEntry(card.index, fbSeries, cmdSeries) : []
+                            if (range.length < 2)
+                                return
+                            axisX.min = range[0]
+                            axisX.max = range[1] > range[0] ? range[1] : range[0] + 1
+                            axisY.min = 0
+                            axisY.max = 4095
+                        }
+
+                        ColumnLayout {
+                            anchors.fill: parent
+                            anchors.margins: Theme.dp(4)
+                            spacing: Theme.dp(2)
+
+                            Label {
+                                objectName: "cardTitle"
+                                Layout.fillWidth: true
+                                text: card.modelData.title !== undefined ? card.modelData.title : ""
+                                font.weight: Font.DemiBold
+                                font.pixelSize: Theme.sp(11)
+                                color: Theme.lightCardText
+                            }
+
+                            ChartView {
+                                id: chart
+                                objectName: "cardChart"
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                antialiasing: true
+                                margins.left: 0
+                                margins.right: 0
+                                margins.top: 0
+                                margins.bottom: 0
+                                legend.alignment: Qt.AlignBottom
+                                legend.font.pixelSize: Theme.sp(8)
+                                legend.visible: card.hasData
+
+                                ValueAxis {
+                                    id: axisX
+                                    objectName: "axisX"
+                                    titleText: "t (ms)"
+                                    titleFont.pixelSize: Theme.sp(8)
+                                    labelsFont.pixelSize: Theme.sp(7)
+                                }
+                                ValueAxis {
+                                    id: axisY
+                                    objectName: "axisY"
+                                    titleText: qsTr("位置")
+                                    titleFont.pixelSize: Theme.sp(8)
+                                    labelsFont.pixelSize: Theme.sp(7)
+                                    min: 0
+                                    max: 4095
+                                }
+                                LineSeries {
+                                    id: fbSeries
+                                    objectName: "fbSeries"
+                                    name: "fb_pos"
+                                    color: Theme.chartSeriesBlue
+                                    width: 1.2
+                                    axisX: axisX
+                                    axisY: axisY
+                                }
+                                LineSeries {
+                                    id: cmdSeries
+                                    objectName: "cmdSeries"
+                                    name: "cmd_pos"
+                                    color: Theme.chartSeriesOrange
+                                    width: 1.2
+                                    axisX: axisX
+                                    axisY: axisY
+                                }
+                            }
+                        }
+
+                        Component.onCompleted: card.updateData()
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.dp(8)
+
+            StyledButton {
+                objectName: "startButton"
+                text: qsTr("开始测试")
+                enabled: page.backend !== null && !page.backend.running
+                onClicked: page.backend.startTest()
+            }
+            StyledButton {
+                objectName: "cancelButton"
+                text: qsTr("取消")
+                enabled: page.backend !== null && page.backend.running
+                onClicked: page.backend.cancelTest()
+            }
+            StyledButton {
+                objectName: "loadFolderButton"
+                text: qsTr("从文件夹加载曲线…")
+                enabled: page.backend === null || !page.backend.running
+                onClicked: folderDialog.open()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            StyledButton {
+                objectName: "closeButton"
+                text: qsTr("关闭")
+                enabled: page.backend === null || !page.backend.running
+                onClicked: {
+                    if (page.backend)
+                        page.backend.visible = false
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,82 @@
+// Fixtures of the resistance page test: a run folder whose name holds a
+// blank, "%", "#" and Chinese, reached by its file URL, and a simulated
+// ten-joint hand for a real run.
+#include "support/QuickTestSetup.h"
+
+#include "backends/tests/ResistanceTestBackend.h"
+
+#include "kaldor/kaldor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+class ResistanceFixture : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString folder READ folder CONSTANT)
+    Q_PROPERTY(QString folderUrl READ folderUrl CONSTANT)
+
+public:
+    ResistanceFixture()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        folder_ = dir_.path() + QStringLiteral("/run 5%#阻力");
+        QDir().mkpath(folder_);
+        write(QStringLiteral("joint_1_slow.csv"),
+              "t_ms,round,leg,cmd_pos,fb_pos,vel,cur\n10.000,0,up,0,5000,0,0\n20.000,0,up,1,-40,0,0\n"
+              "30.000,0,up,2,2,0,0\n");
+        // Every sample at the same time.
+        write(QStringLiteral("joint_1_fast.csv"),
+              "t_ms,round,leg,cmd_pos,fb_pos,vel,cur\n7.000,0,up,0,1,0,0\n7.000,0,up,15,16,0,0\n");
+    }
+    QString folder() const { return folder_; }
+    QString folderUrl() const { return QUrl::fromLocalFile(folder_).toString(); }
+
+    Q_INVOKABLE void giveHand(corvane::hmi::ResistanceTestBackend* backend)
+    {
+        hand_ = corvane::kaldor::KaldorM1::createHandByZlgcan(corvane::kaldor::HandType::Right, 1, uint8_t(0),
+                                                               uint8_t(0));
+        backend->setPrivateHand(dynamic_cast<corvane::kaldor::PrivateKaldor*>(hand_.get()));
+        backend->setKM4UHand(nullptr, 10);
+    }
+    // The backend goes before the hand: it waits for its test on the way.
+    Q_INVOKABLE void dropHand(corvane::hmi::ResistanceTestBackend* backend)
+    {
+        backend->cancelAndWait();
+        backend->clearHands();
+        if (!backend->outputDir().isEmpty() && backend->outputDir() != folder_)
+            QDir(backend->outputDir()).removeRecursively();
+        hand_.reset();
+    }
+
+private:
+    void write(const QString& name, const QByteArray& data)
+    {
+        QFile f(folder_ + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(data);
+    }
+
+    QTemporaryDir dir_;
+    QString folder_;
+    std::unique_ptr<corvane::kaldor::KaldorM1> hand_;
+};
+
+} // namespace
+
+KB_QUICK_TEST_SETUP([](QQmlEngine* engine) {
+    auto* fixture = new ResistanceFixture;
+    fixture->setParent(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("fixture"), fixture);
+});
+
+#include "resistance_setup.moc"
