@@ -217,6 +217,8 @@ Item {
                                         required property int index
                                         readonly property var value: rowItem.cells[index]
                                         readonly property string cellText: value === undefined ? "" : String(value)
+                                        // The shared tooltip this cell asks for.
+                                        readonly property var cellToolTip: ToolTip.toolTip
                                         objectName: "cell_" + index
                                         Layout.fillHeight: true
                                         Layout.fillWidth: index === 6

@@ -175,6 +175,42 @@ Item {
             compare(reads.signalArguments[reads.count - 1][0], 3)
         }
 
+        function test_cellToolTips() {
+            var page = createPage()
+            var data = page.swBackend.tableData
+            // The longest text of the first rows, and an empty cell.
+            var longRow = -1, longCol = -1, emptyRow = -1, emptyCol = -1
+            for (var r = 0; r < 6 && r < data.length; ++r) {
+                for (var c = 0; c < data[r].length; ++c) {
+                    var t = String(data[r][c])
+                    if (longRow < 0 || t.length > String(data[longRow][longCol]).length) {
+                        longRow = r
+                        longCol = c
+                    }
+                    if (t === "" && emptyRow < 0) {
+                        emptyRow = r
+                        emptyCol = c
+                    }
+                }
+            }
+            var cell = find(find(page, "row_" + longRow), "cell_" + longCol)
+            mouseMove(cell, cell.width / 2, cell.height / 2)
+            tryCompare(cell.cellToolTip, "visible", true, 3000)
+            compare(cell.cellToolTip.text, String(data[longRow][longCol]))
+            compare(cell.cellToolTip.delay, 500)
+            // A click on the cell still reaches the row.
+            mouseClick(cell)
+            compare(page.swBackend.selectedRowIndex, longRow)
+            if (emptyRow >= 0) {
+                var empty = find(find(page, "row_" + emptyRow), "cell_" + emptyCol)
+                mouseMove(empty, empty.width / 2, empty.height / 2)
+                tryCompare(empty.cellToolTip, "visible", false, 3000)
+                wait(700)
+                verify(!empty.cellToolTip.visible)
+            }
+            mouseMove(page, 1, 1)
+        }
+
         function test_readBackValueShowsAsNumber() {
             var page = createPage()
             CurveFeeder.readBack(page.swBackend, 9, 1022)
