@@ -139,6 +139,15 @@ struct Rig {
         button("btn_connect")->click();
         return w->isConnected();
     }
+    // Waits for three refreshes after the connect (each asks the error code
+    // first), past those in which the tiles follow the hand.
+    void pastInitialSync()
+    {
+        QDeadlineTimer deadline(kTimeout);
+        while (framesOf(13).size() < 3 && !deadline.hasExpired())
+            QTest::qWait(20);
+        QTest::qWait(50);
+    }
     QList<JournalEntry> journal() { return sim.get<QList<JournalEntry>>([](SimVarkoHand& d) { return d.journal(); }); }
     void clearJournal() { sim.run([](SimVarkoHand& d) { d.clearJournal(); }); }
     QList<QByteArray> framesOf(uint8_t cmd)
@@ -578,7 +587,7 @@ void TestSerialHandWindow::tilesFollowThreeRefreshesAfterEachConnect()
     auto spinOf = [&](int k) { return rig.w->tile(k)->findChild<QSpinBox*>(QStringLiteral("spin_pos"))->value(); };
     auto stateOf = [&](int k) { return rig.w->tile(k)->findChild<QLabel*>(QStringLiteral("label_pos_state"))->text(); };
     QTRY_COMPARE_WITH_TIMEOUT(spinOf(1), int(rig.sim.get<uint16_t>([](SimVarkoHand& d) { return d.positions()[0]; })), kTimeout);
-    QTest::qWait(1000); // past the three refreshes
+    rig.pastInitialSync();
     uint16_t target[10] = {1111, 1222, 1333, 1444, 1555, 1666, 1777, 1888, 1999, 2111};
     rig.w->handController().setAllPositions(target);
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(1), QStringLiteral("1111"), kTimeout);
@@ -836,7 +845,7 @@ void TestSerialHandWindow::agingOrderAndCounts()
 {
     Rig rig;
     QVERIFY(rig.connect());
-    QTest::qWait(900); // past the refreshes in which the tiles follow the hand
+    rig.pastInitialSync();
     rig.check("check_tester_compound")->setChecked(true); // plain position commands
     rig.selectTesterActions({QStringLiteral("A"), QStringLiteral("B")});
     rig.setIntervals({150, 60});

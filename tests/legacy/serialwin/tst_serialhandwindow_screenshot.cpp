@@ -9,7 +9,9 @@
 #include "support/RecordingDialogs.h"
 #include "support/SimDeviceThread.h"
 
+#include <QChartView>
 #include <QComboBox>
+#include <QXYSeries>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -24,6 +26,45 @@ class TestSerialHandWindowScreenshot : public QObject {
     Q_OBJECT
 
 private slots:
+    // The curve window's OpenGL series need a real display, hence here.
+    void curveWindowButton()
+    {
+        QTemporaryDir dir;
+        qputenv("KALDOR_SERIALSIM_PORTS_FILE", dir.filePath(QStringLiteral("ports")).toLocal8Bit());
+        ActionsFile::overrideDefaultPath(dir.filePath(QStringLiteral("absent.json")));
+        kbtest::RecordingDialogs dialogs;
+        kbtest::SimDeviceThread<serialsim::SimVarkoHand> sim;
+        QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("varko"), sim.portPath()}}));
+        Widget window;
+        auto* ports = window.findChild<QComboBox*>(QStringLiteral("combo_serial_list"));
+        QTRY_VERIFY_WITH_TIMEOUT(ports->findText(sim.portPath()) >= 0, 8000);
+        ports->setCurrentIndex(ports->findText(sim.portPath()));
+        window.findChild<QPushButton*>(QStringLiteral("btn_connect"))->click();
+        QVERIFY(window.isConnected());
+        QPushButton* button = window.findChild<QPushButton*>(QStringLiteral("btn_axis_plot"));
+        button->click();
+        AxisPlot* curves = window.curveWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(curves));
+        QVERIFY(!button->isEnabled());
+        // The refresh feeds the current joint's readings while it runs.
+        const auto views = curves->findChildren<QChartView*>();
+        QCOMPARE(views.size(), 3);
+        auto* position = qobject_cast<QXYSeries*>(views.first()->chart()->series().value(0));
+        QVERIFY(position);
+        const int before = int(position->count());
+        QTRY_VERIFY_WITH_TIMEOUT(position->count() >= before + 3, 8000);
+        QCOMPARE(position->points().last().y(), double(window.handController().jointPositions[0]));
+        curves->close();
+        QVERIFY(button->isEnabled());
+        const int stopped = int(position->count());
+        QTest::qWait(600);
+        QCOMPARE(int(position->count()), stopped);
+        button->click();
+        QVERIFY(!button->isEnabled());
+        curves->close();
+        ActionsFile::overrideDefaultPath(QString());
+    }
+
     void connectedWithCurves()
     {
         QTemporaryDir dir;
