@@ -31,4 +31,66 @@
     <message><source>当前关节</source><translation>Current Joint</translation></message>
     <message><source>切换</source><translation>Switch</translation></message>
 </context>
+<context>
+    <name>ControlPanelWidget</name>
+    <message><source>导出JSON文件</source><translation>Export JSON File</translation></message>
+    <message><source>加载JSON文件</source><translation>Load JSON File</translation></message>
+    <message><source>动作列表</source><translation>Action List</translation></message>
+    <message><source>系统启动完成</source><translation>System startup complete</translation></message>
+    <message><source>所有模块初始化成功</source><translation>All modules initialized successfully</translation></message>
+    <message><source>就绪等待用户操作</source><translation>Ready, waiting for user operation</translation></message>
+    <message><source>1#拇指自旋</source><translation>1# Thumb Rotation</translation></message>
+    <message><source>2#拇指侧摆</source><translation>2# Thumb Abduction/Adduction</translation></message>
+    <message><source>3#拇指弯曲</source><translation>3# Thumb Flexion</translation></message>
+    <message><source>4#食指侧摆</source><translation>4# Index Abduction/Adduction</translation></message>
+    <message><source>5#食指弯曲</source><translation>5# Index Flexion</translation></message>
+    <message><source>6#中指弯曲</source><translation>6# Middle Flexion</translation></message>
+    <message><source>7#无名指侧摆</source><translation>7# Ring Abduction/Adduction</translation></message>
+    <message><source>8#无名指弯曲</source><translation>8# Ring Flexion</translation></message>
+    <message><source>9#小指侧摆</source><translation>9# Little Finger Abduction/Adduction</translation></message>
+    <message><source>10#小指弯曲</source><translation>10# Little Finger Flexion</translation></message>
+    <message><source>%1#拇指自旋</source><translation>%1# Thumb Rotation</translation></message>
+    <message><source>%1#关节%2</source><translation>%1# Joint %2</translation></message>
+    <message><source>动作面板</source><translation>Action Panel</translation></message>
+    <message><source>初始位置</source><translation>Initial Position</translation></message>
+    <message><source>一键执行</source><translation>Run All</translation></message>
+    <message><source>保存动作</source><translation>Save Action</translation></message>
+    <message><source>动作%1</source><translation>Action %1</translation></message>
+    <message><source>间隔时间</source><translation>Interval</translation></message>
+    <message><source>重复次数:</source><translation>Repeat Count:</translation></message>
+    <message><source>测试次数</source><translation>Test Count</translation></message>
+    <message><source>次</source><translation>Times</translation></message>
+    <message><source>无限循环</source><translation>Infinite Loop</translation></message>
+    <message><source>已运行次数:</source><translation>Completed Runs:</translation></message>
+    <message><source>开始</source><translation>Start</translation></message>
+    <message><source>保存日志</source><translation>Save Log</translation></message>
+    <message><source>清除日志</source><translation>Clear Log</translation></message>
+    <message><source>系统日志</source><translation>System Log</translation></message>
+    <message><source>系统日志将显示在这里...</source><translation>System log will be displayed here...</translation></message>
+    <message><source>导出文件</source><translation>Export File</translation></message>
+    <message><source>失败，请停止当前当前动作</source><translation>Failed, please stop the current action first</translation></message>
+    <message><source>失败，无动作可导出</source><translation>Failed, no actions available for export</translation></message>
+    <message><source>选择导出路径</source><translation>Select Export Path</translation></message>
+    <message><source>导出成功</source><translation>Export successful</translation></message>
+    <message><source>文件导出失败</source><translation>Failed to export file</translation></message>
+    <message><source>选择配置文件</source><translation>Select Configuration File</translation></message>
+    <message><source>读取动作文件</source><translation>Load Action File</translation></message>
+    <message><source>读取失败,请检查配置文件</source><translation>Load failed, please check the configuration file</translation></message>
+    <message><source>保存失败</source><translation>Save Failed</translation></message>
+    <message><source>输入弹窗</source><translation>Input Dialog</translation></message>
+    <message><source>请输入动作名称:</source><translation>Please enter the action name:</translation></message>
+    <message><source>失败，取消保存或动作名为空</source><translation>Failed, save was canceled or the action name is empty</translation></message>
+    <message><source>保存成功</source><translation>Save Successful</translation></message>
+    <message><source>开始失败：设备未连接（s/s 控制面板）</source><translation>Start failed: device not connected (s/s control panel)</translation></message>
+    <message><source>开始失败：没有选择任何动作</source><translation>Start failed: no action selected</translation></message>
+    <message><source>停止</source><translation>Stop</translation></message>
+    <message><source>动作开始执行...</source><translation>Action execution started...</translation></message>
+    <message><source>测试停止</source><translation>Test Stopped</translation></message>
+    <message><source>设备出错或设备断线，测试停止。错误码:</source><translation>Device error or disconnection, test stopped. Error code:</translation></message>
+    <message><source>执行次数已完成</source><translation>Execution count completed</translation></message>
+    <message><source>保存日志文件</source><translation>Save Log File</translation></message>
+    <message><source>Text Files (*.txt);;All Files (*)</source><translation>Text Files (*.txt);;All Files (*)</translation></message>
+    <message><source>提示</source><translation>Notice</translation></message>
+    <message><source>日志保存成功</source><translation>Log saved successfully</translation></message>
+</context>
 </TS>

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTextEdit;
+
+// The action page of the legacy main windows: one slider column per joint,
+// the named actions of the action store, and a cyclic tester that plays up
+// to four chosen actions in turn on a thread of its own. The panel never
+// talks to a hand: the host forwards its position signals and writes the
+// connection state, fault code and positions into it.
+class ControlPanelWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    ControlPanelWidget(int jointCount, QWidget* parent = nullptr);
+    ~ControlPanelWidget() override;
+
+    void setInitialPositions(const std::vector<uint16_t>& positions);
+    void showActualPositions(const std::vector<uint16_t>& positions);
+
+    bool isTesterRunning() const { return running.load(); }
+    // The pauses (ms) and cycle count the last start planned.
+    QList<int> plannedPauses() const { return pauses; }
+    int plannedRepeatCount() const { return repeatCount; }
+
+    std::atomic<bool> deviceConnected{false};
+    std::atomic<int> deviceErrorCode{0};
+
+    // The controls, for the hosting window and tests.
+    QList<QSlider*> jointSliders;
+    QList<QLineEdit*> jointValueFields;
+    QList<QLabel*> actualPositionLabels;
+    QComboBox* actionList = nullptr;
+    QList<QComboBox*> stepLists;
+    QList<QLineEdit*> pauseFields;
+    QLineEdit* repeatField = nullptr;
+    QCheckBox* endlessBox = nullptr;
+    QLabel* runCountLabel = nullptr;
+    QPushButton* startButton = nullptr;
+    QTextEdit* logView = nullptr;
+
+signals:
+    void sendLogSignal(QString message);
+    void showTesterCount(int data);
+    void sendPositionSignal(int index, int pos);
+    void sendAllPositionSignal(std::vector<uint16_t> pos);
+
+public slots:
+    void addLogMessage(QString message);
+    void recvShowTesterCountClicked(int data);
+    void oncurrentTextCliked(QString text);
+    void exportFileBtnClicked();
+    void loadFileBtnClicked();
+    void initialPositionClicked();
+    void autoExecutionClicked();
+    void recvActionClicked();
+    void onStartTester();
+    void onCheckTesterStateChanged(Qt::CheckState state);
+    void onresetLog();
+    void onTestLog();
+
+private:
+    // One tester run: its own stop request and wake-up, so a later run never
+    // shares them with a thread that has not yet seen its stop.
+    struct Run {
+        std::vector<std::vector<uint16_t>> steps;
+        QList<int> pauses;
+        int repeatCount = 1;
+        std::atomic<bool> stopRequest{false};
+        std::mutex pauseLock;
+        std::condition_variable wakeUp;
+    };
+
+    QStringList jointLabels() const;
+    QWidget* buildJointArea();
+    QWidget* buildSettingsPage();
+    void refreshLists();
+    void startTester();
+    void stopTester(const std::shared_ptr<Run>& run);
+    void runTester(std::shared_ptr<Run> run);
+    void joinTester();
+
+    int jointCount;
+    std::map<QString, std::vector<uint16_t>> actionCopy;
+    std::mutex actionCopyLock;
+    std::vector<uint16_t> initialPositions;
+
+    std::atomic<bool> running{false};
+    std::atomic<int> endless{0};
+    QList<int> pauses;
+    int repeatCount = 1;
+    std::shared_ptr<Run> currentRun;
+    std::thread testerThread;
+};
