@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTranslator>
 
 #include <condition_variable>
 #include <csignal>
@@ -912,6 +913,19 @@ private slots:
 
         b_->stopTempMonitor(); // 45 is above 40
         QCOMPARE(cell(19), QStringLiteral("不合格"));
+    }
+
+    // The pages' and the speed report's texts have their English entries.
+    void englishTexts()
+    {
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+        QCOMPARE(english.translate("SingleMotorSpeedTab", "测试中..."), QStringLiteral("Testing..."));
+        QCOMPARE(english.translate("SingleMotorAgingTab", "开启温度监测"), QStringLiteral("Start Temperature Monitoring"));
+        QCOMPARE(english.translate("SingleMotorGestureTab", "配置动作选取："), QStringLiteral("Configured Action Selection:"));
+        QCOMPARE(english.translate("SingleMotorControlPage", "自定义手势检查"), QStringLiteral("Custom Gesture Check"));
+        QCOMPARE(english.translate("corvane::hmi::SingleMotorControlBackend", "导出成功，导出位置位于：%1"),
+                 QStringLiteral("Export successful, saved to: %1"));
     }
 
     // ---- gestures and action names ----
