@@ -15,7 +15,7 @@ Item {
     readonly property DebugBackend backend: debugBackendObj
     // The debug tabs' models, read back by the engineering window.
     readonly property var debugBackend: debugBackendObj
-    readonly property var smcBackend: smcBackendObj
+    readonly property var smcBackend: smcPage.smcBackend
     readonly property var swBackend: swPage.swBackend
     readonly property var cgBackend: cgLoader.item ? cgLoader.item.backend : null
     readonly property var twBackend: twLoader.item ? twLoader.item.backend : null
@@ -26,9 +26,6 @@ Item {
 
     DebugBackend {
         id: debugBackendObj
-    }
-    SingleMotorControlBackend {
-        id: smcBackendObj
     }
 
     RowLayout {
@@ -61,42 +58,9 @@ Item {
                 Layout.fillHeight: true
                 currentIndex: tabBar.currentIndex
 
-                Rectangle {
-                    color: Theme.debugPanelBg
-
-                    ColumnLayout {
-                        anchors.fill: parent
-                        anchors.margins: Theme.dp(8)
-                        spacing: Theme.dp(4)
-
-                        StyledGroupBox {
-                            title: qsTr("电机电流（0.01A）")
-                            Layout.fillWidth: true
-
-                            GridLayout {
-                                objectName: "currentGrid"
-                                columns: 5
-                                columnSpacing: Theme.dp(16)
-                                rowSpacing: Theme.dp(6)
-
-                                Repeater {
-                                    model: debugBackendObj.currentValues
-                                    delegate: Text {
-                                        required property var modelData
-                                        required property int index
-                                        text: qsTr("电机%1: %2").arg(index + 1).arg(modelData)
-                                        color: Theme.panelText
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: Theme.fontBody()
-                                    }
-                                }
-                            }
-                        }
-
-                        Item {
-                            Layout.fillHeight: true
-                        }
-                    }
+                SingleMotorControlPage {
+                    id: smcPage
+                    objectName: "smcPage"
                 }
 
                 SeleteWidgetPage {
@@ -144,6 +108,30 @@ Item {
             ConnectionPanel {
                 Layout.fillWidth: true
                 backend: page.connectionBackend
+            }
+
+            StyledGroupBox {
+                title: qsTr("电机电流（0.01A）")
+                Layout.fillWidth: true
+
+                GridLayout {
+                    objectName: "currentGrid"
+                    columns: 2
+                    columnSpacing: Theme.dp(16)
+                    rowSpacing: Theme.dp(6)
+
+                    Repeater {
+                        model: debugBackendObj.currentValues
+                        delegate: Text {
+                            required property var modelData
+                            required property int index
+                            text: qsTr("电机%1: %2").arg(index + 1).arg(modelData)
+                            color: Theme.panelText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontBody()
+                        }
+                    }
+                }
             }
 
             StyledGroupBox {
