@@ -64,7 +64,11 @@ void dropReplies(int count = 1); // the next answers are lost
 void delayReplies(int count, int ms);
 // The next answers' records carry this data length (0..255) whatever their bytes.
 void badLength(int count, int length);
+// Statuses for the next firmware answers, in order, whatever the step.
 void scriptOtaStatuses(const QList<uint32_t>& statuses);
+// Statuses for the next answers to one step (1 request, 2 packet, 3 finish,
+// 4 restart); they come before the ones scripted for any step.
+void scriptOtaStatuses(int step, const QList<uint32_t>& statuses);
 
 // Puts a record in the receive queue of the open adapter of that index.
 void injectFrame(int deviceIndex, uint32_t idWord, const QByteArray& data);

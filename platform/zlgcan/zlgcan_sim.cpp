@@ -67,6 +67,7 @@ struct State {
     bool manualClock = false;
     qint64 manualMs = 0;
     QList<uint32_t> otaStatuses;
+    QMap<int, QList<uint32_t>> otaStepStatuses; // by the childId of the step answered
 };
 
 State& st()
@@ -157,6 +158,17 @@ QByteArray u32(uint32_t v)
     for (int i = 0; i < 4; ++i)
         r.append(char((v >> (8 * i)) & 0xFF));
     return r;
+}
+
+// The next scripted status for a firmware step, else the computed one.
+uint32_t scripted(State& s, int step, uint32_t computed)
+{
+    QList<uint32_t>& forStep = s.otaStepStatuses[step];
+    if (!forStep.isEmpty())
+        return forStep.takeFirst();
+    if (!s.otaStatuses.isEmpty())
+        return s.otaStatuses.takeFirst();
+    return computed;
 }
 
 int* field(Joint& j, uint8_t cmd)
@@ -296,10 +308,8 @@ void answer(State& s, Adapter& a, const ZcanFdFrame& f)
         if (o.packet.size() < 2048)
             return;
         // The whole packet is in: the hand answers the packet step with its check.
-        uint32_t status = crc16Modbus(o.packet.left(2048)) == o.packetCrc ? 0 : 1;
-        if (!s.otaStatuses.isEmpty())
-            status = s.otaStatuses.takeFirst();
-        if (status == 0)
+        uint32_t status = scripted(s, 2, crc16Modbus(o.packet.left(2048)) == o.packetCrc ? 0 : 1);
+        if ((status & 0xFF) == 0) // the page judges the low byte only
             ++o.packetsReceived;
         o.packetIndex = -1;
         o.packet.clear();
@@ -324,8 +334,7 @@ void answer(State& s, Adapter& a, const ZcanFdFrame& f)
         } else if (child == 3) {
             status = !o.requested ? 1 : o.packetsReceived < o.packetsAnnounced ? 2 : 0;
         }
-        if (!s.otaStatuses.isEmpty())
-            status = s.otaStatuses.takeFirst();
+        status = scripted(s, child, status);
         const uint32_t otaId = ZCAN_ID_EXTENDED | (uint32_t(child) << 24) | (242u << 16) | 0x0101;
         enqueue(s, a, otaId, u32(status));
         return;
@@ -521,6 +530,7 @@ void reset()
     s.manualClock = false;
     s.manualMs = 0;
     s.otaStatuses.clear();
+    s.otaStepStatuses.clear();
 }
 
 QStringList journal()
@@ -577,6 +587,13 @@ void scriptOtaStatuses(const QList<uint32_t>& statuses)
     State& s = st();
     std::lock_guard lock(s.mutex);
     s.otaStatuses = statuses;
+}
+
+void scriptOtaStatuses(int step, const QList<uint32_t>& statuses)
+{
+    State& s = st();
+    std::lock_guard lock(s.mutex);
+    s.otaStepStatuses[step] = statuses;
 }
 
 void delayReplies(int count, int ms)

@@ -1,0 +1,302 @@
+#include "legacy/canfd/ota/K12_CanFdOta.h"
+
+#include "legacy/serial/ota/FirmwareTransfer.h"
+#include "legacy/serial/ota/OtaPageCommon.h"
+#include "legacy/serial/protocol/Crc16.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace {
+
+constexpr int kNoReply = 99;
+
+QString stamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+}
+
+} // namespace
+
+K12_CanFdOta::K12_CanFdOta(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("K12_CanFdOta"));
+    resize(693, 508);
+    setWindowTitle(tr("Form"));
+    auto* horizontalLayout = new QHBoxLayout(this);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    auto* widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto* verticalLayout_2 = new QVBoxLayout(widget);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    auto* widget_3 = new QWidget(widget);
+    widget_3->setObjectName(QStringLiteral("widget_3"));
+    auto* horizontalLayout_2 = new QHBoxLayout(widget_3);
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout_2->addItem(new QSpacerItem(303, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto button = [widget_3, horizontalLayout_2](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, widget_3);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFixedSize(100, 40);
+        horizontalLayout_2->addWidget(b);
+        return b;
+    };
+    pb_query_version = button("pb_query_version", tr("查询版本号"));
+    pb_start_update = button("pb_start_update", tr("开始升级"));
+    pb_update_log = button("pb_update_log", tr("保存日志"));
+    textEdit = new QTextEdit(widget);
+    textEdit->setObjectName(QStringLiteral("textEdit"));
+    verticalLayout_2->addWidget(widget_3, 1);
+    verticalLayout_2->addWidget(textEdit, 8);
+    horizontalLayout->addWidget(widget);
+    setStyleSheet(otapage::styleSheet());
+    QMetaObject::connectSlotsByName(this);
+
+    connect(this, &K12_CanFdOta::showOtaLog, this, &K12_CanFdOta::showOtaUpdateLogClicket);
+    connect(this, &K12_CanFdOta::selete_pb_status, this, &K12_CanFdOta::selete_pb_status_clicked);
+}
+
+K12_CanFdOta::~K12_CanFdOta()
+{
+    stopAndJoin();
+}
+
+void K12_CanFdOta::stopAndJoin()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool K12_CanFdOta::sleepMs(int ms)
+{
+    const auto wait = std::chrono::microseconds(qint64(ms * 1000.0 * m_sleepScale));
+    std::unique_lock lock(m_mutex);
+    return !m_wake.wait_for(lock, wait, [this] { return m_stop; });
+}
+
+void K12_CanFdOta::showOtaUpdateLogClicket(QString str)
+{
+    textEdit->append(stamp() + QLatin1Char(' ') + str);
+}
+
+void K12_CanFdOta::selete_pb_status_clicked(int id)
+{
+    if (id == 0)
+        pb_start_update->setEnabled(true);
+    else if (id == 1)
+        pb_start_update->setEnabled(false);
+}
+
+void K12_CanFdOta::on_pb_query_version_clicked()
+{
+    textEdit->append(stamp() + QStringLiteral("软件版本：") + softwareVersion + QStringLiteral(", 硬件版本：")
+        + hardwareVersion + QStringLiteral(", 序列号：") + serialNumber);
+}
+
+QString K12_CanFdOta::chooseFirmwareFile()
+{
+    return QFileDialog::getOpenFileName(this, tr("获取升级文件"), otapage::firmwareFolder(), tr("bin File(*.bin)"));
+}
+
+QString K12_CanFdOta::chooseLogFile()
+{
+    return QFileDialog::getSaveFileName(this, tr("保存文件"), QString(), tr("文本文件 (*.txt)"));
+}
+
+void K12_CanFdOta::showMessage(bool error, const QString& title, const QString& text)
+{
+    if (error)
+        QMessageBox::warning(this, title, text, QMessageBox::Ok);
+    else
+        QMessageBox::information(this, title, text, QMessageBox::Ok);
+}
+
+void K12_CanFdOta::on_pb_update_log_clicked()
+{
+    const QString fileName = chooseLogFile();
+    if (fileName.isEmpty())
+        return;
+    if (otapage::saveLog(fileName, textEdit->toPlainText()))
+        showMessage(false, QStringLiteral("成功"), QStringLiteral("文件保存成功！"));
+    else
+        showMessage(true, QStringLiteral("错误"), QStringLiteral("无法保存文件！"));
+}
+
+void K12_CanFdOta::on_pb_start_update_clicked()
+{
+    if (!connected) {
+        showOtaUpdateLogClicket(QStringLiteral("设备未连接"));
+        return;
+    }
+    if (m_running.load())
+        return; // the button is disabled while a run lasts; a direct call changes nothing
+    const QString fileName = chooseFirmwareFile();
+    if (fileName.isEmpty()) {
+        showOtaUpdateLogClicket(QStringLiteral("未选择升级文件"));
+        return;
+    }
+    firmwareFile.setFileName(fileName);
+    if (!firmwareFile.open(QIODevice::ReadOnly)) {
+        showOtaUpdateLogClicket(QStringLiteral("打开文件失败"));
+        return;
+    }
+    QByteArray data = firmwareFile.readAll();
+    firmwareFile.close();
+    if (data.isEmpty()) {
+        showOtaUpdateLogClicket(QStringLiteral("文件为空"));
+        return;
+    }
+    // A finished run's thread has ended; joining it here costs nothing.
+    if (m_thread.joinable())
+        m_thread.join();
+    image = data;
+    packetCount = FirmwareTransfer::packetCountFor(image.size());
+    packetIndex = 0;
+    chunkIndex = 0;
+    textEdit->clear();
+    pb_start_update->setEnabled(false);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = false;
+    }
+    m_running = true;
+    m_thread = std::thread([this] {
+        runUpdate();
+        m_running = false;
+    });
+}
+
+// A step counts as answered only by a reply to that step: the answer to a
+// repeated update request can arrive after the page has moved on, and its
+// status must not be taken for a packet's or a later step's verdict. The
+// host writes the status before the child id, so a matching child id
+// carries its own status.
+bool K12_CanFdOta::answered(int step) const
+{
+    return replyChildId.load() == step && otaStatus.load() != kNoReply;
+}
+
+void K12_CanFdOta::runUpdate()
+{
+    auto stop = [this](const QString& line) {
+        emit showOtaLog(line);
+        emit selete_pb_status(0);
+    };
+
+    // 1-3. Update request, repeated until the hand answers sub-command 1.
+    otaStatus = kNoReply;
+    replyChildId = -1;
+    emit showOtaLog(QStringLiteral("正在尝试发送升级请求...:"));
+    const QByteArray request = FirmwareTransfer::updateRequestData(quint32(image.size()), packetCount);
+    emit sendOtaRequet(1, request, 6);
+    if (!sleepMs(100))
+        return;
+    for (int repetition = 1; !(otaStatus.load() == 0 && replyChildId.load() == 1); ++repetition) {
+        if (repetition >= 4)
+            emit showOtaLog(tr("请求升级没有回复，正在重试..."));
+        emit sendOtaRequet(1, request, 6);
+        if (repetition >= 11)
+            break;
+        if (!sleepMs(500))
+            return;
+    }
+    switch (const int s = otaStatus.load()) {
+    case 0: emit showOtaLog(QStringLiteral("开始升级")); break;
+    case 1: return stop(QStringLiteral("Flash分区表获取失败"));
+    case 2: return stop(QStringLiteral("Download分区擦除失败"));
+    case 3: return stop(QStringLiteral("固件长度不合格"));
+    case kNoReply: return stop(QStringLiteral("开始升级 没有回应"));
+    default: return stop(QStringLiteral("拒绝OTA升级错误码定义或其他错误") + QString::number(s));
+    }
+
+    // 4-6. Packets: header with its CRC, 32 chunks, then the packet's verdict.
+    for (;;) {
+        otaStatus = kNoReply;
+        replyChildId = -1;
+        if (packetIndex >= packetCount)
+            break;
+        packet = FirmwareTransfer::packetAt(image, packetIndex);
+        const uint16_t crc = crc16Modbus(reinterpret_cast<const uint8_t*>(packet.constData()), size_t(packet.size()));
+        emit sendOtaRequet(2, FirmwareTransfer::packetHeaderData(packetIndex, crc), 4);
+        chunkIndex = 0;
+        for (int c = 0; c < FirmwareTransfer::kChunksPerPacket; ++c) {
+            emit sendOtaPacket(packet.mid(c * FirmwareTransfer::kChunkSize, FirmwareTransfer::kChunkSize));
+            chunkIndex = c + 1;
+            if (!sleepMs(5))
+                return;
+        }
+        if (!sleepMs(10))
+            return;
+        for (int i = 0; i < 71 && !answered(2); ++i)
+            if (!sleepMs(50))
+                return;
+        const int s = answered(2) ? otaStatus.load() & 0xFF : kNoReply;
+        otaStatus = s;
+        const QString index = QString::number(packetIndex);
+        const QString count = QString::number(packetCount);
+        if (s == 0) {
+            emit showOtaLog(QStringLiteral("第%1/%2包发送成功").arg(index, count));
+            if (!sleepMs(5))
+                return;
+            ++packetIndex;
+            continue;
+        }
+        if (s == 1)
+            return stop(QStringLiteral("第%1/%2包校验失败，停止升级").arg(index, count));
+        if (s == kNoReply)
+            return stop(QStringLiteral("第%1包校验没有回应").arg(index));
+        return stop(QStringLiteral("第%1包拒绝OTA数据包错误码定义: %2").arg(index).arg(s));
+    }
+
+    // 7. Transfer finished.
+    emit showOtaLog(QStringLiteral("数据包传输完成"));
+    replyChildId = -1;
+    emit sendOtaRequet(3, FirmwareTransfer::zeroWord(), 4);
+    if (!sleepMs(1000))
+        return;
+    for (int i = 0; i < 11 && !answered(3); ++i)
+        if (!sleepMs(200))
+            return;
+    switch (answered(3) ? otaStatus.load() : kNoReply) {
+    case 0: break;
+    case 1: return stop(QStringLiteral("没有OTA 请求"));
+    case 2: return stop(QStringLiteral("固件不完整"));
+    case 3: return stop(QStringLiteral("Flash分区表获取失败"));
+    case 4: return stop(QStringLiteral("升级标志位设置失败"));
+    case kNoReply: return stop(QStringLiteral("升级完成 没有回应"));
+    default: return stop(QStringLiteral("其他错误"));
+    }
+
+    // 8. Restart.
+    emit showOtaLog(QStringLiteral("OTA 完成正常"));
+    otaStatus = kNoReply;
+    replyChildId = -1;
+    emit sendOtaRequet(4, FirmwareTransfer::zeroWord(), 4);
+    for (int i = 0; i < 11 && !answered(4); ++i)
+        if (!sleepMs(200))
+            return;
+    const int s = answered(4) ? otaStatus.load() : kNoReply;
+    emit showOtaLog(s == 0 ? QStringLiteral("重启正常") : s == kNoReply ? QStringLiteral("重启 没有回应")
+                                                                        : QStringLiteral("拒绝OTA重启错误码定义"));
+    emit selete_pb_status(0);
+
+    // 9. Reconnect.
+    emit resert_signal(1, 1);
+    if (!sleepMs(2000))
+        return;
+    emit resert_signal(0, 1);
+}

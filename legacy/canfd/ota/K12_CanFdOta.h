@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class QPushButton;
+class QTextEdit;
+
+// Firmware-update page of the CAN-FD windows. It never touches the driver:
+// the update thread emits each step and chunk as a signal that the host
+// relays, and the host writes each reply's status and child id back into
+// otaStatus and replyChildId. The thread belongs to the page: the page stops
+// and joins it before it goes.
+class K12_CanFdOta : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit K12_CanFdOta(QWidget* parent = nullptr);
+    ~K12_CanFdOta() override;
+
+    bool connected = false;
+    bool& deviceConnected = connected; // the CAN-FD window's name for it
+    std::atomic<int> otaStatus { -1 };
+    std::atomic<int> replyChildId { -1 };
+    QString softwareVersion;
+    QString& firmwareVersion = softwareVersion; // the CAN-FD window's name for it
+    QString hardwareVersion;
+    QString serialNumber;
+
+    // Procedure state; the update thread alone uses it while it runs.
+    QByteArray image;
+    quint16 packetCount = 0;
+    quint16 packetIndex = 0;
+    std::atomic<int> chunkIndex { 0 };
+    QByteArray packet;
+
+    bool isUpdating() const { return m_running.load(); }
+    // Tests only: every wait of the procedure is multiplied by this (1 in the tool).
+    void setSleepScaleForTest(double scale) { m_sleepScale = scale; }
+    double sleepScale() const { return m_sleepScale; }
+
+    QPushButton* startButton() const { return pb_start_update; }
+    QTextEdit* logView() const { return textEdit; }
+
+signals:
+    void showOtaLog(QString str);
+    void selete_pb_status(int id);
+    void sendOtaRequet(int childId, QByteArray payload, int len);
+    void sendOtaPacket(QByteArray data);
+    void resert_signal(int a, int b);
+    void resert_signal(int a);
+    void obtain_upgrade_return_value();
+    void send_recv_semaphore_signal();
+
+public slots:
+    void on_pb_query_version_clicked();
+    void on_pb_start_update_clicked();
+    void on_pb_update_log_clicked();
+    void showOtaUpdateLogClicket(QString str);
+    void selete_pb_status_clicked(int id);
+
+protected:
+    // Dialog seams; tests override them.
+    virtual QString chooseFirmwareFile();
+    virtual QString chooseLogFile();
+    virtual void showMessage(bool error, const QString& title, const QString& text);
+
+private:
+    void runUpdate();
+    bool answered(int step) const;
+    bool sleepMs(int ms); // false when the page asks the thread to end
+    void stopAndJoin();
+
+    QFile firmwareFile;
+    QPushButton* pb_query_version = nullptr;
+    QPushButton* pb_start_update = nullptr;
+    QPushButton* pb_update_log = nullptr;
+    QTextEdit* textEdit = nullptr;
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<bool> m_running { false };
+    double m_sleepScale = 1.0;
+};
