@@ -1,15 +1,21 @@
 #pragma once
 
+#include "backends/pressure/PressureDisplayBackend.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QTimer;
 
@@ -23,105 +29,157 @@ namespace corvane::hmi {
 class ConnectionBackend;
 class CurvedGraphBackend;
 class OtaBackend;
-class PressureDisplayBackend;
 class SeleteWidgetBackend;
 class SingleMotorControlBackend;
 class TableWidgetsBackend;
 
-// Model of the SDK debug page. While the page is shown with a hand connected,
-// the poll manager switches its own 500 ms update on, which reads the motor
-// currents through the hand's private interface. It also runs the
-// engineering role's firmware update as a thread-pool task, asking the window
-// to pause polling before and to resume it after.
+// The tactile records handed to the two pressure tabs: every finger list holds
+// exactly 16 values, palm and back exactly 25.
+using HandTactileFrame = TactileHandData;
+using FingertipTactileFrame = TactileFingertipData;
+
+// Model of the SDK debug page. It ties the page's tool tabs to the hand:
+// while the page is shown with a hand connected, a 500 ms update reads the
+// motors through the hand's private interface and hands the values to the
+// single-motor tab, the curve tab and the right-hand panel (and the tactile
+// frames to the pressure tabs while one of them is shown); it carries out the
+// single-motor and register commands of the tabs, marks the factory test
+// report, and runs the engineering role's firmware update as a thread-pool
+// task. Every hand call except the firmware update runs on the UI thread.
 class DebugBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(int currentTabIndex READ currentTabIndex WRITE setCurrentTabIndex NOTIFY currentTabIndexChanged)
+    Q_PROPERTY(QVariantMap deviceInfo READ deviceInfo NOTIFY deviceInfoChanged)
+    Q_PROPERTY(QVariantList motorIds READ motorIds NOTIFY motorIdsChanged)
+    Q_PROPERTY(int maxAxisCount READ maxAxisCount CONSTANT)
+    Q_PROPERTY(int visibleCount READ visibleCount WRITE setVisibleCount NOTIFY visibleCountChanged)
     Q_PROPERTY(QVariantList currentValues READ currentValues NOTIFY currentValuesChanged)
-    Q_PROPERTY(bool pollingActive READ pollingActive NOTIFY pollingActiveChanged)
-    Q_PROPERTY(int axisCount READ axisCount NOTIFY axisCountChanged)
 
 public:
     static constexpr int kUpdateIntervalMs = 500;
     static constexpr int kFirmwareStartDelayMs = 200;
+    static constexpr int kMaxAxisCount = 10;
 
     explicit DebugBackend(QObject* parent = nullptr);
     ~DebugBackend() override;
 
+    int currentTabIndex() const { return currentTabIndex_; }
+    void setCurrentTabIndex(int index);
+    QVariantMap deviceInfo() const { return deviceInfo_; }
+    QVariantList motorIds() const { return motorIds_; }
+    int maxAxisCount() const { return kMaxAxisCount; }
+    int visibleCount() const { return visibleCount_; }
+    void setVisibleCount(int count);
     QVariantList currentValues() const { return currentValues_; }
+
+    // For the engineering window, the poll manager and tests.
     bool pollingActive() const;
-    int updateCount() const { return updateCount_; }
+    bool deviceReady() const { return deviceReady_; }
     int axisCount() const { return axisCount_; }
-    bool isActive() const { return active_; }
+    int currentMotorId() const { return currentMotorId_; }
+    int currentServoNode() const { return currentServoNode_; }
 
     void init(SingleMotorControlBackend* smc, SeleteWidgetBackend* sw, CurvedGraphBackend* cg,
-              TableWidgetsBackend* tw, OtaBackend* ota, PressureDisplayBackend* wholeHand,
-              PressureDisplayBackend* fingertips, ConnectionBackend* connection);
+              TableWidgetsBackend* tw, OtaBackend* ota, PressureDisplayBackend* pdw, PressureDisplayBackend* fpdw,
+              ConnectionBackend* conn);
+    void setPollingActive(bool active);
     void refreshFromConnection();
     void resetOnDisconnect();
     void setAxisCount(int count);
-    void setPollingActive(bool active);
+
+    Q_INVOKABLE void switchTab(int index);
+    Q_INVOKABLE void readAllMotorIds();
 
     // The firmware update: true from the upgrade callback's start until the
-    // library call has returned (or the start was abandoned).
+    // library call has returned (or the start was abandoned). While it runs,
+    // the hand belongs to the firmware task: the debug commands are refused.
     bool firmwareUpdateRunning() const { return updateScheduled_.load() || updateInLibrary_.load(); }
     // Asks the hand to leave upgrade mode and waits up to timeoutMs for the
     // library call to return; true when no update call runs any more.
     bool endFirmwareUpdate(int timeoutMs);
+    // What the firmware tab's upgrade callback runs.
     void startFirmwareUpdateThread(const QString& path);
 
+    // The fixed-length lists of one tactile reading (missing regions are zeros).
+    static QList<int> fixedLengthList(const QMap<int, QList<int>>& map, int key, int count);
+    static HandTactileFrame handFrame(const QMap<int, QList<int>>& map);
+    static FingertipTactileFrame fingertipFrame(const QMap<int, QList<int>>& map);
+
 signals:
-    void currentValuesChanged();
-    void pollingActiveChanged();
-    void axisCountChanged();
     // Around the engineering firmware update: the window pauses the poll
     // manager on the first and resumes it on the second.
     void pausePollingForOta();
     void resumePollingAfterOta();
     void otaSucceeded();
     void errorOccurred(QString source, QString message);
+    void currentTabIndexChanged();
+    void deviceInfoChanged();
+    void motorIdsChanged();
+    void visibleCountChanged();
+    void currentValuesChanged();
 
 public slots:
+    void on_btn_all_motorId_clicked();
     void UpdateSlot2();
-    void postResumePollingAfterOta();
-
-    // Register browser: read back the limits and the write lock of a servo,
-    // write one register.
+    void setActualPosClicked(uint8_t id, uint16_t pos);
+    void flashNodeClicked(int id);
+    void recv_all_pos_clicked();
+    void setTemperatureFlagClicked(bool ret);
+    void setPercentagePosClicked(uint8_t id, uint16_t pos);
+    void send_all_pos_Clicked(std::vector<uint16_t> pos);
+    void stateTransitionClicked(int index, QList<int> values);
+    void selfCheckResult(QList<int> values);
+    void Aging_test_results_cliecked(bool ret);
+    void sendTestTimeFlagClicked(bool ret, int flag);
+    void recv_initial_position_clicket();
     void recv_switch_clicked(int index);
     void selete_parameters_clicked(int id, int pid, int value);
-    // Results of the single-motor tests, written into the test report.
-    void sendTestTimeFlagClicked(bool ret, int flag);
-    void setTemperatureFlagClicked(bool ret);
-    void Aging_test_results_cliecked(bool ret);
+    void postResumePollingAfterOta();
 
 private:
-    // Reads the hand's serial number and versions into the test report;
-    // only a good read marks the report's connection rows as passed.
-    void writeReportIdentity();
-    // One recorder sample from the private interface while recording.
-    void pushCurveSample(corvane::kaldor::PrivateKaldor* hand);
-
     struct UpdateState {
         std::mutex mutex;
         std::condition_variable ended;
         bool running = false;
     };
 
-    void launchFirmwareUpdateTask(const QString& path);
+    corvane::kaldor::Kaldor* hand() const;
+    corvane::kaldor::PrivateKaldor* privateHand() const;
+    // The private interface for a command slot, or null (silently) without
+    // one; null with a log line while the firmware task holds the hand.
+    corvane::kaldor::PrivateKaldor* commandHand(const char* slot) const;
+    // Runs one command slot's hand calls; a failure is logged with the
+    // slot's prefix and shown as a toast with its message.
+    template <typename Fn>
+    bool guarded(const char* logPrefix, const QString& messageTemplate, Fn&& fn);
+    void readMotorData(corvane::kaldor::PrivateKaldor* hand);
+    void setDeviceInfoValue(const QString& key, const QString& value);
+    void markReport(int row, int column, const QString& text);
     void showOtaLog(const QString& text);
+    void launchFirmwareUpdateTask(const QString& path);
 
+    bool initialized_ = false;
+    QPointer<ConnectionBackend> conn_;
     QTimer* timer_update_ = nullptr;
-    int updateCount_ = 0;
-    int axisCount_ = 10;
-    bool active_ = false;
-    QVariantList currentValues_;
-    QPointer<ConnectionBackend> connection_;
-    QPointer<SeleteWidgetBackend> registers_;
-    QPointer<CurvedGraphBackend> curves_;
-    QPointer<TableWidgetsBackend> report_;
+    bool deviceReady_ = false;
+    int currentMotorId_ = 1;
     int currentServoNode_ = 1;
-    QPointer<OtaBackend> ota_;
-    QPointer<PressureDisplayBackend> wholeHand_;
-    QPointer<PressureDisplayBackend> fingertips_;
+    int axisCount_ = 10;
+    QPointer<SingleMotorControlBackend> smcBackend_;
+    QPointer<SeleteWidgetBackend> swBackend_;
+    QPointer<CurvedGraphBackend> cgBackend_;
+    QPointer<TableWidgetsBackend> twBackend_;
+    QPointer<OtaBackend> otaSdk_;
+    QPointer<PressureDisplayBackend> pdwBackend_;
+    QPointer<PressureDisplayBackend> fpdwBackend_;
+
+    int currentTabIndex_ = 0;
+    QVariantMap deviceInfo_;
+    QVariantList motorIds_;
+    int visibleCount_ = kMaxAxisCount;
+    QVariantList currentValues_;
+
     std::atomic<bool> updateScheduled_{false};
     std::atomic<bool> updateInLibrary_{false};
     // Shared with the pool task, which may end after this object.

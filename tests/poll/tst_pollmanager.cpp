@@ -29,6 +29,7 @@ struct Stack {
         context.setConnectionBackend(&connection);
         mainPage.setDataCache(&cache);
         mainPage.init({}, 10, sdk::ProductType::KaldorM1);
+        debug.init(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &connection);
         manager.setBackends(&mainPage, &calibration, &debug);
         manager.setJointCount(10);
         manager.setup();

@@ -149,12 +149,6 @@ Item {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody()
                     }
-                    Text {
-                        text: debugBackendObj.pollingActive ? qsTr("刷新中（500 ms）") : qsTr("未刷新")
-                        color: Theme.panelText
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontBody()
-                    }
                     Item {
                         Layout.fillHeight: true
                     }

@@ -225,8 +225,9 @@ void TstCorvMainWindow::probeAnswersThirdTime()
     emit connection_->sliderConnectionChangedByUser(true);
     QVERIFY(!connection_->connected());
     QTRY_VERIFY(connection_->connected());
-    // Three probes, then the device information of the main and calibration pages.
-    QCOMPARE(callCount("GetVendorInfo"), 5);
+    // Three probes, then the device information of the main, calibration and
+    // debug pages.
+    QCOMPARE(callCount("GetVendorInfo"), 6);
     QCOMPARE(window_->vendorRetryCount(), 0u);
     QVERIFY(window_->pollManager()->isPollTimerActive());
     QCOMPARE(warnings.count(), 0);
@@ -289,7 +290,7 @@ void TstCorvMainWindow::connectedHandFillsThePages()
     QVERIFY(!mainPage->deviceInfo().value("deviceType").toString().isEmpty());
     QVERIFY(!mainPage->jointRanges().empty());
     QVERIFY(mainPage->isConnected());
-    QVERIFY(window_->debugBackend()->isActive());
+    QVERIFY(window_->debugBackend()->deviceReady());
     // The tiles follow the poll: positions, and the first feedback seeds
     // their commanded positions.
     const QList<AxisSimpleBackend*> tiles = window_->mainAxisBackends();
@@ -307,7 +308,7 @@ void TstCorvMainWindow::connectedHandFillsThePages()
     QCOMPARE(mainPage->deviceInfo().value("connectState").toString(), QStringLiteral("设备离线"));
     QCOMPARE(mainPage->enableState(), QStringLiteral("失能"));
     QVERIFY(!mainPage->isConnected());
-    QVERIFY(!window_->debugBackend()->isActive());
+    QVERIFY(!window_->debugBackend()->deviceReady());
 }
 
 void TstCorvMainWindow::failedPollsEndTheConnection()

@@ -234,10 +234,13 @@ void TstDebugBackendTabs::browserReadFailureIsReported()
 void TstDebugBackendTabs::curveSamplesFollowTheJoint()
 {
     connectHand();
+    // The update reads only a hand whose identity was read.
+    debug_->refreshFromConnection();
     sim::clearJournal();
     debug_->UpdateSlot2();
-    // Stopped: no extra reads, no points.
-    QCOMPARE(sim::journalCount("GetSingleAxisPos"), 0);
+    // Stopped: no extra reads, no points. The motor read asks for the
+    // single-motor tab's motor (1) only.
+    QCOMPARE(sim::journalCount("GetSingleAxisVelocity"), 1);
     QVERIFY(curves_->points(CurvedGraphBackend::JointPos).isEmpty());
 
     curves_->setJointIndex(3);
@@ -247,12 +250,16 @@ void TstDebugBackendTabs::curveSamplesFollowTheJoint()
     debug_->UpdateSlot2();
     curves_->setJointIndex(5);
     debug_->UpdateSlot2();
+    // Each sample reads the recorded joint's single-axis value after the
+    // motor read of motor 1.
     QStringList singles;
     for (const std::string& t : sim::journalTexts())
-        if (QString::fromStdString(t).startsWith("GetSingleAxisPos"))
+        if (QString::fromStdString(t).startsWith("GetSingleAxisVelocity"))
             singles << QString::fromStdString(t);
-    QCOMPARE(singles, (QStringList{"GetSingleAxisPos(motor=3)", "GetSingleAxisPos(motor=10)",
-                                   "GetSingleAxisPos(motor=5)"}));
+    QCOMPARE(singles, (QStringList{"GetSingleAxisVelocity(motor=1)", "GetSingleAxisVelocity(motor=1)",
+                                   "GetSingleAxisVelocity(motor=3)", "GetSingleAxisVelocity(motor=1)",
+                                   "GetSingleAxisVelocity(motor=10)", "GetSingleAxisVelocity(motor=1)",
+                                   "GetSingleAxisVelocity(motor=5)"}));
     QCOMPARE(curves_->points(CurvedGraphBackend::MotorCur).size(), 3);
     const auto positions = context_->privateHand()->GetAllAxisPos();
     QCOMPARE(curves_->points(CurvedGraphBackend::JointPos).last().y(), double(positions[4]));
