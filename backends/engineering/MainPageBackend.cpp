@@ -77,6 +77,8 @@ void MainPageBackend::setDataCache(AxisDataCache* cache)
         return;
     dataCache_ = cache;
     emit dataCacheChanged();
+    emit currentDetailJointChanged();
+    emit detailDataChanged();
 }
 
 void MainPageBackend::setAgingBackend(AgingTestBackend* backend)
@@ -85,6 +87,13 @@ void MainPageBackend::setAgingBackend(AgingTestBackend* backend)
         return;
     agingBackend_ = backend;
     emit agingBackendChanged();
+    // The values passed through come from the new test now.
+    emit agingActionListChanged();
+    emit agingCountTextChanged();
+    emit agingLogChanged();
+    emit agingRunningChanged();
+    emit agingLogRecordEnabledChanged();
+    emit csvLogStatsChanged();
 }
 
 void MainPageBackend::setAgingLogRecordEnabled(bool enabled)
@@ -104,6 +113,7 @@ void MainPageBackend::setActionBackend(ActionPlaybackBackend* backend)
         return;
     actionBackend_ = backend;
     emit actionBackendChanged();
+    emit actionListChanged();
 }
 
 void MainPageBackend::setPressureButtonVisible(bool visible)

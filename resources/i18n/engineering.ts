@@ -102,40 +102,239 @@
 <context>
     <name>MainPage</name>
     <message>
-        <source>关节状态</source>
-        <translation>Joint Status</translation>
+        <source>关节曲线 #</source>
+        <translation>Joint Curve #</translation>
     </message>
     <message>
-        <source>关节</source>
-        <translation>Joint</translation>
+        <source>压力传感器</source>
+        <translation>Pressure Sensor</translation>
     </message>
     <message>
-        <source>位置</source>
-        <translation>Position</translation>
+        <source>阻力测试</source>
+        <translation>Resistance Test</translation>
     </message>
     <message>
-        <source>温度</source>
-        <translation>Temperature</translation>
+        <source>关节详情</source>
+        <translation>Joint Details</translation>
     </message>
     <message>
-        <source>电流</source>
-        <translation>Current</translation>
+        <source>动作播放</source>
+        <translation>Action Playback</translation>
     </message>
     <message>
-        <source>速度</source>
-        <translation>Velocity</translation>
+        <source>老化测试复合控制</source>
+        <translation>Aging Test Composite Control</translation>
     </message>
     <message>
-        <source>负载</source>
+        <source>当前关节：</source>
+        <translation>Current Joint:</translation>
+    </message>
+    <message>
+        <source>切换</source>
+        <translation>Switch</translation>
+    </message>
+    <message>
+        <source>实时曲线</source>
+        <translation>Real-time Curve</translation>
+    </message>
+    <message>
+        <source>位置量程:</source>
+        <translation>Position Range:</translation>
+    </message>
+    <message>
+        <source>实时电流:</source>
+        <translation>Real-time Current:</translation>
+    </message>
+    <message>
+        <source>角度换算:</source>
+        <translation>Angle Conversion:</translation>
+    </message>
+    <message>
+        <source>实时速度:</source>
+        <translation>Real-time Speed:</translation>
+    </message>
+    <message>
+        <source>电机温度:</source>
+        <translation>Motor Temperature:</translation>
+    </message>
+    <message>
+        <source>负载信息:</source>
+        <translation>Load Information:</translation>
+    </message>
+    <message>
+        <source>实时数据刷新</source>
+        <translation>Real-time Data Refresh</translation>
+    </message>
+    <message>
+        <source>实时数据刷新间隔：</source>
+        <translation>Real-time Data Refresh Interval:</translation>
+    </message>
+    <message>
+        <source>毫秒</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>控制模式</source>
+        <translation>Control Mode</translation>
+    </message>
+    <message>
+        <source>配置动作选取：</source>
+        <translation>Configured Action Selection:</translation>
+    </message>
+    <message>
+        <source>加载</source>
         <translation>Load</translation>
     </message>
     <message>
-        <source>暂无数据，请先连接设备</source>
-        <translation>No data yet. Connect a device first.</translation>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>动作%1：</source>
+        <translation>Action %1:</translation>
+    </message>
+    <message>
+        <source>力矩：</source>
+        <translation>Torque:</translation>
+    </message>
+    <message>
+        <source>重复次数：</source>
+        <translation>Repeat Count:</translation>
+    </message>
+    <message>
+        <source>位置控制</source>
+        <translation>Position Control</translation>
+    </message>
+    <message>
+        <source>一键带载老化</source>
+        <translation>One-Click Loaded Aging Test</translation>
+    </message>
+    <message>
+        <source>当前次数：</source>
+        <translation>Current Count:</translation>
+    </message>
+    <message>
+        <source>无限循环</source>
+        <translation>Infinite Loop</translation>
+    </message>
+    <message>
+        <source>日志记录</source>
+        <translation>Log Records</translation>
+    </message>
+    <message>
+        <source>停止测试</source>
+        <translation>Stop Test</translation>
+    </message>
+    <message>
+        <source>开始测试</source>
+        <translation>Start Test</translation>
+    </message>
+    <message>
+        <source>保存日志</source>
+        <translation>Save Log</translation>
+    </message>
+    <message>
+        <source>清除日志</source>
+        <translation>Clear Log</translation>
+    </message>
+    <message>
+        <source>队列积压</source>
+        <translation>Queue Backlog</translation>
+    </message>
+    <message>
+        <source>写入异常</source>
+        <translation>Write Error</translation>
     </message>
     <message>
         <source>状态</source>
         <translation>Status</translation>
+    </message>
+    <message>
+        <source>功能</source>
+        <translation>Functions</translation>
+    </message>
+    <message>
+        <source>连接状态:</source>
+        <translation>Connection Status:</translation>
+    </message>
+    <message>
+        <source>设备型号:</source>
+        <translation>Device Model:</translation>
+    </message>
+    <message>
+        <source>软件版本:</source>
+        <translation>Software Version:</translation>
+    </message>
+    <message>
+        <source>硬件版本:</source>
+        <translation>Hardware Version:</translation>
+    </message>
+    <message>
+        <source>电机状态:</source>
+        <translation>Motor Status:</translation>
+    </message>
+    <message>
+        <source>错误信息:</source>
+        <translation>Error Information:</translation>
+    </message>
+    <message>
+        <source>设备 ID :</source>
+        <translation>Device ID:</translation>
+    </message>
+    <message>
+        <source>使能</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>失能</source>
+        <translation>Disable</translation>
+    </message>
+    <message>
+        <source>刷新配置</source>
+        <translation>Refresh Configuration</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>故障列表</source>
+        <translation>Fault List</translation>
+    </message>
+    <message>
+        <source>打开配置</source>
+        <translation>Open Configuration</translation>
+    </message>
+    <message>
+        <source>初始位置</source>
+        <translation>Initial Position</translation>
+    </message>
+    <message>
+        <source>保存当前位置</source>
+        <translation>Save Current Position</translation>
+    </message>
+</context>
+<context>
+    <name>corvane::hmi::MainPageBackend</name>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>请先连接设备</source>
+        <translation>Please connect the device first</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>当前产品不支持控制模式切换</source>
+        <translation>Current product does not support control mode switching</translation>
+    </message>
+    <message>
+        <source>控制模式索引无效</source>
+        <translation>Invalid control mode index</translation>
     </message>
     <message>
         <source>设备在线</source>
@@ -146,8 +345,63 @@
         <translation>Device Offline</translation>
     </message>
     <message>
-        <source>关节数：%1</source>
-        <translation>Joints: %1</translation>
+        <source>使能</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>失能</source>
+        <translation>Disable</translation>
+    </message>
+    <message>
+        <source>位置模式</source>
+        <translation>Position Mode</translation>
+    </message>
+    <message>
+        <source>伺服模式</source>
+        <translation>Servo Mode</translation>
+    </message>
+    <message>
+        <source>速度模式</source>
+        <translation>Speed Mode</translation>
+    </message>
+    <message>
+        <source>力矩模式</source>
+        <translation>Torque Mode</translation>
+    </message>
+    <message>
+        <source>位置模式CSP</source>
+        <translation>Position Mode CSP</translation>
+    </message>
+    <message>
+        <source>位置轮廓模式PP</source>
+        <translation>Position Profile Mode PP</translation>
+    </message>
+    <message>
+        <source>[压力] 已关闭压力传感器窗口</source>
+        <translation>[Pressure] Pressure sensor window closed</translation>
+    </message>
+    <message>
+        <source>[压力] 已打开压力传感器窗口；采样约每 %1 ms 写入本页「老化测试」日志区，可用「保存日志」导出</source>
+        <translation>[Pressure] Pressure sensor window opened; sampling writes to aging test log area approximately every %1 ms, can export with Save Log</translation>
+    </message>
+    <message>
+        <source>[压力] 当前尚无触觉数据，请等待轮询（需已连接且本窗口打开以拉取触觉）</source>
+        <translation>[Pressure] No tactile data yet, please wait for polling (requires connection and this window open to pull tactile data)</translation>
+    </message>
+</context>
+<context>
+    <name>corvane::hmi::AgingTestBackend</name>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>未选择任何动作</source>
+        <translation>No action selected</translation>
+    </message>
+    <message>
+        <source>CSV队列: %1，入队: %2，出队: %3，成功: %4，失败: %5</source>
+        <translation>CSV queue: %1, enqueued: %2, dequeued: %3, succeeded: %4, failed: %5</translation>
     </message>
 </context>
 <context>

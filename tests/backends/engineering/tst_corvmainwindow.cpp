@@ -580,7 +580,7 @@ void TstCorvMainWindow::curveWindowFollowsTheDetailJoint()
     AxisPlotBackend* plot = mainPage->axisPlotBackend();
     QVERIFY(plot);
     QQuickWindow* page = pageWindow(*window_);
-    QObject* loader = page->findChild<QObject*>("plotLoader");
+    QObject* loader = page->findChild<QObject*>("axisPlotLoader");
     QVERIFY(loader);
     window_->mainAxisBackends()[2]->showDetails();
     QCOMPARE(mainPage->currentDetailJoint(), 3);

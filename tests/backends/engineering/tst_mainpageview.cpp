@@ -102,6 +102,12 @@ void TstMainPageView::connectedPage()
     QCOMPARE(std::vector<uint16_t>(sent.begin(), sent.begin() + 6), (std::vector<uint16_t>{12, 7, 1, 32, 0, 0}));
     QCOMPARE(window.mainAxisBackends()[3]->commandPosition(), 32);
 
+    // The preset button logs its line, then asks the hand for the gesture.
+    findItem(root, "spinInternalAction")->setProperty("value", 3);
+    QTest::ignoreMessage(QtDebugMsg, "[MainPage] preset play button clicked, presetGestureId= 3");
+    QMetaObject::invokeMethod(findItem(root, "presetPlayButton"), "clicked");
+    QTRY_VERIFY(callTexts("SetHandGesture").contains(QStringLiteral("SetHandGesture(gesture=3)")));
+
     // Loading an action writes its positions into the fields.
     emit page->actionPositionsLoaded(QVariantList{100, 200, 300});
     QCOMPARE(findItem(root, "actionPos3")->property("text").toString(), QStringLiteral("300"));
