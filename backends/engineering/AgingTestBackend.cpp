@@ -281,11 +281,8 @@ void AgingTestBackend::runLoop(quint64 runId)
 void AgingTestBackend::sendAllPosSlot()
 {
     // A step queued just before a stop arrives after it: it is not sent.
-    {
-        std::lock_guard lock(mutex_);
-        if (!running_ && testersAlive_ == 0)
-            return;
-    }
+    if (!running_ && testerRuns_ == 0)
+        return;
     std::vector<uint16_t> positions;
     {
         std::lock_guard lock(mutex_);
@@ -320,6 +317,7 @@ void AgingTestBackend::recvTesterDataClicked(TestActionArguments data)
     if (data.positions.isEmpty() || data.intervals.size() < std::size_t(data.positions.size()))
         return;
     positionOnly_.store(true);
+    ++testerRuns_;
     {
         std::lock_guard lock(mutex_);
         testerStopRequested_.store(false);
@@ -357,12 +355,14 @@ void AgingTestBackend::runTester(TestActionArguments data)
         }
         emit sendAllPosSignal();
         if (!pause(data.intervals[std::size_t(index)], testerStopRequested_))
-            return;
+            break;
         if (++index == data.positions.size()) {
             index = 0;
             ++pass;
         }
     }
+    // Queued behind this run's last step.
+    QMetaObject::invokeMethod(this, [this] { --testerRuns_; }, Qt::QueuedConnection);
 }
 
 // ---- CSV log ----

@@ -175,6 +175,9 @@ private:
     // Tasks of this backend that have not returned; guarded by mutex_.
     bool loopAlive_ = false;
     int testersAlive_ = 0;
+    // Tester runs whose steps may still be queued to the UI thread; counted
+    // there, so a run's last step is sent before it stops counting.
+    int testerRuns_ = 0;
     std::condition_variable tasksDone_;
     // Run the queued end of a loop belongs to; stale ends are dropped.
     quint64 runId_ = 0;

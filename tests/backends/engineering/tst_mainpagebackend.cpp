@@ -60,6 +60,7 @@ private slots:
     void pressureLinesInTheAgingLog();
     void pressureWindowWithoutAgingTest();
     void agingPassThrough();
+    void agingTesterPlaysTenPasses();
 };
 
 void TstMainPageBackend::detailTexts_data()
@@ -551,6 +552,29 @@ void TstMainPageBackend::agingPassThrough()
     page.agingClearLogClicked();
     QCOMPARE(page.agingLog(), QString());
     QCOMPARE(log.count(), AgingTestBackend::kMaxLogLines + 2);
+}
+
+void TstMainPageBackend::agingTesterPlaysTenPasses()
+{
+    Tiles tiles;
+    AgingTestBackend aging;
+    aging.init(10, tiles.list, 0);
+    aging.setConnected(true);
+    QSignalSpy plain(&aging, &AgingTestBackend::allPositionSetRequested);
+    QSignalSpy compound(&aging, &AgingTestBackend::allPosSpeedTorqueSetRequested);
+    TestActionArguments data;
+    data.positions = {std::vector<uint16_t>(10, 100), std::vector<uint16_t>(10, 200)};
+    data.intervals = {100, 100};
+    QVERIFY(QMetaObject::invokeMethod(&aging, "recvTesterDataClicked", Q_ARG(corvane::hmi::TestActionArguments, data)));
+    QTRY_COMPARE_WITH_TIMEOUT(plain.count(), 20, 15000);
+    QTest::qWait(300);
+    QCOMPARE(plain.count(), 20);
+    QCOMPARE(compound.count(), 0);
+    QCOMPARE(plain.last().at(0).value<std::vector<uint16_t>>(), std::vector<uint16_t>(10, 200));
+    QCOMPARE(tiles.at(1).commandPosition(), 200);
+    // The tester counts nothing and writes nothing into the aging log.
+    QCOMPARE(aging.agingCountText(), QStringLiteral("0"));
+    QVERIFY(aging.agingLog().isEmpty());
 }
 
 QTEST_MAIN(TstMainPageBackend)
