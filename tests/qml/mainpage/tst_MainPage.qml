@@ -281,9 +281,13 @@ Item {
             backend.resistanceBackend.visible = true
             tryCompare(resistanceWindow, "visible", true)
             compare(resistanceWindow.title, "阻力测试")
+            const resistanceLoader = resistanceWindow.contentItem.children[0]
+            tryVerify(() => resistanceLoader.item !== null)
+            compare(resistanceLoader.item.backend, backend.resistanceBackend)
             resistanceWindow.close()
             compare(backend.resistanceBackend.visible, false)
             tryCompare(resistanceWindow, "visible", false)
+            tryCompare(resistanceLoader, "item", null)
         }
     }
 }
