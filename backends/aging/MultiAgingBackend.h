@@ -49,7 +49,7 @@ public:
     static constexpr int kInitialDevices = 8;
     static constexpr int kPortRefreshMs = 3000;
 
-    explicit MultiAgingBackend(QObject* parent = nullptr);
+    explicit MultiAgingBackend(QObject* parent);
     ~MultiAgingBackend() override;
 
     static MultiAgingBackend* instance();

@@ -220,11 +220,12 @@ Item {
                 }
             }
 
-            GridLayout {
+            // A positioner rather than a layout: its panels come and go with
+            // the device count, and it follows each panel's height at once.
+            Grid {
                 id: deviceGrid
                 objectName: "deviceGrid"
                 width: deviceFlickable.width - Theme.dp(20)
-                height: implicitHeight
                 columns: 2
                 columnSpacing: Theme.dp(6)
                 rowSpacing: Theme.dp(6)
@@ -272,9 +273,9 @@ Item {
                         readonly property int paramsType: MultiAgingBackend.paramsTypeForConnection(cfgProductIndex, cfgConnTypeIndex)
                         readonly property int jointCount: MultiAgingBackend.jointCountForProductIndex(root.globalProductIndex)
 
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: Theme.dp(420)
-                        Layout.preferredHeight: Math.max(Theme.dp(380), panelColumn.implicitHeight + 8)
+                        // Each panel fills its column of the grid.
+                        width: Math.max(Theme.dp(420), (deviceGrid.width - deviceGrid.columnSpacing) / 2)
+                        height: Math.max(Theme.dp(380), panelColumn.implicitHeight + 8)
                         radius: Theme.dp(6)
                         color: Theme.white
                         border.color: panelConnected ? Theme.statusConnected : Theme.lightBorder

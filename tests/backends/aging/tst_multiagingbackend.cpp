@@ -160,7 +160,7 @@ private slots:
 
     void newObjectState()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         QCOMPARE(b.deviceCount(), 8);
         QCOMPARE(b.maxDeviceCount(), 16);
         QCOMPARE(b.connectedCount(), 0);
@@ -190,7 +190,7 @@ private slots:
     void productRules()
     {
         QFETCH(int, product);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         QTEST(b.jointCountForProductIndex(product), "joints");
         QTEST(int(b.mixCtrlModeOptionsForProduct(product).size()), "options");
         QVERIFY(b.mixCtrlModeSupportedForProduct(product));
@@ -220,7 +220,7 @@ private slots:
     void deviceCountLimits()
     {
         QFETCH(int, requested);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         QSignalSpy spy(&b, &MultiAgingBackend::deviceCountChanged);
         b.setDeviceCount(requested);
         QTEST(b.deviceCount(), "count");
@@ -229,7 +229,7 @@ private slots:
 
     void addDeviceStopsAtSixteen()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         b.setDeviceCount(16);
         QSignalSpy count(&b, &MultiAgingBackend::deviceCountChanged);
         QSignalSpy error(&b, &MultiAgingBackend::errorOccurred);
@@ -243,7 +243,7 @@ private slots:
 
     void shrinkingStopsAtConnectedOrRunningSlot()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 6);
         QSignalSpy spy(&b, &MultiAgingBackend::deviceCountChanged);
         b.setDeviceCount(2);
@@ -254,7 +254,7 @@ private slots:
 
     void removeDeviceShiftsLaterSlots()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 1);
         b.setDeviceActions(1, {"A", "None", "None", "None"}, {50, 1000, 1000, 1000}, 7, false, 1, true, false, true,
                            true, {111}, {222});
@@ -277,7 +277,7 @@ private slots:
 
     void deviceLogKeepsTwoThousandLines()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         // An invalid link kind writes exactly one line per attempt.
         for (int i = 0; i < 2001; ++i)
             b.connectDevice(0, 0, 0, 99, QString(), 0, 0, i);
@@ -323,7 +323,7 @@ private slots:
         QFETCH(QString, factory);
         QFETCH(int, receive);
         QFETCH(int, send);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         QSignalSpy state(&b, &MultiAgingBackend::deviceStateChanged);
         QSignalSpy countSpy(&b, &MultiAgingBackend::connectedCountChanged);
         b.connectDevice(2, product, 0, conn, QStringLiteral("ttySIM0"), baud, 3, 1);
@@ -363,7 +363,7 @@ private slots:
 
     void invalidLinkKindStoresArguments()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         QSignalSpy error(&b, &MultiAgingBackend::errorOccurred);
         b.connectDevice(0, 1, 1, 3, QStringLiteral("p"), 2, 4, 1);
         QVERIFY(!b.isDeviceConnected(0));
@@ -375,7 +375,7 @@ private slots:
     void failedConnectLeavesSlotUnconnected()
     {
         sim::addLibraryFault({sim::FaultKind::Drop, "createHandByZlgcan", 1, 0, 0, {}});
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         QSignalSpy error(&b, &MultiAgingBackend::errorOccurred);
         b.connectDevice(0, 0, 0, 0, QString(), 0, 0, 0);
         QVERIFY(!b.isDeviceConnected(0));
@@ -394,7 +394,7 @@ private slots:
         for (const char* op : {"GetVendorInfo", "GetProductSerialNumber", "GetDeviceInfo"})
             s.faults.push_back({sim::FaultKind::Throw, op, -1, 0, 0, {}});
         sim::setNextHandScript(s);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         b.connectDevice(0, 0, 0, 0, QString(), 0, 0, 0);
         QVERIFY(b.isDeviceConnected(0));
         const QStringList lines = logLines(b, 0);
@@ -413,7 +413,7 @@ private slots:
         s.serialNumber = "";
         s.productSerialNumber = "  C2-SERIAL  ";
         sim::setNextHandScript(s);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         QVERIFY(b.agingLog(0).contains(QStringLiteral("SN=(空)")));
         QVERIFY(b.agingLog(0).contains(QStringLiteral("[0xC2] sn=C2-SERIAL")));
@@ -423,7 +423,7 @@ private slots:
 
     void disconnect()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         QSignalSpy state(&b, &MultiAgingBackend::deviceStateChanged);
         b.disconnectDevice(0); // not connected: nothing at all
         QCOMPARE(state.count(), 0);
@@ -440,7 +440,7 @@ private slots:
 
     void communicationLogAcrossReconnect()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         int hand = newestHand();
         b.setDeviceComLogEnabled(0, true);
@@ -466,7 +466,7 @@ private slots:
 
     void communicationLogKeepsTheLineCap()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         const int hand = newestHand();
         b.setDeviceComLogEnabled(0, true);
@@ -489,7 +489,7 @@ private slots:
 
     void runSequenceAndIntervals()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         const int hand = newestHand();
         QSignalSpy anyRunning(&b, &MultiAgingBackend::anyRunningChanged);
@@ -531,7 +531,7 @@ private slots:
     void repeatCounts()
     {
         QFETCH(int, repeat);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         const int hand = newestHand();
         start(b, 0, {"A", "None", "None", "None"}, {1}, repeat);
@@ -544,7 +544,7 @@ private slots:
 
     void secondIntervalDefaultsAndPositionsFitTheHand()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         const int hand = newestHand();
         start(b, 0, {"Long", "Short", "None", "None"}, {10}, 1);
@@ -563,7 +563,7 @@ private slots:
 
     void startFailures()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         QSignalSpy error(&b, &MultiAgingBackend::errorOccurred);
         start(b, 0, {"A"}, {}, 1);
         QCOMPARE(error.last().at(1).toString(), QStringLiteral("设备 1 未连接"));
@@ -590,7 +590,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, call);
         QFETCH(int, columns);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         const int hand = newestHand();
         start(b, 0, {"A", "None", "None", "None"}, {1}, 1, false, mode, true, false, true, true,
@@ -637,7 +637,7 @@ private slots:
         s.mixControlAnswer = std::vector<corvane::kaldor::JointFeedback>{id0, beyond, second, third};
         s.positionAnswerLength = 3;
         sim::setEveryHandScript(s);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         connectSlot(b, 1);
         start(b, 0, {"A", "None", "None", "None"}, {1}, 1, false, 2, true);
@@ -659,7 +659,7 @@ private slots:
 
     void setpointsChangeDuringRun()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         const int hand = newestHand();
         start(b, 0, {"A", "None", "None", "None"}, {50}, 0, true, 1, false, false, true, true, {100}, {});
@@ -675,7 +675,7 @@ private slots:
 
     void stopDuringWaitEndsAtOnce()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         const int hand = newestHand();
         start(b, 0, {"A", "None", "None", "None"}, {600000}, 5);
@@ -690,7 +690,7 @@ private slots:
         sim::HandScript s;
         s.faults.push_back({sim::FaultKind::Latency, "SetAllJointPositions", 1, 0, 800, {}});
         sim::setNextHandScript(s);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         const int hand = newestHand();
         start(b, 0, {"A", "None", "None", "None"}, {10}, 0, true, 0, true);
@@ -708,7 +708,7 @@ private slots:
         sim::HandScript s;
         s.faults.push_back({sim::FaultKind::Drop, "SetAllJointPositions", 1, 1, 0, {}});
         sim::setNextHandScript(s);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         start(b, 0, {"A", "B", "None", "None"}, {1, 1}, 2, false, 0, true);
         waitIdle(b, 0);
@@ -753,7 +753,7 @@ private slots:
             s.tactileRecordLengths = lengths;
             sim::setNextHandScript(s);
         }
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0, product, 0);
         const QString action = product == 2 ? QStringLiteral("G") : QStringLiteral("A");
         QSignalSpy tactileSpy(&b, &MultiAgingBackend::tactileDataUpdated);
@@ -812,7 +812,7 @@ private slots:
         s.serialNumber = vendor.toStdString();
         s.productSerialNumber = c2.toStdString();
         sim::setNextHandScript(s);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         QSignalSpy state(&b, &MultiAgingBackend::deviceStateChanged);
         start(b, 0, {"A", "None", "None", "None"}, {1}, 1, false, 0, true);
@@ -831,7 +831,7 @@ private slots:
 
     void noMonitorsWithoutCsv()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         const int hand = newestHand();
         QSignalSpy cur(&b, &MultiAgingBackend::currentDataUpdated);
@@ -855,7 +855,7 @@ private slots:
 
     void startAllAndStopAll()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         connectSlot(b, 2);
         connectSlot(b, 3);
@@ -885,7 +885,7 @@ private slots:
         sim::HandScript s;
         s.faults.push_back({sim::FaultKind::Latency, "SetAllJointPositions", -1, 0, 200, {}});
         sim::setEveryHandScript(s);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         connectSlot(b, 2);
         b.setDeviceComLogEnabled(0, true);
@@ -912,7 +912,7 @@ private slots:
         sim::HandScript s;
         s.faults.push_back({sim::FaultKind::Latency, "SetAllJointPositions", -1, 0, 300, {}});
         sim::setNextHandScript(s);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
         const int hand = newestHand();
         start(b, 0, {"A", "None", "None", "None"}, {1}, 0, true, 0, true, true);
@@ -932,7 +932,7 @@ private slots:
         sim::setEveryHandScript(s);
         int hand = 0;
         {
-            MultiAgingBackend b;
+            MultiAgingBackend b(nullptr);
             b.setDeviceCount(4);
             for (int i = 0; i < 4; ++i)
                 connectSlot(b, i);
@@ -951,7 +951,7 @@ private slots:
     void sixteenHandsRunAtOnce()
     {
         QThreadPool::globalInstance()->setMaxThreadCount(2);
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         b.setDeviceCount(16);
         std::vector<int> hands;
         for (int i = 0; i < 16; ++i) {
@@ -1002,7 +1002,7 @@ private slots:
 
     void loadActionFiles()
     {
-        MultiAgingBackend b;
+        MultiAgingBackend b(nullptr);
         QSignalSpy names(&b, &MultiAgingBackend::actionNamesChanged);
         QSignalSpy info(&b, &MultiAgingBackend::infoOccurred);
         QSignalSpy error(&b, &MultiAgingBackend::errorOccurred);

@@ -46,6 +46,12 @@ public:
 
     Q_INVOKABLE void clearJournal() { sim::clearJournal(); }
 
+    // The page must work on the backend the window made, not on one the QML
+    // engine built for itself.
+    Q_INVOKABLE bool isWindowBackend(QObject* backend) const { return backend && backend == windowBackend; }
+
+    QObject* windowBackend = nullptr;
+
     // Every hand opened from now on answers with these tactile record lengths.
     Q_INVOKABLE void scriptTactileLengths(const QVariantList& lengths)
     {
@@ -109,7 +115,9 @@ void installAgingFixture(QQmlEngine* engine)
     // The engineering window creates the one backend before its pages load.
     if (!MultiAgingBackend::instance())
         new MultiAgingBackend(engine);
-    engine->rootContext()->setContextProperty(QStringLiteral("Sim"), new AgingSimFixture(engine));
+    auto* fixture = new AgingSimFixture(engine);
+    fixture->windowBackend = MultiAgingBackend::instance();
+    engine->rootContext()->setContextProperty(QStringLiteral("Sim"), fixture);
 }
 
 } // namespace

@@ -73,6 +73,10 @@ Item {
             findChild(page, "deviceCountField").forceActiveFocus()
         }
 
+        function test_pageUsesTheWindowBackend() {
+            verify(Sim.isWindowBackend(MultiAgingBackend))
+        }
+
         function test_newPanelShowsDefaults() {
             var p = panel(0)
             compare(findChild(p, "torqueRepeater").count, 10)
