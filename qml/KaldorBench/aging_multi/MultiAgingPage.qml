@@ -274,7 +274,7 @@ Item {
                         readonly property int jointCount: MultiAgingBackend.jointCountForProductIndex(root.globalProductIndex)
 
                         // Each panel fills its column of the grid.
-                        width: Math.max(Theme.dp(420), (deviceGrid.width - deviceGrid.columnSpacing) / 2)
+                        width: (deviceGrid.width - deviceGrid.columnSpacing) / 2
                         height: Math.max(Theme.dp(380), panelColumn.implicitHeight + 8)
                         radius: Theme.dp(6)
                         color: Theme.white

@@ -30,6 +30,9 @@ Item {
             page = createTemporaryObject(pageComp, host)
             verify(page)
             tryVerify(function() { return panel(0) !== null })
+            // The grid places its panels before the next frame.
+            tryVerify(function() { return panel(1) !== null && panel(1).x > 0 })
+            waitForRendering(page)
         }
 
         function cleanup() {
