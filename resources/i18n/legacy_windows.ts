@@ -55,7 +55,10 @@
     <message><source>初始位置</source><translation>Initial Position</translation></message>
     <message><source>一键执行</source><translation>Run All</translation></message>
     <message><source>保存动作</source><translation>Save Action</translation></message>
-    <message><source>动作%1</source><translation>Action %1</translation></message>
+    <message><source>动作1</source><translation>Action 1</translation></message>
+    <message><source>动作2</source><translation>Action 2</translation></message>
+    <message><source>动作3</source><translation>Action 3</translation></message>
+    <message><source>动作4</source><translation>Action 4</translation></message>
     <message><source>间隔时间</source><translation>Interval</translation></message>
     <message><source>重复次数:</source><translation>Repeat Count:</translation></message>
     <message><source>测试次数</source><translation>Test Count</translation></message>
@@ -92,5 +95,70 @@
     <message><source>Text Files (*.txt);;All Files (*)</source><translation>Text Files (*.txt);;All Files (*)</translation></message>
     <message><source>提示</source><translation>Notice</translation></message>
     <message><source>日志保存成功</source><translation>Log saved successfully</translation></message>
+</context>
+<context>
+    <name>ModernSidebar</name>
+    <message><source>1#拇指自旋</source><translation>1# Thumb Rotation</translation></message>
+    <message><source>2#拇指侧摆</source><translation>2# Thumb Abduction</translation></message>
+    <message><source>3#拇指弯曲</source><translation>3# Thumb Flexion</translation></message>
+    <message><source>4#食指侧摆</source><translation>4# Index Abduction</translation></message>
+    <message><source>5#食指弯曲</source><translation>5# Index Flexion</translation></message>
+    <message><source>6#中指弯曲</source><translation>6# Middle Flexion</translation></message>
+    <message><source>7#无名指侧摆</source><translation>7# Ring Abduction</translation></message>
+    <message><source>8#无名指弯曲</source><translation>8# Ring Flexion</translation></message>
+    <message><source>9#小指侧摆</source><translation>9# Little Abduction</translation></message>
+    <message><source>10#小指弯曲</source><translation>10# Little Flexion</translation></message>
+    <message><source>预留</source><translation>Reserved</translation></message>
+</context>
+<context>
+    <name>SplitterWindow</name>
+    <message><source>位置量程(度):</source><translation>Position Range (deg):</translation></message>
+    <message><source>角度换算(度):</source><translation>Angle Conversion (deg):</translation></message>
+    <message><source>温度(°C):</source><translation>Temperature (°C):</translation></message>
+    <message><source>转速(rpm):</source><translation>Speed (rpm):</translation></message>
+    <message><source>力矩(N·m):</source><translation>Torque (N·m):</translation></message>
+    <message><source>负载数据():</source><translation>Load Data:</translation></message>
+    <message><source>自定义动作名:</source><translation>Custom Action Name:</translation></message>
+    <message><source>输入名称</source><translation>Enter Name</translation></message>
+    <message><source>选择配置:</source><translation>Select Configuration:</translation></message>
+    <message><source>执行动作</source><translation>Execute Action</translation></message>
+    <message><source>刷新列表</source><translation>Refresh List</translation></message>
+    <message><source>位置值</source><translation>Position Value</translation></message>
+    <message><source>加载默认配置</source><translation>Load Default Configuration</translation></message>
+    <message><source>加载配置</source><translation>Load Configuration</translation></message>
+    <message><source>保存动作</source><translation>Save Action</translation></message>
+    <message><source>动作1</source><translation>Action 1</translation></message>
+    <message><source>动作2</source><translation>Action 2</translation></message>
+    <message><source>动作3</source><translation>Action 3</translation></message>
+    <message><source>动作4</source><translation>Action 4</translation></message>
+    <message><source>间隔时间</source><translation>Interval</translation></message>
+    <message><source>重复次数:</source><translation>Repeat Count:</translation></message>
+    <message><source>测试次数</source><translation>Test Count</translation></message>
+    <message><source>次</source><translation>Times</translation></message>
+    <message><source>无限循环</source><translation>Infinite Loop</translation></message>
+    <message><source>已运行次数:</source><translation>Completed Runs:</translation></message>
+    <message><source>开始</source><translation>Start</translation></message>
+    <message><source>停止</source><translation>Stop</translation></message>
+    <message><source>保存日志</source><translation>Save Log</translation></message>
+    <message><source>清除日志</source><translation>Clear Log</translation></message>
+    <message><source>系统日志</source><translation>System Log</translation></message>
+    <message><source>系统日志将显示在这里...</source><translation>System log will be displayed here...</translation></message>
+    <message><source>系统启动完成</source><translation>System startup complete</translation></message>
+    <message><source>所有模块初始化成功</source><translation>All modules initialized successfully</translation></message>
+    <message><source>就绪等待用户操作</source><translation>Ready for user operation</translation></message>
+    <message><source>选择配置文件</source><translation>Select Configuration File</translation></message>
+    <message><source>读取动作文件</source><translation>Load Action File</translation></message>
+    <message><source>读取失败,请检查配置文件</source><translation>Load failed, please check the configuration file</translation></message>
+    <message><source>新动作名称</source><translation>New Action Name</translation></message>
+    <message><source>名称为空，请输入</source><translation>Name is empty, please enter one</translation></message>
+    <message><source>保存成功</source><translation>Save Successful</translation></message>
+    <message><source>保存失败</source><translation>Save Failed</translation></message>
+    <message><source>保存日志文件</source><translation>Save Log File</translation></message>
+    <message><source>Text Files (*.txt);;All Files (*)</source><translation>Text Files (*.txt);;All Files (*)</translation></message>
+    <message><source>日志保存成功</source><translation>Log saved successfully</translation></message>
+    <message><source>提示</source><translation>Notice</translation></message>
+    <message><source>没有选择动作</source><translation>No action selected</translation></message>
+    <message><source>动作开始执行...</source><translation>Action execution started...</translation></message>
+    <message><source>执行次数已完成</source><translation>Execution count completed</translation></message>
 </context>
 </TS>
