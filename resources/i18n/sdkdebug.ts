@@ -112,4 +112,47 @@
         <translation>Upgrade exception: %1</translation>
     </message>
 </context>
+<context>
+    <name>SdkDebugPage</name>
+    <message>
+        <source>压力测试</source>
+        <translation>Pressure Test</translation>
+    </message>
+    <message>
+        <source>指尖压力</source>
+        <translation>Fingertip Pressure</translation>
+    </message>
+    <message>
+        <source>软件版本：</source>
+        <translation>Software Version:</translation>
+    </message>
+    <message>
+        <source>硬件版本：</source>
+        <translation>Hardware Version:</translation>
+    </message>
+    <message>
+        <source>SN：</source>
+        <translation>SN:</translation>
+    </message>
+    <message>
+        <source>供电电压：</source>
+        <translation>Supply Voltage:</translation>
+    </message>
+    <message>
+        <source>电机信息：</source>
+        <translation>Motor Information:</translation>
+    </message>
+    <message>
+        <source>电机ID</source>
+        <translation>Motor ID</translation>
+    </message>
+    <message>
+        <source>一键读取</source>
+        <translation>Read All</translation>
+    </message>
+    <message>
+        <source>实时电流（×0.01A）</source>
+        <translation>Real-time Current (×0.01A)</translation>
+    </message>
+</context>
 </TS>

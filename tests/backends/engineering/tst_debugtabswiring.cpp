@@ -132,7 +132,8 @@ void TstDebugTabsWiring::reportTabShowsTheReport()
 
     QQuickItem* tabs = findItem(shell->contentItem(), QStringLiteral("debugTabBar"));
     QVERIFY(tabs);
-    tabs->setProperty("currentIndex", 3);
+    // The tab bar switches through the debug model.
+    window_->debugBackend()->switchTab(3);
     QQuickItem* loader = findItem(shell->contentItem(), QStringLiteral("twLoader"));
     QVERIFY(loader);
     QTRY_VERIFY(loader->isVisible());

@@ -14,6 +14,7 @@
 #include "kaldor/SimControl.h"
 
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 #include <functional>
@@ -190,6 +191,7 @@ private slots:
     void reportMarks();
     void measuredValues();
     void singleMotorSignalsReachTheHand();
+    void englishTexts();
 };
 
 void TstDebugBackend::initialState()
@@ -1052,6 +1054,26 @@ void TstDebugBackend::singleMotorSignalsReachTheHand()
     QTRY_COMPARE(journal(), QStringList{"SetSingleAxisPos(motor=2,position=10)"});
     std::thread([&] { emit rig.smc.send_all_pos_signal({9}); }).join();
     QTRY_COMPARE(journalOf("SetAllAxisPos"), QStringList{"SetAllAxisPos(positions=[9])"});
+}
+
+void TstDebugBackend::englishTexts()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&translator);
+    const auto guard = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    QCOMPARE(QCoreApplication::translate("SdkDebugPage", "实时电流（×0.01A）"), QStringLiteral("Real-time Current (×0.01A)"));
+    QCOMPARE(QCoreApplication::translate("SdkDebugPage", "一键读取"), QStringLiteral("Read All"));
+    QCOMPARE(QCoreApplication::translate("SdkDebugPage", "指尖压力"), QStringLiteral("Fingertip Pressure"));
+
+    Rig rig;
+    QVERIFY(rig.connect());
+    sim::addFault(rig.hand(), fault(sim::FaultKind::Throw, "GetAllElectricMotorId"));
+    QSignalSpy errors(&rig.debug, &DebugBackend::errorOccurred);
+    rig.debug.readAllMotorIds();
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Debug"));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Get motor ID failed: GetAllElectricMotorId refused"));
 }
 
 QTEST_MAIN(TstDebugBackend)
