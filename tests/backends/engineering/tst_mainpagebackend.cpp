@@ -525,7 +525,12 @@ void TstMainPageBackend::agingPassThrough()
     page.agingSaveLogClicked();
 
     AgingTestBackend aging;
+    // Bindings made before the test was attached see its values.
+    QSignalSpy count(&page, &MainPageBackend::agingCountTextChanged);
+    QSignalSpy stats(&page, &MainPageBackend::csvLogStatsChanged);
     page.setAgingBackend(&aging);
+    QCOMPARE(count.count(), 1);
+    QCOMPARE(stats.count(), 1);
     page.init({}, 1, PT::GrapnelG3);
     QCOMPARE(page.agingMixTorqueDefault(), 3000);
     QCOMPARE(aging.torqueMax(), 6500);

@@ -124,6 +124,19 @@ void TstMainPageView::connectedPage()
         QDir().mkpath(dir);
         QVERIFY(shell->grabWindow().save(dir + QStringLiteral("engineering_main_page.png")));
     }
+
+    // The status rows follow the device information across a disconnect.
+    QTRY_COMPARE(findItem(root, "statusConnectValue")->property("text").toString(), QStringLiteral("设备在线"));
+    QCOMPARE(findItem(root, "statusErrorValue")->property("text").toString(), QStringLiteral("0"));
+    QCOMPARE(findItem(root, "statusModelValue")->property("text").toString(),
+             page->deviceInfo().value("deviceType").toString());
+    emit connection->sliderConnectionChangedByUser(false);
+    QTRY_COMPARE(findItem(root, "statusConnectValue")->property("text").toString(), QStringLiteral("设备离线"));
+    QCOMPARE(findItem(root, "statusErrorValue")->property("text").toString(), QString());
+    QCOMPARE(findItem(root, "statusModelValue")->property("text").toString(), QString());
+    QCOMPARE(findItem(root, "statusMotorValue")->property("text").toString(), QStringLiteral("失能"));
+    QVERIFY(findItem(root, "disableButton")->property("highlight").toBool());
+    QVERIFY(!findItem(root, "enableButton")->property("highlight").toBool());
 }
 
 void TstMainPageView::fieldsPerProduct_data()
