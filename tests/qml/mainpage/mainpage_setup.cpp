@@ -8,6 +8,8 @@
 #include "backends/control/ActionConfigService.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
+#include "backends/tests/ResistanceTestBackend.h"
+#include "kaldor/kaldor.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+
+#include <memory>
 
 using namespace corvane::hmi;
 using PT = corvane::kaldor::ProductType;
@@ -78,11 +82,35 @@ public:
             page->setConnected(connected);
     }
 
+    // A simulated ten-joint hand for a real resistance test run.
+    Q_INVOKABLE void giveHand(QObject* backend)
+    {
+        auto* test = qobject_cast<ResistanceTestBackend*>(backend);
+        if (!test)
+            return;
+        hand_ = corvane::kaldor::KaldorM1::createHandByZlgcan(corvane::kaldor::HandType::Right, 1, uint8_t(0),
+                                                               uint8_t(0));
+        test->setPrivateHand(dynamic_cast<corvane::kaldor::PrivateKaldor*>(hand_.get()));
+        test->setKM4UHand(nullptr, 10);
+    }
+    // The test goes before the hand.
+    Q_INVOKABLE void dropHand(QObject* backend)
+    {
+        if (auto* test = qobject_cast<ResistanceTestBackend*>(backend)) {
+            test->cancelAndWait();
+            test->clearHands();
+            if (!test->outputDir().isEmpty())
+                QDir(test->outputDir()).removeRecursively();
+        }
+        hand_.reset();
+    }
+
 signals:
     void compoundSent();
 
 private:
     QTemporaryDir exe_;
+    std::unique_ptr<corvane::kaldor::KaldorM1> hand_;
     QVariantList lastTorques_;
     int compoundCount_ = 0;
 };

@@ -284,10 +284,22 @@ Item {
             const resistanceLoader = resistanceWindow.contentItem.children[0]
             tryVerify(() => resistanceLoader.item !== null)
             compare(resistanceLoader.item.backend, backend.resistanceBackend)
+            // While a test runs the window refuses to close.
+            const test = backend.resistanceBackend
+            Fixture.giveHand(test)
+            test.startTest()
+            verify(test.running)
             resistanceWindow.close()
-            compare(backend.resistanceBackend.visible, false)
+            compare(test.visible, true)
+            verify(resistanceWindow.visible)
+            verify(resistanceLoader.item !== null)
+            test.cancelTest()
+            tryCompare(test, "running", false, 30000)
+            resistanceWindow.close()
+            compare(test.visible, false)
             tryCompare(resistanceWindow, "visible", false)
             tryCompare(resistanceLoader, "item", null)
+            Fixture.dropHand(test)
         }
     }
 }
