@@ -151,6 +151,10 @@ Rectangle {
         PageLabel {
             text: "°C"
         }
+        // Lets the cell take its share of the row.
+        Item {
+            Layout.fillWidth: true
+        }
     }
 
     ColumnLayout {
