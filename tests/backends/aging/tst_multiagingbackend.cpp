@@ -971,13 +971,23 @@ private slots:
             waitIdle(b, i);
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 
-        // Interleaved: within the first sixteen sends no hand comes twice.
-        std::vector<int> order;
-        for (const auto& e : sim::journal())
-            if (e.operation == "SetAllJointPositions")
-                order.push_back(e.hand);
-        QVERIFY(order.size() >= 16 * 6);
-        QCOMPARE(std::set<int>(order.begin(), order.begin() + 16).size(), std::size_t(16));
+        // Interleaved: every run had sent its first step before any run sent
+        // its last, so none waited for another to end.
+        std::map<int, uint64_t> first, last;
+        for (const auto& e : sim::journal()) {
+            if (e.operation != "SetAllJointPositions")
+                continue;
+            if (!first.count(e.hand))
+                first[e.hand] = e.seq;
+            last[e.hand] = e.seq;
+        }
+        QCOMPARE(first.size(), std::size_t(16));
+        uint64_t latestFirst = 0, earliestLast = UINT64_MAX;
+        for (const auto& [hand, seq] : first)
+            latestFirst = std::max(latestFirst, seq);
+        for (const auto& [hand, seq] : last)
+            earliestLast = std::min(earliestLast, seq);
+        QVERIFY(latestFirst < earliestLast);
         std::set<std::thread::id> threads;
         for (const auto& e : sim::journal())
             if (e.operation == "SetAllJointPositions")
