@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTranslator>
 
 #include <chrono>
 #include <map>
@@ -1008,6 +1009,21 @@ private slots:
                 }
             }
         }
+    }
+
+    void englishTexts()
+    {
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+        QCoreApplication::installTranslator(&english);
+        MultiAgingBackend b(nullptr);
+        QSignalSpy error(&b, &MultiAgingBackend::errorOccurred);
+        b.startStopAging(0, {"A"}, {}, 1, false, 0, false, false, true, true, {}, {});
+        const QStringList options = b.mixCtrlModeOptionsForProduct(0);
+        QCoreApplication::removeTranslator(&english);
+        QCOMPARE(options, (QStringList{"None", "Position + Torque", "Position + Speed + Torque"}));
+        QCOMPARE(error.first().at(0).toString(), QStringLiteral("Aging Test"));
+        QCOMPARE(error.first().at(1).toString(), QStringLiteral("Device 1 not connected"));
     }
 
     void loadActionFiles()
