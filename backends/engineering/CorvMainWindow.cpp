@@ -612,6 +612,8 @@ void CorvMainWindow::stopHandTasks()
         main_resistance_backend_->cancelAndWait();
         main_resistance_backend_->clearHands();
     }
+    if (calibration_backend_)
+        calibration_backend_->cancelAndWait();
 }
 
 void CorvMainWindow::onDisconnectRequested()

@@ -237,4 +237,154 @@
         <translation>Close</translation>
     </message>
 </context>
+<context>
+    <name>CalibrationSdkPage</name>
+    <message>
+        <source>连接状态:</source>
+        <translation>Connection Status:</translation>
+    </message>
+    <message>
+        <source>设备型号:</source>
+        <translation>Device Model:</translation>
+    </message>
+    <message>
+        <source>序列号:</source>
+        <translation>Serial Number:</translation>
+    </message>
+    <message>
+        <source>软件版本:</source>
+        <translation>Software Version:</translation>
+    </message>
+    <message>
+        <source>硬件版本:</source>
+        <translation>Hardware Version:</translation>
+    </message>
+    <message>
+        <source>错误信息:</source>
+        <translation>Error Information:</translation>
+    </message>
+    <message>
+        <source>设备 ID :</source>
+        <translation>Device ID:</translation>
+    </message>
+    <message>
+        <source>自动按钮</source>
+        <translation>Auto Buttons</translation>
+    </message>
+    <message>
+        <source>自动标零</source>
+        <translation>Auto Zero</translation>
+    </message>
+    <message>
+        <source>清空限位</source>
+        <translation>Clear Limits</translation>
+    </message>
+    <message>
+        <source>保存限位</source>
+        <translation>Save Limits</translation>
+    </message>
+    <message>
+        <source>加载限位</source>
+        <translation>Load Limits</translation>
+    </message>
+    <message>
+        <source>初始位置</source>
+        <translation>Initial Position</translation>
+    </message>
+    <message>
+        <source>使能</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>失能</source>
+        <translation>Disable</translation>
+    </message>
+    <message>
+        <source>对指测试</source>
+        <translation>Opposition Test</translation>
+    </message>
+    <message>
+        <source>写入设备ID</source>
+        <translation>Write Device ID</translation>
+    </message>
+    <message>
+        <source>写入序列号</source>
+        <translation>Write Serial Number</translation>
+    </message>
+</context>
+<context>
+    <name>corvane::hmi::CalibrationBackend</name>
+    <message>
+        <source>一键清空限位</source>
+        <translation>Clear All Limits</translation>
+    </message>
+    <message>
+        <source>清空限位成功</source>
+        <translation>Limits cleared successfully</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>设备未连接</source>
+        <translation>Device Not Connected</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>对指测试完成</source>
+        <translation>Opposition test completed</translation>
+    </message>
+    <message>
+        <source>当前按键不可用</source>
+        <translation>Current button is not available</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>Setting Failed</translation>
+    </message>
+    <message>
+        <source>当前设备不支持设置序列号</source>
+        <translation>Current device does not support setting serial number</translation>
+    </message>
+    <message>
+        <source>序列号长度应为19</source>
+        <translation>Serial number length must be 19</translation>
+    </message>
+    <message>
+        <source>设置序列号</source>
+        <translation>Set Serial Number</translation>
+    </message>
+    <message>
+        <source>设置成功</source>
+        <translation>Setting Successful</translation>
+    </message>
+    <message>
+        <source>设备在线</source>
+        <translation>Device Online</translation>
+    </message>
+    <message>
+        <source>设备离线</source>
+        <translation>Device Offline</translation>
+    </message>
+    <message>
+        <source>保存限位</source>
+        <translation>Save Limits</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Save Successful</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save Failed</translation>
+    </message>
+    <message>
+        <source>序列号只能包含 Latin-1 字符</source>
+        <translation>The serial number may hold Latin-1 characters only</translation>
+    </message>
+</context>
 </TS>

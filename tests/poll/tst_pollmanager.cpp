@@ -30,6 +30,8 @@ struct Stack {
         mainPage.setDataCache(&cache);
         mainPage.init({}, 10, sdk::ProductType::KaldorM1);
         debug.init(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &connection);
+        // The calibration model polls only over its connection's live link.
+        calibration.init({}, &connection);
         manager.setBackends(&mainPage, &calibration, &debug);
         manager.setJointCount(10);
         manager.setup();

@@ -246,6 +246,7 @@ void TstCorvCommands::directCallFailures()
     for (int16_t& p : polls->jointPositions)
         p = 77;
     const QString enableBefore = page_->enableState();
+    const bool calibrationEnableBefore = window_->calibrationBackend()->enableHighlighted();
     sim::addFault(*connection_->hand(),
                   fault(otherType ? sim::FaultKind::ThrowOther : sim::FaultKind::Throw, qPrintable(operation), 1));
     QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
@@ -277,7 +278,7 @@ void TstCorvCommands::directCallFailures()
     for (int16_t p : polls->jointPositions)
         QCOMPARE(p, int16_t(77));
     QCOMPARE(page_->enableState(), enableBefore);
-    QVERIFY(!window_->calibrationBackend()->enableHighlighted() || operation != "SetMotorEnable");
+    QCOMPARE(window_->calibrationBackend()->enableHighlighted(), calibrationEnableBefore);
     QVERIFY(connection_->connected());
 }
 

@@ -225,9 +225,10 @@ void TstCorvMainWindow::probeAnswersThirdTime()
     emit connection_->sliderConnectionChangedByUser(true);
     QVERIFY(!connection_->connected());
     QTRY_VERIFY(connection_->connected());
-    // Three probes, then the device information of the main, calibration and
-    // debug pages.
-    QCOMPARE(callCount("GetVendorInfo"), 6);
+    // Three probes, then the device information of the main and debug pages;
+    // the calibration page reads the private interface and asks the vendor
+    // query only when that gives no serial number or version.
+    QCOMPARE(callCount("GetVendorInfo"), 5);
     QCOMPARE(window_->vendorRetryCount(), 0u);
     QVERIFY(window_->pollManager()->isPollTimerActive());
     QCOMPARE(warnings.count(), 0);

@@ -1,0 +1,411 @@
+// The calibration backend on a connected simulated hand: the update tick and
+// its empty-read rule, coupled limits per product over the journal, device
+// information fallbacks under throws, serial number checks, the opposition
+// test (complete, and stopped by a dropped link while the tick runs), and the
+// limit workbook saved, read back and loaded.
+#include "backends/tests/CalibrationBackend.h"
+
+#include "app/AppContext.h"
+#include "app/AppPaths.h"
+#include "app/xlsx/XlsxDocument.h"
+#include "backends/engineering/AxisActualBackend.h"
+#include "connection/ConnectionBackend.h"
+#include "connection/ProductCatalog.h"
+
+#include "kaldor/SimControl.h"
+#include "kaldor/kaldor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+using namespace corvane::hmi;
+namespace sdk = corvane::kaldor;
+namespace sim = corvane::kaldor::sim;
+
+namespace {
+
+QStringList calls(const char* op)
+{
+    QStringList out;
+    for (const auto& e : sim::journal())
+        if (e.operation == op)
+            out << QString::fromStdString(e.text);
+    return out;
+}
+
+} // namespace
+
+class TstCalibrationBackend : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+
+    void tickAndEmptyReadRule();
+    void coupledLimits_data();
+    void coupledLimits();
+    void deviceInfoFallbacks();
+    void serialNumber_data();
+    void serialNumber();
+    void oppositionTestCompletes();
+    void droppedLinkStopsOppositionTest();
+    void workbookSaveReadBackAndLoad();
+    void workbookNameIsCleaned_data();
+    void workbookNameIsCleaned();
+    void englishTexts();
+
+private:
+    void connectProduct(sdk::ProductType product);
+
+    AppContext* context_ = nullptr;
+    ConnectionBackend* connection_ = nullptr;
+    CalibrationBackend* backend_ = nullptr;
+    QList<AxisActualBackend*> tiles_;
+};
+
+void TstCalibrationBackend::init()
+{
+    sim::reset();
+    context_ = new AppContext;
+    connection_ = new ConnectionBackend;
+    context_->setConnectionBackend(connection_);
+    backend_ = new CalibrationBackend;
+    for (int i = 1; i <= 20; ++i) {
+        auto* tile = new AxisActualBackend;
+        tile->setAxisIndex(i);
+        tiles_ << tile;
+    }
+}
+
+void TstCalibrationBackend::cleanup()
+{
+    delete backend_;
+    qDeleteAll(tiles_);
+    tiles_.clear();
+    delete connection_;
+    delete context_;
+    QDir(exportDir() + QStringLiteral("/calibration_files")).removeRecursively();
+    sim::reset();
+}
+
+void TstCalibrationBackend::connectProduct(sdk::ProductType product)
+{
+    const auto& catalog = productCatalog();
+    for (std::size_t i = 0; i < catalog.size(); ++i)
+        if (catalog[i].type == product)
+            connection_->setProductIndex(int(i));
+    emit connection_->sliderConnectionChangedByUser(true);
+    QVERIFY(connection_->hand());
+    backend_->init(tiles_, connection_);
+    sim::clearJournal();
+}
+
+void TstCalibrationBackend::tickAndEmptyReadRule()
+{
+    connectProduct(sdk::ProductType::KaldorM1);
+    QCOMPARE(backend_->jointMax(), 10);
+    backend_->setPollingActive(true);
+    QVERIFY(backend_->pollingActive());
+    backend_->UpdateSlotFromSdk();
+    QCOMPARE(backend_->deviceInfo().value("connectState").toString(), QStringLiteral("设备在线"));
+    QCOMPARE(backend_->deviceInfo().value("errorCode").toString(), QStringLiteral("0x0"));
+    const int seeded = tiles_[0]->commandPosition();
+    QCOMPARE(seeded, int(tiles_[0]->positionState()));
+
+    // One empty read followed by a good one drops nothing.
+    sim::addFault(*connection_->hand(), {sim::FaultKind::Empty, "GetAllActualPositions", 1});
+    backend_->UpdateSlotFromSdk();
+    backend_->UpdateSlotFromSdk();
+    QVERIFY(connection_->isPhysicallyConnected());
+    // Two in a row drop the link, stop polling and show the hand offline.
+    sim::addFault(*connection_->hand(), {sim::FaultKind::Empty, "GetAllActualPositions", 2});
+    backend_->UpdateSlotFromSdk();
+    QVERIFY(connection_->isPhysicallyConnected());
+    backend_->UpdateSlotFromSdk();
+    QVERIFY(!connection_->isPhysicallyConnected());
+    QVERIFY(!backend_->pollingActive());
+    QCOMPARE(backend_->deviceInfo().value("connectState").toString(), QStringLiteral("设备离线"));
+}
+
+void TstCalibrationBackend::coupledLimits_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<int>("joint");
+    QTest::addColumn<bool>("minimum");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("expected");
+    const int m1 = int(sdk::ProductType::KaldorM1);
+    const int m3 = int(sdk::ProductType::KaldorM3);
+    QTest::newRow("M1 joint 4 min 900: max capped at 1023")
+        << m1 << 4 << true << "900" << QStringList({"SetMinLimit(joint=4,limit=900)", "SetMaxLimit(joint=4,limit=1023)"});
+    QTest::newRow("M1 joint 7 min 100: max 420")
+        << m1 << 7 << true << "100" << QStringList({"SetMinLimit(joint=7,limit=100)", "SetMaxLimit(joint=7,limit=420)"});
+    QTest::newRow("M1 joint 9 max 300: min floored at 0")
+        << m1 << 9 << false << "300" << QStringList({"SetMaxLimit(joint=9,limit=300)", "SetMinLimit(joint=9,limit=0)"});
+    QTest::newRow("M1 joint 3 uncoupled") << m1 << 3 << true << "100" << QStringList({"SetMinLimit(joint=3,limit=100)"});
+    QTest::newRow("M3 joint 4 uncoupled") << m3 << 4 << true << "900" << QStringList({"SetMinLimit(joint=4,limit=900)"});
+}
+
+void TstCalibrationBackend::coupledLimits()
+{
+    QFETCH(int, product);
+    QFETCH(int, joint);
+    QFETCH(bool, minimum);
+    QFETCH(QString, value);
+    QFETCH(QStringList, expected);
+    connectProduct(sdk::ProductType(product));
+    AxisActualBackend* tile = tiles_[joint - 1];
+    if (minimum)
+        tile->saveMinLimit(value);
+    else
+        tile->saveMaxLimit(value);
+    // The journal order of the two writes is the handler's order.
+    QStringList got;
+    for (const auto& e : sim::journal())
+        if (e.operation == "SetMinLimit" || e.operation == "SetMaxLimit")
+            got << QString::fromStdString(e.text);
+    QCOMPARE(got, expected);
+}
+
+void TstCalibrationBackend::deviceInfoFallbacks()
+{
+    sim::HandScript script;
+    script.serialNumber = "VENDOR-SERIAL";
+    script.softwareVersion = sdk::Version{3, 4, 5, 0};
+    script.hardwareVersion = sdk::Version{1, 2, 0, 0};
+    script.productModel = "ModelX";
+    sim::setNextHandScript(script);
+    connectProduct(sdk::ProductType::KaldorM1);
+    const QString privateSerial =
+        QString::fromStdString(dynamic_cast<sdk::PrivateKaldor*>(connection_->hand())->GetProductSerialNumber().ToString()).trimmed();
+
+    // The version record throws: the vendor information gives versions and type.
+    sim::addFault(*connection_->hand(), {sim::FaultKind::Throw, "GetVersionInfo", 1});
+    backend_->refreshDeviceInfo();
+    QVariantMap info = backend_->deviceInfo();
+    QCOMPARE(info.value("serialNumber").toString(), privateSerial);
+    QCOMPARE(info.value("softwareVersion").toString(), QStringLiteral("3.4.5"));
+    QCOMPARE(info.value("hardwareVersion").toString(), QStringLiteral("1.2.0"));
+    QCOMPARE(info.value("deviceType").toString(), QStringLiteral("ModelX"));
+
+    // Every read throws, non-standard values included: empty texts, no crash.
+    sim::addFault(*connection_->hand(), {sim::FaultKind::ThrowOther, "", -1});
+    backend_->refreshDeviceInfo();
+    info = backend_->deviceInfo();
+    for (const char* key : {"serialNumber", "softwareVersion", "hardwareVersion", "deviceType", "deviceId"})
+        QCOMPARE(info.value(key).toString(), QString());
+    // Nor do the buttons end the program.
+    backend_->autoZeroClicked();
+    backend_->initialPosClicked();
+    backend_->clearLimitClicked();
+}
+
+void TstCalibrationBackend::serialNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("writes");
+    QTest::newRow("padded 19 characters") << "  KB2026ABCDEFGHIJ012  " << "设置序列号" << "设置成功" << 1;
+    QTest::newRow("18 characters") << "KB2026ABCDEFGHIJ01" << "设置失败" << "序列号长度应为19" << 0;
+    QTest::newRow("20 characters") << "KB2026ABCDEFGHIJ0123" << "设置失败" << "序列号长度应为19" << 0;
+    QTest::newRow("Latin-1 accent") << QStringLiteral("KB2026ABCDEFGHIJ01é") << "设置序列号" << "设置成功" << 1;
+    // Never a "?" in a character's place.
+    QTest::newRow("Chinese character") << QStringLiteral("KB2026ABCDEFGHIJ01中") << "设置失败"
+                                       << "序列号只能包含 Latin-1 字符" << 0;
+}
+
+void TstCalibrationBackend::serialNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(int, writes);
+    connectProduct(sdk::ProductType::KaldorM1);
+    QSignalSpy infos(backend_, &CalibrationBackend::infoRequested);
+    QSignalSpy warnings(backend_, &CalibrationBackend::warningRequested);
+    backend_->writeSerialNumberClicked(text);
+    QSignalSpy& spy = writes ? infos : warnings;
+    QCOMPARE(infos.count() + warnings.count(), 1);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).toString(), title);
+    QCOMPARE(spy.first().at(1).toString(), message);
+    QCOMPARE(calls("SetProductSerialNumber").size(), writes);
+    if (writes) {
+        QVERIFY(!calls("SetProductSerialNumber").first().contains(QLatin1Char('?')));
+        QCOMPARE(backend_->deviceInfo().value("serialNumber").toString(), text.trimmed());
+    }
+}
+
+void TstCalibrationBackend::oppositionTestCompletes()
+{
+    connectProduct(sdk::ProductType::KaldorM1);
+    backend_->setPollingActive(true);
+    QSignalSpy infos(backend_, &CalibrationBackend::infoRequested);
+    QSignalSpy enabled(backend_, &CalibrationBackend::interferenceTestEnabledChanged);
+    backend_->interferenceTestClicked();
+    QVERIFY(!backend_->interferenceTestEnabled());
+    // The tick keeps running meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(backend_->interferenceTestEnabled(), 30000);
+    QCOMPARE(infos.count(), 1);
+    QCOMPARE(infos.first().at(1).toString(), QStringLiteral("对指测试完成"));
+    QCOMPARE(enabled.count(), 2);
+    const QStringList poses = calls("SetAllAxisPos");
+    QCOMPARE(poses.size(), 1 + 8);
+    QCOMPARE(poses.value(2), QStringLiteral("SetAllAxisPos(positions=[2596 1515 468 403 1935 3599 438 3601 455 3596])"));
+    QCOMPARE(poses.last(), QStringLiteral("SetAllAxisPos(positions=[1128 1974 445 2026 4094 4094 2072 4094 39 1558])"));
+    QVERIFY(calls("GetAllActualPositions").size() >= 2);
+}
+
+void TstCalibrationBackend::droppedLinkStopsOppositionTest()
+{
+    connectProduct(sdk::ProductType::KaldorM1);
+    backend_->setPollingActive(true);
+    QSignalSpy infos(backend_, &CalibrationBackend::infoRequested);
+    backend_->interferenceTestClicked();
+    QTRY_VERIFY_WITH_TIMEOUT(calls("SetAllAxisPos").size() >= 2, 10000);
+    // Two empty reads drop the link: the test is stopped and waited for
+    // before the hand goes, then the button comes back without a message.
+    sim::addFault(*connection_->hand(), {sim::FaultKind::Empty, "GetAllActualPositions", 2});
+    backend_->UpdateSlotFromSdk();
+    backend_->UpdateSlotFromSdk();
+    QVERIFY(!connection_->isPhysicallyConnected());
+    QVERIFY(!backend_->oppositionTestRunning());
+    QTRY_VERIFY(backend_->interferenceTestEnabled());
+    QCOMPARE(infos.count(), 0);
+    QVERIFY(calls("SetAllAxisPos").size() < 9);
+}
+
+void TstCalibrationBackend::workbookSaveReadBackAndLoad()
+{
+    sim::HandScript script;
+    script.serialNumber = "KB-SERIAL-0001";
+    sim::setNextHandScript(script);
+    connectProduct(sdk::ProductType::KaldorM1);
+    backend_->refreshDeviceInfo();
+    const QString serial = backend_->deviceInfo().value("serialNumber").toString();
+    QVERIFY(!serial.isEmpty());
+    backend_->SetMinAxisSlot(1, 100);
+    backend_->SetMaxAxisSlot(1, 3900);
+    backend_->SetMinAxisSlot(3, -5);
+    backend_->SetMaxAxisSlot(3, 2000);
+    QSignalSpy infos(backend_, &CalibrationBackend::infoRequested);
+    backend_->saveLimitClicked();
+    QCOMPARE(infos.count(), 1);
+    QCOMPARE(infos.first().at(1).toString(), QStringLiteral("保存成功"));
+    const QDir folder(exportDir() + QStringLiteral("/calibration_files"));
+    const QStringList files = folder.entryList({QStringLiteral("*.xlsx")});
+    QCOMPARE(files.size(), 1);
+    const QString path = folder.filePath(files.first());
+    QVERIFY(QRegularExpression(QStringLiteral("_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.xlsx$")).match(path).hasMatch());
+
+    xlsx::Document doc(path);
+    QVERIFY(doc.isLoaded());
+    QCOMPARE(doc.read("A1").toString(), QStringLiteral("SN"));
+    QCOMPARE(doc.read("F1").toString(), QStringLiteral("标定时间"));
+    QCOMPARE(doc.read("A2").toString(), serial);
+    QCOMPARE(doc.read("B2").toString(), QStringLiteral("标定数据"));
+    QCOMPARE(doc.read("A3").toString(), QStringLiteral("当前设备限位情况"));
+    QCOMPARE(doc.read("C4").toString(), QStringLiteral("高限位"));
+    QCOMPARE(doc.read("A5").toString(), QStringLiteral("1#"));
+    QCOMPARE(doc.read("B5").toString(), QStringLiteral("100"));
+    QCOMPARE(doc.read("C5").toString(), QStringLiteral("3900"));
+    // The update tick of the refresh read the hand's limits of every joint:
+    // one row per joint, in order.
+    QCOMPARE(doc.read("A6").toString(), QStringLiteral("2#"));
+    QCOMPARE(doc.read("A7").toString(), QStringLiteral("3#"));
+    QCOMPARE(doc.read("B7").toString(), QStringLiteral("-5"));
+    QCOMPARE(doc.read("C7").toString(), QStringLiteral("2000"));
+    QCOMPARE(doc.read("A14").toString(), QStringLiteral("10#"));
+    QCOMPARE(doc.dimension().rowCount(), 14);
+
+    // Once through another reader.
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "print('|'.join(str(c.value) for r in ws.iter_rows() for c in r if c.value is not None))"),
+              path});
+    QVERIFY(py.waitForFinished(60000));
+    QCOMPARE(py.exitCode(), 0);
+    const QString cells = QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+    QVERIFY2(cells.startsWith(QStringLiteral("SN|测试项目|设备型号|软件版本|硬件版本|标定时间|") + serial + QStringLiteral("|标定数据")),
+             qPrintable(cells));
+    QVERIFY2(cells.contains(QStringLiteral("当前设备限位情况|当前关节|低限位|高限位|1#|100|3900|2#|")), qPrintable(cells));
+    QVERIFY2(cells.contains(QStringLiteral("|3#|-5|2000|4#|")), qPrintable(cells));
+
+    // Loaded into the hand: row 5 is joint 1, row 6 joint 2 (column A is not
+    // read); a non-integer cell is skipped; rows beyond the joint count stop.
+    xlsx::Document edit(path);
+    edit.write(6, 3, QStringLiteral("abc"));
+    for (int r = 7; r <= 16; ++r) {
+        edit.write(r, 2, QString::number(r));
+        edit.write(r, 3, QString::number(r + 1000));
+    }
+    QVERIFY(edit.saveAs(path));
+    sim::clearJournal();
+    backend_->onLimitFileSelected(path);
+    const QStringList mins = calls("SetMinLimit");
+    const QStringList maxs = calls("SetMaxLimit");
+    QCOMPARE(mins.size(), 10);
+    QCOMPARE(mins.first(), QStringLiteral("SetMinLimit(joint=1,limit=100)"));
+    QVERIFY(mins.value(1).startsWith(QStringLiteral("SetMinLimit(joint=2,")));
+    QCOMPARE(maxs.size(), 9); // row 6's "abc" is not written as 0
+    QVERIFY(!maxs.contains(QStringLiteral("SetMaxLimit(joint=2,limit=0)")));
+    QCOMPARE(mins.last(), QStringLiteral("SetMinLimit(joint=10,limit=14)"));
+
+    // A workbook of another hand changes nothing and says nothing.
+    edit.write(2, 1, QStringLiteral("OTHER-HAND"));
+    QVERIFY(edit.saveAs(path));
+    sim::clearJournal();
+    infos.clear();
+    backend_->onLimitFileSelected(path);
+    QCOMPARE(calls("SetMinLimit").size() + calls("SetMaxLimit").size(), 0);
+    QCOMPARE(infos.count(), 0);
+}
+
+void TstCalibrationBackend::workbookNameIsCleaned_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty keeps the plain name") << "" << "_T.xlsx";
+    QTest::newRow("slash") << "AB/12" << "AB_12_T.xlsx";
+    QTest::newRow("dots") << ".." << "__T.xlsx";
+}
+
+void TstCalibrationBackend::workbookNameIsCleaned()
+{
+    QFETCH(QString, serial);
+    QFETCH(QString, name);
+    const QString got = CalibrationBackend::limitWorkbookName(serial, QStringLiteral("T"));
+    QVERIFY2(!got.contains(QLatin1Char('/')), qPrintable(got));
+    QVERIFY2(!got.startsWith(QStringLiteral("..")), qPrintable(got));
+    if (serial != QStringLiteral(".."))
+        QCOMPARE(got, name);
+}
+
+void TstCalibrationBackend::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    QSignalSpy infos(backend_, &CalibrationBackend::infoRequested);
+    backend_->writeDeviceIdClicked(QStringLiteral("12"));
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(infos.count(), 1);
+    QCOMPARE(infos.first().at(0).toString(), QStringLiteral("Warning"));
+    QCOMPARE(infos.first().at(1).toString(), QStringLiteral("Current button is not available"));
+}
+
+QTEST_MAIN(TstCalibrationBackend)
+#include "tst_calibrationbackend.moc"
