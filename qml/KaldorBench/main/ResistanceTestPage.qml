@@ -175,6 +175,7 @@ Item {
                                     id: axisX
                                     objectName: "axisX"
                                     titleText: "t (ms)"
+                                    labelFormat: "%.0f"
                                     titleFont.pixelSize: Theme.sp(8)
                                     labelsFont.pixelSize: Theme.sp(7)
                                 }
@@ -182,6 +183,8 @@ Item {
                                     id: axisY
                                     objectName: "axisY"
                                     titleText: qsTr("位置")
+                                    labelFormat: "%d"
+                                    tickCount: 3
                                     titleFont.pixelSize: Theme.sp(8)
                                     labelsFont.pixelSize: Theme.sp(7)
                                     min: 0

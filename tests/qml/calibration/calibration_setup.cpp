@@ -28,10 +28,20 @@ public:
     {
         QStandardPaths::setTestModeEnabled(true);
         context_.setConnectionBackend(&connection_);
+        // Handed to QML by pointer: the fixture keeps it.
+        QQmlEngine::setObjectOwnership(&connection_, QQmlEngine::CppOwnership);
     }
     ~CalibrationFixture() override { context_.setConnectionBackend(nullptr); }
 
     Q_INVOKABLE ConnectionBackend* connection() { return &connection_; }
+    // Set (with KB_SCREENSHOTS) when the page is to be saved as a picture.
+    Q_INVOKABLE QString screenshotDir() const
+    {
+        if (qEnvironmentVariableIsEmpty("KB_SCREENSHOTS"))
+            return {};
+        return qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots");
+    }
+    Q_INVOKABLE void tick(CalibrationBackend* backend) { backend->UpdateSlotFromSdk(); }
 
     // Selects a product, connects when asked and initialises the backend
     // with the page's tiles, as the engineering window does.

@@ -96,6 +96,22 @@ Item {
             fixture.tearDown(page.panelBackend)
         }
 
+        // Only with KB_SCREENSHOTS: the page on a connected simulated hand.
+        function test_screenshot() {
+            if (fixture.screenshotDir() === "")
+                skip("no screenshot asked for")
+            const page = createTemporaryObject(pageComponent, host, { connectionBackend: fixture.connection() })
+            fixture.setUp(page.panelBackend, page.axisBackends, kM1, true)
+            fixture.tick(page.panelBackend)
+            wait(500)
+            let saved = false
+            page.grabToImage(function(result) {
+                saved = result.saveToFile(fixture.screenshotDir() + "/calibration_page.png")
+            })
+            tryVerify(() => saved, 10000)
+            fixture.tearDown(page.panelBackend)
+        }
+
         function test_buttonsDuringOppositionTest() {
             const page = createTemporaryObject(pageComponent, host)
             fixture.setUp(page.panelBackend, page.axisBackends, kM1, true)

@@ -4,6 +4,9 @@
 #include "support/QuickTestSetup.h"
 
 #include "backends/tests/ResistanceTestBackend.h"
+#include "backends/tests/ResistanceTestEngine.h"
+
+#include "kaldor/SimControl.h"
 
 #include "kaldor/kaldor.h"
 
@@ -16,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -24,6 +29,7 @@ class ResistanceFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString folder READ folder CONSTANT)
     Q_PROPERTY(QString folderUrl READ folderUrl CONSTANT)
+    Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
 
 public:
     ResistanceFixture()
@@ -40,6 +46,52 @@ public:
     }
     QString folder() const { return folder_; }
     QString folderUrl() const { return QUrl::fromLocalFile(folder_).toString(); }
+    // Set (with KB_SCREENSHOTS) when the page is to be saved as a picture.
+    QString screenshotDir() const
+    {
+        if (qEnvironmentVariableIsEmpty("KB_SCREENSHOTS"))
+            return {};
+        return qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots");
+    }
+
+    // A complete ten-joint run on a simulated hand, on a clock that only the
+    // engine's sleeps move (a second of run time costs no real time).
+    Q_INVOKABLE QString makeRunFolder()
+    {
+        const QString out = dir_.path() + QStringLiteral("/run");
+        QDir().mkpath(out);
+        auto hand = corvane::kaldor::KaldorM1::createHandByZlgcan(corvane::kaldor::HandType::Right, 1, uint8_t(0),
+                                                                   uint8_t(3));
+        corvane::kaldor::sim::useManualClock(*hand);
+        std::atomic_bool cancel{false};
+        auto elapsed = std::make_shared<std::chrono::nanoseconds>(0);
+        corvane::hmi::ResistanceTestEngine engine;
+        engine.hand = dynamic_cast<corvane::kaldor::PrivateKaldor*>(hand.get());
+        engine.outputDir = out;
+        engine.cancelFlag = &cancel;
+        engine.onLog = [](const QString&) {};
+        engine.onProgress = [](int) {};
+        // Each reading of the clock moves it on by a quarter millisecond, so
+        // the commanded ramps take time as on a real hand.
+        auto carried = std::make_shared<std::chrono::microseconds>(0);
+        corvane::kaldor::Kaldor* h = hand.get();
+        auto advance = [elapsed, carried, h](std::chrono::microseconds us) {
+            *elapsed += us;
+            *carried += us;
+            const int ms = int(carried->count() / 1000);
+            if (ms > 0) {
+                *carried -= std::chrono::milliseconds(ms);
+                corvane::kaldor::sim::advanceClock(*h, ms);
+            }
+        };
+        engine.now = [elapsed, advance] {
+            advance(std::chrono::microseconds(250));
+            return std::chrono::steady_clock::time_point(std::chrono::hours(1)) + *elapsed;
+        };
+        engine.sleepFor = [advance](std::chrono::milliseconds ms) { advance(ms); };
+        engine.run();
+        return out;
+    }
 
     Q_INVOKABLE void giveHand(corvane::hmi::ResistanceTestBackend* backend)
     {

@@ -115,6 +115,23 @@ Item {
             verify(!find(all[2], "cardChart").legend.visible)
         }
 
+        // Only with KB_SCREENSHOTS: the page over the curves of a complete
+        // simulated run, saved for the documentation.
+        function test_screenshot() {
+            if (fixture.screenshotDir === "")
+                skip("no screenshot asked for")
+            const backend = createTemporaryObject(backendComponent, host)
+            const page = createTemporaryObject(pageComponent, host, { backend: backend })
+            backend.loadFolder(fixture.makeRunFolder())
+            compare(cards(page).length, 20)
+            wait(500)
+            let saved = false
+            page.grabToImage(function(result) {
+                saved = result.saveToFile(fixture.screenshotDir + "/resistance_test_page.png")
+            })
+            tryVerify(() => saved, 10000)
+        }
+
         function test_buttonsWhileRunning() {
             const backend = createTemporaryObject(backendComponent, host)
             fixture.giveHand(backend)
