@@ -63,10 +63,42 @@ constexpr Twenty kTwentyLayout[20] = {
 
 bool parseNumber(const char* begin, const char* end, double& out)
 {
+    // Fast path for what the sweep files hold: an optional sign, digits and
+    // at most one decimal point. Whole mantissa over a power of ten is
+    // correctly rounded as long as both are exact doubles.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = begin;
+    bool negative = false;
+    if (p < end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + uint64_t(c - '0');
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (p == end && digits > 0 && digits <= 15) {
+        const double value = double(mantissa) / kPow10[fraction > 0 ? fraction : 0];
+        out = negative ? -value : value;
+        return true;
+    }
     const auto [ptr, ec] = std::from_chars(begin, end, out);
     if (ec == std::errc() && ptr == end)
         return true;
-    // Slow path for what the fast one does not take (blanks, a leading '+').
+    // Slow path for what the fast ones do not take (blanks, a leading '+').
     bool ok = false;
     out = QByteArray(begin, int(end - begin)).toDouble(&ok);
     return ok;
@@ -397,6 +429,18 @@ void ResistanceTestBackend::reloadCharts(const QString& folder)
     emit chartModelsChanged();
 }
 
+QString ResistanceTestBackend::chartTitle(int entry) const
+{
+    return chartModels_.value(entry).toMap().value(QStringLiteral("title")).toString();
+}
+
+int ResistanceTestBackend::chartPointCount(int entry) const
+{
+    const QVariantMap map = chartModels_.value(entry).toMap();
+    const auto it = map.constFind(QStringLiteral("tMs"));
+    return it == map.constEnd() ? 0 : int(it->toList().size());
+}
+
 QVariantList ResistanceTestBackend::plotEntry(int entry, QObject* fbSeries, QObject* cmdSeries) const
 {
     auto* fb = qobject_cast<QXYSeries*>(fbSeries);
@@ -440,7 +484,7 @@ bool ResistanceTestBackend::readResistanceCsv(const QString& path, QVector<doubl
     fbPos.clear();
     cmdPos.clear();
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray data = file.readAll();
     if (data.isEmpty())
@@ -457,6 +501,8 @@ bool ResistanceTestBackend::readResistanceCsv(const QString& path, QVector<doubl
     while (p < end) {
         nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
         const char* lineEnd = nl ? nl : end;
+        if (lineEnd > p && lineEnd[-1] == '\r') // a file with CR LF line ends
+            --lineEnd;
         if (lineEnd > p) {
             // Fields 0, 3 and 4; a line needs at least five fields.
             const char* fieldStart[5] = {};

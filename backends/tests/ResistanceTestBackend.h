@@ -68,6 +68,10 @@ public:
     // commanded, against time) and returns the time range [min, max] of the
     // points, or an empty list when the entry has no data (series cleared).
     Q_INVOKABLE QVariantList plotEntry(int entry, QObject* fbSeries, QObject* cmdSeries) const;
+    // For the page's cards, by entry: without copying the series to script.
+    Q_INVOKABLE int chartCount() const { return int(chartModels_.size()); }
+    Q_INVOKABLE QString chartTitle(int entry) const;
+    Q_INVOKABLE int chartPointCount(int entry) const;
 
     // Before the link closes: asks a running test to stop and returns once
     // its task no longer calls the hand. The engine polls the flag before

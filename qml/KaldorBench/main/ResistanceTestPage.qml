@@ -28,6 +28,13 @@ Item {
         onAccepted: page.loadFolderUrl(selectedFolder.toString())
     }
 
+    onBackendChanged: cards.rebuild()
+
+    Connections {
+        target: page.backend
+        function onChartModelsChanged() { cards.rebuild() }
+    }
+
     function loadFolderUrl(url) {
         if (page.backend)
             page.backend.loadFolder(url)
@@ -116,15 +123,22 @@ Item {
                 Repeater {
                     id: cards
                     objectName: "chartCards"
-                    // A new list replaces every card; each card plots itself once.
-                    model: page.backend ? page.backend.chartModels : []
+                    // Every change of the list replaces every card, also when
+                    // the new list equals the old; each card plots itself once.
+                    // The model is the entry count: the cards take their title
+                    // and points from the backend by index, so the long series
+                    // never pass through script values.
+                    function rebuild() {
+                        cards.model = 0
+                        cards.model = page.backend ? page.backend.chartCount() : 0
+                    }
+                    Component.onCompleted: rebuild()
 
                     delegate: Rectangle {
                         id: card
-                        required property var modelData
                         required property int index
-                        readonly property bool hasData: card.modelData.tMs !== undefined
-                                                        && card.modelData.tMs.length > 0
+                        readonly property bool hasData: page.backend !== null
+                                                        && page.backend.chartPointCount(card.index) > 0
                         objectName: "chartCard" + index
                         Layout.fillWidth: true
                         Layout.preferredHeight: Theme.dp(160)
@@ -151,7 +165,7 @@ Item {
                             Label {
                                 objectName: "cardTitle"
                                 Layout.fillWidth: true
-                                text: card.modelData.title !== undefined ? card.modelData.title : ""
+                                text: page.backend ? page.backend.chartTitle(card.index) : ""
                                 font.weight: Font.DemiBold
                                 font.pixelSize: Theme.sp(11)
                                 color: Theme.lightCardText

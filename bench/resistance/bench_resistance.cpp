@@ -1,0 +1,277 @@
+// A complete twenty-joint resistance run (20 sweep files, about 1.8 million
+// rows, made once by the real engine on a simulated hand whose clock moves a
+// quarter millisecond per reading) measured two ways in one run:
+//
+// - reload: ResistanceTestBackend::reloadCharts over the folder (read, parse,
+//   thin to 12 000 points, build the chart models) beside a plain read of the
+//   same 20 files' bytes. Ratio: reload time over read time.
+// - draw: the test page rebuilding its 20 cards after a chartModelsChanged
+//   and drawing them into an image, beside QCustomPlot drawing the same 40
+//   series (same points) in 20 axis rectangles, two columns, at the same
+//   size. Ratio: page time over QCustomPlot time.
+#include "backends/tests/ResistanceTestBackend.h"
+#include "backends/tests/ResistanceTestEngineKM4U.h"
+
+#include "kaldor/SimControl.h"
+#include "kaldor/kaldor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <qcustomplot.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
+
+using namespace corvane::hmi;
+namespace sdk = corvane::kaldor;
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 2700; // tall enough for the page to show all 20 cards
+
+std::map<std::string, double> g_secondsPerIteration;
+QTemporaryDir* g_dir = nullptr;
+QString g_folder;
+qint64 g_rows = 0;
+qint64 g_bytes = 0;
+
+class LoopClock {
+public:
+    LoopClock() : start_(std::chrono::steady_clock::now()) {}
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+void report(benchmark::State& state, const char* name, const LoopClock& clock)
+{
+    const double perIteration =
+        clock.seconds() / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    g_secondsPerIteration[name] = perIteration;
+    state.counters["ms"] = perIteration * 1000.0;
+}
+
+void makeRunFolder()
+{
+    g_dir = new QTemporaryDir;
+    g_folder = g_dir->path();
+    auto hand = sdk::KaldorM4::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0), "h", 1);
+    sdk::sim::useManualClock(*hand);
+    std::atomic_bool cancel{false};
+    auto elapsed = std::make_shared<std::chrono::microseconds>(0);
+    auto carried = std::make_shared<std::chrono::microseconds>(0);
+    sdk::Kaldor* h = hand.get();
+    auto advance = [elapsed, carried, h](std::chrono::microseconds us) {
+        *elapsed += us;
+        *carried += us;
+        const int ms = int(carried->count() / 1000);
+        if (ms > 0) {
+            *carried -= std::chrono::milliseconds(ms);
+            sdk::sim::advanceClock(*h, ms);
+        }
+    };
+    ResistanceTestEngineKM4U engine;
+    engine.hand = hand.get();
+    engine.outputDir = g_folder;
+    engine.cancelFlag = &cancel;
+    engine.onLog = [](const QString&) {};
+    engine.onProgress = [](int) {};
+    engine.now = [elapsed, advance] {
+        advance(std::chrono::microseconds(250));
+        return std::chrono::steady_clock::time_point(std::chrono::hours(1)) + *elapsed;
+    };
+    engine.sleepFor = [advance](std::chrono::milliseconds ms) { advance(ms); };
+    engine.run();
+    for (const QFileInfo& f : QDir(g_folder).entryInfoList({QStringLiteral("case*_joint_*.csv")})) {
+        QFile file(f.filePath());
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray all = file.readAll();
+            g_bytes += all.size();
+            g_rows += all.count('\n') - 1;
+        }
+    }
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    const QFileInfoList files = QDir(g_folder).entryInfoList({QStringLiteral("case*_joint_*.csv")});
+    LoopClock clock;
+    for (auto _ : state) {
+        qint64 total = 0;
+        for (const QFileInfo& f : files) {
+            QFile file(f.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                total += file.readAll().size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    report(state, "BM_PlainRead", clock);
+    state.counters["files"] = double(files.size());
+}
+
+void BM_ReloadCharts(benchmark::State& state)
+{
+    ResistanceTestBackend backend;
+    backend.setKM4UHand(nullptr, 20);
+    LoopClock clock;
+    for (auto _ : state)
+        backend.reloadCharts(g_folder);
+    report(state, "BM_ReloadCharts", clock);
+    qint64 points = 0;
+    for (const QVariant& e : backend.chartModels())
+        points += e.toMap().value(QStringLiteral("tMs")).toList().size();
+    state.counters["points_per_series"] = double(points) / 20.0;
+}
+
+struct PageWindow {
+    PageWindow()
+    {
+        backend.setKM4UHand(nullptr, 20);
+        backend.reloadCharts(g_folder);
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setInitialProperties({{QStringLiteral("backend"), QVariant::fromValue(&backend)}});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl(QStringLiteral("qrc:/KaldorBench/main/ResistanceTestPage.qml")));
+        view.resize(kWidth, kHeight);
+        view.show();
+        QCoreApplication::processEvents();
+        view.grabWindow();
+    }
+    ResistanceTestBackend backend;
+    QQuickView view;
+};
+
+void BM_PageRebuild(benchmark::State& state)
+{
+    PageWindow window;
+    if (!window.view.rootObject()) {
+        state.SkipWithError("ResistanceTestPage did not load");
+        return;
+    }
+    LoopClock clock;
+    QImage frame;
+    for (auto _ : state) {
+        emit window.backend.chartModelsChanged(); // every card is replaced and replots
+        QCoreApplication::processEvents();
+        frame = window.view.grabWindow();
+        benchmark::DoNotOptimize(frame);
+    }
+    report(state, "BM_PageRebuild", clock);
+    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
+        frame.save(qEnvironmentVariable("KB_BENCH_FRAME"));
+}
+
+struct Series {
+    QVector<double> t, fb, cmd;
+};
+
+void BM_QCustomPlot(benchmark::State& state)
+{
+    ResistanceTestBackend backend;
+    backend.setKM4UHand(nullptr, 20);
+    backend.reloadCharts(g_folder);
+    std::vector<Series> data;
+    for (const QVariant& e : backend.chartModels()) {
+        const QVariantMap m = e.toMap();
+        Series s;
+        for (const QVariant& v : m.value(QStringLiteral("tMs")).toList())
+            s.t << v.toDouble();
+        for (const QVariant& v : m.value(QStringLiteral("fbPos")).toList())
+            s.fb << v.toDouble();
+        for (const QVariant& v : m.value(QStringLiteral("cmdPos")).toList())
+            s.cmd << v.toDouble();
+        data.push_back(std::move(s));
+    }
+    QCustomPlot plot;
+    plot.resize(kWidth, kHeight);
+    plot.plotLayout()->clear();
+    std::vector<QCPGraph*> graphs;
+    for (int i = 0; i < 20; ++i) {
+        auto* rect = new QCPAxisRect(&plot);
+        plot.plotLayout()->addElement(i / 2, i % 2, rect);
+        for (const QColor& colour : {QColor(0x1E, 0x78, 0xC8), QColor(0xD2, 0x5F, 0x23)}) {
+            QCPGraph* g = plot.addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+            g->setPen(QPen(colour, 1.2));
+            graphs.push_back(g);
+        }
+        rect->axis(QCPAxis::atLeft)->setRange(0, 4095);
+    }
+    plot.setAntialiasedElements(QCP::aeAll);
+    LoopClock clock;
+    QPixmap frame;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            const Series& s = data[std::size_t(i)];
+            graphs[std::size_t(2 * i)]->setData(s.t, s.fb, true);
+            graphs[std::size_t(2 * i + 1)]->setData(s.t, s.cmd, true);
+            if (!s.t.isEmpty())
+                graphs[std::size_t(2 * i)]->keyAxis()->setRange(s.t.first(), s.t.last());
+        }
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        frame = plot.toPixmap(kWidth, kHeight);
+        benchmark::DoNotOptimize(frame);
+    }
+    report(state, "BM_QCustomPlot", clock);
+    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
+        frame.save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral(".qcp.png"));
+}
+
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReloadCharts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PageRebuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QCustomPlot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    makeRunFolder();
+    std::printf("run folder: %lld rows, %.1f MB in 20 files\n", static_cast<long long>(g_rows),
+                double(g_bytes) / 1e6);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const auto find = [](const char* name) {
+        const auto it = g_secondsPerIteration.find(name);
+        return it == g_secondsPerIteration.end() ? 0.0 : it->second;
+    };
+    const double read = find("BM_PlainRead");
+    const double reload = find("BM_ReloadCharts");
+    const double page = find("BM_PageRebuild");
+    const double qcp = find("BM_QCustomPlot");
+    if (read > 0 && reload > 0)
+        std::printf("reload: %.1f ms, plain read: %.1f ms, ratio (reload / read): %.2f (goal: within 10)\n",
+                    reload * 1000.0, read * 1000.0, reload / read);
+    if (page > 0 && qcp > 0)
+        std::printf("page rebuild of 20 cards: %.1f ms, QCustomPlot 40 series: %.1f ms, ratio (page / QCustomPlot): "
+                    "%.2f (goal: within 2)\n",
+                    page * 1000.0, qcp * 1000.0, page / qcp);
+    delete g_dir;
+    return 0;
+}
