@@ -111,8 +111,13 @@ private slots:
         auto* smc = qobject_cast<SingleMotorControlBackend*>(shell->property("smcBackend").value<QObject*>());
         QVERIFY(smc);
         QTRY_VERIFY_WITH_TIMEOUT(smc->temperatures().value(2).toInt() == 41, 10000);
-        smc->setActualPosFromUi(2048);
+        // Joint 1 moves; its readouts follow the debug model's update.
         smc->setPercentagePosFromUi(1200);
+        smc->setActualPosFromUi(2048);
+        QTRY_VERIFY_WITH_TIMEOUT(smc->positionText().toInt() >= 2040, 10000);
+        QObject* debug = shell->property("debugBackend").value<QObject*>();
+        QVERIFY(debug);
+        QVERIFY(QMetaObject::invokeMethod(debug, "readAllMotorIds"));
         std::cout << "测试开始\n";
         QTRY_VERIFY(!smc->agingLog().isEmpty());
         QTest::qWait(300);
