@@ -22,6 +22,22 @@ Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 using namespace corvane::hmi;
 using namespace corvtest;
 
+namespace {
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 class TstDebugTabsWiring : public QObject {
     Q_OBJECT
 
@@ -95,27 +111,22 @@ void TstDebugTabsWiring::tabsAreFoundAndWired()
     }
     QVERIFY(lockRead);
 
+    // Choosing the register tab reads its servo again.
+    DebugBackend* debug = window_->debugBackend();
+    QVERIFY(debug);
+    sim::clearJournal();
+    QVERIFY(QMetaObject::invokeMethod(debug, "switchTab", Q_ARG(int, 1)));
+    QCOMPARE(callCount("GetWriteLock"), 1);
+    QCOMPARE(callCount("GetAxisLimitPos"), 1);
+    QVERIFY(QMetaObject::invokeMethod(debug, "switchTab", Q_ARG(int, 2)));
+    QCOMPARE(callCount("GetWriteLock"), 1);
+
     // A disconnect stops a running recording.
     cg->start();
     emit connection_->sliderConnectionChangedByUser(false);
     QTRY_VERIFY(!cg->isRunning());
 }
 
-namespace {
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-} // namespace
 
 void TstDebugTabsWiring::reportTabShowsTheReport()
 {
