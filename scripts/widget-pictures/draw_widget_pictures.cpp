@@ -1,6 +1,7 @@
-// Draws the small pictures of the legacy widget windows' styled controls:
-// the connect switch's track and its two knobs, and the three tab icons of
-// the action configuration window's navigation bar.
+// Draws the small pictures of the legacy widget windows: the connect
+// switch's track and its two knobs, the three tab icons of the action
+// configuration window's navigation bar, the enable and disable buttons'
+// icons, the connection status discs and the application mark.
 //
 // Build and run (writes into the given resources folder):
 //   g++ -std=c++20 -fPIC draw_widget_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o draw_widget_pictures
@@ -119,6 +120,63 @@ QImage loopIcon()
     return image;
 }
 
+// A power symbol (enable) or a crossed circle (disable), 46 x 46.
+QImage operationIcon(bool enable, const QColor& colour)
+{
+    QImage image = canvas(46, 46);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    if (enable) {
+        p.drawArc(QRectF(7, 9, 32, 32), 125 * 16, 290 * 16);
+        p.drawLine(QPointF(23, 4), QPointF(23, 22));
+    } else {
+        p.drawEllipse(QRectF(7, 7, 32, 32));
+        p.drawLine(QPointF(13, 13), QPointF(33, 33));
+    }
+    return image;
+}
+
+// A glossy status disc, 32 x 32.
+QImage statusDot(const QColor& colour)
+{
+    QImage image = canvas(32, 32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient fill(QPointF(12, 11), 18);
+    fill.setColorAt(0, colour.lighter(160));
+    fill.setColorAt(1, colour);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    return image;
+}
+
+// The application mark of the legacy windows' navigation bar: a stylised
+// hand on a blue disc, 80 x 80.
+QImage appMark()
+{
+    QImage image = canvas(80, 80);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 120, 212));
+    p.drawEllipse(QRectF(0, 0, 80, 80));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(24, 38, 32, 26), 8, 8);
+    const double xs[4] = {25, 33, 41, 49};
+    const double tops[4] = {22, 16, 18, 24};
+    for (int i = 0; i < 4; ++i)
+        p.drawRoundedRect(QRectF(xs[i], tops[i], 6.5, 44 - tops[i]), 3.2, 3.2);
+    p.save();
+    p.translate(26, 50);
+    p.rotate(-40);
+    p.drawRoundedRect(QRectF(-18, -3.5, 18, 7), 3.5, 3.5);
+    p.restore();
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,5 +193,12 @@ int main(int argc, char** argv)
     ok &= save(detailIcon(), root + "/images/sub_icon/Detail.png");
     ok &= save(playerIcon(), root + "/images/sub_icon/Player.png");
     ok &= save(loopIcon(), root + "/images/sub_icon/While.png");
+    ok &= save(operationIcon(true, QColor(204, 204, 204)), root + "/images/home_icon/EnableDark.png");
+    ok &= save(operationIcon(true, QColor(26, 26, 26)), root + "/images/home_icon/EnableBright.png");
+    ok &= save(operationIcon(false, QColor(204, 204, 204)), root + "/images/home_icon/DisenableDark.png");
+    ok &= save(operationIcon(false, QColor(26, 26, 26)), root + "/images/home_icon/DisenableBright.png");
+    ok &= save(statusDot(QColor(220, 40, 40)), root + "/images/status_red.png");
+    ok &= save(statusDot(QColor(40, 200, 60)), root + "/images/status_green.png");
+    ok &= save(appMark(), root + "/images/test.png");
     return ok ? 0 : 1;
 }

@@ -1,0 +1,322 @@
+#include "legacy/windows/LegacyMainFrame.h"
+
+#include "legacy/windows/controls/SliderConnectWidget.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace legacyframe {
+
+namespace {
+
+const QString kNavFolder = QStringLiteral(":/final_interface/images/new_home/");
+
+const char* const kGroupStyle =
+    "QGroupBox { color: white; font-weight: bold; font-size: 14px; border: 1px solid #444; border-radius: 8px;"
+    " margin-top: 10px; padding-top: 10px; background-color: #2b2b2b; }"
+    "QGroupBox::title { subcontrol-origin: margin; left: 10px; color: #cccccc; }";
+
+QPixmap scaledIcon(const QString& path, int side)
+{
+    QPixmap pixmap;
+    if (!pixmap.load(path))
+        return {};
+    return pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QLabel* appIcon(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("appIcon"));
+    label->setFixedSize(60, 60);
+    label->setAlignment(Qt::AlignCenter);
+    QPixmap source;
+    if (!source.load(QStringLiteral(":/images/test.png"))) {
+        label->setText(QStringLiteral(" 🤖 "));
+        label->setStyleSheet(QStringLiteral("font-size: 28px; color: white;"));
+        return label;
+    }
+    QPixmap round(40, 40);
+    round.fill(Qt::transparent);
+    QPainter p(&round);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(0, 0, 40, 40);
+    p.setClipPath(circle);
+    p.drawPixmap(0, 0, source.scaled(40, 40, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    p.end();
+    label->setPixmap(round);
+    return label;
+}
+
+} // namespace
+
+NavigationBar createNavigationBar(QWidget* parent, const QStringList& captions, const QStringList& iconNames)
+{
+    NavigationBar bar;
+    bar.widget = new QWidget(parent);
+    bar.widget->setObjectName(QStringLiteral("navigationBar"));
+    bar.widget->setAttribute(Qt::WA_StyledBackground);
+    bar.widget->setFixedWidth(70);
+    bar.widget->setStyleSheet(QStringLiteral(
+        "#navigationBar { background-color: #1e1e1e; }"
+        "QPushButton { background-color: transparent; border: none; border-radius: 8px; }"
+        "QPushButton:hover { background-color: #2a2a2a; }"
+        "QPushButton:checked QLabel#navText { color: #0078d4; }"));
+    auto* layout = new QVBoxLayout(bar.widget);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addSpacing(10);
+    layout->addWidget(appIcon(bar.widget), 0, Qt::AlignHCenter);
+    layout->addSpacing(40);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(5);
+    column->setContentsMargins(0, 0, 0, 0);
+    bar.group = new QButtonGroup(bar.widget);
+    bar.group->setExclusive(true);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* button = new QPushButton(bar.widget);
+        button->setCheckable(true);
+        button->setFixedSize(62, 62);
+        button->setProperty("pageIndex", i);
+        auto* inner = new QVBoxLayout(button);
+        inner->setSpacing(5);
+        inner->setContentsMargins(5, 8, 5, 8);
+        auto* icon = new QLabel(button);
+        icon->setObjectName(QStringLiteral("navIcon"));
+        icon->setAlignment(Qt::AlignCenter);
+        auto* text = new QLabel(captions.at(i), button);
+        text->setObjectName(QStringLiteral("navText"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("font-size: 11px; color: white;"));
+        inner->addWidget(icon, 0, Qt::AlignCenter);
+        inner->addWidget(text, 0, Qt::AlignCenter);
+        column->addWidget(button, 0, Qt::AlignHCenter);
+        bar.group->addButton(button, i);
+        bar.buttons << button;
+        bar.darkIcons << kNavFolder + iconNames.value(i) + QStringLiteral("Dark.png");
+        bar.brightIcons << kNavFolder + iconNames.value(i) + QStringLiteral("Bright.png");
+    }
+    if (!bar.buttons.isEmpty())
+        bar.buttons.first()->setChecked(true);
+    layout->addLayout(column);
+    layout->addSpacing(20);
+    layout->addStretch();
+    updateNavIcons(bar);
+    return bar;
+}
+
+void updateNavIcons(const NavigationBar& bar)
+{
+    for (int i = 0; i < bar.buttons.size(); ++i) {
+        QPushButton* button = bar.buttons.at(i);
+        auto* icon = button->findChild<QLabel*>(QStringLiteral("navIcon"));
+        auto* text = button->findChild<QLabel*>(QStringLiteral("navText"));
+        const QPixmap pixmap = scaledIcon(button->isChecked() ? bar.brightIcons.at(i) : bar.darkIcons.at(i), 24);
+        if (icon && !pixmap.isNull())
+            icon->setPixmap(pixmap);
+        if (text)
+            text->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;")
+                                    .arg(button->isChecked() ? QStringLiteral("#0078d4") : QStringLiteral("white")));
+    }
+}
+
+void setStatusDot(QLabel* dot, bool connected)
+{
+    const QPixmap pixmap = scaledIcon(connected ? QStringLiteral(":/images/status_green.png")
+                                                : QStringLiteral(":/images/status_red.png"),
+                                      16);
+    if (!pixmap.isNull()) {
+        dot->setStyleSheet(QString());
+        dot->setPixmap(pixmap);
+    } else {
+        dot->setPixmap(QPixmap());
+        dot->setStyleSheet(connected ? QStringLiteral("background-color: #44ff44; border-radius: 8px;")
+                                     : QStringLiteral("background-color: #ff4444; border-radius: 8px;"));
+    }
+}
+
+ConnectionGroup createConnectionGroup(QWidget* parent, const QString& title,
+                                      const QList<QPair<QString, QWidget*>>& rows, const QString& statusCaption,
+                                      const QString& disconnectedText)
+{
+    ConnectionGroup group;
+    group.box = new QGroupBox(title, parent);
+    group.box->setStyleSheet(QString::fromLatin1(kGroupStyle));
+    auto* layout = new QVBoxLayout(group.box);
+    const QString rowLabelStyle = QStringLiteral("color: white; font-size: 12px; min-width: 60px;");
+    for (const auto& row : rows) {
+        auto* line = new QHBoxLayout;
+        auto* label = new QLabel(row.first, group.box);
+        label->setStyleSheet(rowLabelStyle);
+        line->addWidget(label);
+        line->addWidget(row.second);
+        line->addStretch();
+        layout->addLayout(line);
+    }
+    auto* status = new QHBoxLayout;
+    auto* caption = new QLabel(statusCaption, group.box);
+    caption->setStyleSheet(rowLabelStyle);
+    group.statusIcon = new QLabel(group.box);
+    group.statusIcon->setObjectName(QStringLiteral("statusIconLabel"));
+    group.statusIcon->setFixedSize(16, 16);
+    setStatusDot(group.statusIcon, false);
+    group.statusText = new QLabel(disconnectedText, group.box);
+    group.statusText->setObjectName(QStringLiteral("statusTextLabel"));
+    group.statusText->setStyleSheet(QStringLiteral("color: red; font-size: 12px;"));
+    group.connectSwitch = new SliderConnectWidget(group.box);
+    status->addWidget(caption);
+    status->addWidget(group.statusIcon);
+    status->addWidget(group.statusText);
+    status->addStretch();
+    status->addWidget(group.connectSwitch);
+    layout->addLayout(status);
+    return group;
+}
+
+namespace {
+
+OperationButtons createOperationButtons(QWidget* parent, QHBoxLayout* row)
+{
+    OperationButtons ops;
+    ops.darkIcons = {QStringLiteral(":/images/home_icon/EnableDark.png"),
+                     QStringLiteral(":/images/home_icon/DisenableDark.png")};
+    ops.brightIcons = {QStringLiteral(":/images/home_icon/EnableBright.png"),
+                       QStringLiteral(":/images/home_icon/DisenableBright.png")};
+    ops.group = new QButtonGroup(parent);
+    ops.group->setExclusive(true);
+    const QStringList operations = {QStringLiteral("Enable"), QStringLiteral("Disable")};
+    for (int i = 0; i < operations.size(); ++i) {
+        auto* button = new QPushButton(parent);
+        button->setObjectName(QStringLiteral("operationButton"));
+        button->setCheckable(true);
+        button->setFixedSize(80, 80);
+        button->setProperty("operation", operations.at(i));
+        button->setProperty("buttonIndex", i);
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton#operationButton { background-color: #393939; border: 1px solid #555; border-radius: 12px; }"
+            "QPushButton#operationButton:hover { background-color: #404040; border: 1px solid #666; }"
+            "QPushButton#operationButton:pressed { background-color: #353535; }"
+            "QPushButton#operationButton:checked { background-color: rgb(124, 192, 245); }"
+            "QPushButton#operationButton:checked:hover { background-color: rgb(140, 200, 250); }"));
+        auto* inner = new QVBoxLayout(button);
+        inner->setAlignment(Qt::AlignCenter);
+        inner->setSpacing(6);
+        inner->setContentsMargins(6, 10, 6, 10);
+        auto* icon = new QLabel(button);
+        icon->setObjectName(QStringLiteral("operationIcon"));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("font-size: 10px; color: #CCCCCC; font-weight: 500;"));
+        const QPixmap dark = scaledIcon(ops.darkIcons.at(i), 23);
+        if (!dark.isNull())
+            icon->setPixmap(dark);
+        auto* caption = new QLabel(operations.at(i), button);
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setStyleSheet(QStringLiteral("font-size: 10px; color: #CCCCCC; font-weight: 500;"));
+        inner->addWidget(icon);
+        inner->addWidget(caption);
+        ops.group->addButton(button, i);
+        ops.buttons << button;
+        ops.icons.insert(button, icon);
+        row->addWidget(button);
+    }
+    return ops;
+}
+
+} // namespace
+
+void updateOperationButton(const OperationButtons& ops, QAbstractButton* button, bool checked)
+{
+    QLabel* icon = ops.icons.value(button);
+    if (!icon)
+        return;
+    const int index = button->property("buttonIndex").toInt();
+    const QPixmap pixmap = scaledIcon(checked ? ops.brightIcons.value(index) : ops.darkIcons.value(index), 28);
+    if (!pixmap.isNull()) {
+        icon->setText(QString());
+        icon->setStyleSheet(QString());
+        icon->setPixmap(pixmap);
+    }
+    if (auto* layout = button->layout(); layout && layout->count() > 1) {
+        if (auto* caption = qobject_cast<QLabel*>(layout->itemAt(1)->widget()))
+            caption->setStyleSheet(QStringLiteral("font-size: 11px; color: %1; font-weight: 500;")
+                                       .arg(checked ? QStringLiteral("#1a1a1a") : QStringLiteral("#CCCCCC")));
+    }
+}
+
+StatusGroup createStatusGroup(QWidget* parent, const QString& title, const QList<QPair<QString, QString>>& rows,
+                              int whiteRow, const QString& serialCaption, const QString& serialValue)
+{
+    StatusGroup group;
+    group.box = new QGroupBox(title, parent);
+    group.box->setStyleSheet(QString::fromLatin1(kGroupStyle));
+    auto* layout = new QVBoxLayout(group.box);
+    layout->setSpacing(10);
+    layout->setContentsMargins(20, 15, 10, 10);
+    auto* opRow = new QHBoxLayout;
+    opRow->setSpacing(15);
+    opRow->setContentsMargins(0, 10, 0, 7);
+    group.operations = createOperationButtons(group.box, opRow);
+    layout->addLayout(opRow);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* row = new QWidget(group.box);
+        row->setFixedHeight(50);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setSpacing(0);
+        rowLayout->setContentsMargins(13, 13, 13, 0);
+        auto* name = new QLabel(rows.at(i).first, row);
+        name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        name->setStyleSheet(QStringLiteral("font-size: 13px; color: #CCCCCC;"));
+        auto* value = new QLabel(rows.at(i).second, row);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        value->setStyleSheet(i == whiteRow ? QStringLiteral("font-size: 13px; font-weight: bold; color: white;")
+                                           : QStringLiteral("font-size: 13px; font-weight: bold; color: red;"));
+        rowLayout->addWidget(name);
+        rowLayout->addWidget(value);
+        layout->addWidget(row);
+        auto* line = new QFrame(group.box);
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("background-color: #444; border: none; height: 1px;"));
+        layout->addWidget(line);
+        if (i != whiteRow)
+            group.valueLabels << value;
+    }
+    auto* serial = new QWidget(group.box);
+    serial->setFixedHeight(60);
+    auto* serialLayout = new QVBoxLayout(serial);
+    serialLayout->setSpacing(5);
+    serialLayout->setContentsMargins(8, 8, 8, 8);
+    auto* serialName = new QLabel(serialCaption, serial);
+    serialName->setStyleSheet(QStringLiteral("font-size: 12px; color: #CCCCCC;"));
+    auto* serialLabel = new QLabel(serialValue, serial);
+    serialLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: red;"));
+    serialLayout->addWidget(serialName);
+    serialLayout->addWidget(serialLabel);
+    layout->addWidget(serial);
+    group.valueLabels << serialLabel;
+    return group;
+}
+
+QString windowStyleSheet()
+{
+    return QStringLiteral(
+        "QMainWindow { background-color: #141414; }"
+        "QLabel { color: white; }"
+        "QPushButton { background-color: #404040; border: 1px solid #555; border-radius: 6px; color: white;"
+        " font-size: 14px; }"
+        "QPushButton:hover { background-color: #505050; }"
+        "QPushButton:pressed { background-color: #303030; }"
+        "QPushButton:disabled { background-color: #333; color: #888; }"
+        "QMessageBox, QInputDialog { background-color: #1e1e1e; color: white; font-size: 14px; }"
+        "QMessageBox QLabel, QInputDialog QLabel { color: white; font-size: 14px; }");
+}
+
+} // namespace legacyframe

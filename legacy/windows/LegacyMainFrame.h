@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class ModernComboBox;
+class QAbstractButton;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+class SliderConnectWidget;
+
+// The frame the legacy main windows share: the navigation bar, the
+// connection group with its switch and status dot, the status group with the
+// enable/disable buttons, and their style sheets.
+namespace legacyframe {
+
+struct NavigationBar {
+    QWidget* widget = nullptr;
+    QButtonGroup* group = nullptr;
+    QList<QPushButton*> buttons;
+    QStringList darkIcons;
+    QStringList brightIcons;
+};
+
+// Four (or more) checkable page buttons with captions; icon file names are
+// looked up as "<name>Dark.png" / "<name>Bright.png" in the navigation folder.
+NavigationBar createNavigationBar(QWidget* parent, const QStringList& captions, const QStringList& iconNames);
+// Each button's icon follows its checked state.
+void updateNavIcons(const NavigationBar& bar);
+
+struct ConnectionGroup {
+    QGroupBox* box = nullptr;
+    QLabel* statusIcon = nullptr;
+    QLabel* statusText = nullptr;
+    SliderConnectWidget* connectSwitch = nullptr;
+};
+
+// The "设备连接" group: one row per (caption, selector), then the connection
+// status row with its dot, text and switch.
+ConnectionGroup createConnectionGroup(QWidget* parent, const QString& title,
+                                      const QList<QPair<QString, QWidget*>>& rows, const QString& statusCaption,
+                                      const QString& disconnectedText);
+void setStatusDot(QLabel* dot, bool connected);
+
+struct OperationButtons {
+    QButtonGroup* group = nullptr;
+    QList<QPushButton*> buttons;
+    QHash<QAbstractButton*, QLabel*> icons;
+    QStringList darkIcons;
+    QStringList brightIcons;
+};
+
+struct StatusGroup {
+    QGroupBox* box = nullptr;
+    QList<QLabel*> valueLabels; // every row but the white one, in row order, the serial number last
+    OperationButtons operations;
+};
+
+// The status group: the operation buttons, then a row per (name, value)
+// entry (the entry at `whiteRow` keeps its value in white and stays out of
+// valueLabels), and the serial number block last.
+StatusGroup createStatusGroup(QWidget* parent, const QString& title, const QList<QPair<QString, QString>>& rows,
+                              int whiteRow, const QString& serialCaption, const QString& serialValue);
+// The operation button's icon and caption follow its checked state.
+void updateOperationButton(const OperationButtons& ops, QAbstractButton* button, bool checked);
+
+QString windowStyleSheet();
+
+} // namespace legacyframe
