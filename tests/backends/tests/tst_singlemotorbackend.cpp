@@ -11,6 +11,7 @@
 #include "backends/tests/TableWidgetsBackend.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -674,6 +675,23 @@ private slots:
         b_.reset();
         QCOMPARE(req.agingResults, QList<bool>{true});
         QCOMPARE(filesIn(agingFolder()).size(), 1);
+        b_ = std::make_unique<SingleMotorControlBackend>();
+    }
+
+    // A watch asleep for its typed period on the real clock does not hold
+    // the pool (and so the application's exit) once the backend is gone.
+    void destroyedBackendReleasesSleepingWatches()
+    {
+        b_->handReady = true;
+        b_->updateMotorData({}, {}, {30});
+        b_->setTempTimerText(QStringLiteral("100000"));
+        b_->startTempMonitor();
+        QTest::qWait(2500); // past the first look, into the long wait
+        QElapsedTimer waited;
+        waited.start();
+        b_.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QVERIFY(waited.elapsed() < 20000);
         b_ = std::make_unique<SingleMotorControlBackend>();
     }
 
