@@ -63,6 +63,7 @@ private slots:
     void workbookNameIsCleaned_data();
     void workbookNameIsCleaned();
     void englishTexts();
+    void limitTextsFollowTheShownJoint();
 
 private:
     void connectProduct(sdk::ProductType product);
@@ -405,6 +406,29 @@ void TstCalibrationBackend::englishTexts()
     QCOMPARE(infos.count(), 1);
     QCOMPARE(infos.first().at(0).toString(), QStringLiteral("Warning"));
     QCOMPARE(infos.first().at(1).toString(), QStringLiteral("Current button is not available"));
+}
+
+void TstCalibrationBackend::limitTextsFollowTheShownJoint()
+{
+    connectProduct(sdk::ProductType::KaldorM1);
+    QCOMPARE(backend_->minLimitText(), QStringLiteral("0"));
+    backend_->SetMinAxisSlot(2, -12);
+    backend_->SetMaxAxisSlot(2, 3000);
+    QSignalSpy joint(backend_, &CalibrationBackend::currentJointChanged);
+    backend_->ShowActualAxisSlot(2);
+    QCOMPARE(joint.count(), 1);
+    QCOMPARE(backend_->currentJoint(), 2);
+    QCOMPARE(backend_->minLimitText(), QStringLiteral("-12"));
+    QCOMPARE(backend_->maxLimitText(), QStringLiteral("3000"));
+    // A joint without a stored limit leaves both texts as they are.
+    backend_->setCurrentJoint(15);
+    backend_->switchJointClicked();
+    QCOMPARE(backend_->minLimitText(), QStringLiteral("-12"));
+    QCOMPARE(backend_->maxLimitText(), QStringLiteral("3000"));
+    // A refused write keeps the stored limit.
+    sim::addFault(*connection_->hand(), {sim::FaultKind::Empty, "SetMinLimit", 1});
+    backend_->SetMinAxisSlot(2, 77);
+    QCOMPARE(backend_->limitTable().value(2).min, int16_t(-12));
 }
 
 QTEST_MAIN(TstCalibrationBackend)
