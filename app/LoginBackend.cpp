@@ -191,8 +191,8 @@ void LoginBackend::openWidgetWindow(LoginTarget target)
     case LoginTarget::CanFd2:
     case LoginTarget::CanFd4: {
         const int model = target == LoginTarget::CanFd1 ? 1 : target == LoginTarget::CanFd2 ? 2 : 4;
-        // Not deleted on close: closing only hides it.
         canFdWindow_ = new CanFdInterfaceWidget(model, kVersion, nullptr);
+        canFdWindow_->setAttribute(Qt::WA_DeleteOnClose);
         window = canFdWindow_;
         break;
     }

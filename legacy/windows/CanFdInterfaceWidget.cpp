@@ -1,18 +1,388 @@
-#include "CanFdInterfaceWidget.h"
+#include "legacy/windows/CanFdInterfaceWidget.h"
 
+#include "legacy/canfd/driver/CanFdControlManager.h"
+#include "legacy/canfd/ota/K12_CanFdOta.h"
+#include "legacy/common/LegacyDialogs.h"
+#include "legacy/pressure/PressureVessel.h"
+#include "legacy/windows/ControlPanelWidget.h"
+#include "legacy/windows/InformationWidget.h"
+#include "legacy/windows/TactileReductions.h"
+#include "legacy/windows/controls/ModernComboBox.h"
+#include "legacy/windows/controls/SliderConnectWidget.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDebug>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
 
-CanFdInterfaceWidget::CanFdInterfaceWidget(int model, const QString& version, QWidget* parent)
+namespace {
+
+QString adapterTypeName(const QString& shown)
+{
+    if (shown == QLatin1String("ZCANFD_200U"))
+        return QStringLiteral("ZCAN_USBCANFD_200U");
+    if (shown == QLatin1String("ZCANFD_100U"))
+        return QStringLiteral("ZCAN_USBCANFD_100U");
+    if (shown == QLatin1String("ZCANFD_MINI"))
+        return QStringLiteral("ZCAN_USBCANFD_MINI");
+    return QString();
+}
+
+} // namespace
+
+CanFdInterfaceWidget::CanFdInterfaceWidget(int model, QString version, QWidget* parent)
     : QMainWindow(parent)
     , model_(model)
-    , version_(version)
+    , joints(CanFdControlManager::jointCountForModel(model))
+    , version_(std::move(version))
 {
     setWindowTitle(QStringLiteral("Kaldor-Bench"));
     setWindowIcon(QIcon(QStringLiteral(":/image/corvane.png")));
     resize(1200, 800);
-    title_ = new QLabel(tr("CAN-FD 控制窗口 · 型号 %1 · 版本 %2").arg(model_).arg(version_), this);
-    title_->setObjectName(QStringLiteral("windowTitleLabel"));
-    title_->setAlignment(Qt::AlignCenter);
-    setCentralWidget(title_);
+
+    registerCanFdFrameType();
+    qRegisterMetaType<uint8_t*>("uint8_t*");
+    qRegisterMetaType<QByteArray>("QByteArray");
+
+    canFdManager = new CanFdControlManager(model_, nullptr);
+    canFdThread = new QThread(this);
+    canFdManager->moveToThread(canFdThread);
+    canFdThread->start();
+
+    updateTimer = new QTimer(this);
+    connect(updateTimer, &QTimer::timeout, this, &CanFdInterfaceWidget::userMainUpdate);
+    updateTimer->start(150);
+
+    // The pointer form is copied here, on the sender's side, and goes on as
+    // bytes: the caller's buffer may be gone before the driver's thread runs.
+    connect(this, qOverload<CanFdFrame, uint8_t*, int>(&CanFdInterfaceWidget::sendCanfdDataSignal), this,
+            [this](CanFdFrame cfd, uint8_t* data, int len) {
+                const QByteArray bytes = data && len > 0 ? QByteArray(reinterpret_cast<const char*>(data), len)
+                                                         : QByteArray();
+                emit sendCanfdCopiedSignal(cfd, bytes);
+            },
+            Qt::DirectConnection);
+    connect(this, &CanFdInterfaceWidget::sendCanfdCopiedSignal, canFdManager,
+            &CanFdControlManager::send_canfd_data_clicket_copied);
+    connect(this, qOverload<CanFdFrame, QByteArray>(&CanFdInterfaceWidget::sendCanfdDataSignal), canFdManager,
+            &CanFdControlManager::send_canfd_data_clicket_qbytearray);
+    connect(this, &CanFdInterfaceWidget::sendCanfdByteSignal, canFdManager,
+            &CanFdControlManager::send_canfd_btye_clicket);
+    connect(canFdManager, &CanFdControlManager::canfdErrorSignals, this, &CanFdInterfaceWidget::canfdErrorClicket);
+
+    setupLayout();
+    setStyleSheet(legacyframe::windowStyleSheet());
+
+    connect(canFdManager, &CanFdControlManager::manufacturerInformation, this,
+            &CanFdInterfaceWidget::manufacturerInformationClicked);
+    connect(informationPage, &CanfdInformationWidget::sendCurrentJoint, this,
+            &CanFdInterfaceWidget::onCurrentJointClicked);
+    connect(controlPanel, &ControlPanelWidget::sendPositionSignal, this, &CanFdInterfaceWidget::onPositionClicked);
+    connect(controlPanel, &ControlPanelWidget::sendAllPositionSignal, this,
+            &CanFdInterfaceWidget::onAllPositionClicked);
+    connect(canFdManager, &CanFdControlManager::canfd_reponse, this, &CanFdInterfaceWidget::canfdReponseClicked);
+    connect(firmwarePage, &K12_CanFdOta::sendOtaRequet, this, &CanFdInterfaceWidget::sendOtaUpdateRequetClicked);
+    connect(firmwarePage, &K12_CanFdOta::sendOtaPacket, this, &CanFdInterfaceWidget::sendOtaUpdatePacket);
+    connect(firmwarePage, qOverload<int, int>(&K12_CanFdOta::resert_signal), this,
+            &CanFdInterfaceWidget::resert_clicked);
+}
+
+CanFdInterfaceWidget::~CanFdInterfaceWidget()
+{
+    // Nothing may outlive the window: the update transfer (which relays
+    // through it) ends first, then the driver's thread, then the adapter and
+    // the driver itself.
+    updateTimer->stop();
+    delete firmwarePage;
+    firmwarePage = nullptr;
+    if (canFdThread->isRunning()) {
+        canFdThread->quit();
+        canFdThread->wait();
+    }
+    canFdManager->closeDevice();
+    delete canFdManager;
+    canFdManager = nullptr;
+}
+
+void CanFdInterfaceWidget::setupLayout()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    navBar = legacyframe::createNavigationBar(central, {tr("主界面"), tr("控制面板"), tr("压力矩阵"), tr("固件升级")},
+                                              {QStringLiteral("HomePage"), QStringLiteral("joint"),
+                                               QStringLiteral("pressure"), QStringLiteral("update")});
+    layout->addWidget(navBar.widget);
+
+    sidePanel = new QWidget(central);
+    sidePanel->setFixedWidth(250);
+    auto* sideLayout = new QVBoxLayout(sidePanel);
+    deviceTypeCombo = new ModernComboBox(140, sidePanel);
+    deviceTypeCombo->addItems({QStringLiteral("ZCANFD_200U"), QStringLiteral("ZCANFD_100U"),
+                               QStringLiteral("ZCANFD_MINI")});
+    deviceIndexCombo = new ModernComboBox(140, sidePanel);
+    deviceIndexCombo->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    auto* abitCombo = new ModernComboBox(140, sidePanel);
+    abitCombo->addItems({QStringLiteral("1000000")});
+    auto* dbitCombo = new ModernComboBox(140, sidePanel);
+    dbitCombo->addItems({QStringLiteral("5000000")});
+    connection = legacyframe::createConnectionGroup(sidePanel, tr("设备连接"),
+                                                    {{tr("CANFD设备:"), deviceTypeCombo},
+                                                     {tr("CANFD索引:"), deviceIndexCombo},
+                                                     {tr("仲裁域波特率:"), abitCombo},
+                                                     {tr("数据域波特率:"), dbitCombo}},
+                                                    tr("连接状态:"), tr("未连接"));
+    connectSwitch = connection.connectSwitch;
+    statusTextLabel = connection.statusText;
+    statusIconLabel = connection.statusIcon;
+    status = legacyframe::createStatusGroup(sidePanel, tr("设备操作与状态"),
+                                            {{tr("设备型号"), tr("未连接")},
+                                             {tr("上位机版本"), version_},
+                                             {tr("固件版本"), tr("未连接")},
+                                             {tr("硬件版本"), tr("未连接")},
+                                             {tr("供电电压"), tr("未连接")},
+                                             {tr("自由度"), tr("未连接")},
+                                             {tr("故障码"), tr("未连接")}},
+                                            1, tr("序列号"), tr("未连接"), false);
+    statusValueLabels = status.valueLabels;
+    sideLayout->addWidget(connection.box, 1);
+    sideLayout->addWidget(status.box, 2);
+    layout->addWidget(sidePanel);
+
+    pageStack = new QStackedWidget(central);
+    createPages();
+    layout->addWidget(pageStack, 3);
+    setCentralWidget(central);
+
+    connect(connectSwitch, &SliderConnectWidget::connectionStateChanged, this,
+            &CanFdInterfaceWidget::onSliderConnectionChanged);
+    connect(navBar.group, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* button) { onNavButtonClicked(button->property("pageIndex").toInt()); });
+    connect(navBar.group, &QButtonGroup::idToggled, this, &CanFdInterfaceWidget::onNavButtonToggled);
+    updateNavIcons();
+}
+
+void CanFdInterfaceWidget::createPages()
+{
+    informationPage = new CanfdInformationWidget(joints, pageStack);
+    controlPanel = new ControlPanelWidget(joints, pageStack);
+    pressurePage = new PressureVessel(pageStack);
+    firmwarePage = new K12_CanFdOta(pageStack);
+    pageStack->addWidget(informationPage);
+    pageStack->addWidget(controlPanel);
+    pageStack->addWidget(pressurePage);
+    pageStack->addWidget(firmwarePage);
+}
+
+void CanFdInterfaceWidget::updateNavIcons()
+{
+    legacyframe::updateNavIcons(navBar);
+}
+
+void CanFdInterfaceWidget::onNavButtonToggled(int, bool)
+{
+    updateNavIcons();
+}
+
+void CanFdInterfaceWidget::onNavButtonClicked(int page)
+{
+    if (page == 2 && model_ == 4) {
+        LegacyDialogs::information(this, tr("提示"), tr("K4 不支持压力矩阵"));
+        const QSignalBlocker block(navBar.group);
+        if (QAbstractButton* previous = navBar.group->button(pageStack->currentIndex()))
+            previous->setChecked(true);
+        updateNavIcons();
+        return;
+    }
+    currentPage = page;
+    sidePanel->setVisible(currentPage != 1 && currentPage != 2);
+    pageStack->setCurrentIndex(page);
+}
+
+void CanFdInterfaceWidget::sendRead(uint8_t cmd, uint8_t childId)
+{
+    emit sendCanfdDataSignal(CanFdFrame{cmd, childId, 0});
+}
+
+void CanFdInterfaceWidget::onSliderConnectionChanged(bool on)
+{
+    if (!on) {
+        markDisconnected();
+        return;
+    }
+    const QString type = adapterTypeName(deviceTypeCombo->currentText());
+    const int index = deviceIndexCombo->currentText().toInt();
+    if (!canFdManager->openDevice(type, index)) {
+        LegacyDialogs::warning(this, tr("打开CANFD"), tr("打开失败"));
+        markDisconnected();
+        return;
+    }
+    if (!canFdManager->initChannel({QStringLiteral("0"), QStringLiteral("1000000"), QStringLiteral("5000000")})) {
+        LegacyDialogs::warning(this, tr("启动CANFD"), tr("启动失败"));
+        markDisconnected();
+        return;
+    }
+    markConnected();
+    sendRead(FdCmdManufacturerInfo, 0);
+    sendRead(FdCmdDeviceInfo, 0);
+}
+
+void CanFdInterfaceWidget::markConnected()
+{
+    connected = true;
+    firmwarePage->deviceConnected = true;
+    controlPanel->deviceConnected.store(true);
+    if (statusValueLabels.size() == 7) {
+        firmwarePage->firmwareVersion = statusValueLabels.at(1)->text();
+        firmwarePage->hardwareVersion = statusValueLabels.at(2)->text();
+        firmwarePage->serialNumber = statusValueLabels.at(6)->text();
+    }
+    legacyframe::setStatusDot(statusIconLabel, true);
+    statusTextLabel->setText(tr("已连接"));
+}
+
+void CanFdInterfaceWidget::markDisconnected()
+{
+    canFdManager->closeDevice();
+    connected = false;
+    firmwarePage->deviceConnected = false;
+    controlPanel->deviceConnected.store(false);
+    statusTextLabel->setText(tr("未连接"));
+    legacyframe::setStatusDot(statusIconLabel, false);
+    for (QLabel* label : statusValueLabels) {
+        label->setText(tr("未连接"));
+        label->setStyleSheet(QStringLiteral("color: red; font-size: 12px;"));
+    }
+    if (connectSwitch->isConnected())
+        connectSwitch->switchOff(true);
+}
+
+void CanFdInterfaceWidget::userMainUpdate()
+{
+    if (!connected)
+        return;
+    sendRead(FdCmdPositionControl, 0);
+    sendRead(FdCmdErrorReport, 0);
+    sendRead(FdCmdTemperatureReport, 0);
+    sendRead(FdCmdCurrentReport, 0);
+    informationPage->updateJointValues(canFdManager->jointValues(currentJoint));
+    if (pageStack->currentIndex() == 2) {
+        for (uint8_t sensor = 1; sensor <= 7; ++sensor)
+            sendRead(FdCmdTactileData, sensor);
+        updatePressurePage();
+    }
+}
+
+void CanFdInterfaceWidget::updatePressurePage()
+{
+    const QMap<int, QList<int>> records = canFdManager->tactileRecordsCopy();
+    if (records.size() != 7)
+        return;
+    const tactile::RegionValues reduced = tactile::reduceCanFdRecords(records);
+    pressurePage->setRegionData(reduced.regions);
+    pressurePage->updateTotals(reduced.totals);
+}
+
+void CanFdInterfaceWidget::manufacturerInformationClicked(QStringList list)
+{
+    // Entry order of the reply: model, serial number, hardware version,
+    // firmware version, supply voltage, degrees of freedom. A shorter list
+    // (the older command set's replies) fills only the rows it reaches.
+    const QList<int> order = {0, 3, 2, 4, 5, -1, 1};
+    for (int i = 0; i < order.size() && i < statusValueLabels.size(); ++i) {
+        const int entry = order.at(i);
+        QString text;
+        if (entry < 0)
+            text = QStringLiteral("0");
+        else if (entry < list.size())
+            text = list.at(entry);
+        else
+            continue;
+        statusValueLabels.at(i)->setText(text);
+        statusValueLabels.at(i)->setStyleSheet(QStringLiteral("color: green; font-size: 12px;"));
+    }
+    if (statusValueLabels.size() == 7) {
+        firmwarePage->firmwareVersion = statusValueLabels.at(1)->text();
+        firmwarePage->hardwareVersion = statusValueLabels.at(2)->text();
+        firmwarePage->serialNumber = statusValueLabels.at(6)->text();
+    }
+    firmwarePage->deviceConnected = true;
+}
+
+void CanFdInterfaceWidget::onCurrentJointClicked(int index)
+{
+    currentJoint = index;
+}
+
+void CanFdInterfaceWidget::onPositionClicked(int index, int pos)
+{
+    QByteArray payload;
+    payload.append(char(pos & 0xFF));
+    payload.append(char((pos >> 8) & 0xFF));
+    emit sendCanfdDataSignal(CanFdFrame{FdCmdPositionControl, uint8_t(index), 1}, payload);
+}
+
+void CanFdInterfaceWidget::onAllPositionClicked(std::vector<uint16_t> pos)
+{
+    // The buffer goes by value: nothing is left to free on either side.
+    QByteArray buffer;
+    buffer.reserve(int(pos.size() * 2));
+    for (uint16_t p : pos) {
+        buffer.append(char(p & 0xFF));
+        buffer.append(char(p >> 8));
+    }
+    emit sendCanfdDataSignal(CanFdFrame{FdCmdPositionControl, 0, 1}, buffer);
+}
+
+void CanFdInterfaceWidget::sendOtaUpdateRequetClicked(int id, QByteArray data, int len)
+{
+    emit sendCanfdByteSignal(CanFdFrame{FdCmdOtaRequest, uint8_t(id), 1}, data, len);
+}
+
+void CanFdInterfaceWidget::sendOtaUpdatePacket(QByteArray data)
+{
+    emit sendCanfdByteSignal(CanFdFrame{FdCmdOtaPacket, 0, 1}, data, 64);
+}
+
+void CanFdInterfaceWidget::canfdReponseClicked(int ret, int child_id)
+{
+    firmwarePage->otaStatus.store(ret);
+    firmwarePage->replyChildId.store(child_id);
+}
+
+void CanFdInterfaceWidget::sendRecvSemaphoreClicket()
+{
+    firmwarePage->otaStatus.store(canFdManager->otaReplied.load() == 1 ? canFdManager->otaReplyStatus.load() : 99);
+}
+
+void CanFdInterfaceWidget::canfdErrorClicket(int type, int data)
+{
+    if (type == 1)
+        qDebug().noquote() << QStringLiteral("发送数据失败, 错误码：") + QString::number(data);
+    else if (type == 2)
+        qDebug().noquote() << QStringLiteral("错误帧id: ") + QString::number(uint32_t(data), 16);
+}
+
+void CanFdInterfaceWidget::resert_clicked(int a, int)
+{
+    if (a != 0) {
+        if (connectSwitch->isConnected())
+            connectSwitch->switchOff(true);
+        connected = false;
+        canFdManager->closeDevice();
+        return;
+    }
+    if (!connectSwitch->isConnected())
+        connectSwitch->switchOn(true);
 }

@@ -310,18 +310,9 @@ void tst_LoginPage::widgetWindowLogins()
     QTimer::singleShot(0, window, &QWidget::close);
     QCOMPARE(runUntilQuit(), 0);
     QCOMPARE(lastClosed.count(), 1);
-    const bool canFd = target == LoginTarget::CanFd1 || target == LoginTarget::CanFd2 || target == LoginTarget::CanFd4;
-    if (canFd) {
-        // Only hidden: it stays until the process ends.
-        QVERIFY(guard);
-        QVERIFY(!guard->isVisible());
-        QCOMPARE(quit.count(), 0);
-        delete guard.data();
-        QCOMPARE(quit.count(), 1);
-    } else {
-        QTRY_VERIFY(!guard);
-        QCOMPARE(quit.count(), 1);
-    }
+    // Every widget window, the CAN-FD one included, is deleted on close.
+    QTRY_VERIFY(!guard);
+    QCOMPARE(quit.count(), 1);
 }
 
 void tst_LoginPage::mainWindowLogins_data()
