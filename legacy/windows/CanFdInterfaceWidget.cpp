@@ -56,6 +56,8 @@ CanFdInterfaceWidget::CanFdInterfaceWidget(int model, QString version, QWidget* 
     canFdManager = new CanFdControlManager(model_, nullptr);
     canFdThread = new QThread(this);
     canFdManager->moveToThread(canFdThread);
+    // The driver goes on its own thread once the thread's loop has ended.
+    connect(canFdThread, &QThread::finished, canFdManager, &QObject::deleteLater);
     canFdThread->start();
 
     updateTimer = new QTimer(this);
@@ -99,17 +101,14 @@ CanFdInterfaceWidget::CanFdInterfaceWidget(int model, QString version, QWidget* 
 CanFdInterfaceWidget::~CanFdInterfaceWidget()
 {
     // Nothing may outlive the window: the update transfer (which relays
-    // through it) ends first, then the driver's thread, then the adapter and
-    // the driver itself.
+    // through it) ends first, then the adapter is closed, and the driver's
+    // thread ends, deleting the driver.
     updateTimer->stop();
     delete firmwarePage;
     firmwarePage = nullptr;
-    if (canFdThread->isRunning()) {
-        canFdThread->quit();
-        canFdThread->wait();
-    }
     canFdManager->closeDevice();
-    delete canFdManager;
+    canFdThread->quit();
+    canFdThread->wait();
     canFdManager = nullptr;
 }
 

@@ -1,21 +1,89 @@
 #pragma once
 
+#include "legacy/serial/protocol/KeystoneFrame.h"
+#include "legacy/windows/LegacyMainFrame.h"
+
+#include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
+#include <QThread>
 
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class CanfdInformationWidget;
+class ControlPanelWidget;
+class KeyStoneOta;
+class ModernComboBox;
 class QLabel;
+class QStackedWidget;
+class QTimer;
+class SerialWorker;
+class SliderConnectWidget;
 
-// Main window of the serial tool that talks to the hand through the serial
-// worker.
+// Main window of the 20-joint hand on the multi-joint serial protocol: the
+// serial worker runs on a thread of its own and hears the window only
+// through queued signals; the window polls nothing.
 class KeystoneInterfanceWidget : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit KeystoneInterfanceWidget(const QString& version, QWidget* parent = nullptr);
+    explicit KeystoneInterfanceWidget(QString version, QWidget* parent = nullptr);
+    ~KeystoneInterfanceWidget() override;
 
     QString version() const { return version_; }
+    bool isConnected() const { return connected.load(); }
+
+    // The parts of the window, for tests.
+    SerialWorker* serialWorker = nullptr;
+    QThread workerThread;
+    QString portName;
+    int currentPage = 0;
+    int currentJoint = 1;
+    QList<QLabel*> statusValueLabels;
+    ModernComboBox* portCombo = nullptr;
+    ModernComboBox* baudCombo = nullptr;
+    SliderConnectWidget* connectSwitch = nullptr;
+    QLabel* statusTextLabel = nullptr;
+    QLabel* statusIconLabel = nullptr;
+    QWidget* sidePanel = nullptr;
+    QStackedWidget* pageStack = nullptr;
+    legacyframe::NavigationBar navBar;
+    CanfdInformationWidget* informationPage = nullptr;
+    ControlPanelWidget* controlPanel = nullptr;
+    QWidget* pressurePlaceholder = nullptr;
+    KeyStoneOta* firmwarePage = nullptr;
+    QTimer* updateTimer = nullptr;
+
+signals:
+    void sigOpenSerial(QString s, int baud);
+    void sigCloseSerial();
+    void sigSend(FrameData f);
+
+public slots:
+    void onSliderConnectionChanged(bool ret);
+    void onOpenSerailResult(int ret);
+    void manufacturerInformationClicked(QStringList list);
+    void onOtaResponseStatus(int status);
+    void onCurrentJointClicked(int index);
+    void onSendPosition(int index, int pos);
+    void onSendAllPosition(std::vector<uint16_t> pos);
+    void sendOtaUpdateRequetClicked(FrameData fd);
+    void onResertClicked(int a, int b);
+    void onNavButtonToggled(int id, bool checked);
+    void userMainUpdate();
 
 private:
+    void setupLayout();
+    void markConnected();
+    void markDisconnected();
+    void updateNavIcons();
+    void onNavButtonClicked(int page);
+
     QString version_;
-    QLabel* title_ = nullptr;
+    std::atomic<bool> connected{false};
+    legacyframe::ConnectionGroup connection;
+    legacyframe::StatusGroup status;
 };

@@ -217,4 +217,28 @@
     <message><source>提示</source><translation>Notice</translation></message>
     <message><source>K4 不支持压力矩阵</source><translation>K4 Does Not Support Pressure Matrix</translation></message>
 </context>
+<context>
+    <name>KeystoneInterfanceWidget</name>
+    <message><source>设备连接</source><translation>Device Connection</translation></message>
+    <message><source>端口号:</source><translation>Port:</translation></message>
+    <message><source>波特率:</source><translation>Baud Rate:</translation></message>
+    <message><source>连接状态:</source><translation>Connection Status:</translation></message>
+    <message><source>未连接</source><translation>Disconnected</translation></message>
+    <message><source>已连接</source><translation>Connected</translation></message>
+    <message><source>设备操作与状态</source><translation>Device Operations and Status</translation></message>
+    <message><source>设备型号</source><translation>Device Model</translation></message>
+    <message><source>上位机版本</source><translation>Host Software Version</translation></message>
+    <message><source>固件版本</source><translation>Firmware Version</translation></message>
+    <message><source>硬件版本</source><translation>Hardware Version</translation></message>
+    <message><source>供电电压</source><translation>Supply Voltage</translation></message>
+    <message><source>自由度</source><translation>Degrees of Freedom</translation></message>
+    <message><source>故障码</source><translation>Error Code</translation></message>
+    <message><source>序列号</source><translation>Serial Number</translation></message>
+    <message><source>主界面</source><translation>Main Interface</translation></message>
+    <message><source>控制面板</source><translation>Control Panel</translation></message>
+    <message><source>压力矩阵</source><translation>Pressure Matrix</translation></message>
+    <message><source>固件升级</source><translation>Firmware Upgrade</translation></message>
+    <message><source>串口打开</source><translation>Serial port opened</translation></message>
+    <message><source>打开失败</source><translation>Open Failed</translation></message>
+</context>
 </TS>

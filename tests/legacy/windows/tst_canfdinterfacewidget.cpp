@@ -431,8 +431,10 @@ void tst_CanFdInterfaceWidget::destroyedWhileConnected()
     QTest::mouseClick(w->navBar.group->button(2), Qt::LeftButton);
     QTRY_VERIFY(heads().contains("5,7,0"));
     QPointer<QThread> thread(w->canFdThread);
+    QPointer<CanFdControlManager> driver(w->canFdManager);
     window.reset();
     QVERIFY(!thread);
+    QVERIFY(!driver);
     QVERIFY(zlgsim::journal().contains("ZCAN_CloseDevice()"));
     const int lines = int(zlgsim::journal().size());
     QTest::qWait(300);

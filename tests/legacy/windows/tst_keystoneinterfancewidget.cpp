@@ -1,0 +1,386 @@
+// The 20-joint serial main window end to end on the simulated multi-joint
+// hand (a pseudo-terminal announced to the port list): the bytes each step
+// puts on the wire, read back from the hand's journal, the identity rows,
+// an open failure, and the firmware page's reconnections.
+
+#include "legacy/windows/KeystoneInterfanceWidget.h"
+
+#include "legacy/serial/ota/KeyStoneOta.h"
+#include "legacy/serial/protocol/SerialWorker.h"
+#include "legacy/windows/ControlPanelWidget.h"
+#include "legacy/windows/InformationWidget.h"
+#include "legacy/windows/TesterAction.h"
+#include "legacy/windows/controls/ModernComboBox.h"
+#include "legacy/windows/controls/SliderConnectWidget.h"
+#include "serialsim/SimAnnouncement.h"
+#include "serialsim/SimKeystoneHand.h"
+#include "support/RecordingDialogs.h"
+#include "support/SimDeviceThread.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using serialsim::SimKeystoneHand;
+
+namespace {
+
+struct Request {
+    int cmd = 0;
+    int child = 0;
+    int write = 0;
+    QByteArray payload;
+    bool checkOk = false;
+    QString head() const { return QStringLiteral("%1,%2,%3").arg(cmd).arg(child).arg(write); }
+};
+
+QStringList texts(const QList<QLabel*>& labels)
+{
+    QStringList out;
+    for (QLabel* l : labels)
+        out << l->text();
+    return out;
+}
+
+void clickSwitch(SliderConnectWidget* s, bool on)
+{
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(on ? s->width() - 2 : 2, s->height() / 2));
+}
+
+} // namespace
+
+class tst_KeystoneInterfanceWidget : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void buildsAndNavigates();
+    void connectSendsIdentityAndFillsRows();
+    void openFailureSlidesBack();
+    void jointCommandsOnTheWire();
+    void switchOffClosesAndStopsTester();
+    void manufacturerRows_data();
+    void manufacturerRows();
+    void resetReconnections();
+    void missingSavedPortOnReconnection();
+    void destroyedWhileConnected();
+
+private:
+    QList<Request> requests();
+    QStringList heads();
+    void openWindow();
+    void connectWindow();
+
+    std::unique_ptr<QTemporaryDir> portsDir;
+    std::unique_ptr<kbtest::SimDeviceThread<SimKeystoneHand>> sim;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<kbtest::RecordingDialogs> dialogs;
+    std::unique_ptr<KeystoneInterfanceWidget> window;
+    QString port;
+};
+
+void tst_KeystoneInterfanceWidget::initTestCase()
+{
+    portsDir = std::make_unique<QTemporaryDir>();
+    qputenv("KALDOR_SERIALSIM_PORTS_FILE", portsDir->filePath(QStringLiteral("ports")).toLocal8Bit());
+}
+
+void tst_KeystoneInterfanceWidget::cleanupTestCase()
+{
+    sim.reset();
+    portsDir.reset();
+}
+
+void tst_KeystoneInterfanceWidget::init()
+{
+    sim = std::make_unique<kbtest::SimDeviceThread<SimKeystoneHand>>();
+    QVERIFY(sim->isOpen());
+    port = sim->portPath();
+    sim->run([](SimKeystoneHand& d) {
+        d.setModel("KS20-HAND-000001");
+        d.setSerialNumber("SN0123456789AB");
+        d.setSupplyMillivolts(12600);
+    });
+    QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), port}}));
+    dir = std::make_unique<QTemporaryDir>();
+    dialogs.reset();
+    dialogs = std::make_unique<kbtest::RecordingDialogs>();
+    TesterAction::instance()->defaultFilePath = dir->filePath("actions.json");
+}
+
+void tst_KeystoneInterfanceWidget::cleanup()
+{
+    window.reset();
+    sim.reset();
+}
+
+QList<Request> tst_KeystoneInterfanceWidget::requests()
+{
+    QList<Request> out;
+    const auto entries = sim->get<QList<serialsim::JournalEntry>>([](SimKeystoneHand& d) { return d.journal(); });
+    for (const auto& e : entries) {
+        Request r;
+        if (e.frame.size() < 10)
+            continue;
+        r.cmd = uint8_t(e.frame[4]);
+        r.child = uint8_t(e.frame[5]);
+        r.write = uint8_t(e.frame[6]);
+        r.payload = e.frame.mid(8, uint8_t(e.frame[7]));
+        r.checkOk = e.checkOk;
+        out << r;
+    }
+    return out;
+}
+
+QStringList tst_KeystoneInterfanceWidget::heads()
+{
+    QStringList out;
+    for (const Request& r : requests())
+        out << r.head();
+    return out;
+}
+
+void tst_KeystoneInterfanceWidget::openWindow()
+{
+    window = std::make_unique<KeystoneInterfanceWidget>(QStringLiteral("2.7.2"));
+    window->portCombo->setCurrentText(port);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void tst_KeystoneInterfanceWidget::connectWindow()
+{
+    clickSwitch(window->connectSwitch, true);
+    QTRY_VERIFY(window->isConnected());
+    QTRY_COMPARE(heads().size(), 2);
+}
+
+void tst_KeystoneInterfanceWidget::buildsAndNavigates()
+{
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Kaldor-Bench"));
+    QCOMPARE(w->informationPage->jointCount, 20);
+    QCOMPARE(w->controlPanel->jointSliders.size(), 20);
+    QVERIFY(w->portCombo->items().contains(port));
+    QCOMPARE(w->baudCombo->currentText(), QStringLiteral("460800"));
+    QCOMPARE(texts(w->statusValueLabels), QStringList(7, "未连接"));
+    QVERIFY(w->serialWorker->thread() == &w->workerThread);
+
+    QTest::mouseClick(w->navBar.group->button(1), Qt::LeftButton);
+    QVERIFY(!w->sidePanel->isVisible());
+    QVERIFY(w->pageStack->currentWidget() == w->controlPanel);
+    QTest::mouseClick(w->navBar.group->button(3), Qt::LeftButton);
+    QVERIFY(w->sidePanel->isVisible());
+    QVERIFY(w->pageStack->currentWidget() == w->firmwarePage);
+    QTest::mouseClick(w->navBar.group->button(2), Qt::LeftButton);
+    QVERIFY(!w->sidePanel->isVisible());
+    QTest::mouseClick(w->navBar.group->button(0), Qt::LeftButton);
+    QVERIFY(w->sidePanel->isVisible());
+    QVERIFY(w->pageStack->currentWidget() == w->informationPage);
+    // Nothing is polled.
+    QTest::qWait(400);
+    QVERIFY(heads().isEmpty());
+}
+
+void tst_KeystoneInterfanceWidget::connectSendsIdentityAndFillsRows()
+{
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    connectWindow();
+    const QList<Request> sent = requests();
+    QCOMPARE(sent.at(0).head(), QStringLiteral("1,0,0"));
+    QCOMPARE(sent.at(1).head(), QStringLiteral("2,0,0"));
+    QVERIFY(sent.at(0).payload.isEmpty());
+    QVERIFY(sent.at(0).checkOk);
+    QCOMPARE(w->portName, port);
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("已连接"));
+    QVERIFY(w->controlPanel->deviceConnected.load());
+    QVERIFY(w->firmwarePage->connected.load());
+
+    QTRY_COMPARE(w->statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
+    QCOMPARE(w->statusValueLabels.at(3)->text(), QStringLiteral("12.6"));
+    QCOMPARE(w->statusValueLabels.at(4)->text(), QStringLiteral("20"));
+    QCOMPARE(w->statusValueLabels.at(5)->text(), QStringLiteral("0"));
+    QCOMPARE(w->statusValueLabels.at(6)->text(), QStringLiteral("SN0123456789AB"));
+    QVERIFY(w->statusValueLabels.at(6)->styleSheet().contains("green"));
+    QCOMPARE(w->firmwarePage->serialNumber, QStringLiteral("SN0123456789AB"));
+    QCOMPARE(w->firmwarePage->softwareVersion, w->statusValueLabels.at(1)->text());
+    QCOMPARE(w->firmwarePage->hardwareVersion, w->statusValueLabels.at(2)->text());
+
+    // A silent hand goes unnoticed: still connected, rows as they were.
+    sim->run([](SimKeystoneHand& d) { d.setSilent(true); });
+    QTest::qWait(400);
+    QVERIFY(w->isConnected());
+    QCOMPARE(w->statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
+    QCOMPARE(heads().size(), 2);
+}
+
+void tst_KeystoneInterfanceWidget::openFailureSlidesBack()
+{
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    w->portCombo->setCurrentText(dir->filePath("no-such-port"));
+    clickSwitch(w->connectSwitch, true);
+    QTRY_COMPARE(dialogs->messageLines(), QStringList{"串口打开|打开失败"});
+    QVERIFY(!w->isConnected());
+    QTRY_VERIFY(!w->connectSwitch->isConnected());
+    QCOMPARE(texts(w->statusValueLabels), QStringList(7, "未连接"));
+    QVERIFY(w->statusValueLabels.at(0)->styleSheet().contains("red"));
+    QStringList all;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        all << l->text();
+    QVERIFY(all.contains("2.7.2"));
+    QVERIFY(w->portName.isEmpty());
+
+    // The right port connects on the next try.
+    w->portCombo->setCurrentText(port);
+    connectWindow();
+}
+
+void tst_KeystoneInterfanceWidget::jointCommandsOnTheWire()
+{
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    connectWindow();
+    std::vector<uint16_t> all;
+    for (int j = 1; j <= 20; ++j)
+        all.push_back(uint16_t(100 * j + 1));
+    emit w->controlPanel->sendAllPositionSignal(all);
+    w->onSendPosition(20, 2000);
+    QTRY_COMPARE(heads().size(), 4);
+    const QList<Request> sent = requests();
+    QCOMPARE(sent.at(2).head(), QStringLiteral("19,0,1"));
+    QCOMPARE(sent.at(2).payload.size(), 40);
+    QCOMPARE(sent.at(2).payload.left(4), QByteArray::fromHex("6500c900")); // 101, 201
+    QCOMPARE(sent.at(2).payload.right(2), QByteArray::fromHex("d107"));   // 2001
+    QVERIFY(sent.at(2).checkOk);
+    QCOMPARE(sent.at(3).head(), QStringLiteral("19,20,1"));
+    QCOMPARE(sent.at(3).payload, QByteArray::fromHex("d007"));
+    QVERIFY(sent.at(3).checkOk);
+    QTRY_COMPARE(sim->get<QList<int>>([](SimKeystoneHand& d) { return d.positions(); }).value(19), 2000);
+}
+
+void tst_KeystoneInterfanceWidget::switchOffClosesAndStopsTester()
+{
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    connectWindow();
+    QSignalSpy closes(w, &KeystoneInterfanceWidget::sigCloseSerial);
+    clickSwitch(w->connectSwitch, false);
+    QCOMPARE(closes.count(), 1);
+    QVERIFY(!w->isConnected());
+    QVERIFY(!w->controlPanel->deviceConnected.load());
+    QVERIFY(!w->firmwarePage->connected.load());
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
+    w->onSendPosition(1, 5);
+    QTest::qWait(300);
+    QCOMPARE(heads().size(), 2); // the closed port drops it
+}
+
+void tst_KeystoneInterfanceWidget::manufacturerRows_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("six entries") << QStringList{"A", "S", "1.2.3", "4.5.6", "12", "10"}
+                                 << QStringList{"A", "4.5.6", "1.2.3", "12", "10", "0", "S"};
+    QTest::newRow("two entries") << QStringList{"A", "S"}
+                                 << QStringList{"A", "未连接", "未连接", "未连接", "未连接", "0", "S"};
+}
+
+void tst_KeystoneInterfanceWidget::manufacturerRows()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QStringList, rows);
+    openWindow();
+    window->manufacturerInformationClicked(list);
+    QCOMPARE(texts(window->statusValueLabels), rows);
+    QCOMPARE(window->firmwarePage->softwareVersion, rows.at(1));
+    QCOMPARE(window->firmwarePage->hardwareVersion, rows.at(2));
+    QCOMPARE(window->firmwarePage->serialNumber, rows.at(6));
+}
+
+void tst_KeystoneInterfanceWidget::resetReconnections()
+{
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    connectWindow();
+    QSignalSpy opens(w, &KeystoneInterfanceWidget::sigOpenSerial);
+
+    emit w->firmwarePage->resertSignal(1, 1);
+    QVERIFY(!w->isConnected());
+    QVERIFY(!w->connectSwitch->isConnected());
+
+    // While an update request stays unanswered: the port list is refilled,
+    // the saved port shown, the switch turned on and the identity asked.
+    w->portCombo->clear();
+    w->portCombo->addItems({"elsewhere"});
+    sim->run([](SimKeystoneHand& d) { d.clearJournal(); });
+    emit w->firmwarePage->resertSignal(0, 1);
+    QVERIFY(w->isConnected());
+    QVERIFY(w->connectSwitch->isConnected());
+    QCOMPARE(w->portCombo->currentText(), port);
+    QVERIFY(w->portCombo->items().contains(port));
+    QCOMPARE(opens.count(), 1);
+    QCOMPARE(opens.at(0).at(0).toString(), port);
+    QTRY_COMPARE(heads(), (QStringList{"1,0,0", "1,0,0", "2,0,0"}));
+
+    // After a completed update's restart: only the switch, and only when off.
+    emit w->firmwarePage->resertSignal(0, 2);
+    QCOMPARE(opens.count(), 1);
+    emit w->firmwarePage->resertSignal(1, 1);
+    sim->run([](SimKeystoneHand& d) { d.clearJournal(); });
+    emit w->firmwarePage->resertSignal(0, 2);
+    QCOMPARE(opens.count(), 2);
+    QTRY_COMPARE(heads(), (QStringList{"1,0,0", "2,0,0"}));
+
+    // The worker's firmware status reaches the page.
+    w->firmwarePage->otaReplied = false;
+    emit w->serialWorker->otaResponseStatus(7);
+    QTRY_COMPARE(w->firmwarePage->otaStatus.load(), 7);
+    QVERIFY(w->firmwarePage->otaReplied.load());
+}
+
+void tst_KeystoneInterfanceWidget::missingSavedPortOnReconnection()
+{
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    connectWindow();
+    emit w->firmwarePage->resertSignal(1, 1);
+    const QString saved = port;
+    sim.reset(); // unplugged: its port is gone
+    serialsim::removeAnnouncement();
+    emit w->firmwarePage->resertSignal(0, 1);
+    QCOMPARE(w->portCombo->currentText(), saved);
+    QVERIFY(!w->portCombo->items().contains(saved));
+    QTRY_COMPARE(dialogs->messageLines(), QStringList{"串口打开|打开失败"});
+    QTRY_VERIFY(!w->connectSwitch->isConnected());
+    QVERIFY(!w->isConnected());
+}
+
+void tst_KeystoneInterfanceWidget::destroyedWhileConnected()
+{
+    openWindow();
+    connectWindow();
+    QPointer<SerialWorker> worker(window->serialWorker);
+    window.reset();
+    QVERIFY(!worker);
+    // The port was closed with the worker: the hand can be opened anew.
+    KeystoneInterfanceWidget again(QStringLiteral("2.7.2"));
+    again.portCombo->setCurrentText(port);
+    QSignalSpy result(again.serialWorker, &SerialWorker::openSerailResult);
+    clickSwitch(again.connectSwitch, true);
+    QTRY_COMPARE(result.count(), 1);
+    QCOMPARE(result.at(0).at(0).toInt(), 0);
+}
+
+QTEST_MAIN(tst_KeystoneInterfanceWidget)
+#include "tst_keystoneinterfancewidget.moc"
