@@ -1,0 +1,80 @@
+// Pictures of the CAN-FD and 20-joint serial main windows connected to their
+// simulated hands, on a real (Xvfb) display.
+
+#include "legacy/windows/CanFdInterfaceWidget.h"
+#include "legacy/windows/KeystoneInterfanceWidget.h"
+
+#include "legacy/windows/InformationWidget.h"
+#include "legacy/windows/TesterAction.h"
+#include "legacy/windows/controls/ModernComboBox.h"
+#include "legacy/windows/controls/SliderConnectWidget.h"
+#include "serialsim/SimAnnouncement.h"
+#include "serialsim/SimKeystoneHand.h"
+#include "support/RecordingDialogs.h"
+#include "support/SimDeviceThread.h"
+#include "zlgcan/ZlgSimControl.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_LegacyWindowsScreenshot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void canFdConnected()
+    {
+        QTemporaryDir dir;
+        TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
+        kbtest::RecordingDialogs dialogs;
+        zlgsim::reset();
+        CanFdInterfaceWidget window(2, QStringLiteral("2.7.2"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SliderConnectWidget* s = window.connectSwitch;
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 2, s->height() / 2));
+        QVERIFY(window.isConnected());
+        QTRY_VERIFY(window.statusValueLabels.at(0)->text() != QStringLiteral("未连接"));
+        window.onCurrentJointClicked(3);
+        window.onPositionClicked(3, 2200);
+        QTRY_COMPARE(window.informationPage->valueLabels.at(0)->text().toInt(), 2200);
+        QTest::qWait(400);
+        save(window.grab().toImage(), "canfd_main_window.png");
+    }
+
+    void keystoneConnected()
+    {
+        QTemporaryDir dir;
+        qputenv("KALDOR_SERIALSIM_PORTS_FILE", dir.filePath(QStringLiteral("ports")).toLocal8Bit());
+        TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
+        kbtest::RecordingDialogs dialogs;
+        kbtest::SimDeviceThread<serialsim::SimKeystoneHand> sim;
+        sim.run([](serialsim::SimKeystoneHand& d) {
+            d.setModel("KS20-HAND-000001");
+            d.setSerialNumber("SN0123456789AB");
+        });
+        QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), sim.portPath()}}));
+        KeystoneInterfanceWidget window(QStringLiteral("2.7.2"));
+        window.portCombo->setCurrentText(sim.portPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SliderConnectWidget* s = window.connectSwitch;
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 2, s->height() / 2));
+        QTRY_VERIFY(window.isConnected());
+        QTRY_COMPARE(window.statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
+        QTest::qWait(400);
+        save(window.grab().toImage(), "keystone_main_window.png");
+    }
+
+private:
+    static void save(const QImage& image, const char* name)
+    {
+        const QString out = QDir::currentPath() + QStringLiteral("/screenshots");
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(image.save(out + QLatin1Char('/') + QString::fromLatin1(name)));
+    }
+};
+
+QTEST_MAIN(tst_LegacyWindowsScreenshot)
+#include "tst_legacywindows_screenshot.moc"
