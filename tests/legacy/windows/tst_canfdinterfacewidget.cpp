@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -269,11 +270,21 @@ void tst_CanFdInterfaceWidget::pressurePageRequestsAndReduces()
     // Once all seven sensors answered, the totals are the records' sums.
     QTRY_COMPARE(w->canFdManager->tactileRecordsCopy().size(), 7);
     QTRY_VERIFY_WITH_TIMEOUT(texts(totals) != before, 5000);
+    // The simulated sensors keep changing: one tick by hand, with the
+    // answers to its own requests lost, shows the records as they stand.
+    w->updateTimer->stop();
+    QTest::qWait(300);
+    zlgsim::dropReplies(11);
     const QMap<int, QList<int>> records = w->canFdManager->tactileRecordsCopy();
+    w->userMainUpdate();
+    const QList<int> expected = tactile::reduceCanFdRecords(records).totals;
+    for (int i = 0; i < 7; ++i)
+        QVERIFY2(totals.at(i)->text().endsWith(QStringLiteral(": %1 g").arg(expected.at(i))),
+                 qPrintable(totals.at(i)->text()));
     int palm = 0;
     for (int v : records.value(5))
         palm += v;
-    QTRY_VERIFY(totals.at(5)->text().contains(QString::number(palm)));
+    QCOMPARE(expected.at(5), palm);
 }
 
 void tst_CanFdInterfaceWidget::openAndStartFailures_data()
