@@ -253,7 +253,8 @@ void updateOperationButton(const OperationButtons& ops, QAbstractButton* button,
 }
 
 StatusGroup createStatusGroup(QWidget* parent, const QString& title, const QList<QPair<QString, QString>>& rows,
-                              int whiteRow, const QString& serialCaption, const QString& serialValue)
+                              int whiteRow, const QString& serialCaption, const QString& serialValue,
+                              bool withOperations)
 {
     StatusGroup group;
     group.box = new QGroupBox(title, parent);
@@ -261,11 +262,14 @@ StatusGroup createStatusGroup(QWidget* parent, const QString& title, const QList
     auto* layout = new QVBoxLayout(group.box);
     layout->setSpacing(10);
     layout->setContentsMargins(20, 15, 10, 10);
-    auto* opRow = new QHBoxLayout;
-    opRow->setSpacing(15);
-    opRow->setContentsMargins(0, 10, 0, 7);
-    group.operations = createOperationButtons(group.box, opRow);
-    layout->addLayout(opRow);
+    // The windows without enable and disable commands leave the buttons out.
+    if (withOperations) {
+        auto* opRow = new QHBoxLayout;
+        opRow->setSpacing(15);
+        opRow->setContentsMargins(0, 10, 0, 7);
+        group.operations = createOperationButtons(group.box, opRow);
+        layout->addLayout(opRow);
+    }
     for (int i = 0; i < rows.size(); ++i) {
         auto* row = new QWidget(group.box);
         row->setFixedHeight(50);

@@ -66,7 +66,8 @@ struct StatusGroup {
 // entry (the entry at `whiteRow` keeps its value in white and stays out of
 // valueLabels), and the serial number block last.
 StatusGroup createStatusGroup(QWidget* parent, const QString& title, const QList<QPair<QString, QString>>& rows,
-                              int whiteRow, const QString& serialCaption, const QString& serialValue);
+                              int whiteRow, const QString& serialCaption, const QString& serialValue,
+                              bool withOperations = true);
 // The operation button's icon and caption follow its checked state.
 void updateOperationButton(const OperationButtons& ops, QAbstractButton* button, bool checked);
 

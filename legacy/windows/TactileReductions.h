@@ -20,4 +20,10 @@ struct RegionValues {
 // bytes counts its missing bytes as 0.
 RegionValues reduceSerialRecords(const std::vector<std::vector<uint8_t>>& records);
 
+// The CAN-FD driver's records, keyed by sensor number minus one, each the
+// first 25 bytes of that sensor's reply in order. Fingers sum bytes 0-4,
+// 5-9 and 10-15; palm and back as in the serial form. A missing record or
+// byte counts as 0.
+RegionValues reduceCanFdRecords(const QMap<int, QList<int>>& records);
+
 } // namespace tactile

@@ -299,6 +299,11 @@ void tst_LoginPage::widgetWindowLogins()
         // The serial window's own pages: its action panel has a column per joint.
         QCOMPARE(window->minimumSize(), QSize(1200, 820));
         QCOMPARE(backend->serialWindow()->controlPanel()->jointSliders.size(), model);
+    } else if (target == LoginTarget::CanFd1 || target == LoginTarget::CanFd2 || target == LoginTarget::CanFd4) {
+        // The CAN-FD window's action panel has a column per joint of its model.
+        QCOMPARE(backend->canFdWindow()->controlPanel->jointSliders.size(), model == 1 ? 10 : model == 2 ? 12 : 4);
+    } else if (target == LoginTarget::Keystone) {
+        QCOMPARE(backend->keystoneWindow()->controlPanel->jointSliders.size(), 20);
     } else if (const auto* label = window->findChild<QLabel*>(QStringLiteral("windowTitleLabel"))) {
         QCOMPARE(window->size(), QSize(1200, 800));
         if (model > 0)
