@@ -135,8 +135,12 @@ CorvMainWindow::~CorvMainWindow()
         vendor_retry_timer_->stop();
     // The link goes with the page below: a firmware update must have left the
     // library first.
-    if (debug_backend_ && !debug_backend_->endFirmwareUpdate(kFirmwareEndWaitMs))
+    if (debug_backend_ && !debug_backend_->endFirmwareUpdate(kFirmwareEndWaitMs)) {
         qWarning() << "[CorvMainWindow] firmware update still running at shutdown";
+        // The debug model keeps the link open for as long as the call runs.
+        if (ConnectionBackend* connection = connection_backend())
+            debug_backend_->keepLinkUntilUpdateEnds(connection->takeLink());
+    }
     stopHandTasks();
     if (pollManager_) {
         // Take the hand away from the worker first; this returns once no call
@@ -623,9 +627,12 @@ void CorvMainWindow::onDisconnectRequested()
     resetUiSdkOnly();
     // The link closes right after this signal: an engineering firmware update
     // still inside the library is asked to end and must have returned.
-    if (debug_backend_ && !debug_backend_->endFirmwareUpdate(kFirmwareEndWaitMs))
+    if (debug_backend_ && !debug_backend_->endFirmwareUpdate(kFirmwareEndWaitMs)) {
         qWarning() << "[CorvMainWindow] firmware update did not end within" << kFirmwareEndWaitMs
-                   << "ms before the link closes";
+                   << "ms; its link closes when it has returned";
+        if (ConnectionBackend* connection = connection_backend())
+            debug_backend_->keepLinkUntilUpdateEnds(connection->takeLink());
+    }
     if (ConnectionBackend* connection = connection_backend())
         connection->setConnectionState(false);
 }

@@ -3,10 +3,13 @@
 #include "backends/ota/OtaBackend.h"
 #include "backends/tests/SingleMotorControlBackend.h"
 #include "connection/ConnectionBackend.h"
+#include "connection/IHandConnection.h"
 #include "poll/TactileReaders.h"
 
+#include <QBasicMutex>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMutexLocker>
 #include <QMetaType>
 #include <QThreadPool>
 #include <QTimer>
@@ -80,6 +83,16 @@ QString progressText(int current, int total, sdk::OtaProgressStatus status)
 // Runs fn on the UI thread once the events queued before it have run. The
 // application object outlives every task, so nothing here can be posted to a
 // receiver that is being destroyed; fn checks its own targets there.
+// A link whose hand a library call still uses when its owner goes: it stays
+// open, and reachable, for the rest of the process.
+void keepForStuckCall(IHandConnection* link)
+{
+    static auto* kept = new std::vector<IHandConnection*>;
+    static QBasicMutex guard;
+    QMutexLocker lock(&guard);
+    kept->push_back(link);
+}
+
 template <typename Fn>
 void postToUiThread(Fn&& fn)
 {
@@ -97,7 +110,22 @@ DebugBackend::DebugBackend(QObject* parent)
     qRegisterMetaType<std::vector<uint16_t>>("std::vector<uint16_t>");
 }
 
-DebugBackend::~DebugBackend() = default;
+DebugBackend::~DebugBackend()
+{
+    if (!parkedLink_)
+        return;
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> lock(updateState_->mutex);
+        running = updateState_->running;
+    }
+    if (running) {
+        qWarning() << "[DebugBackend::OTA] firmware update still inside the library; its link stays open";
+        keepForStuckCall(parkedLink_.release());
+    } else {
+        releaseParkedLink();
+    }
+}
 
 // ---- properties ----
 
@@ -707,6 +735,7 @@ void DebugBackend::launchFirmwareUpdateTask(const QString& path)
                     return;
                 self->updateInLibrary_.store(false);
                 self->updateHand_ = nullptr;
+                self->releaseParkedLink();
                 if (self->otaSdk_)
                     self->otaSdk_->setStartUpdateEnabled(true);
                 self->postResumePollingAfterOta();
@@ -715,6 +744,35 @@ void DebugBackend::launchFirmwareUpdateTask(const QString& path)
             qDebug() << "[DebugBackend::OTA][ThreadPool] task finished";
         },
         0);
+}
+
+void DebugBackend::keepLinkUntilUpdateEnds(std::unique_ptr<IHandConnection> link)
+{
+    if (!link)
+        return;
+    if (parkedLink_) {
+        // Only one update runs at a time, so only one link can be waiting.
+        keepForStuckCall(link.release());
+        return;
+    }
+    parkedLink_ = std::move(link);
+    if (!updateInLibrary_.load()) {
+        releaseParkedLink();
+        return;
+    }
+    qDebug() << "[DebugBackend::OTA] firmware update still running; its link closes when it has returned";
+}
+
+void DebugBackend::releaseParkedLink()
+{
+    if (!parkedLink_)
+        return;
+    try {
+        parkedLink_->release();
+    } catch (...) {
+        qWarning() << "[DebugBackend::OTA] closing the update's link failed";
+    }
+    parkedLink_.reset();
 }
 
 bool DebugBackend::endFirmwareUpdate(int timeoutMs)

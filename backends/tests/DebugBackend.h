@@ -28,6 +28,7 @@ namespace corvane::hmi {
 
 class ConnectionBackend;
 class CurvedGraphBackend;
+class IHandConnection;
 class OtaBackend;
 class SeleteWidgetBackend;
 class SingleMotorControlBackend;
@@ -100,6 +101,12 @@ public:
     bool endFirmwareUpdate(int timeoutMs);
     // What the firmware tab's upgrade callback runs.
     void startFirmwareUpdateThread(const QString& path);
+    // A link taken from the connection backend while the firmware update is
+    // still inside the library with its hand: it is closed once the library
+    // call has returned (at once when none runs). Still running when this
+    // object goes, the link is kept open for the process's lifetime.
+    void keepLinkUntilUpdateEnds(std::unique_ptr<IHandConnection> link);
+    bool holdsLink() const { return parkedLink_ != nullptr; }
 
     // The fixed-length lists of one tactile reading (missing regions are zeros).
     static QList<int> fixedLengthList(const QMap<int, QList<int>>& map, int key, int count);
@@ -158,6 +165,7 @@ private:
     void markReport(int row, int column, const QString& text);
     void showOtaLog(const QString& text);
     void launchFirmwareUpdateTask(const QString& path);
+    void releaseParkedLink();
 
     bool initialized_ = false;
     QPointer<ConnectionBackend> conn_;
@@ -185,6 +193,7 @@ private:
     // Shared with the pool task, which may end after this object.
     std::shared_ptr<UpdateState> updateState_ = std::make_shared<UpdateState>();
     corvane::kaldor::Kaldor* updateHand_ = nullptr;
+    std::unique_ptr<IHandConnection> parkedLink_;
 };
 
 } // namespace corvane::hmi

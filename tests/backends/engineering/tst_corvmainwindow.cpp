@@ -67,6 +67,7 @@ private slots:
     void firmwareResumeWithoutHandLeavesPollingStopped();
     void noReleaseUnderARunningFirmwareUpdate();
     void reconnectAfterUpdateWaitsForTheLibraryCall();
+    void stuckUpdateKeepsItsLinkAfterADisconnect();
     void connectFailureIsShown();
     void unsupportedPageIsReported();
     void disconnectDuringASlowPoll();
@@ -529,6 +530,25 @@ void TstCorvMainWindow::reconnectAfterUpdateWaitsForTheLibraryCall()
     QTRY_COMPARE(callCount("Close"), 1);
     QTRY_VERIFY(connection_->connected());
     QVERIFY(window_->otaBackend()->logText().contains(QStringLiteral("升级完成，正在尝试重新连接...")));
+}
+
+void TstCorvMainWindow::stuckUpdateKeepsItsLinkAfterADisconnect()
+{
+    connectHand();
+    std::vector<sim::FirmwareStep> steps{{sdk::OtaProgressStatus(1), 0, 1, 0}};
+    sim::setFirmwareSteps(*connection_->hand(), steps);
+    // The library call does not hear the stop request within the window's wait.
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, "UpdateFirmware", 1, 4500));
+    DebugBackend* debug = window_->debugBackend();
+    debug->startFirmwareUpdateThread(QStringLiteral("/tmp/firmware.bin"));
+    QTRY_COMPARE(callCount("UpdateFirmware"), 1);
+    emit connection_->sliderConnectionChangedByUser(false);
+    // Disconnected, but the hand lives until the call has returned.
+    QVERIFY(!connection_->hand());
+    QVERIFY(debug->holdsLink());
+    QCOMPARE(callCount("Close"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(callCount("Close"), 1, 10000);
+    QVERIFY(!debug->holdsLink());
 }
 
 void TstCorvMainWindow::connectFailureIsShown()

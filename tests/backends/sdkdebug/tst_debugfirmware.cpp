@@ -103,6 +103,7 @@ private slots:
     void commandsAndDisconnectDuringTheRun();
     void destroyedDuringTheWait();
     void destroyedDuringTheRun();
+    void stuckCallKeepsItsLink();
 };
 
 void TstDebugFirmware::progressLinesInOrder()
@@ -291,6 +292,54 @@ void TstDebugFirmware::destroyedDuringTheRun()
     QVERIFY(!rig.events.contains(QStringLiteral("resume")));
     QVERIFY(!rig.events.contains(QStringLiteral("succeeded")));
     QVERIFY(!rig.ota.startUpdateEnabled());
+}
+
+void TstDebugFirmware::stuckCallKeepsItsLink()
+{
+    Rig rig;
+    QVERIFY(rig.connect({step(1, 0, 1), step(-1, -3, 1)}));
+    // A library call that does not hear the request to stop for a while.
+    sim::Fault slow;
+    slow.kind = sim::FaultKind::Latency;
+    slow.operation = "UpdateFirmware";
+    slow.latencyMs = 1500;
+    sim::addFault(*rig.conn.hand(), slow);
+    rig.choose();
+    QTRY_COMPARE(callCount("UpdateFirmware"), 1);
+    QVERIFY(!rig.debug->endFirmwareUpdate(100));
+    QVERIFY(rig.debug->firmwareUpdateRunning());
+
+    // The disconnect takes the link away from the connection backend; the
+    // hand stays until the call has returned, then the link closes.
+    rig.debug->keepLinkUntilUpdateEnds(rig.conn.takeLink());
+    QVERIFY(!rig.conn.hand());
+    QVERIFY(rig.debug->holdsLink());
+    QCOMPARE(callCount("Close"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.events.contains(QStringLiteral("resume")), 10000);
+    QCOMPARE(callCount("Close"), 1);
+    QVERIFY(!rig.debug->holdsLink());
+    QVERIFY(rig.run().contains(QStringLiteral("log:升级失败，错误码: -3")));
+
+    // With no update running, a link handed over closes at once.
+    QVERIFY(rig.connect({step(0)}));
+    rig.debug->keepLinkUntilUpdateEnds(rig.conn.takeLink());
+    QCOMPARE(callCount("Close"), 2);
+    QVERIFY(!rig.debug->holdsLink());
+
+    // The model gone while the call still runs: the link is kept open.
+    QVERIFY(rig.connect({step(1, 0, 1)}));
+    sim::addFault(*rig.conn.hand(), slow);
+    rig.events.clear();
+    rig.choose();
+    QTRY_COMPARE(callCount("UpdateFirmware"), 2);
+    QVERIFY(!rig.debug->endFirmwareUpdate(50));
+    rig.debug->keepLinkUntilUpdateEnds(rig.conn.takeLink());
+    QTest::ignoreMessage(QtWarningMsg,
+                         "[DebugBackend::OTA] firmware update still inside the library; its link stays open");
+    rig.debug.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(callCount("Close"), 2);
 }
 
 QTEST_MAIN(TstDebugFirmware)
