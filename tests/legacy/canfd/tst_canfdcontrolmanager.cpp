@@ -518,7 +518,8 @@ private slots:
         QCOMPARE(zlgsim::waitingFrames(m_index), 1);
         m->receiveSemaphore.release();
         QTRY_COMPARE(m->replyState[33].load(), 1);
-        QCOMPARE(r.lists.value("33").size(), 1);
+        // The list signal comes from the receive thread, queued to the recorder.
+        QTRY_COMPARE(r.lists.value("33").size(), 1);
         // A record claiming 200 bytes is read as its 64: the "all" rule does not match,
         // and a "one" reply for childId 0 changes nothing.
         zlgsim::badLength(1, 200);

@@ -189,10 +189,13 @@ private slots:
         page.paramPage->tree()->setCurrentItem(page.paramPage->tree()->topLevelItem(4));
         QCOMPARE(page.selectedJoint.load(), 5);
         QTRY_COMPARE(headers(), (QStringList { "3/0/0", "4/0/0", "16/0/0", "17/0/0", "18/0/0" }));
-        page.controlModeAllClicked({ 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0 });
         QStandardItemModel* m = page.paramPage->table()->standardModel();
-        QCOMPARE(m->item(2, 2)->data(Qt::EditRole).toDouble(), 3.0);
+        // The hand's answers to those reads land first, so they cannot
+        // overwrite the mode set below.
         QTRY_COMPARE(m->item(0, 2)->data(Qt::EditRole).toDouble(), 1500.0); // the hand's current threshold
+        QTRY_COMPARE(m->item(2, 2)->data(Qt::EditRole).toDouble(), 1.0);    // the hand's control mode
+        page.controlModeAllClicked({ 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0 });
+        QCOMPARE(m->item(2, 2)->data(Qt::EditRole).toDouble(), 3.0);
         page.selectedJoint = 13;
         page.controlModeAllClicked(QList<int>(12, 9));
         QCOMPARE(m->item(2, 2)->data(Qt::EditRole).toDouble(), 3.0);

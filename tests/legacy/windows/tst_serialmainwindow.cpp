@@ -201,8 +201,9 @@ void tst_SerialMainWindow::connectFillsStatus()
     QCOMPARE(values.at(6)->text(), QStringLiteral("SN-2024-W0000000001"));
     QVERIFY(values.at(0)->styleSheet().contains("green"));
     // The commands of the connection, in order.
+    // The last two go out without waiting: wait for the hand to have them.
+    QVERIFY(QTest::qWaitFor([&] { return rig.commands().size() >= 4; }, kTimeout));
     const QList<uint8_t> cmds = rig.commands();
-    QVERIFY(cmds.size() >= 4);
     QCOMPARE(cmds.mid(0, 4), (QList<uint8_t>{varko::CmdReadVersion, varko::CmdReadSerialNumber,
                                               varko::CmdReadEnable, varko::CmdReadErrorCode}));
 
