@@ -1,4 +1,5 @@
 #include "legacy/windows/ControlPanelWidget.h"
+#include "legacy/windows/LegacyLogText.h"
 
 #include "legacy/common/LegacyDialogs.h"
 #include "legacy/pressure/IconItemDelegate.h"
@@ -140,15 +141,7 @@ ControlPanelWidget::ControlPanelWidget(int jointCount, QWidget* parent)
 ControlPanelWidget::~ControlPanelWidget()
 {
     // The run's thread emits through this panel: it ends before the panel does.
-    if (currentRun) {
-        running = false;
-        {
-            std::lock_guard<std::mutex> lock(currentRun->pauseLock);
-            currentRun->stopRequest = true;
-        }
-        currentRun->wakeUp.notify_all();
-    }
-    joinTester();
+    tester.stopAndJoin();
 }
 
 QStringList ControlPanelWidget::jointLabels() const
@@ -388,8 +381,7 @@ void ControlPanelWidget::showActualPositions(const std::vector<uint16_t>& positi
 
 void ControlPanelWidget::addLogMessage(QString message)
 {
-    logView->append(QStringLiteral("[") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
-                    + QStringLiteral("] ") + message);
+    logView->append(legacylog::stamped(message));
 }
 
 void ControlPanelWidget::recvShowTesterCountClicked(int data)
@@ -410,7 +402,7 @@ void ControlPanelWidget::oncurrentTextCliked(QString text)
 
 void ControlPanelWidget::exportFileBtnClicked()
 {
-    if (running) {
+    if (tester.isRunning()) {
         LegacyDialogs::warning(this, tr("导出文件"), tr("失败，请停止当前当前动作"));
         return;
     }
@@ -475,7 +467,7 @@ void ControlPanelWidget::recvActionClicked()
     TesterAction* store = TesterAction::instance();
     // Converts only when a conversion source is set, never onto the live file.
     store->importNamedArrayFile();
-    if (running) {
+    if (tester.isRunning()) {
         LegacyDialogs::warning(this, tr("保存失败"), tr("失败，请停止当前当前动作"));
         return;
     }
@@ -508,8 +500,8 @@ void ControlPanelWidget::onStartTester()
         addLogMessage(tr("开始失败：设备未连接（s/s 控制面板）"));
         return;
     }
-    if (running)
-        stopTester(currentRun);
+    if (tester.isRunning())
+        tester.stop();
     else
         startTester();
 }
@@ -519,109 +511,60 @@ void ControlPanelWidget::onCheckTesterStateChanged(Qt::CheckState state)
     endless = state == Qt::Unchecked ? 0 : 1;
 }
 
-void ControlPanelWidget::joinTester()
-{
-    // A stopped run's thread wakes at once and only has its last queued
-    // signals to post, so this wait is short.
-    if (testerThread.joinable())
-        testerThread.join();
-}
-
 void ControlPanelWidget::startTester()
 {
-    if (running)
+    if (tester.isRunning())
         return;
-    auto run = std::make_shared<Run>();
+    ActionCycleTester::Plan plan;
     pauses.clear();
     for (int i = 0; i < stepLists.size(); ++i) {
         const QString name = stepLists.at(i)->currentText();
         if (name == QLatin1String("None"))
             continue;
         const auto it = actionCopy.find(name);
-        run->steps.push_back(it != actionCopy.end() ? it->second : std::vector<uint16_t>());
+        plan.steps.push_back(it != actionCopy.end() ? it->second : std::vector<uint16_t>());
         const int pause = pauseFields.at(i)->text().toInt();
         pauses << (pause >= 200 ? pause : 1000);
     }
-    if (run->steps.empty()) {
+    if (plan.steps.empty()) {
         addLogMessage(tr("开始失败：没有选择任何动作"));
         return;
     }
     const int repeat = repeatField->text().trimmed().toInt();
     repeatCount = repeat <= 0 ? 1 : repeat;
-    run->pauses = pauses;
-    run->repeatCount = repeatCount;
+    plan.pauses = pauses;
+    plan.repeatCount = repeatCount;
 
-    // The previous run has been told to stop; its thread ends before a new
-    // one starts, so two runs never send at once.
-    joinTester();
-    running = true;
-    currentRun = run;
-    testerThread = std::thread([this, run] { runTester(run); });
+    ActionCycleTester::Hooks hooks;
+    hooks.deviceOk = [this] { return deviceErrorCode == 0 && deviceConnected; };
+    hooks.endless = [this] { return endless != 0; };
+    hooks.cycleStarted = [this](int count) { emit showTesterCount(count); };
+    hooks.step = [this](const std::vector<uint16_t>& positions) { emit sendAllPositionSignal(positions); };
+    hooks.ended = [this](ActionCycleTester::End end) {
+        if (end == ActionCycleTester::End::DeviceFault)
+            emit sendLogSignal(tr("设备出错或设备断线，测试停止。错误码:") + QString::number(deviceErrorCode.load()));
+        else
+            emit sendLogSignal(tr("执行次数已完成"));
+    };
+    hooks.stopped = [this] {
+        emit sendLogSignal(tr("测试停止"));
+        // The caption belongs to the UI thread, also when the run ends itself.
+        QMetaObject::invokeMethod(this, [this] {
+            if (!tester.isRunning())
+                startButton->setText(tr("开始"));
+        }, Qt::QueuedConnection);
+    };
+    tester.start(std::move(plan), std::move(hooks));
     startButton->setText(tr("停止"));
     addLogMessage(tr("动作开始执行..."));
-}
-
-void ControlPanelWidget::stopTester(const std::shared_ptr<Run>& run)
-{
-    if (!running.exchange(false))
-        return;
-    if (run) {
-        {
-            std::lock_guard<std::mutex> lock(run->pauseLock);
-            run->stopRequest = true;
-        }
-        run->wakeUp.notify_all();
-    }
-    emit sendLogSignal(tr("测试停止"));
-    QMetaObject::invokeMethod(this, [this] {
-        if (!running)
-            startButton->setText(tr("开始"));
-    }, Qt::QueuedConnection);
-}
-
-void ControlPanelWidget::runTester(std::shared_ptr<Run> run)
-{
-    size_t stepIndex = 0;
-    int runCount = 0;
-    while (!run->stopRequest) {
-        if (deviceErrorCode != 0 || !deviceConnected) {
-            emit sendLogSignal(tr("设备出错或设备断线，测试停止。错误码:") + QString::number(deviceErrorCode.load()));
-            stopTester(run);
-            return;
-        }
-        if (stepIndex == 0) {
-            if (runCount >= run->repeatCount && endless == 0) {
-                emit sendLogSignal(tr("执行次数已完成"));
-                stopTester(run);
-                return;
-            }
-            ++runCount;
-            emit showTesterCount(runCount);
-        }
-        const std::vector<uint16_t> current = run->steps[stepIndex];
-        const int pause = run->pauses.at(int(stepIndex));
-        stepIndex = (stepIndex + 1) % run->steps.size();
-        emit sendAllPositionSignal(current);
-
-        std::unique_lock<std::mutex> lock(run->pauseLock);
-        run->wakeUp.wait_for(lock, std::chrono::milliseconds(pause), [&] { return run->stopRequest.load(); });
-    }
 }
 
 void ControlPanelWidget::onresetLog()
 {
     const QString path = LegacyDialogs::getSaveFileName(this, tr("保存日志文件"), QString(),
                                                         tr("Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !legacylog::save(path, logView->toPlainText()))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out << logView->toPlainText();
-    out.flush();
-    file.close();
     LegacyDialogs::information(this, tr("提示"), tr("日志保存成功"));
 }
 

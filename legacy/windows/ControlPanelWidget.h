@@ -4,13 +4,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "legacy/windows/ActionCycleTester.h"
+
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class QCheckBox;
@@ -36,7 +35,7 @@ public:
     void setInitialPositions(const std::vector<uint16_t>& positions);
     void showActualPositions(const std::vector<uint16_t>& positions);
 
-    bool isTesterRunning() const { return running.load(); }
+    bool isTesterRunning() const { return tester.isRunning(); }
     // The pauses (ms) and cycle count the last start planned.
     QList<int> plannedPauses() const { return pauses; }
     int plannedRepeatCount() const { return repeatCount; }
@@ -78,35 +77,20 @@ public slots:
     void onTestLog();
 
 private:
-    // One tester run: its own stop request and wake-up, so a later run never
-    // shares them with a thread that has not yet seen its stop.
-    struct Run {
-        std::vector<std::vector<uint16_t>> steps;
-        QList<int> pauses;
-        int repeatCount = 1;
-        std::atomic<bool> stopRequest{false};
-        std::mutex pauseLock;
-        std::condition_variable wakeUp;
-    };
-
     QStringList jointLabels() const;
     QWidget* buildJointArea();
     QWidget* buildSettingsPage();
     void refreshLists();
     void startTester();
-    void stopTester(const std::shared_ptr<Run>& run);
-    void runTester(std::shared_ptr<Run> run);
-    void joinTester();
 
     int jointCount;
     std::map<QString, std::vector<uint16_t>> actionCopy;
     std::mutex actionCopyLock;
     std::vector<uint16_t> initialPositions;
 
-    std::atomic<bool> running{false};
     std::atomic<int> endless{0};
     QList<int> pauses;
     int repeatCount = 1;
-    std::shared_ptr<Run> currentRun;
-    std::thread testerThread;
+    // Last: its run reads the members above until it has ended.
+    ActionCycleTester tester;
 };

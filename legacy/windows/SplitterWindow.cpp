@@ -1,4 +1,5 @@
 #include "legacy/windows/SplitterWindow.h"
+#include "legacy/windows/LegacyLogText.h"
 
 #include "legacy/common/LegacyDialogs.h"
 #include "legacy/pressure/IconItemDelegate.h"
@@ -145,8 +146,7 @@ SplitterWindow::~SplitterWindow()
 {
     // The run's thread emits through this window and reads its members: it
     // is told to stop and has ended before the members go.
-    stopTester(currentRun);
-    joinTester();
+    tester.stopAndJoin();
     delete plotWindow;
 }
 
@@ -520,16 +520,8 @@ void SplitterWindow::onresetLog()
 {
     const QString path = LegacyDialogs::getSaveFileName(this, tr("保存日志文件"), QString(),
                                                         tr("Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !legacylog::save(path, logView->toPlainText()))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out << logView->toPlainText();
-    out.flush();
-    file.close();
     LegacyDialogs::information(this, tr("提示"), tr("日志保存成功"));
 }
 
@@ -540,8 +532,7 @@ void SplitterWindow::onTestLog()
 
 void SplitterWindow::addLogMessage(QString message)
 {
-    logView->append(QStringLiteral("[") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
-                    + QStringLiteral("] ") + message);
+    logView->append(legacylog::stamped(message));
 }
 
 void SplitterWindow::recvShowTesterCountClicked(int data)
@@ -563,25 +554,17 @@ void SplitterWindow::onStartTester()
 {
     if (!deviceConnected)
         return;
-    if (running)
-        stopTester(currentRun);
+    if (tester.isRunning())
+        tester.stop();
     else
         startTester();
 }
 
-void SplitterWindow::joinTester()
-{
-    // A stopped run wakes at once and only posts its last queued signals,
-    // so this wait is short.
-    if (testerThread.joinable())
-        testerThread.join();
-}
-
 void SplitterWindow::startTester()
 {
-    if (running)
+    if (tester.isRunning())
         return;
-    auto run = std::make_shared<Run>();
+    ActionCycleTester::Plan plan;
     for (int i = 0; i < stepLists.size(); ++i) {
         const QString name = stepLists.at(i)->currentText();
         if (name == QLatin1String("None"))
@@ -589,75 +572,36 @@ void SplitterWindow::startTester()
         {
             std::lock_guard<std::mutex> lock(actionCopyLock);
             const auto it = actionCopy.find(name);
-            run->steps.push_back(it != actionCopy.end() ? it->second : std::vector<uint16_t>());
+            plan.steps.push_back(it != actionCopy.end() ? it->second : std::vector<uint16_t>());
         }
         const int interval = intervalFields.at(i)->text().toInt();
-        run->intervals << (interval < 200 ? 1000 : interval);
+        plan.pauses << (interval < 200 ? 1000 : interval);
     }
-    if (run->steps.empty()) {
+    if (plan.steps.empty()) {
         addLogMessage(tr("没有选择动作"));
         return;
     }
-    run->repeatTarget = repeatField->text().toInt();
+    plan.repeatCount = repeatField->text().toInt();
 
-    // The previous run was told to stop; its thread has ended before this
-    // one begins, so two runs never send at once.
-    joinTester();
-    running = true;
-    currentRun = run;
-    testerThread = std::thread([this, run] { testerLoop(run); });
+    ActionCycleTester::Hooks hooks;
+    hooks.deviceOk = [this] { return deviceErrorCode == 0 && deviceConnected; };
+    hooks.endless = [this] { return endless.load(); };
+    hooks.cycleStarted = [this](int count) { emit showTesterCount(count); };
+    hooks.step = [this](const std::vector<uint16_t>& positions) { emit sendAllPosSignal(positions); };
+    hooks.ended = [this](ActionCycleTester::End end) {
+        if (end == ActionCycleTester::End::DeviceFault)
+            emit sendLogSignal(QStringLiteral("设备出错或设备断线，测试停止。错误码: %1").arg(deviceErrorCode.load()));
+        else
+            emit sendLogSignal(tr("执行次数已完成"));
+    };
+    hooks.stopped = [this] {
+        // The caption belongs to the UI thread, also when the run ends itself.
+        QMetaObject::invokeMethod(this, [this] {
+            if (!tester.isRunning())
+                startButton->setText(tr("开始"));
+        }, Qt::QueuedConnection);
+    };
+    tester.start(std::move(plan), std::move(hooks));
     startButton->setText(tr("停止"));
     addLogMessage(tr("动作开始执行..."));
-}
-
-void SplitterWindow::stopTester(const std::shared_ptr<Run>& run)
-{
-    if (!running.exchange(false))
-        return;
-    if (run) {
-        {
-            std::lock_guard<std::mutex> lock(run->lock);
-            run->stopFlag = true;
-        }
-        run->wake.notify_all();
-    }
-    // The caption belongs to the UI thread, also when the run ends itself.
-    QMetaObject::invokeMethod(this, [this] {
-        if (!running)
-            startButton->setText(tr("开始"));
-    }, Qt::QueuedConnection);
-}
-
-void SplitterWindow::testerLoop(std::shared_ptr<Run> run)
-{
-    size_t stepIndex = 0;
-    int runCount = 0;
-    size_t slot = 0;
-    while (!run->stopFlag) {
-        if (deviceErrorCode != 0 || !deviceConnected) {
-            emit sendLogSignal(QStringLiteral("设备出错或设备断线，测试停止。错误码: %1").arg(deviceErrorCode.load()));
-            stopTester(run);
-            return;
-        }
-        if (stepIndex == 0) {
-            if (runCount >= run->repeatTarget && !endless) {
-                emit sendLogSignal(tr("执行次数已完成"));
-                stopTester(run);
-                return;
-            }
-            ++runCount;
-            emit showTesterCount(runCount);
-        }
-        const std::vector<uint16_t> current = run->steps[stepIndex];
-        ++stepIndex;
-        emit sendAllPosSignal(current);
-        if (stepIndex >= run->steps.size())
-            stepIndex = 0;
-        if (slot < size_t(run->intervals.size())) {
-            std::unique_lock<std::mutex> lock(run->lock);
-            run->wake.wait_for(lock, std::chrono::milliseconds(run->intervals.at(int(slot))),
-                               [&] { return run->stopFlag.load(); });
-        }
-        slot = slot + 1 >= run->steps.size() ? 0 : slot + 1;
-    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "legacy/windows/ActionCycleTester.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -39,7 +41,7 @@ public:
     void showJointParameters(std::vector<QString> values);
     void appendPlotValues(QList<int> values);
     void refreshActionLists();
-    bool isTesterRunning() const { return running.load(); }
+    bool isTesterRunning() const { return tester.isRunning(); }
 
     int selectedJoint = 1;
     int plotJoint = 1;
@@ -83,33 +85,18 @@ public slots:
     void plotCloseClicked();
 
 private:
-    // One run's plan and its own stop request: a thread still leaving its
-    // wait after a stop never sees the next run's cleared flag.
-    struct Run {
-        std::vector<std::vector<uint16_t>> steps;
-        QList<int> intervals;
-        int repeatTarget = 0;
-        std::atomic<bool> stopFlag{false};
-        std::mutex lock;
-        std::condition_variable wake;
-    };
-
     QWidget* buildParameterPanel(QWidget* parent);
     QWidget* buildConfigPage();
     QWidget* buildTesterPage();
     void resetConfigList();
     void setJointField(int index, const QString& text);
     void startTester();
-    void stopTester(const std::shared_ptr<Run>& run);
-    void testerLoop(std::shared_ptr<Run> run);
-    void joinTester();
 
     int jointCount;
     std::map<QString, std::vector<uint16_t>> actionCopy;
     std::mutex actionCopyLock;
 
-    std::atomic<bool> running{false};
     std::atomic<bool> endless{false};
-    std::shared_ptr<Run> currentRun;
-    std::thread testerThread;
+    // Last: its run reads the members above until it has ended.
+    ActionCycleTester tester;
 };
