@@ -60,6 +60,9 @@ void failOpen(int count = 1);
 void failSetup(const QString& step);
 void failTransmit(int count = 1);
 void dropReplies(int count = 1); // the next answers are lost
+// The next answers of command `cmd` to child `childId` are lost; other
+// answers pass.
+void dropRepliesTo(int cmd, int childId, int count = 1);
 // The next answers reach the receive queue only `ms` after they were made.
 void delayReplies(int count, int ms);
 // The next answers' records carry this data length (0..255) whatever their bytes.

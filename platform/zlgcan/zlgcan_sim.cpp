@@ -60,6 +60,9 @@ struct State {
     QString failSetup;
     int failTransmit = 0;
     int dropReplies = 0;
+    int dropToCmd = -1;
+    int dropToChild = -1;
+    int dropToCount = 0;
     int lateCount = 0;
     int lateMs = 0;
     int badLengthCount = 0;
@@ -120,6 +123,11 @@ void enqueue(State& s, Adapter& a, uint32_t idWord, const QByteArray& data)
 {
     if (s.dropReplies > 0) {
         --s.dropReplies;
+        return;
+    }
+    if (s.dropToCount > 0 && (idWord & ZCAN_ID_EXTENDED) && int((idWord >> 16) & 0xFF) == s.dropToCmd
+        && int((idWord >> 24) & 0x1F) == s.dropToChild) {
+        --s.dropToCount;
         return;
     }
     ZcanFdReceiveRecord r;
@@ -523,6 +531,7 @@ void reset()
     s.failSetup.clear();
     s.failTransmit = 0;
     s.dropReplies = 0;
+    s.dropToCount = 0;
     s.lateCount = 0;
     s.lateMs = 0;
     s.badLengthCount = 0;
@@ -580,6 +589,15 @@ void dropReplies(int count)
     State& s = st();
     std::lock_guard lock(s.mutex);
     s.dropReplies = count;
+}
+
+void dropRepliesTo(int cmd, int childId, int count)
+{
+    State& s = st();
+    std::lock_guard lock(s.mutex);
+    s.dropToCmd = cmd;
+    s.dropToChild = childId;
+    s.dropToCount = count;
 }
 
 void scriptOtaStatuses(const QList<uint32_t>& statuses)

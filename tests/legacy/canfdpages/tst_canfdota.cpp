@@ -299,18 +299,20 @@ private slots:
         QFETCH(QString, last);
         std::unique_ptr<Host> host;
         auto page = std::make_unique<TestPage>();
-        page->setSleepScaleForTest(0.1);
+        // Waits long enough that only the fault under test can miss them, also
+        // on a loaded machine.
+        page->setSleepScaleForTest(0.3);
         host = std::make_unique<Host>(page.get(), ++m_index);
         page->connected = true;
         page->firmware = firmwareFile(2048);
-        // Arm the fault as the page sends the step whose answer it hits.
+        // A lost answer is the step's own (firmware reply 242 to that child),
+        // whatever else the hand answers meanwhile; a late one is armed as
+        // the page sends the step whose answer it hits.
+        if (!late)
+            zlgsim::dropRepliesTo(242, faultStep, 1);
         connect(page.get(), &K12_CanFdOta::sendOtaRequet, page.get(), [&](int id, QByteArray, int) {
-            if (id == faultStep) {
-                if (late)
-                    zlgsim::delayReplies(1, 5000);
-                else
-                    zlgsim::dropReplies(1);
-            }
+            if (id == faultStep && late)
+                zlgsim::delayReplies(1, 5000);
         }, Qt::DirectConnection);
         page->startButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(ended(*page) && logTexts(*page).contains(last), 20000);
