@@ -689,7 +689,9 @@ private slots:
     void stopDuringSlowCallFinishesTheStep()
     {
         sim::HandScript s;
-        s.faults.push_back({sim::FaultKind::Latency, "SetAllJointPositions", 1, 0, 800, {}});
+        // Slow enough that the stop below always lands inside the call, also
+        // on a loaded machine.
+        s.faults.push_back({sim::FaultKind::Latency, "SetAllJointPositions", 1, 0, 3000, {}});
         sim::setNextHandScript(s);
         MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
