@@ -365,6 +365,11 @@ QString ResistanceTestEngine::makeOutputDir(corvane::kaldor::PrivateKaldor* hand
             firmware.clear();
         }
     }
+    return outputDirFor(QStringLiteral("/resistance_test_"), serial, firmware);
+}
+
+QString ResistanceTestEngine::outputDirFor(const QString& prefix, const QString& serial, QString firmware)
+{
     if (firmware.isEmpty())
         firmware = QStringLiteral("unknown");
     QString tool = QString::fromLatin1(kAppVersion);
@@ -373,7 +378,7 @@ QString ResistanceTestEngine::makeOutputDir(corvane::kaldor::PrivateKaldor* hand
     if (tool.isEmpty())
         tool = QStringLiteral("unknown");
 
-    return exportDir() + QStringLiteral("/resistance_test_") + sanitizeFileComponent(serial) + QLatin1Char('_')
+    return exportDir() + prefix + sanitizeFileComponent(serial) + QLatin1Char('_')
         + sanitizeFileComponent(QStringLiteral("f") + firmware) + QLatin1Char('_')
         + sanitizeFileComponent(QStringLiteral("h") + tool) + QLatin1Char('_')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));

@@ -48,6 +48,9 @@ struct ResistanceTestEngine {
 
     // Folder of a new run under exportDir(); not created here.
     static QString makeOutputDir(corvane::kaldor::PrivateKaldor* hand);
+    // "<exportDir>/<prefix><serial>_f<firmware>_h<tool>_<time>", each text
+    // part cleaned for a file name; an empty firmware reads "unknown".
+    static QString outputDirFor(const QString& prefix, const QString& serial, QString firmware);
 
     // Start pose of a single joint (1-based) or of the group (joint 0).
     static std::vector<uint16_t> startPose(int joint, bool rightHand);

@@ -1,4 +1,5 @@
 #include "backends/tests/ResistanceTestEngineKM4U.h"
+#include "backends/tests/ResistanceTestEngine.h"
 
 #include "app/AppPaths.h"
 #include "app/AppVersion.h"
@@ -376,18 +377,7 @@ QString ResistanceTestEngineKM4U::makeOutputDir(corvane::kaldor::Kaldor* hand)
             firmware.clear();
         }
     }
-    if (firmware.isEmpty())
-        firmware = QStringLiteral("unknown");
-    QString tool = QString::fromLatin1(kAppVersion);
-    if (tool.isEmpty())
-        tool = QCoreApplication::applicationVersion();
-    if (tool.isEmpty())
-        tool = QStringLiteral("unknown");
-
-    return exportDir() + QStringLiteral("/resistance_test_km4u_") + sanitizeFileComponent(serial) + QLatin1Char('_')
-        + sanitizeFileComponent(QStringLiteral("f") + firmware) + QLatin1Char('_')
-        + sanitizeFileComponent(QStringLiteral("h") + tool) + QLatin1Char('_')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    return ResistanceTestEngine::outputDirFor(QStringLiteral("/resistance_test_km4u_"), serial, firmware);
 }
 
 } // namespace corvane::hmi

@@ -114,19 +114,14 @@ CanFdInterfaceWidget::~CanFdInterfaceWidget()
 
 void CanFdInterfaceWidget::setupLayout()
 {
-    auto* central = new QWidget(this);
-    auto* layout = new QHBoxLayout(central);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    const legacyframe::WindowSkeleton frame =
+        legacyframe::createWindowSkeleton(this, {tr("主界面"), tr("控制面板"), tr("压力矩阵"), tr("固件升级")});
+    QWidget* central = frame.central;
+    QHBoxLayout* layout = frame.row;
+    navBar = frame.navigation;
 
-    navBar = legacyframe::createNavigationBar(central, {tr("主界面"), tr("控制面板"), tr("压力矩阵"), tr("固件升级")},
-                                              {QStringLiteral("HomePage"), QStringLiteral("joint"),
-                                               QStringLiteral("pressure"), QStringLiteral("update")});
-    layout->addWidget(navBar.widget);
-
-    sidePanel = new QWidget(central);
-    sidePanel->setFixedWidth(250);
-    auto* sideLayout = new QVBoxLayout(sidePanel);
+    sidePanel = frame.sidePanel;
+    QVBoxLayout* sideLayout = frame.sideLayout;
     deviceTypeCombo = new ModernComboBox(140, sidePanel);
     deviceTypeCombo->addItems({QStringLiteral("ZCANFD_200U"), QStringLiteral("ZCANFD_100U"),
                                QStringLiteral("ZCANFD_MINI")});
@@ -298,19 +293,7 @@ void CanFdInterfaceWidget::manufacturerInformationClicked(QStringList list)
     // Entry order of the reply: model, serial number, hardware version,
     // firmware version, supply voltage, degrees of freedom. A shorter list
     // (the older command set's replies) fills only the rows it reaches.
-    const QList<int> order = {0, 3, 2, 4, 5, -1, 1};
-    for (int i = 0; i < order.size() && i < statusValueLabels.size(); ++i) {
-        const int entry = order.at(i);
-        QString text;
-        if (entry < 0)
-            text = QStringLiteral("0");
-        else if (entry < list.size())
-            text = list.at(entry);
-        else
-            continue;
-        statusValueLabels.at(i)->setText(text);
-        statusValueLabels.at(i)->setStyleSheet(QStringLiteral("color: green; font-size: 12px;"));
-    }
+    legacyframe::showManufacturerInformation(statusValueLabels, list);
     if (statusValueLabels.size() == 7) {
         firmwarePage->firmwareVersion = statusValueLabels.at(1)->text();
         firmwarePage->hardwareVersion = statusValueLabels.at(2)->text();

@@ -106,19 +106,14 @@ InterfanceNewWidge::~InterfanceNewWidge()
 
 void InterfanceNewWidge::setupLayout()
 {
-    auto* central = new QWidget(this);
-    auto* layout = new QHBoxLayout(central);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    const legacyframe::WindowSkeleton frame =
+        legacyframe::createWindowSkeleton(this, {tr("主界面"), tr("控制面板"), tr("压力矩阵"), tr("固件升级")});
+    QWidget* central = frame.central;
+    QHBoxLayout* layout = frame.row;
+    navBar = frame.navigation;
 
-    navBar = legacyframe::createNavigationBar(central, {tr("主界面"), tr("控制面板"), tr("压力矩阵"), tr("固件升级")},
-                                              {QStringLiteral("HomePage"), QStringLiteral("joint"),
-                                               QStringLiteral("pressure"), QStringLiteral("update")});
-    layout->addWidget(navBar.widget);
-
-    leftPanel = new QWidget(central);
-    leftPanel->setFixedWidth(250);
-    auto* leftLayout = new QVBoxLayout(leftPanel);
+    leftPanel = frame.sidePanel;
+    QVBoxLayout* leftLayout = frame.sideLayout;
     leftLayout->setSpacing(10);
     leftLayout->setContentsMargins(8, 10, 5, 10);
     portSelector_ = new ModernComboBox(120, leftPanel);

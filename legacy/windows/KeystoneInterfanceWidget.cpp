@@ -75,19 +75,14 @@ KeystoneInterfanceWidget::~KeystoneInterfanceWidget()
 
 void KeystoneInterfanceWidget::setupLayout()
 {
-    auto* central = new QWidget(this);
-    auto* layout = new QHBoxLayout(central);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    const legacyframe::WindowSkeleton frame =
+        legacyframe::createWindowSkeleton(this, {tr("主界面"), tr("控制面板"), tr("压力矩阵"), tr("固件升级")});
+    QWidget* central = frame.central;
+    QHBoxLayout* layout = frame.row;
+    navBar = frame.navigation;
 
-    navBar = legacyframe::createNavigationBar(central, {tr("主界面"), tr("控制面板"), tr("压力矩阵"), tr("固件升级")},
-                                              {QStringLiteral("HomePage"), QStringLiteral("joint"),
-                                               QStringLiteral("pressure"), QStringLiteral("update")});
-    layout->addWidget(navBar.widget);
-
-    sidePanel = new QWidget(central);
-    sidePanel->setFixedWidth(250);
-    auto* sideLayout = new QVBoxLayout(sidePanel);
+    sidePanel = frame.sidePanel;
+    QVBoxLayout* sideLayout = frame.sideLayout;
     portCombo = new ModernComboBox(120, sidePanel);
     portCombo->addItems(legacySerialPortNames());
     baudCombo = new ModernComboBox(120, sidePanel);
@@ -207,19 +202,7 @@ void KeystoneInterfanceWidget::manufacturerInformationClicked(QStringList list)
     // Model, firmware version, hardware version, supply voltage, degrees of
     // freedom, fault code "0", serial number; a shorter list fills only the
     // rows it reaches.
-    const QList<int> order = {0, 3, 2, 4, 5, -1, 1};
-    for (int i = 0; i < order.size() && i < statusValueLabels.size(); ++i) {
-        const int entry = order.at(i);
-        QString text;
-        if (entry < 0)
-            text = QStringLiteral("0");
-        else if (entry < list.size())
-            text = list.at(entry);
-        else
-            continue;
-        statusValueLabels.at(i)->setText(text);
-        statusValueLabels.at(i)->setStyleSheet(QStringLiteral("color: green; font-size: 12px;"));
-    }
+    legacyframe::showManufacturerInformation(statusValueLabels, list);
     if (statusValueLabels.size() == 7) {
         firmwarePage->softwareVersion = statusValueLabels.at(1)->text();
         firmwarePage->hardwareVersion = statusValueLabels.at(2)->text();

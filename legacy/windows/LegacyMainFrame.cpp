@@ -323,4 +323,38 @@ QString windowStyleSheet()
         "QMessageBox QLabel, QInputDialog QLabel { color: white; font-size: 14px; }");
 }
 
+WindowSkeleton createWindowSkeleton(QWidget* owner, const QStringList& captions)
+{
+    WindowSkeleton frame;
+    frame.central = new QWidget(owner);
+    frame.row = new QHBoxLayout(frame.central);
+    frame.row->setSpacing(0);
+    frame.row->setContentsMargins(0, 0, 0, 0);
+    frame.navigation = createNavigationBar(frame.central, captions,
+                                           {QStringLiteral("HomePage"), QStringLiteral("joint"),
+                                            QStringLiteral("pressure"), QStringLiteral("update")});
+    frame.row->addWidget(frame.navigation.widget);
+    frame.sidePanel = new QWidget(frame.central);
+    frame.sidePanel->setFixedWidth(250);
+    frame.sideLayout = new QVBoxLayout(frame.sidePanel);
+    return frame;
+}
+
+void showManufacturerInformation(const QList<QLabel*>& rows, const QStringList& list)
+{
+    const QList<int> order = {0, 3, 2, 4, 5, -1, 1};
+    for (int i = 0; i < order.size() && i < rows.size(); ++i) {
+        const int entry = order.at(i);
+        QString text;
+        if (entry < 0)
+            text = QStringLiteral("0");
+        else if (entry < list.size())
+            text = list.at(entry);
+        else
+            continue;
+        rows.at(i)->setText(text);
+        rows.at(i)->setStyleSheet(QStringLiteral("color: green; font-size: 12px;"));
+    }
+}
+
 } // namespace legacyframe

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 class ModernComboBox;
+class QHBoxLayout;
+class QVBoxLayout;
 class QAbstractButton;
 class QButtonGroup;
 class QGroupBox;
@@ -72,5 +74,25 @@ StatusGroup createStatusGroup(QWidget* parent, const QString& title, const QList
 void updateOperationButton(const OperationButtons& ops, QAbstractButton* button, bool checked);
 
 QString windowStyleSheet();
+
+// The skeleton every legacy main window starts from: a central widget whose
+// row holds the navigation bar ("主界面", "控制面板", "压力矩阵", "固件升级"
+// or the captions given) and the 250-pixel side panel; the window adds its
+// groups to `sideLayout` and its page stack to `row`.
+struct WindowSkeleton {
+    QWidget* central = nullptr;
+    QHBoxLayout* row = nullptr;
+    NavigationBar navigation;
+    QWidget* sidePanel = nullptr;
+    QVBoxLayout* sideLayout = nullptr;
+};
+WindowSkeleton createWindowSkeleton(QWidget* owner, const QStringList& captions);
+
+// Fills the status rows (model, firmware version, hardware version, supply
+// voltage, degrees of freedom, fault code "0", serial number) from a
+// manufacturer list (model, serial number, hardware version, firmware
+// version, supply voltage, degrees of freedom); a shorter list fills only
+// the rows it reaches.
+void showManufacturerInformation(const QList<QLabel*>& rows, const QStringList& list);
 
 } // namespace legacyframe
