@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 using serialsim::SimKeystoneHand;
@@ -351,12 +352,20 @@ void tst_KeystoneInterfanceWidget::resetReconnections()
 
 void tst_KeystoneInterfanceWidget::missingSavedPortOnReconnection()
 {
+    // The hand is reached through a link of our own: once removed, that name
+    // can never come back as another test's new terminal, as a freed
+    // terminal number can while other tests run.
+    const QString link = dir->filePath(QStringLiteral("hand-port"));
+    QVERIFY(QFile::link(port, link));
+    port = link;
+    QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), port}}));
     openWindow();
     KeystoneInterfanceWidget* w = window.get();
     connectWindow();
     emit w->firmwarePage->resertSignal(1, 1);
     const QString saved = port;
     sim.reset(); // unplugged: its port is gone
+    QVERIFY(QFile::remove(link));
     serialsim::removeAnnouncement();
     emit w->firmwarePage->resertSignal(0, 1);
     QCOMPARE(w->portCombo->currentText(), saved);
