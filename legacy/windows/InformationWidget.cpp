@@ -1,7 +1,7 @@
 #include "legacy/windows/InformationWidget.h"
 
 #include "legacy/serial/plot/RealPlot.h"
-#include "legacy/windows/controls/AspectRatioPixmapLabel.h"
+#include "legacy/windows/controls/ScaledPictureLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "legacy/pressure/IconItemDelegate.h"
 #include "legacy/serial/plot/RealPlot.h"
 #include "legacy/windows/TesterAction.h"
-#include "legacy/windows/controls/AspectRatioPixmapLabel.h"
+#include "legacy/windows/controls/ScaledPictureLabel.h"
 #include "legacy/windows/controls/OverlayNavBar.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 
 #include "legacy/serial/plot/RealPlot.h"
 #include "legacy/windows/InformationWidget.h"
-#include "legacy/windows/controls/AspectRatioPixmapLabel.h"
+#include "legacy/windows/controls/ScaledPictureLabel.h"
 
 #include <QLabel>
 #include <QPushButton>

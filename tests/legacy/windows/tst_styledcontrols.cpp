@@ -3,7 +3,7 @@
 // repeating spin box, the tab bar, the navigation button and the table
 // button delegate.
 
-#include "legacy/windows/controls/AspectRatioPixmapLabel.h"
+#include "legacy/windows/controls/ScaledPictureLabel.h"
 #include "legacy/windows/controls/ButtonDelegate.h"
 #include "legacy/windows/controls/ModernComboBox.h"
 #include "legacy/windows/controls/ModernSpinBox.h"

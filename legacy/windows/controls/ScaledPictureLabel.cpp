@@ -1,4 +1,4 @@
-#include "legacy/windows/controls/AspectRatioPixmapLabel.h"
+#include "legacy/windows/controls/ScaledPictureLabel.h"
 
 AspectRatioPixmapLabel::AspectRatioPixmapLabel(QWidget* parent)
     : QLabel(parent)
