@@ -1,6 +1,9 @@
 #include "serialsim/PtyPair.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -12,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <utility>
 
 namespace serialsim {
@@ -57,6 +61,16 @@ PtyPair::PtyPair(QObject* parent)
     m_master = master;
     m_slave = slave;
     m_slavePath = QString::fromLocal8Bit(name);
+    // Terminal numbers are reused as soon as a pair closes, and QSerialPort
+    // locks a port by its name: a port of an earlier pair still open in some
+    // process (in parallel tests, say) would hold the lock of a new pair's
+    // terminal. A name no other pair ever has keeps each pair's lock its own.
+    static std::atomic<int> serial {0};
+    const QString link = QDir::tempPath()
+        + QStringLiteral("/kb-tty-%1-%2").arg(QCoreApplication::applicationPid()).arg(serial.fetch_add(1));
+    QFile::remove(link); // left by an earlier process of the same id
+    if (QFile::link(m_slavePath, link))
+        m_linkPath = link;
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyPair::onReadable);
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
@@ -67,6 +81,8 @@ PtyPair::PtyPair(QObject* parent)
 PtyPair::~PtyPair()
 {
     hangUp();
+    if (!m_linkPath.isEmpty())
+        QFile::remove(m_linkPath);
 }
 
 void PtyPair::hangUp()

@@ -24,8 +24,12 @@ public:
 
     bool isOpen() const { return m_master >= 0; }
     QString errorString() const { return m_error; }
-    // The device path for QSerialPort::setPortName(), e.g. "/dev/pts/7".
-    QString slavePath() const { return m_slavePath; }
+    // The path for QSerialPort::setPortName(): a link of this pair's own to
+    // the terminal (see the constructor), or the terminal itself when the
+    // link could not be made.
+    QString slavePath() const { return m_linkPath.isEmpty() ? m_slavePath : m_linkPath; }
+    // The terminal itself, e.g. "/dev/pts/7".
+    QString terminalPath() const { return m_slavePath; }
 
     // Bytes the port wrote that the test has not taken yet.
     qint64 bytesAvailable() const { return m_received.size(); }
@@ -59,6 +63,7 @@ private:
     int m_master = -1;
     int m_slave = -1;
     QString m_slavePath;
+    QString m_linkPath;
     QString m_error;
     QByteArray m_received;
     QByteArray m_outgoing;

@@ -49,8 +49,11 @@ QStringList announcedPorts(const QString& file)
         if (parts.size() != 2)
             continue;
         const QString path = QString::fromUtf8(parts[1]);
+        // Only terminals are listed: the path, or the link a simulated
+        // device names it by, must lead to a character device under /dev.
+        const QString target = QFileInfo(path).canonicalFilePath();
         struct stat st {};
-        if (path.startsWith(QLatin1String("/dev/")) && ::stat(path.toLocal8Bit().constData(), &st) == 0
+        if (target.startsWith(QLatin1String("/dev/")) && ::stat(target.toLocal8Bit().constData(), &st) == 0
             && S_ISCHR(st.st_mode) && !ports.contains(path))
             ports.append(path);
     }

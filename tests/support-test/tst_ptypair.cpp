@@ -2,6 +2,7 @@
 #include "support/PtyPair.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -55,7 +56,8 @@ private slots:
     {
         PtyPair pty;
         QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
-        QVERIFY(pty.slavePath().startsWith(QLatin1String("/dev/")));
+        QVERIFY(pty.terminalPath().startsWith(QLatin1String("/dev/")));
+        QCOMPARE(QFileInfo(pty.slavePath()).canonicalFilePath(), pty.terminalPath());
         auto port = openPort(pty);
         QVERIFY(port);
         QCOMPARE(port->baudRate(), 460800);
