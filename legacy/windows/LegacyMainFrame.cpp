@@ -31,7 +31,7 @@ QPixmap scaledIcon(const QString& path, int side)
     return pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QLabel* appIcon(QWidget* parent)
+QLabel* appIcon(QWidget* parent, const QString& fallback)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("appIcon"));
@@ -39,7 +39,7 @@ QLabel* appIcon(QWidget* parent)
     label->setAlignment(Qt::AlignCenter);
     QPixmap source;
     if (!source.load(QStringLiteral(":/images/test.png"))) {
-        label->setText(QStringLiteral(" 🤖 "));
+        label->setText(fallback);
         label->setStyleSheet(QStringLiteral("font-size: 28px; color: white;"));
         return label;
     }
@@ -58,13 +58,14 @@ QLabel* appIcon(QWidget* parent)
 
 } // namespace
 
-NavigationBar createNavigationBar(QWidget* parent, const QStringList& captions, const QStringList& iconNames)
+NavigationBar createNavigationBar(QWidget* parent, const QStringList& captions, const QStringList& iconNames,
+                                  const NavigationGeometry& geometry)
 {
     NavigationBar bar;
     bar.widget = new QWidget(parent);
     bar.widget->setObjectName(QStringLiteral("navigationBar"));
     bar.widget->setAttribute(Qt::WA_StyledBackground);
-    bar.widget->setFixedWidth(70);
+    bar.widget->setFixedWidth(geometry.barWidth);
     bar.widget->setStyleSheet(QStringLiteral(
         "#navigationBar { background-color: #1e1e1e; }"
         "QPushButton { background-color: transparent; border: none; border-radius: 8px; }"
@@ -74,8 +75,8 @@ NavigationBar createNavigationBar(QWidget* parent, const QStringList& captions, 
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addSpacing(10);
-    layout->addWidget(appIcon(bar.widget), 0, Qt::AlignHCenter);
-    layout->addSpacing(40);
+    layout->addWidget(appIcon(bar.widget, geometry.fallbackMark), 0, Qt::AlignHCenter);
+    layout->addSpacing(geometry.gapAboveButtons);
     auto* column = new QVBoxLayout;
     column->setSpacing(5);
     column->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +85,7 @@ NavigationBar createNavigationBar(QWidget* parent, const QStringList& captions, 
     for (int i = 0; i < captions.size(); ++i) {
         auto* button = new QPushButton(bar.widget);
         button->setCheckable(true);
-        button->setFixedSize(62, 62);
+        button->setFixedSize(geometry.buttonWidth, geometry.buttonHeight);
         button->setProperty("pageIndex", i);
         auto* inner = new QVBoxLayout(button);
         inner->setSpacing(5);
@@ -181,31 +182,21 @@ ConnectionGroup createConnectionGroup(QWidget* parent, const QString& title,
     return group;
 }
 
-namespace {
-
-OperationButtons createOperationButtons(QWidget* parent, QHBoxLayout* row)
+OperationButtons createOperationButtons(QWidget* parent, const QStringList& captions, const QStringList& iconNames)
 {
     OperationButtons ops;
-    ops.darkIcons = {QStringLiteral(":/images/home_icon/EnableDark.png"),
-                     QStringLiteral(":/images/home_icon/DisenableDark.png")};
-    ops.brightIcons = {QStringLiteral(":/images/home_icon/EnableBright.png"),
-                       QStringLiteral(":/images/home_icon/DisenableBright.png")};
-    ops.group = new QButtonGroup(parent);
-    ops.group->setExclusive(true);
-    const QStringList operations = {QStringLiteral("Enable"), QStringLiteral("Disable")};
-    for (int i = 0; i < operations.size(); ++i) {
+    const QString folder = QStringLiteral(":/images/home_icon/");
+    for (int i = 0; i < captions.size(); ++i) {
+        const QString& caption = captions.at(i);
+        ops.darkIcons << folder + iconNames.value(i) + QStringLiteral("Dark.png");
+        ops.brightIcons << folder + iconNames.value(i) + QStringLiteral("Bright.png");
         auto* button = new QPushButton(parent);
         button->setObjectName(QStringLiteral("operationButton"));
-        button->setCheckable(true);
+        button->setCheckable(caption == QLatin1String("Enable") || caption == QLatin1String("Disable"));
         button->setFixedSize(80, 80);
-        button->setProperty("operation", operations.at(i));
+        button->setProperty("operation", caption);
         button->setProperty("buttonIndex", i);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton#operationButton { background-color: #393939; border: 1px solid #555; border-radius: 12px; }"
-            "QPushButton#operationButton:hover { background-color: #404040; border: 1px solid #666; }"
-            "QPushButton#operationButton:pressed { background-color: #353535; }"
-            "QPushButton#operationButton:checked { background-color: rgb(124, 192, 245); }"
-            "QPushButton#operationButton:checked:hover { background-color: rgb(140, 200, 250); }"));
+        button->setStyleSheet(operationButtonStyle());
         auto* inner = new QVBoxLayout(button);
         inner->setAlignment(Qt::AlignCenter);
         inner->setSpacing(6);
@@ -217,21 +208,18 @@ OperationButtons createOperationButtons(QWidget* parent, QHBoxLayout* row)
         const QPixmap dark = scaledIcon(ops.darkIcons.at(i), 23);
         if (!dark.isNull())
             icon->setPixmap(dark);
-        auto* caption = new QLabel(operations.at(i), button);
-        caption->setWordWrap(true);
-        caption->setAlignment(Qt::AlignCenter);
-        caption->setStyleSheet(QStringLiteral("font-size: 10px; color: #CCCCCC; font-weight: 500;"));
+        auto* label = new QLabel(caption, button);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        label->setStyleSheet(QStringLiteral("font-size: 10px; color: #CCCCCC; font-weight: 500;"));
         inner->addWidget(icon);
-        inner->addWidget(caption);
-        ops.group->addButton(button, i);
+        inner->addWidget(label);
         ops.buttons << button;
         ops.icons.insert(button, icon);
-        row->addWidget(button);
     }
     return ops;
 }
-
-} // namespace
 
 void updateOperationButton(const OperationButtons& ops, QAbstractButton* button, bool checked)
 {
@@ -267,7 +255,14 @@ StatusGroup createStatusGroup(QWidget* parent, const QString& title, const QList
         auto* opRow = new QHBoxLayout;
         opRow->setSpacing(15);
         opRow->setContentsMargins(0, 10, 0, 7);
-        group.operations = createOperationButtons(group.box, opRow);
+        group.operations = createOperationButtons(group.box, {QStringLiteral("Enable"), QStringLiteral("Disable")},
+                                                  {QStringLiteral("Enable"), QStringLiteral("Disenable")});
+        group.operations.group = new QButtonGroup(group.box);
+        group.operations.group->setExclusive(true);
+        for (int i = 0; i < group.operations.buttons.size(); ++i) {
+            group.operations.group->addButton(group.operations.buttons.at(i), i);
+            opRow->addWidget(group.operations.buttons.at(i));
+        }
         layout->addLayout(opRow);
     }
     for (int i = 0; i < rows.size(); ++i) {
@@ -323,7 +318,23 @@ QString windowStyleSheet()
         "QMessageBox QLabel, QInputDialog QLabel { color: white; font-size: 14px; }");
 }
 
-WindowSkeleton createWindowSkeleton(QWidget* owner, const QStringList& captions)
+QString operationButtonStyle()
+{
+    return QStringLiteral(
+        "QPushButton#operationButton { background-color: #393939; border: 1px solid #555; border-radius: 12px;"
+        " padding: 0px; }"
+        "QPushButton#operationButton:hover { background-color: #404040; border: 1px solid #666; }"
+        "QPushButton#operationButton:pressed { background-color: #353535; }"
+        "QPushButton#operationButton:checked { background-color: rgb(124, 192, 245); }"
+        "QPushButton#operationButton:checked:hover { background-color: rgb(140, 200, 250); }");
+}
+
+QString groupBoxStyle()
+{
+    return QString::fromLatin1(kGroupStyle);
+}
+
+WindowSkeleton createWindowSkeleton(QWidget* owner, const QStringList& captions, const NavigationGeometry& geometry)
 {
     WindowSkeleton frame;
     frame.central = new QWidget(owner);
@@ -332,7 +343,8 @@ WindowSkeleton createWindowSkeleton(QWidget* owner, const QStringList& captions)
     frame.row->setContentsMargins(0, 0, 0, 0);
     frame.navigation = createNavigationBar(frame.central, captions,
                                            {QStringLiteral("HomePage"), QStringLiteral("joint"),
-                                            QStringLiteral("pressure"), QStringLiteral("update")});
+                                            QStringLiteral("pressure"), QStringLiteral("update")},
+                                           geometry);
     frame.row->addWidget(frame.navigation.widget);
     frame.sidePanel = new QWidget(frame.central);
     frame.sidePanel->setFixedWidth(250);

@@ -30,9 +30,20 @@ struct NavigationBar {
     QStringList brightIcons;
 };
 
+// The bar's measures, and the text the application mark falls back to
+// when its picture is missing.
+struct NavigationGeometry {
+    int barWidth = 70;
+    int buttonWidth = 62;
+    int buttonHeight = 62;
+    int gapAboveButtons = 40;
+    QString fallbackMark = QStringLiteral(" 🤖 ");
+};
+
 // Four (or more) checkable page buttons with captions; icon file names are
 // looked up as "<name>Dark.png" / "<name>Bright.png" in the navigation folder.
-NavigationBar createNavigationBar(QWidget* parent, const QStringList& captions, const QStringList& iconNames);
+NavigationBar createNavigationBar(QWidget* parent, const QStringList& captions, const QStringList& iconNames,
+                                  const NavigationGeometry& geometry = {});
 // Each button's icon follows its checked state.
 void updateNavIcons(const NavigationBar& bar);
 
@@ -57,6 +68,13 @@ struct OperationButtons {
     QStringList darkIcons;
     QStringList brightIcons;
 };
+
+// 80 x 80 operation buttons named "operationButton", one per caption, with
+// the properties "operation" (the caption) and "buttonIndex"; a button is
+// checkable exactly when its caption is "Enable" or "Disable". Icons are
+// "<name>Dark.png" / "<name>Bright.png" in ":/images/home_icon/". The caller
+// groups and places the buttons.
+OperationButtons createOperationButtons(QWidget* parent, const QStringList& captions, const QStringList& iconNames);
 
 struct StatusGroup {
     QGroupBox* box = nullptr;
@@ -86,7 +104,13 @@ struct WindowSkeleton {
     QWidget* sidePanel = nullptr;
     QVBoxLayout* sideLayout = nullptr;
 };
-WindowSkeleton createWindowSkeleton(QWidget* owner, const QStringList& captions);
+WindowSkeleton createWindowSkeleton(QWidget* owner, const QStringList& captions,
+                                    const NavigationGeometry& geometry = {});
+
+// The group box style of the side panel's groups, and the operation
+// buttons' rules.
+QString groupBoxStyle();
+QString operationButtonStyle();
 
 // Fills the status rows (model, firmware version, hardware version, supply
 // voltage, degrees of freedom, fault code "0", serial number) from a

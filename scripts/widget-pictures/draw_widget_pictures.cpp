@@ -1,7 +1,7 @@
 // Draws the small pictures of the legacy widget windows: the connect
 // switch's track and its two knobs, the three tab icons of the action
-// configuration window's navigation bar, the enable and disable buttons'
-// icons, the connection status discs and the application mark.
+// configuration window's navigation bar, the operation buttons' icons, the
+// connection status discs and the application mark.
 //
 // Build and run (writes into the given resources folder):
 //   g++ -std=c++20 -fPIC draw_widget_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o draw_widget_pictures
@@ -120,20 +120,73 @@ QImage loopIcon()
     return image;
 }
 
-// A power symbol (enable) or a crossed circle (disable), 46 x 46.
-QImage operationIcon(bool enable, const QColor& colour)
+enum class Operation { Enable, Disable, OpenFile, FlashConfig, RecvPos, JointReset };
+
+// The operation buttons' icons, 46 x 46: a power symbol (enable), a crossed
+// circle (disable), an open folder (show the joint controls), two chasing
+// arrows (reload the actions), an arrow into a tray (keep the position as an
+// action) and a house (initial position).
+QImage operationIcon(Operation kind, const QColor& colour)
 {
     QImage image = canvas(46, 46);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    if (enable) {
+    switch (kind) {
+    case Operation::Enable:
         p.drawArc(QRectF(7, 9, 32, 32), 125 * 16, 290 * 16);
         p.drawLine(QPointF(23, 4), QPointF(23, 22));
-    } else {
+        break;
+    case Operation::Disable:
         p.drawEllipse(QRectF(7, 7, 32, 32));
         p.drawLine(QPointF(13, 13), QPointF(33, 33));
+        break;
+    case Operation::OpenFile: {
+        QPainterPath folder;
+        folder.moveTo(5, 38);
+        folder.lineTo(5, 9);
+        folder.lineTo(17, 9);
+        folder.lineTo(21, 14);
+        folder.lineTo(37, 14);
+        folder.lineTo(37, 19);
+        p.drawPath(folder);
+        QPainterPath lid;
+        lid.moveTo(5, 38);
+        lid.lineTo(12, 20);
+        lid.lineTo(42, 20);
+        lid.lineTo(35, 38);
+        lid.closeSubpath();
+        p.drawPath(lid);
+        break;
+    }
+    case Operation::FlashConfig: {
+        p.drawArc(QRectF(8, 8, 30, 30), 20 * 16, 140 * 16);
+        p.drawArc(QRectF(8, 8, 30, 30), 200 * 16, 140 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        QPainterPath heads;
+        heads.moveTo(30, 4);
+        heads.lineTo(40, 12);
+        heads.lineTo(28, 15);
+        heads.closeSubpath();
+        heads.moveTo(16, 42);
+        heads.lineTo(6, 34);
+        heads.lineTo(18, 31);
+        heads.closeSubpath();
+        p.drawPath(heads);
+        break;
+    }
+    case Operation::RecvPos:
+        p.drawLine(QPointF(23, 4), QPointF(23, 27));
+        p.drawPolyline(QPolygonF({QPointF(14, 19), QPointF(23, 28), QPointF(32, 19)}));
+        p.drawPolyline(QPolygonF({QPointF(6, 28), QPointF(6, 40), QPointF(40, 40), QPointF(40, 28)}));
+        break;
+    case Operation::JointReset:
+        p.drawPolyline(QPolygonF({QPointF(4, 23), QPointF(23, 6), QPointF(42, 23)}));
+        p.drawPolyline(QPolygonF({QPointF(10, 19), QPointF(10, 40), QPointF(36, 40), QPointF(36, 19)}));
+        p.drawRect(QRectF(19, 28, 8, 12));
+        break;
     }
     return image;
 }
@@ -193,10 +246,17 @@ int main(int argc, char** argv)
     ok &= save(detailIcon(), root + "/images/sub_icon/Detail.png");
     ok &= save(playerIcon(), root + "/images/sub_icon/Player.png");
     ok &= save(loopIcon(), root + "/images/sub_icon/While.png");
-    ok &= save(operationIcon(true, QColor(204, 204, 204)), root + "/images/home_icon/EnableDark.png");
-    ok &= save(operationIcon(true, QColor(26, 26, 26)), root + "/images/home_icon/EnableBright.png");
-    ok &= save(operationIcon(false, QColor(204, 204, 204)), root + "/images/home_icon/DisenableDark.png");
-    ok &= save(operationIcon(false, QColor(26, 26, 26)), root + "/images/home_icon/DisenableBright.png");
+    const struct {
+        Operation kind;
+        const char* name;
+    } operations[] = {{Operation::Enable, "Enable"},           {Operation::Disable, "Disenable"},
+                      {Operation::OpenFile, "OpenFile"},       {Operation::FlashConfig, "FlashConfig"},
+                      {Operation::RecvPos, "RecvPos"},         {Operation::JointReset, "JointReset"}};
+    for (const auto& op : operations) {
+        const QString base = root + "/images/home_icon/" + QLatin1String(op.name);
+        ok &= save(operationIcon(op.kind, QColor(204, 204, 204)), base + "Dark.png");
+        ok &= save(operationIcon(op.kind, QColor(26, 26, 26)), base + "Bright.png");
+    }
     ok &= save(statusDot(QColor(220, 40, 40)), root + "/images/status_red.png");
     ok &= save(statusDot(QColor(40, 200, 60)), root + "/images/status_green.png");
     ok &= save(appMark(), root + "/images/test.png");

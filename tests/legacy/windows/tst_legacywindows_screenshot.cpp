@@ -1,8 +1,11 @@
-// Pictures of the CAN-FD and 20-joint serial main windows connected to their
-// simulated hands, on a real (Xvfb) display.
+// Pictures of the legacy main windows connected to their simulated hands,
+// on a real (Xvfb) display.
 
 #include "legacy/windows/CanFdInterfaceWidget.h"
+#include "legacy/windows/InterfanceNewWidge.h"
+#include "legacy/windows/InterfanceWidget.h"
 #include "legacy/windows/KeystoneInterfanceWidget.h"
+#include "legacy/windows/SplitterWindow.h"
 
 #include "legacy/windows/InformationWidget.h"
 #include "legacy/windows/TesterAction.h"
@@ -10,12 +13,15 @@
 #include "legacy/windows/controls/SliderConnectWidget.h"
 #include "serialsim/SimAnnouncement.h"
 #include "serialsim/SimKeystoneHand.h"
+#include "serialsim/SimVarkoHand.h"
 #include "support/RecordingDialogs.h"
 #include "support/SimDeviceThread.h"
 #include "zlgcan/ZlgSimControl.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +71,56 @@ private slots:
         QTRY_COMPARE(window.statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
         QTest::qWait(400);
         save(window.grab().toImage(), "keystone_main_window.png");
+    }
+
+    void serialConnected()
+    {
+        QTemporaryDir dir;
+        qputenv("KALDOR_SERIALSIM_PORTS_FILE", dir.filePath(QStringLiteral("ports")).toLocal8Bit());
+        TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
+        kbtest::RecordingDialogs dialogs;
+        kbtest::SimDeviceThread<serialsim::SimVarkoHand> sim;
+        sim.run([](serialsim::SimVarkoHand& d) { d.setSerialNumber("SN-2024-W0000000001"); });
+        QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("varko"), sim.portPath()}}));
+        InterfanceNewWidge window(QStringLiteral("2.7.2"), 10);
+        // Tall enough for every fixed row of the status group.
+        window.resize(window.minimumSizeHint().expandedTo(QSize(1200, 820)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.portSelector()->items().contains(sim.portPath()));
+        window.portSelector()->setCurrentText(sim.portPath());
+        SliderConnectWidget* s = window.connectSwitch();
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 2, s->height() / 2));
+        QVERIFY(window.isConnected());
+        QTRY_VERIFY(window.informationPage()->valueLabels.at(0)->text() != QStringLiteral("--"));
+        QTest::qWait(1500);
+        save(window.grab().toImage(), "serial_main_window.png");
+    }
+
+    // The sidebar window with its joint dock open; no other window opens it.
+    void sidebarConnected()
+    {
+        QTemporaryDir dir;
+        qputenv("KALDOR_SERIALSIM_PORTS_FILE", dir.filePath(QStringLiteral("ports")).toLocal8Bit());
+        TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
+        kbtest::RecordingDialogs dialogs;
+        kbtest::SimDeviceThread<serialsim::SimVarkoHand> sim;
+        sim.run([](serialsim::SimVarkoHand& d) { d.setSerialNumber("SN-2024-W0000000002"); });
+        QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("varko"), sim.portPath()}}));
+        InterfanceWidget window(nullptr);
+        window.resize(1450, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.portSelector()->items().contains(sim.portPath()));
+        window.portSelector()->setCurrentText(sim.portPath());
+        SliderConnectWidget* s = window.connectSwitch();
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 2, s->height() / 2));
+        QVERIFY(window.isConnected());
+        window.operationButtonList().at(0)->click();
+        QVERIFY(window.dock()->isVisible());
+        window.configurationPage()->selectedJoint = 3;
+        QTest::qWait(1500);
+        save(window.grab().toImage(), "sidebar_main_window.png");
     }
 
 private:

@@ -1,0 +1,364 @@
+#include "legacy/windows/SerialHandWindow.h"
+
+#include "legacy/common/LegacyDialogs.h"
+#include "legacy/pressure/PressureVessel.h"
+#include "legacy/serial/ota/UsbOtaUpdate.h"
+#include "legacy/serial/protocol/ComPortSerial.h"
+#include "legacy/serial/protocol/LegacyPortList.h"
+#include "legacy/serial/protocol/VarkoHandController.h"
+#include "legacy/windows/TactileReductions.h"
+#include "legacy/windows/controls/ModernComboBox.h"
+#include "legacy/windows/controls/SliderConnectWidget.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Degrees of each joint at position 0 and 4096.
+constexpr double kJointRangeTable[10][2] = {{-10, 50}, {-100, 0}, {0, 49}, {-12, 0}, {0, 90},
+                                            {0, 90},   {0, 10},   {0, 90}, {0, 10},  {0, 90}};
+
+QList<int> versionParts(const QString& text)
+{
+    QList<int> parts;
+    for (const QString& part : text.split(QLatin1Char('.')))
+        parts << part.toInt(); // a missing or non-numeric part counts as 0
+    return parts;
+}
+
+// -1, 0 or 1 as a is below, equal to or above b, part by part.
+int compareVersions(const QList<int>& a, const QList<int>& b)
+{
+    const int n = int(std::max(a.size(), b.size()));
+    for (int i = 0; i < n; ++i) {
+        const int x = a.value(i, 0);
+        const int y = b.value(i, 0);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+const QString kRedValue = QStringLiteral("color: red; font-size: 12px;");
+const QString kGreenValue = QStringLiteral("color: green; font-size: 12px;");
+
+} // namespace
+
+SerialHandWindow::SerialHandWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    serialPort = std::make_shared<ComPortSerial>(this);
+    handController = std::make_shared<varko::VarkoHandController>();
+    handController->attachPort(serialPort.get());
+}
+
+SerialHandWindow::~SerialHandWindow()
+{
+    releaseLink();
+}
+
+void SerialHandWindow::releaseLink()
+{
+    if (updateTimer)
+        updateTimer->stop();
+    // The update page's transfer thread relays through this window: the page
+    // joins it, so it goes first; then the controller before the port.
+    delete otaPage;
+    otaPage = nullptr;
+    handController.reset();
+    serialPort.reset();
+}
+
+void SerialHandWindow::createConnectionGroup(QWidget* panel)
+{
+    portSelector_ = new ModernComboBox(120, panel);
+    baudSelector = new ModernComboBox(120, panel);
+    baudSelector->addItems({QStringLiteral("460800")});
+    baudSelector->setEnabled(false);
+    connection = legacyframe::createConnectionGroup(panel, tr("设备连接"),
+                                                    {{tr("端口号:"), portSelector_}, {tr("波特率:"), baudSelector}},
+                                                    tr("连接状态:"), tr("未连接"));
+}
+
+void SerialHandWindow::startSession()
+{
+    updateTimer = new QTimer(this);
+    connect(updateTimer, &QTimer::timeout, this, &SerialHandWindow::userMainUpdate);
+    updateTimer->start(150);
+
+    connect(otaPage, &UsbOtaUpdate::sendOtaRequet, this, &SerialHandWindow::sendOtaUpdateRequetClicked);
+    connect(otaPage, &UsbOtaUpdate::sendOtaPacket, this, &SerialHandWindow::sendOtaUpdatePacket);
+    connect(otaPage, &UsbOtaUpdate::resert_signal, this, &SerialHandWindow::resert_clicked);
+    connect(otaPage, &UsbOtaUpdate::obtain_upgrade_return_value, this,
+            &SerialHandWindow::obtain_upgrade_return_value_clicked);
+    connect(otaPage, &UsbOtaUpdate::sendOtaNoCheckRequet, this, &SerialHandWindow::sendOtaNoCheckClicked);
+    connect(connection.connectSwitch, &SliderConnectWidget::connectionStateChanged, this,
+            &SerialHandWindow::onSliderConnectionChanged);
+    connect(navBar.group, &QButtonGroup::idToggled, this, &SerialHandWindow::onNavButtonToggled);
+    for (QPushButton* button : operationButtons.buttons)
+        if (button->isCheckable())
+            connect(button, &QPushButton::toggled, this, &SerialHandWindow::onExclusiveButtonToggled);
+    refreshPortList();
+}
+
+void SerialHandWindow::onNavButtonToggled(int, bool)
+{
+    legacyframe::updateNavIcons(navBar);
+}
+
+void SerialHandWindow::turnSwitchOff()
+{
+    if (connection.connectSwitch->isConnected())
+        connection.connectSwitch->switchOff(true);
+}
+
+void SerialHandWindow::onSliderConnectionChanged(bool on)
+{
+    if (on) {
+        const int baud = baudSelector->currentText().toInt();
+        const QString port = portSelector_->currentText();
+        if (!serialPort->open(port, baud)) {
+            LegacyDialogs::warning(this, tr("警告"), tr("打开串口失败或串口已经被打开"));
+            // The switch slides back, so it never shows a link that is not there.
+            turnSwitchOff();
+            return;
+        }
+        if (!handController->requestVersion()) {
+            serialPort->close();
+            return;
+        }
+        handController->readSerialNumber();
+        handController->requestEnableState();
+        handController->requestErrorCode();
+        portName = portSelector_->currentText();
+
+        legacyframe::setStatusDot(connection.statusIcon, true);
+        connected = true;
+        connection.statusText->setText(tr("已连接"));
+        connection.statusText->setStyleSheet(kGreenValue);
+        const varko::VarkoHandController& c = *handController;
+        const QStringList values = {QString::number(c.deviceType),
+                                    QString::fromStdString(c.softwareVersion),
+                                    QString::fromStdString(c.hardwareVersion),
+                                    c.enableState != 0 ? tr("使能") : tr("失能"),
+                                    QString::number(c.deviceId),
+                                    QString::number(c.errorCode),
+                                    QString::fromStdString(c.serialNumber)};
+        for (int i = 0; i < statusValueLabels.size() && i < values.size(); ++i) {
+            statusValueLabels.at(i)->setText(values.at(i));
+            statusValueLabels.at(i)->setStyleSheet(kGreenValue);
+        }
+        markConnected();
+        return;
+    }
+    serialPort->close();
+    connection.statusText->setText(tr("未连接"));
+    connection.statusText->setStyleSheet(kRedValue);
+    legacyframe::setStatusDot(connection.statusIcon, false);
+    for (QLabel* label : statusValueLabels) {
+        label->setText(tr("未连接"));
+        label->setStyleSheet(kRedValue);
+    }
+    connected = false;
+    connectTicks = 0;
+    setTesterConnected(false);
+    otaPage->connected = false;
+}
+
+void SerialHandWindow::markConnected()
+{
+    connected = true;
+    if (statusValueLabels.size() == 7) {
+        otaPage->softwareVersion = statusValueLabels.at(1)->text();
+        otaPage->hardwareVersion = statusValueLabels.at(2)->text();
+        otaPage->serialNumber = statusValueLabels.at(6)->text();
+    }
+    otaPage->connected = true;
+}
+
+void SerialHandWindow::refreshPortList()
+{
+    const QStringList ports = legacySerialPortNames();
+    if (ports != portSelector_->items()) {
+        portSelector_->clear();
+        portSelector_->addItems(ports);
+    }
+    connection.connectSwitch->setEnabled(!portSelector_->items().isEmpty());
+}
+
+void SerialHandWindow::userMainUpdate()
+{
+    if (!connected) {
+        refreshPortList();
+        return;
+    }
+    if (!serialPort->isOpen()) {
+        turnSwitchOff();
+        LegacyDialogs::warning(this, tr("警告"), tr("串口已断开"));
+        return;
+    }
+    handController->updateOnlineState();
+    handController->requestVersion();
+    if (!handController->online) {
+        turnSwitchOff();
+        LegacyDialogs::warning(this, tr("警告"), tr("设备掉线"));
+        return;
+    }
+    setTesterConnected(true);
+    handController->requestPositions(false);
+    handController->requestErrorCode();
+    handController->requestTemperatures();
+    handController->requestLoads();
+    handController->requestCurrents();
+    refreshDeviceState();
+    updateJointInformation();
+}
+
+double SerialHandWindow::jointDegrees(int joint, int position)
+{
+    if (joint < 1 || joint > 10)
+        return 0.0;
+    const double lower = kJointRangeTable[joint - 1][0];
+    const double upper = kJointRangeTable[joint - 1][1];
+    return position / 4096.0 * (upper - lower) + lower;
+}
+
+QStringList SerialHandWindow::jointTexts(int j) const
+{
+    const varko::VarkoHandController& c = *handController;
+    const bool inRange = j >= 1 && j <= 10;
+    const size_t i = inRange ? size_t(j - 1) : 0;
+    const auto pick = [&](auto value) { return inRange ? value : decltype(value){}; };
+    const int position = pick(int(c.jointPositions[i]));
+    return {
+        QString::number(inRange ? jointDegrees(j, position) : 0.0, 'f', 2),
+        QString::number(double(pick(c.angles[i])), 'g', 6),
+        QString::number(pick(int(int8_t(c.temperatures[i])))), // a signed byte
+        QString::number(pick(int(c.speeds[i]))),
+        QString::number(pick(int(c.currents[i]))),
+        QString::number(double(pick(c.loads[i])), 'g', 6),
+        QString::number(position),
+    };
+}
+
+void SerialHandWindow::requestAndShowPressure()
+{
+    handController->requestTactileGroup1();
+    handController->requestTactileGroup2();
+    handController->requestTactileGroup3();
+    std::vector<std::vector<uint8_t>> records;
+    for (uint8_t sensor = 1; sensor <= 7; ++sensor)
+        records.push_back(handController->tactileRecord(sensor));
+    const tactile::RegionValues values = tactile::reduceSerialRecords(records);
+    pressureVessel->setRegionData(values.regions);
+    pressureVessel->updateTotals(values.totals);
+}
+
+void SerialHandWindow::onExclusiveButtonToggled(bool checked)
+{
+    auto* button = qobject_cast<QAbstractButton*>(sender());
+    if (!button || !operationButtons.icons.contains(button))
+        return;
+    legacyframe::updateOperationButton(operationButtons, button, checked);
+    if (!checked)
+        return;
+    const QString operation = button->property("operation").toString();
+    if (operation == QLatin1String("Enable"))
+        handController->setEnable(1);
+    else if (operation == QLatin1String("Disable"))
+        handController->setEnable(0);
+}
+
+void SerialHandWindow::sendAllPositions(const std::vector<uint16_t>& pos)
+{
+    uint16_t command[10] = {};
+    const varko::VarkoHandController& c = *handController;
+    for (size_t i = 0; i < 10; ++i)
+        command[i] = i < pos.size() ? pos[i] : c.jointPositions[i];
+    handController->setAllPositions(command);
+}
+
+void SerialHandWindow::sendOtaUpdateRequetClicked(QByteArray data, int len)
+{
+    if (updateTimer->isActive())
+        updateTimer->stop();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+    len = std::min(len, int(data.size()));
+    if (checksumMode == 1)
+        handController->sendOtaRequest(bytes, len);
+    else
+        handController->sendOtaRequestModbus(bytes, len);
+}
+
+void SerialHandWindow::sendOtaUpdatePacket(QByteArray data)
+{
+    if (data.size() < 65)
+        return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+    if (checksumMode == 1)
+        handController->sendOtaPacket(bytes);
+    else
+        handController->sendOtaPacketModbus(bytes);
+}
+
+void SerialHandWindow::sendOtaNoCheckClicked(QByteArray data, int len)
+{
+    if (updateTimer->isActive())
+        updateTimer->stop();
+    if (data.size() < 7)
+        data.append(QByteArray(7 - data.size(), '\0'));
+    handController->sendNoCheckRequest(len, reinterpret_cast<const uint8_t*>(data.constData()));
+}
+
+void SerialHandWindow::obtain_upgrade_return_value_clicked(bool)
+{
+    otaPage->otaStatus.store(handController->otaStatus.load());
+}
+
+void SerialHandWindow::resert_clicked(int a, int b)
+{
+    if (a != 0) {
+        turnSwitchOff();
+        connected = false;
+        serialPort->close();
+        return;
+    }
+    if (b == 2) {
+        if (!connection.connectSwitch->isConnected())
+            connection.connectSwitch->switchOn(true);
+        updateTimer->start(periodAfterUpdate());
+        return;
+    }
+    portSelector_->clear();
+    portSelector_->addItems(legacySerialPortNames());
+    portSelector_->setCurrentText(portName);
+    if (!connection.connectSwitch->isConnected())
+        connection.connectSwitch->switchOn(true);
+    if (updateTimer->isActive())
+        updateTimer->stop();
+    const uint8_t probe[7] = {0xCD, 0, 0, 0, 0, 0, 0};
+    handController->sendNoCheckRequest(1, probe);
+    connected = true;
+    const int mode = checkSWVersion(QString::fromStdString(handController->softwareVersion));
+    otaPage->crcMode.store(mode);
+    checksumMode.store(mode);
+}
+
+int SerialHandWindow::checkSWVersion(const QString& sw)
+{
+    static const QList<int> upper = versionParts(QStringLiteral("15.0.0"));
+    static const QList<int> lower = versionParts(QStringLiteral("1.0.1"));
+    const QList<int> parts = versionParts(sw);
+    int result = 2;
+    if (compareVersions(parts, upper) > 0)
+        result = 1;
+    else if (compareVersions(parts, lower) < 0)
+        result = 1;
+    checksumMode.store(result);
+    return result;
+}
