@@ -9,7 +9,6 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -20,8 +19,6 @@ InterfanceNewWidge::InterfanceNewWidge(const QString& version, int model, QWidge
     , version_(version)
     , model_(model < 1 ? 10 : model)
 {
-    setWindowTitle(QStringLiteral("Kaldor-Bench"));
-    setWindowIcon(QIcon(QStringLiteral(":/image/corvane.png")));
     setMinimumSize(1200, 820);
 
     setupLayout();
@@ -43,17 +40,10 @@ InterfanceNewWidge::~InterfanceNewWidge()
 
 void InterfanceNewWidge::setupLayout()
 {
-    const legacyframe::WindowSkeleton frame =
-        legacyframe::createWindowSkeleton(this, {tr("主界面"), tr("控制面板"), tr("压力矩阵"), tr("固件升级")});
+    const legacyframe::WindowSkeleton frame = createFrame({tr("主界面"), tr("控制面板"), tr("压力矩阵"), tr("固件升级")});
     QWidget* central = frame.central;
     QHBoxLayout* layout = frame.row;
-    navBar = frame.navigation;
-
-    leftPanel = frame.sidePanel;
     QVBoxLayout* leftLayout = frame.sideLayout;
-    leftLayout->setSpacing(10);
-    leftLayout->setContentsMargins(8, 10, 5, 10);
-    createConnectionGroup(leftPanel);
     status = legacyframe::createStatusGroup(leftPanel, tr("设备操作与状态"),
                                             {{tr("设备型号"), tr("未连接")},
                                              {tr("上位机版本"), version_},
@@ -94,27 +84,26 @@ void InterfanceNewWidge::setTesterConnected(bool online)
     controlPanelWidget->deviceConnected = online;
 }
 
-void InterfanceNewWidge::refreshDeviceState()
+void InterfanceNewWidge::showReportedPositions(bool settling)
 {
     const varko::VarkoHandController& c = *handController;
     const int count = std::min(model_, 10);
     const std::vector<uint16_t> positions(c.jointPositions.begin(), c.jointPositions.begin() + count);
     controlPanelWidget->showActualPositions(positions);
-    if (connectTicks < 2) {
-        controlPanelWidget->setInitialPositions(positions);
-        ++connectTicks;
-        if (c.serialNumber.size() >= 9) {
-            if (c.serialNumber[8] == 'X')
-                pressureVessel->setHandType(0);
-            else if (c.serialNumber[8] == 'W')
-                pressureVessel->setHandType(1);
-        }
+    if (!settling)
+        return;
+    controlPanelWidget->setInitialPositions(positions);
+    if (c.serialNumber.size() >= 9) {
+        if (c.serialNumber[8] == 'X')
+            pressureVessel->setHandType(0);
+        else if (c.serialNumber[8] == 'W')
+            pressureVessel->setHandType(1);
     }
-    if (statusValueLabels.size() > 3)
-        statusValueLabels.at(3)->setText(c.enableState != 0 ? tr("使能") : tr("失能"));
-    controlPanelWidget->deviceErrorCode = c.errorCode;
-    if (currentPage == 2)
-        requestAndShowPressure();
+}
+
+void InterfanceNewWidge::setTesterErrorCode(int code)
+{
+    controlPanelWidget->deviceErrorCode = code;
 }
 
 void InterfanceNewWidge::updateJointInformation()

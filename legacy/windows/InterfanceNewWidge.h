@@ -38,7 +38,8 @@ private:
     void setupLayout();
     void showPage(int page);
     void setTesterConnected(bool online) override;
-    void refreshDeviceState() override;
+    void showReportedPositions(bool settling) override;
+    void setTesterErrorCode(int code) override;
     void updateJointInformation() override;
 
     QString version_;

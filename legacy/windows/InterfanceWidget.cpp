@@ -18,7 +18,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -47,8 +46,6 @@ constexpr int kRegisterPicks[10] = {0, 4, 5, 9, 16, 20, 23, 27, 29, 34};
 InterfanceWidget::InterfanceWidget(QWidget* parent)
     : SerialHandWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Kaldor-Bench"));
-    setWindowIcon(QIcon(QStringLiteral(":/image/corvane.png")));
     resize(1200, 800);
 
     setupLayout();
@@ -94,15 +91,9 @@ void InterfanceWidget::setupLayout()
     geometry.buttonHeight = 62;
     geometry.gapAboveButtons = 30;
     geometry.fallbackMark = QStringLiteral("🔧");
-    const legacyframe::WindowSkeleton frame = legacyframe::createWindowSkeleton(
-        this, {tr("主界面"), tr("关节参数"), tr("压力矩阵"), tr("固件升级")}, geometry);
-    navBar = frame.navigation;
-
-    leftPanel = frame.sidePanel;
+    const legacyframe::WindowSkeleton frame =
+        createFrame({tr("主界面"), tr("关节参数"), tr("压力矩阵"), tr("固件升级")}, geometry);
     QVBoxLayout* leftLayout = frame.sideLayout;
-    leftLayout->setSpacing(10);
-    leftLayout->setContentsMargins(8, 10, 5, 10);
-    createConnectionGroup(leftPanel);
     leftLayout->addWidget(connection.box);
     leftLayout->addWidget(createOperationButtons(leftPanel));
     leftLayout->addWidget(createStatusGroup(leftPanel));
@@ -236,22 +227,20 @@ void InterfanceWidget::setTesterConnected(bool online)
     splitterWindow->deviceConnected = online;
 }
 
-void InterfanceWidget::refreshDeviceState()
+void InterfanceWidget::showReportedPositions(bool settling)
 {
     const varko::VarkoHandController& c = *handController;
     const std::vector<uint16_t> positions(c.jointPositions.begin(), c.jointPositions.end());
-    if (connectTicks < 2) {
-        // Each slider that moves sends its joint's command: the hand gets its
-        // own positions back once or twice after connecting.
+    // Each slider that moves sends its joint's command: the hand gets its own
+    // positions back once or twice after connecting.
+    if (settling)
         sidebar->setSliderValues(positions);
-        ++connectTicks;
-    }
     sidebar->setActualValues(positions);
-    if (statusValueLabels.size() > 3)
-        statusValueLabels.at(3)->setText(c.enableState != 0 ? tr("使能") : tr("失能"));
-    splitterWindow->deviceErrorCode = c.errorCode;
-    if (currentPage == 2)
-        requestAndShowPressure();
+}
+
+void InterfanceWidget::setTesterErrorCode(int code)
+{
+    splitterWindow->deviceErrorCode = code;
 }
 
 void InterfanceWidget::updateJointInformation()

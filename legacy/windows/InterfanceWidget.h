@@ -55,7 +55,8 @@ private:
     void flashOperationButton(QPushButton* button);
     void saveCurrentPosition();
     void setTesterConnected(bool online) override;
-    void refreshDeviceState() override;
+    void showReportedPositions(bool settling) override;
+    void setTesterErrorCode(int code) override;
     void updateJointInformation() override;
     int periodAfterUpdate() const override { return 500; }
 

@@ -13,9 +13,11 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -52,6 +54,8 @@ const QString kGreenValue = QStringLiteral("color: green; font-size: 12px;");
 SerialHandWindow::SerialHandWindow(QWidget* parent)
     : QMainWindow(parent)
 {
+    setWindowTitle(QStringLiteral("Kaldor-Bench"));
+    setWindowIcon(QIcon(QStringLiteral(":/image/corvane.png")));
     serialPort = std::make_shared<ComPortSerial>(this);
     handController = std::make_shared<varko::VarkoHandController>();
     handController->attachPort(serialPort.get());
@@ -74,15 +78,22 @@ void SerialHandWindow::releaseLink()
     serialPort.reset();
 }
 
-void SerialHandWindow::createConnectionGroup(QWidget* panel)
+legacyframe::WindowSkeleton SerialHandWindow::createFrame(const QStringList& captions,
+                                                          const legacyframe::NavigationGeometry& geometry)
 {
-    portSelector_ = new ModernComboBox(120, panel);
-    baudSelector = new ModernComboBox(120, panel);
+    const legacyframe::WindowSkeleton frame = legacyframe::createWindowSkeleton(this, captions, geometry);
+    navBar = frame.navigation;
+    leftPanel = frame.sidePanel;
+    frame.sideLayout->setSpacing(10);
+    frame.sideLayout->setContentsMargins(8, 10, 5, 10);
+    portSelector_ = new ModernComboBox(120, leftPanel);
+    baudSelector = new ModernComboBox(120, leftPanel);
     baudSelector->addItems({QStringLiteral("460800")});
     baudSelector->setEnabled(false);
-    connection = legacyframe::createConnectionGroup(panel, tr("设备连接"),
+    connection = legacyframe::createConnectionGroup(leftPanel, tr("设备连接"),
                                                     {{tr("端口号:"), portSelector_}, {tr("波特率:"), baudSelector}},
                                                     tr("连接状态:"), tr("未连接"));
+    return frame;
 }
 
 void SerialHandWindow::startSession()
@@ -217,6 +228,20 @@ void SerialHandWindow::userMainUpdate()
     handController->requestCurrents();
     refreshDeviceState();
     updateJointInformation();
+}
+
+void SerialHandWindow::refreshDeviceState()
+{
+    const varko::VarkoHandController& c = *handController;
+    const bool settling = connectTicks < 2;
+    showReportedPositions(settling);
+    if (settling)
+        ++connectTicks;
+    if (statusValueLabels.size() > 3)
+        statusValueLabels.at(3)->setText(c.enableState != 0 ? tr("使能") : tr("失能"));
+    setTesterErrorCode(c.errorCode);
+    if (currentPage == 2)
+        requestAndShowPressure();
 }
 
 double SerialHandWindow::jointDegrees(int joint, int position)

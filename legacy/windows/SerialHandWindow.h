@@ -57,8 +57,11 @@ public:
 protected:
     explicit SerialHandWindow(QWidget* parent);
 
-    // The port and baud selectors and the "设备连接" group around them.
-    void createConnectionGroup(QWidget* panel);
+    // The window skeleton with the given navigation captions, and in its
+    // side panel the "设备连接" group with the port and baud selectors; the
+    // window adds its other groups to the side layout.
+    legacyframe::WindowSkeleton createFrame(const QStringList& captions,
+                                            const legacyframe::NavigationGeometry& geometry = {});
     // Starts the refresh timer and connects the switch, the update page and
     // the enable and disable buttons (operationButtons); called once the
     // window's widgets exist.
@@ -70,8 +73,11 @@ protected:
 
     // The flag of the window's tester that says a hand is online.
     virtual void setTesterConnected(bool online) = 0;
-    // Steps 6 and 7 of a tick on an online hand.
-    virtual void refreshDeviceState() = 0;
+    // The reported positions to the window's joint controls; `settling` on
+    // the first two ticks after a connection.
+    virtual void showReportedPositions(bool settling) = 0;
+    // The fault word the window's tester stops on.
+    virtual void setTesterErrorCode(int code) = 0;
     virtual void updateJointInformation() = 0;
     // The refresh period after an update's final reconnection.
     virtual int periodAfterUpdate() const { return 150; }
@@ -87,6 +93,9 @@ protected:
     void requestAndShowPressure();
     void refreshPortList();
     void turnSwitchOff();
+    // Positions, motor state, fault word and, on the pressure page, the
+    // tactile requests and their page.
+    void refreshDeviceState();
 
 protected slots:
     void userMainUpdate();

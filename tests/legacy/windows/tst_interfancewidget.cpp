@@ -15,10 +15,7 @@
 #include "legacy/windows/TesterAction.h"
 #include "legacy/windows/controls/ModernComboBox.h"
 #include "legacy/windows/controls/SliderConnectWidget.h"
-#include "serialsim/SimAnnouncement.h"
-#include "serialsim/SimVarkoHand.h"
-#include "support/RecordingDialogs.h"
-#include "support/SimDeviceThread.h"
+#include "support/SerialHandRig.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -56,54 +52,13 @@ QList<int> u16List(const QByteArray& bytes, int from, int count)
     return out;
 }
 
-struct Rig {
-    kbtest::RecordingDialogs dialogs;
-    kbtest::SimDeviceThread<SimVarkoHand> sim;
-    std::unique_ptr<InterfanceWidget> w;
+struct Rig : kbtest::SerialHandRig {
+    std::unique_ptr<InterfanceWidget> w = std::make_unique<InterfanceWidget>(nullptr);
 
-    Rig()
-    {
-        serialsim::writeAnnouncement({{QStringLiteral("varko"), sim.portPath()}});
-        w = std::make_unique<InterfanceWidget>(nullptr);
-    }
-    ~Rig()
-    {
-        w.reset();
-        serialsim::writeAnnouncement({});
-    }
-
-    bool connect()
-    {
-        const QString path = sim.portPath();
-        if (!QTest::qWaitFor([&] { return w->portSelector()->items().contains(path); }, kTimeout))
-            return false;
-        w->portSelector()->setCurrentText(path);
-        w->connectSwitch()->switchOn(false);
-        return w->isConnected();
-    }
+    bool connect() { return connectWindow(*w); }
     // Connected and past the first two ticks, whose slider updates send the
     // hand its own positions.
-    bool connectAndSettle()
-    {
-        return connect() && QTest::qWaitFor([&] { return framesOf(varko::CmdReadCurrents).size() >= 3; }, kTimeout);
-    }
-    QList<JournalEntry> journal() { return sim.get<QList<JournalEntry>>([](SimVarkoHand& d) { return d.journal(); }); }
-    void clearJournal() { sim.run([](SimVarkoHand& d) { d.clearJournal(); }); }
-    QList<uint8_t> commands()
-    {
-        QList<uint8_t> out;
-        for (const JournalEntry& e : journal())
-            out << e.cmd;
-        return out;
-    }
-    QList<QByteArray> framesOf(uint8_t cmd)
-    {
-        QList<QByteArray> frames;
-        for (const JournalEntry& e : journal())
-            if (e.cmd == cmd)
-                frames << e.frame;
-        return frames;
-    }
+    bool connectAndSettle() { return connect() && waitForTicks(3); }
     QList<int> dataColumn() const
     {
         QList<int> out;
@@ -240,13 +195,9 @@ void tst_InterfanceWidget::connectTicksAndDisconnect()
     QVERIFY(rig.w->updatePage()->connected);
     QVERIFY(values.at(0)->styleSheet().contains("green"));
 
-    // Each tick: version, positions, error code, temperatures, loads, currents.
-    QVERIFY(QTest::qWaitFor([&] { return rig.framesOf(varko::CmdReadCurrents).size() >= 3; }, kTimeout));
-    rig.clearJournal();
-    const QList<uint8_t> tick = {varko::CmdReadVersion,      varko::CmdReadPositions, varko::CmdReadErrorCode,
-                                 varko::CmdReadTemperatures, varko::CmdReadLoads,     varko::CmdReadCurrents};
-    QVERIFY(QTest::qWaitFor([&] { return rig.commands().size() >= 2 * tick.size(); }, kTimeout));
-    QCOMPARE(rig.commands().mid(0, 2 * tick.size()), tick + tick);
+    rig.checkTickRequests();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(rig.w->configurationPage()->deviceConnected);
     QTRY_COMPARE_WITH_TIMEOUT(rig.w->configurationPage()->deviceErrorCode.load(), 5, kTimeout);
     QCOMPARE(values.at(4)->text(), QStringLiteral("7"));
@@ -304,28 +255,7 @@ void tst_InterfanceWidget::tactileOnlyOnThePressurePage()
 {
     Rig rig;
     QVERIFY(rig.connectAndSettle());
-    rig.clearJournal();
-    QVERIFY(QTest::qWaitFor([&] { return rig.framesOf(varko::CmdReadCurrents).size() >= 3; }, kTimeout));
-    QVERIFY(rig.framesOf(varko::CmdReadTactile1).isEmpty());
-    rig.w->navigation().buttons.at(2)->click();
-    rig.clearJournal();
-    QVERIFY(QTest::qWaitFor([&] { return rig.framesOf(varko::CmdReadTactile3).size() >= 3; }, kTimeout));
-    QVERIFY(rig.framesOf(varko::CmdReadTactile1).size() >= 3);
-    QVERIFY(rig.framesOf(varko::CmdReadTactile2).size() >= 3);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (QLabel* l : rig.w->pressurePage()->totalLabels())
-                if (QRegularExpression(QStringLiteral("(\\d+) g$")).match(l->text()).captured(1).toInt() > 0)
-                    return true;
-            return false;
-        }(),
-        kTimeout);
-    // Back on another page the requests stop.
-    rig.w->navigation().buttons.at(1)->click();
-    QVERIFY(QTest::qWaitFor([&] { return rig.framesOf(varko::CmdReadCurrents).size() >= 1; }, kTimeout));
-    rig.clearJournal();
-    QVERIFY(QTest::qWaitFor([&] { return rig.framesOf(varko::CmdReadCurrents).size() >= 3; }, kTimeout));
-    QVERIFY(rig.framesOf(varko::CmdReadTactile1).isEmpty());
+    rig.checkTactileFollowsThePressurePage(*rig.w);
 }
 
 void tst_InterfanceWidget::configurationPageFollowsTheChosenJoint()
@@ -597,10 +527,9 @@ void tst_InterfanceWidget::hangUpDisconnects()
 {
     Rig rig;
     QVERIFY(rig.connect());
-    rig.sim.run([](SimVarkoHand& d) { d.hangUp(); });
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->isConnected(), kTimeout);
-    QVERIFY(!rig.w->connectSwitch()->isConnected());
-    QCOMPARE(rig.dialogs.messageLines().last(), QStringLiteral("警告|串口已断开"));
+    rig.checkHangUpWarns(*rig.w);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!rig.w->configurationPage()->deviceConnected);
 }
 

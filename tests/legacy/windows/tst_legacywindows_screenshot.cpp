@@ -15,6 +15,7 @@
 #include "serialsim/SimKeystoneHand.h"
 #include "serialsim/SimVarkoHand.h"
 #include "support/RecordingDialogs.h"
+#include "support/SerialHandRig.h"
 #include "support/SimDeviceThread.h"
 #include "zlgcan/ZlgSimControl.h"
 
@@ -38,8 +39,7 @@ private slots:
         CanFdInterfaceWidget window(2, QStringLiteral("2.7.2"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        SliderConnectWidget* s = window.connectSwitch;
-        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 2, s->height() / 2));
+        clickOn(window.connectSwitch);
         QVERIFY(window.isConnected());
         QTRY_VERIFY(window.statusValueLabels.at(0)->text() != QStringLiteral("未连接"));
         window.onCurrentJointClicked(3);
@@ -52,8 +52,7 @@ private slots:
     void keystoneConnected()
     {
         QTemporaryDir dir;
-        qputenv("KALDOR_SERIALSIM_PORTS_FILE", dir.filePath(QStringLiteral("ports")).toLocal8Bit());
-        TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
+        useFolder(dir);
         kbtest::RecordingDialogs dialogs;
         kbtest::SimDeviceThread<serialsim::SimKeystoneHand> sim;
         sim.run([](serialsim::SimKeystoneHand& d) {
@@ -65,8 +64,7 @@ private slots:
         window.portCombo->setCurrentText(sim.portPath());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        SliderConnectWidget* s = window.connectSwitch;
-        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 2, s->height() / 2));
+        clickOn(window.connectSwitch);
         QTRY_VERIFY(window.isConnected());
         QTRY_COMPARE(window.statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
         QTest::qWait(400);
@@ -76,22 +74,15 @@ private slots:
     void serialConnected()
     {
         QTemporaryDir dir;
-        qputenv("KALDOR_SERIALSIM_PORTS_FILE", dir.filePath(QStringLiteral("ports")).toLocal8Bit());
-        TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
-        kbtest::RecordingDialogs dialogs;
-        kbtest::SimDeviceThread<serialsim::SimVarkoHand> sim;
-        sim.run([](serialsim::SimVarkoHand& d) { d.setSerialNumber("SN-2024-W0000000001"); });
-        QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("varko"), sim.portPath()}}));
+        useFolder(dir);
+        kbtest::SerialHandRig rig;
+        rig.sim.run([](serialsim::SimVarkoHand& d) { d.setSerialNumber("SN-2024-W0000000001"); });
         InterfanceNewWidge window(QStringLiteral("2.7.2"), 10);
         // Tall enough for every fixed row of the status group.
         window.resize(window.minimumSizeHint().expandedTo(QSize(1200, 820)));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(window.portSelector()->items().contains(sim.portPath()));
-        window.portSelector()->setCurrentText(sim.portPath());
-        SliderConnectWidget* s = window.connectSwitch();
-        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 2, s->height() / 2));
-        QVERIFY(window.isConnected());
+        showAndConnect(window, rig);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(window.informationPage()->valueLabels.at(0)->text() != QStringLiteral("--"));
         QTest::qWait(1500);
         save(window.grab().toImage(), "serial_main_window.png");
@@ -101,21 +92,14 @@ private slots:
     void sidebarConnected()
     {
         QTemporaryDir dir;
-        qputenv("KALDOR_SERIALSIM_PORTS_FILE", dir.filePath(QStringLiteral("ports")).toLocal8Bit());
-        TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
-        kbtest::RecordingDialogs dialogs;
-        kbtest::SimDeviceThread<serialsim::SimVarkoHand> sim;
-        sim.run([](serialsim::SimVarkoHand& d) { d.setSerialNumber("SN-2024-W0000000002"); });
-        QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("varko"), sim.portPath()}}));
+        useFolder(dir);
+        kbtest::SerialHandRig rig;
+        rig.sim.run([](serialsim::SimVarkoHand& d) { d.setSerialNumber("SN-2024-W0000000002"); });
         InterfanceWidget window(nullptr);
         window.resize(1450, 800);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(window.portSelector()->items().contains(sim.portPath()));
-        window.portSelector()->setCurrentText(sim.portPath());
-        SliderConnectWidget* s = window.connectSwitch();
-        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 2, s->height() / 2));
-        QVERIFY(window.isConnected());
+        showAndConnect(window, rig);
+        if (QTest::currentTestFailed())
+            return;
         window.operationButtonList().at(0)->click();
         QVERIFY(window.dock()->isVisible());
         window.configurationPage()->selectedJoint = 3;
@@ -124,6 +108,27 @@ private slots:
     }
 
 private:
+    // The port list and the actions file of a window under test, in `dir`.
+    static void useFolder(const QTemporaryDir& dir)
+    {
+        qputenv("KALDOR_SERIALSIM_PORTS_FILE", dir.filePath(QStringLiteral("ports")).toLocal8Bit());
+        TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
+    }
+    // Slides the window's switch on with the mouse.
+    static void clickOn(SliderConnectWidget* s)
+    {
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 2, s->height() / 2));
+    }
+    // Shows a serial window, picks the rig's port and slides the switch on.
+    static void showAndConnect(SerialHandWindow& window, kbtest::SerialHandRig& rig)
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.portSelector()->items().contains(rig.sim.portPath()));
+        window.portSelector()->setCurrentText(rig.sim.portPath());
+        clickOn(window.connectSwitch());
+        QVERIFY(window.isConnected());
+    }
     static void save(const QImage& image, const char* name)
     {
         const QString out = QDir::currentPath() + QStringLiteral("/screenshots");

@@ -15,8 +15,7 @@
 #include "legacy/windows/controls/SliderConnectWidget.h"
 #include "serialsim/SimAnnouncement.h"
 #include "serialsim/SimVarkoHand.h"
-#include "support/RecordingDialogs.h"
-#include "support/SimDeviceThread.h"
+#include "support/SerialHandRig.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -35,46 +34,17 @@ namespace {
 
 constexpr int kTimeout = 8000;
 
-struct Rig {
-    kbtest::RecordingDialogs dialogs;
-    kbtest::SimDeviceThread<SimVarkoHand> sim;
+struct Rig : kbtest::SerialHandRig {
     std::unique_ptr<InterfanceNewWidge> w;
 
     explicit Rig(int model = 10, const QByteArray& serial = QByteArray())
     {
         if (!serial.isEmpty())
             sim.run([serial](SimVarkoHand& d) { d.setSerialNumber(serial); });
-        serialsim::writeAnnouncement({{QStringLiteral("varko"), sim.portPath()}});
         w = std::make_unique<InterfanceNewWidge>(QStringLiteral("2.7.2"), model);
     }
-    ~Rig() { serialsim::writeAnnouncement({}); }
 
-    bool connect()
-    {
-        const QString path = sim.portPath();
-        if (!QTest::qWaitFor([&] { return w->portSelector()->items().contains(path); }, kTimeout))
-            return false;
-        w->portSelector()->setCurrentText(path);
-        w->connectSwitch()->switchOn(false);
-        return w->isConnected();
-    }
-    QList<JournalEntry> journal() { return sim.get<QList<JournalEntry>>([](SimVarkoHand& d) { return d.journal(); }); }
-    void clearJournal() { sim.run([](SimVarkoHand& d) { d.clearJournal(); }); }
-    QList<uint8_t> commands()
-    {
-        QList<uint8_t> out;
-        for (const JournalEntry& e : journal())
-            out << e.cmd;
-        return out;
-    }
-    QList<QByteArray> framesOf(uint8_t cmd)
-    {
-        QList<QByteArray> frames;
-        for (const JournalEntry& e : journal())
-            if (e.cmd == cmd)
-                frames << e.frame;
-        return frames;
-    }
+    bool connect() { return connectWindow(*w); }
 };
 
 QTemporaryDir* portsDir = nullptr;
@@ -221,14 +191,9 @@ void tst_SerialMainWindow::ticksSendTheirRequestsInOrder()
     QVERIFY(rig.connect());
     // Past the first two ticks, on which the panel's sliders take the hand's
     // positions (and send them back as single-joint moves).
-    QVERIFY(QTest::qWaitFor([&] { return rig.framesOf(varko::CmdReadCurrents).size() >= 3; }, kTimeout));
-    rig.clearJournal();
-    const QList<uint8_t> tick = {varko::CmdReadVersion,      varko::CmdReadPositions, varko::CmdReadErrorCode,
-                                 varko::CmdReadTemperatures, varko::CmdReadLoads,     varko::CmdReadCurrents};
-    QVERIFY(QTest::qWaitFor([&] { return rig.commands().size() >= 2 * tick.size(); }, kTimeout));
-    const QList<uint8_t> cmds = rig.commands();
-    QCOMPARE(cmds.mid(0, tick.size()), tick);
-    QCOMPARE(cmds.mid(tick.size(), tick.size()), tick);
+    rig.checkTickRequests();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(rig.w->controlPanel()->deviceConnected);
     // The reported positions reach the panel's labels.
     const auto positions = rig.sim.get<std::array<uint16_t, 10>>([](SimVarkoHand& d) { return d.positions(); });
@@ -241,23 +206,7 @@ void tst_SerialMainWindow::tactileOnlyOnThePressurePage()
 {
     Rig rig;
     QVERIFY(rig.connect());
-    rig.clearJournal();
-    QVERIFY(QTest::qWaitFor([&] { return rig.framesOf(varko::CmdReadCurrents).size() >= 3; }, kTimeout));
-    QVERIFY(rig.framesOf(varko::CmdReadTactile1).isEmpty());
-    rig.w->navigation().buttons.at(2)->click();
-    rig.clearJournal();
-    QVERIFY(QTest::qWaitFor([&] { return rig.framesOf(varko::CmdReadTactile3).size() >= 3; }, kTimeout));
-    QVERIFY(rig.framesOf(varko::CmdReadTactile1).size() >= 3);
-    QVERIFY(rig.framesOf(varko::CmdReadTactile2).size() >= 3);
-    // The reductions land on the page: a moving simulated hand presses somewhere.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (QLabel* l : rig.w->pressurePage()->totalLabels())
-                if (QRegularExpression(QStringLiteral("(\\d+) g$")).match(l->text()).captured(1).toInt() > 0)
-                    return true;
-            return false;
-        }(),
-        kTimeout);
+    rig.checkTactileFollowsThePressurePage(*rig.w);
 }
 
 void tst_SerialMainWindow::handTypeFromTheSerialNumber_data()
@@ -324,10 +273,7 @@ void tst_SerialMainWindow::hangUpDisconnects()
 {
     Rig rig;
     QVERIFY(rig.connect());
-    rig.sim.run([](SimVarkoHand& d) { d.hangUp(); });
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->isConnected(), kTimeout);
-    QVERIFY(!rig.w->connectSwitch()->isConnected());
-    QCOMPARE(rig.dialogs.messageLines().last(), QStringLiteral("警告|串口已断开"));
+    rig.checkHangUpWarns(*rig.w);
 }
 
 void tst_SerialMainWindow::openFailureWarns()
