@@ -87,6 +87,8 @@
 //   "jointCount": 10,             // override the class's joint count
 //   "productModel": "...", "serialNumber": "...",
 //   "softwareVersion": "1.2.3", "hardwareVersion": "1.0.0",
+//   "versionKind": 2,             // product kind of the version answer; unset,
+//                                 // the class that opened the hand
 //   "voltage": 24000,
 //   "speed": 2000,                // joint speed, position units per second
 //   "calibrationMs": 1500,        // duration of the gripper calibration
@@ -139,6 +141,9 @@ struct HandScript {
     std::optional<std::string> serialNumber;
     std::optional<Version> softwareVersion;
     std::optional<Version> hardwareVersion;
+    // Product kind the version answer names: a device opened through another
+    // product's class still reports what it is. Unset, the opening class.
+    std::optional<uint8_t> versionKind;
     std::optional<int16_t> voltage;
     std::optional<double> speed;
     std::optional<int> calibrationMs;

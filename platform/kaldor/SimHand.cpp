@@ -230,6 +230,8 @@ void SimHand::apply(const sim::HandScript& s)
         sw_ = *s.softwareVersion;
     if (s.hardwareVersion)
         hw_ = *s.hardwareVersion;
+    if (s.versionKind)
+        versionKind_ = *s.versionKind;
     if (s.voltage)
         voltage_ = *s.voltage;
     if (s.speed && *s.speed > 0) {
@@ -766,7 +768,7 @@ bool SimHand::setProductSerial(const std::vector<uint8_t>& bytes)
 VersionInfo SimHand::versionInfo()
 {
     std::lock_guard l(m_);
-    return {uint8_t(cls_), sw_, hw_};
+    return {versionKind_.value_or(uint8_t(cls_)), sw_, hw_};
 }
 
 AxisLimitPos SimHand::limits()

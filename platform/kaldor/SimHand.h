@@ -264,6 +264,7 @@ private:
     bool logStop_ = false;
     Version sw_, hw_;
     int16_t voltage_ = 24000;
+    std::optional<uint8_t> versionKind_;
     int vendorEmptyTries_ = 0;
     bool tactileStarted_ = false;
 

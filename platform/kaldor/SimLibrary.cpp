@@ -77,6 +77,7 @@ void merge(sim::HandScript& dst, const sim::HandScript& src)
     take(dst.serialNumber, src.serialNumber);
     take(dst.softwareVersion, src.softwareVersion);
     take(dst.hardwareVersion, src.hardwareVersion);
+    take(dst.versionKind, src.versionKind);
     take(dst.voltage, src.voltage);
     take(dst.productSerialNumber, src.productSerialNumber);
     take(dst.mixControlAnswer, src.mixControlAnswer);
@@ -217,6 +218,8 @@ sim::HandScript parseHand(const QJsonValue& v)
         s.softwareVersion = parseVersion(val("softwareVersion"));
     if (has("hardwareVersion"))
         s.hardwareVersion = parseVersion(val("hardwareVersion"));
+    if (has("versionKind"))
+        s.versionKind = uint8_t(intOf(o, "versionKind", 0));
     if (has("voltage"))
         s.voltage = int16_t(intOf(o, "voltage", 24000));
     if (has("speed"))

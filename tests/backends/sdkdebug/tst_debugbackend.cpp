@@ -613,25 +613,31 @@ void TstDebugBackend::refreshUnderInjectedThrows()
 
 void TstDebugBackend::voltageRule_data()
 {
-    QTest::addColumn<int>("product");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<int>("voltage");
     QTest::addColumn<QString>("text");
     QTest::newRow("reported") << int(sdk::ProductType::KaldorM1) << 12000 << "12000 mV";
     QTest::newRow("zero, kind 1") << int(sdk::ProductType::KaldorM2) << 0 << "N/A";
     QTest::newRow("negative, kind 0") << int(sdk::ProductType::KaldorM1) << -1 << "N/A";
+    QTest::newRow("zero, kind 2") << int(sdk::ProductType::KaldorM5) << 0 << "24000 mV";
+    QTest::newRow("negative, kind 2") << int(sdk::ProductType::KaldorM5) << -5 << "24000 mV";
+    QTest::newRow("reported, kind 2") << int(sdk::ProductType::KaldorM5) << 11000 << "11000 mV";
 }
 
 void TstDebugBackend::voltageRule()
 {
-    QFETCH(int, product);
+    QFETCH(int, kind);
     QFETCH(int, voltage);
     QFETCH(QString, text);
     Rig rig;
-    rig.select(sdk::ProductType(product));
+    // The engineering window opens a ten-joint hand through another
+    // product's class; the hand's version answer still names its own kind.
+    rig.select(sdk::ProductType(kind));
     sim::HandScript script;
     script.voltage = int16_t(voltage);
+    script.versionKind = uint8_t(kind);
     QVERIFY(rig.connect(script));
-    QCOMPARE(int(rig.priv().GetVersionInfo().kind), product);
+    QCOMPARE(int(rig.priv().GetVersionInfo().kind), kind);
     rig.debug.refreshFromConnection();
     QCOMPARE(rig.debug.deviceInfo().value("voltage").toString(), text);
 }
