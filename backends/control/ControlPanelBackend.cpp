@@ -33,6 +33,16 @@ int clampInt(int v, int lo, int hi)
     return std::max(lo, std::min(v, hi));
 }
 
+// Stores a property's new value and announces it only when it changed.
+template <typename Owner, typename T>
+void assignProperty(Owner* owner, T& field, const T& value, void (Owner::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(owner->*changed)();
+}
+
 std::vector<int> toInts(const std::vector<uint16_t>& values)
 {
     return std::vector<int>(values.begin(), values.end());
@@ -153,34 +163,22 @@ void ControlPanelBackend::setDeviceResponded(bool responded)
 
 void ControlPanelBackend::setCsvLogEnabled(bool enabled)
 {
-    if (csvLogEnabled_ == enabled)
-        return;
-    csvLogEnabled_ = enabled;
-    emit csvLogEnabledChanged();
+    assignProperty(this, csvLogEnabled_, enabled, &ControlPanelBackend::csvLogEnabledChanged);
 }
 
 void ControlPanelBackend::setCsvLogPath(const QString& path)
 {
-    if (csvLogPath_ == path)
-        return;
-    csvLogPath_ = path;
-    emit csvLogPathChanged();
+    assignProperty(this, csvLogPath_, path, &ControlPanelBackend::csvLogPathChanged);
 }
 
 void ControlPanelBackend::setActionCsvLogEnabled(bool enabled)
 {
-    if (actionCsvLogEnabled_ == enabled)
-        return;
-    actionCsvLogEnabled_ = enabled;
-    emit actionCsvLogEnabledChanged();
+    assignProperty(this, actionCsvLogEnabled_, enabled, &ControlPanelBackend::actionCsvLogEnabledChanged);
 }
 
 void ControlPanelBackend::setActionCsvLogPath(const QString& path)
 {
-    if (actionCsvLogPath_ == path)
-        return;
-    actionCsvLogPath_ = path;
-    emit actionCsvLogPathChanged();
+    assignProperty(this, actionCsvLogPath_, path, &ControlPanelBackend::actionCsvLogPathChanged);
 }
 
 // ---- product setup ----

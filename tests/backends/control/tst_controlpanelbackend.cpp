@@ -465,6 +465,37 @@ private slots:
         QVERIFY(!hub.deviceResponded());
     }
 
+    void csvLogSettingsAnnounceOnlyChanges()
+    {
+        ControlPanelBackend& hub = setup(ProductType::KaldorM1);
+        QSignalSpy enabled(&hub, &ControlPanelBackend::csvLogEnabledChanged);
+        QSignalSpy path(&hub, &ControlPanelBackend::csvLogPathChanged);
+        QSignalSpy actionEnabled(&hub, &ControlPanelBackend::actionCsvLogEnabledChanged);
+        QSignalSpy actionPath(&hub, &ControlPanelBackend::actionCsvLogPathChanged);
+        for (int round = 0; round < 2; ++round) {
+            hub.setCsvLogEnabled(true);
+            hub.setCsvLogPath("/tmp/a.csv");
+            hub.setActionCsvLogEnabled(true);
+            hub.setActionCsvLogPath("/tmp/b.csv");
+        }
+        QVERIFY(hub.csvLogEnabled());
+        QCOMPARE(hub.csvLogPath(), QString("/tmp/a.csv"));
+        QVERIFY(hub.actionCsvLogEnabled());
+        QCOMPARE(hub.actionCsvLogPath(), QString("/tmp/b.csv"));
+        QCOMPARE(enabled.count(), 1);
+        QCOMPARE(path.count(), 1);
+        QCOMPARE(actionEnabled.count(), 1);
+        QCOMPARE(actionPath.count(), 1);
+        hub.setCsvLogEnabled(false);
+        hub.setCsvLogPath(QString());
+        QVERIFY(!hub.csvLogEnabled());
+        QVERIFY(hub.csvLogPath().isEmpty());
+        QCOMPARE(enabled.count(), 2);
+        QCOMPARE(path.count(), 2);
+        QCOMPARE(actionEnabled.count(), 1);
+        QCOMPARE(actionPath.count(), 1);
+    }
+
     void presetTables_data()
     {
         QTest::addColumn<ProductType>("product");
