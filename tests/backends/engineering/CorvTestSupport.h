@@ -1,13 +1,15 @@
 #pragma once
 
 // Shared helpers of the engineering window tests: the simulated hand's call
-// journal and a window over the real page, connected to a simulated hand.
+// journal, a window over the real page, connected to a simulated hand, and
+// finding the page's items by name.
 #include "app/AppContext.h"
 #include "backends/engineering/CorvMainWindow.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 #include "poll/PollManager.h"
 #include "poll/PrivateMainPollWorker.h"
+#include "support/QuickItems.h"
 
 #include <QQuickWindow>
 #include <QtTest>
@@ -19,6 +21,17 @@ namespace corvtest {
 namespace sim = corvane::kaldor::sim;
 using corvane::hmi::CorvMainWindow;
 using corvane::hmi::ConnectionBackend;
+using kbtest::itemNamed;
+
+// Opens the engineering window over its real page (or `page`) with quick
+// vendor probes; returns the connection model the window publishes.
+inline ConnectionBackend* openWindow(std::unique_ptr<CorvMainWindow>& window, const QUrl& page = QUrl())
+{
+    window = std::make_unique<CorvMainWindow>(0, nullptr, nullptr, page);
+    window->setVendorProbeIntervals(20, 40);
+    using corvane::hmi::AppContext;
+    return AppContext::instance() ? AppContext::instance()->connectionBackend() : nullptr;
+}
 
 inline int callCount(const char* op)
 {

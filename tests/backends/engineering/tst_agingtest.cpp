@@ -132,9 +132,7 @@ void TstAgingTest::init()
     setHubExecutableDirForTests(exe_->path());
     QDir(exportDir() + QStringLiteral("/aging_test")).removeRecursively();
     writeActions();
-    window_ = std::make_unique<CorvMainWindow>(0, nullptr, nullptr);
-    window_->setVendorProbeIntervals(20, 40);
-    connection_ = AppContext::instance()->connectionBackend();
+    connection_ = openWindow(window_);
     page_ = window_->mainPageBackend();
     QVERIFY(page_);
     aging_ = page_->agingBackend();

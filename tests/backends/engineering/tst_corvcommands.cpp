@@ -51,9 +51,7 @@ void TstCorvCommands::init()
 {
     qRegisterMetaType<U16>();
     sim::reset();
-    window_ = std::make_unique<CorvMainWindow>(0, nullptr, nullptr);
-    window_->setVendorProbeIntervals(20, 40);
-    connection_ = AppContext::instance()->connectionBackend();
+    connection_ = openWindow(window_);
     page_ = window_->mainPageBackend();
     QVERIFY(connection_ && page_);
 }

@@ -26,22 +26,6 @@ using namespace corvane::hmi;
 using namespace corvtest;
 namespace sdk = corvane::kaldor;
 
-namespace {
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 class TstCorvMainWindow : public QObject {
     Q_OBJECT
 
@@ -87,10 +71,8 @@ private:
 
 void TstCorvMainWindow::makeWindow(const QUrl& page)
 {
-    window_ = std::make_unique<CorvMainWindow>(0, nullptr, nullptr, page);
-    window_->setVendorProbeIntervals(20, 40);
+    connection_ = openWindow(window_, page);
     window_->setReconnectDelay(50);
-    connection_ = AppContext::instance() ? AppContext::instance()->connectionBackend() : nullptr;
 }
 
 void TstCorvMainWindow::init()
@@ -685,7 +667,7 @@ void TstCorvMainWindow::shellDialogsKeepTagsAndPaths()
     QCOMPARE(page->property("_msgDialogMessage").toString(), QStringLiteral("Body"));
     emit window_->errorOccurred(QString(), QStringLiteral("lost"));
     // The window's own toast: the multi-device aging page has one too.
-    QQuickItem* toast = findItem(findItem(page->contentItem(), QStringLiteral("toastBar")), QStringLiteral("toastLabel"));
+    QQuickItem* toast = itemNamed(itemNamed(page->contentItem(), QStringLiteral("toastBar")), QStringLiteral("toastLabel"));
     if (!toast)
         toast = page->findChild<QQuickItem*>("toastLabel");
     QVERIFY(toast);
@@ -706,15 +688,15 @@ void TstCorvMainWindow::englishTexts()
     QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
     QCoreApplication::installTranslator(&english);
     window_->engine()->retranslate();
-    QQuickItem* nav = findItem(pageWindow(*window_)->contentItem(), QStringLiteral("navButton1"));
+    QQuickItem* nav = itemNamed(pageWindow(*window_)->contentItem(), QStringLiteral("navButton1"));
     QVERIFY(nav);
     QCOMPARE(nav->property("text").toString(), QStringLiteral("Calibration"));
-    QQuickItem* aging = findItem(pageWindow(*window_)->contentItem(), QStringLiteral("navButton3"));
+    QQuickItem* aging = itemNamed(pageWindow(*window_)->contentItem(), QStringLiteral("navButton3"));
     QVERIFY(aging);
     QCOMPARE(aging->property("text").toString(), QStringLiteral("Multi-Device Aging Test"));
-    QQuickItem* tile = findItem(pageWindow(*window_)->contentItem(), QStringLiteral("calibrationTile0"));
+    QQuickItem* tile = itemNamed(pageWindow(*window_)->contentItem(), QStringLiteral("calibrationTile0"));
     QVERIFY(tile);
-    QQuickItem* homing = findItem(tile, QStringLiteral("homingButton"));
+    QQuickItem* homing = itemNamed(tile, QStringLiteral("homingButton"));
     QVERIFY(homing);
     QCOMPARE(homing->property("text").toString(), QStringLiteral("Zero Calibration"));
     // The window's own messages are translated when they are raised.

@@ -22,22 +22,6 @@ Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 using namespace corvane::hmi;
 using namespace corvtest;
 
-namespace {
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 class TstDebugTabsWiring : public QObject {
     Q_OBJECT
 
@@ -55,9 +39,7 @@ private:
 void TstDebugTabsWiring::init()
 {
     sim::reset();
-    window_ = std::make_unique<CorvMainWindow>(0, nullptr, nullptr, QUrl());
-    window_->setVendorProbeIntervals(20, 40);
-    connection_ = AppContext::instance() ? AppContext::instance()->connectionBackend() : nullptr;
+    connection_ = openWindow(window_);
     QVERIFY(connection_);
 }
 
@@ -141,14 +123,14 @@ void TstDebugTabsWiring::reportTabShowsTheReport()
     auto* tw = qobject_cast<TableWidgetsBackend*>(shell->property("twBackend").value<QObject*>());
     QTRY_VERIFY(!tw->sn.isEmpty());
 
-    QQuickItem* tabs = findItem(shell->contentItem(), QStringLiteral("debugTabBar"));
+    QQuickItem* tabs = itemNamed(shell->contentItem(), QStringLiteral("debugTabBar"));
     QVERIFY(tabs);
     // The tab bar switches through the debug model.
     window_->debugBackend()->switchTab(3);
-    QQuickItem* loader = findItem(shell->contentItem(), QStringLiteral("twLoader"));
+    QQuickItem* loader = itemNamed(shell->contentItem(), QStringLiteral("twLoader"));
     QVERIFY(loader);
     QTRY_VERIFY(loader->isVisible());
-    QVERIFY(!findItem(shell->contentItem(), QStringLiteral("swPage"))->isVisible());
+    QVERIFY(!itemNamed(shell->contentItem(), QStringLiteral("swPage"))->isVisible());
     // The report fills the tab.
     auto* report = loader->property("item").value<QQuickItem*>();
     QVERIFY(report);

@@ -18,23 +18,11 @@ namespace sdk = corvane::kaldor;
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 int visibleTiles(QQuickItem* root)
 {
     int n = 0;
     for (int i = 0; i < 20; ++i)
-        if (QQuickItem* tile = findItem(root, QStringLiteral("mainTile%1").arg(i)); tile && tile->isVisible())
+        if (QQuickItem* tile = itemNamed(root, QStringLiteral("mainTile%1").arg(i)); tile && tile->isVisible())
             ++n;
     return n;
 }
@@ -43,7 +31,7 @@ int fieldCount(QQuickItem* root)
 {
     int n = 0;
     for (int j = 1; j <= 20; ++j)
-        if (QQuickItem* f = findItem(root, QStringLiteral("actionPos%1").arg(j)); f && f->isVisible())
+        if (QQuickItem* f = itemNamed(root, QStringLiteral("actionPos%1").arg(j)); f && f->isVisible())
             ++n;
     return n;
 }
@@ -81,21 +69,21 @@ void TstMainPageView::connectedPage()
     QTRY_VERIFY(!page->detailAngle().isEmpty());
 
     // The detail tab switches the detail joint and shows its values.
-    findItem(root, "spinDetailJoint")->setProperty("value", 3);
-    QMetaObject::invokeMethod(findItem(root, "switchDetailButton"), "clicked");
+    itemNamed(root, "spinDetailJoint")->setProperty("value", 3);
+    QMetaObject::invokeMethod(itemNamed(root, "switchDetailButton"), "clicked");
     QCOMPARE(page->currentDetailJoint(), 3);
     QVERIFY(!page->detailPosRange().isEmpty());
-    QTRY_COMPARE(findItem(root, "detailPosRange")->property("text").toString(), page->detailPosRange());
+    QTRY_COMPARE(itemNamed(root, "detailPosRange")->property("text").toString(), page->detailPosRange());
     window.mainAxisBackends()[6]->showDetails();
-    QTRY_COMPARE(findItem(root, "spinDetailJoint")->property("value").toInt(), 7);
+    QTRY_COMPARE(itemNamed(root, "spinDetailJoint")->property("value").toInt(), 7);
 
     // The fields read with parseInt, joint 1 first.
     const QStringList typed{"12abc", " 7", "1.9", "0x20", "abc", ""};
     for (int j = 1; j <= typed.size(); ++j)
-        findItem(root, QStringLiteral("actionPos%1").arg(j))->setProperty("text", typed[j - 1]);
+        itemNamed(root, QStringLiteral("actionPos%1").arg(j))->setProperty("text", typed[j - 1]);
     QSignalSpy all(page, &MainPageBackend::allPositionSetRequested);
-    findItem(root, "tabBar")->setProperty("currentIndex", 1);
-    QMetaObject::invokeMethod(findItem(root, "playActionButton"), "clicked");
+    itemNamed(root, "tabBar")->setProperty("currentIndex", 1);
+    QMetaObject::invokeMethod(itemNamed(root, "playActionButton"), "clicked");
     QCOMPARE(all.count(), 1);
     const auto sent = all.first().at(0).value<std::vector<uint16_t>>();
     QCOMPARE(sent.size(), std::size_t(10));
@@ -103,22 +91,22 @@ void TstMainPageView::connectedPage()
     QCOMPARE(window.mainAxisBackends()[3]->commandPosition(), 32);
 
     // The preset button logs its line, then asks the hand for the gesture.
-    findItem(root, "spinInternalAction")->setProperty("value", 3);
+    itemNamed(root, "spinInternalAction")->setProperty("value", 3);
     QTest::ignoreMessage(QtDebugMsg, "[MainPage] preset play button clicked, presetGestureId= 3");
-    QMetaObject::invokeMethod(findItem(root, "presetPlayButton"), "clicked");
+    QMetaObject::invokeMethod(itemNamed(root, "presetPlayButton"), "clicked");
     QTRY_VERIFY(callTexts("SetHandGesture").contains(QStringLiteral("SetHandGesture(gesture=3)")));
 
     // Loading an action writes its positions into the fields.
     emit page->actionPositionsLoaded(QVariantList{100, 200, 300});
-    QCOMPARE(findItem(root, "actionPos3")->property("text").toString(), QStringLiteral("300"));
-    QCOMPARE(findItem(root, "actionPos4")->property("text").toString(), QStringLiteral("0x20"));
+    QCOMPARE(itemNamed(root, "actionPos3")->property("text").toString(), QStringLiteral("300"));
+    QCOMPARE(itemNamed(root, "actionPos4")->property("text").toString(), QStringLiteral("0x20"));
 
-    QMetaObject::invokeMethod(findItem(root, "faultListButton"), "clicked");
+    QMetaObject::invokeMethod(itemNamed(root, "faultListButton"), "clicked");
     QVERIFY(page->faultDialog()->isVisible());
     page->faultDialog()->hide();
 
     if (!qEnvironmentVariableIsEmpty("KB_SCREENSHOTS")) {
-        findItem(root, "tabBar")->setProperty("currentIndex", 0);
+        itemNamed(root, "tabBar")->setProperty("currentIndex", 0);
         QTRY_VERIFY(window.mainAxisBackends()[0]->positionState() > 0);
         const QString dir = qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots/");
         QDir().mkpath(dir);
@@ -126,17 +114,17 @@ void TstMainPageView::connectedPage()
     }
 
     // The status rows follow the device information across a disconnect.
-    QTRY_COMPARE(findItem(root, "statusConnectValue")->property("text").toString(), QStringLiteral("设备在线"));
-    QCOMPARE(findItem(root, "statusErrorValue")->property("text").toString(), QStringLiteral("0"));
-    QCOMPARE(findItem(root, "statusModelValue")->property("text").toString(),
+    QTRY_COMPARE(itemNamed(root, "statusConnectValue")->property("text").toString(), QStringLiteral("设备在线"));
+    QCOMPARE(itemNamed(root, "statusErrorValue")->property("text").toString(), QStringLiteral("0"));
+    QCOMPARE(itemNamed(root, "statusModelValue")->property("text").toString(),
              page->deviceInfo().value("deviceType").toString());
     emit connection->sliderConnectionChangedByUser(false);
-    QTRY_COMPARE(findItem(root, "statusConnectValue")->property("text").toString(), QStringLiteral("设备离线"));
-    QCOMPARE(findItem(root, "statusErrorValue")->property("text").toString(), QString());
-    QCOMPARE(findItem(root, "statusModelValue")->property("text").toString(), QString());
-    QCOMPARE(findItem(root, "statusMotorValue")->property("text").toString(), QStringLiteral("失能"));
-    QVERIFY(findItem(root, "disableButton")->property("highlight").toBool());
-    QVERIFY(!findItem(root, "enableButton")->property("highlight").toBool());
+    QTRY_COMPARE(itemNamed(root, "statusConnectValue")->property("text").toString(), QStringLiteral("设备离线"));
+    QCOMPARE(itemNamed(root, "statusErrorValue")->property("text").toString(), QString());
+    QCOMPARE(itemNamed(root, "statusModelValue")->property("text").toString(), QString());
+    QCOMPARE(itemNamed(root, "statusMotorValue")->property("text").toString(), QStringLiteral("失能"));
+    QVERIFY(itemNamed(root, "disableButton")->property("highlight").toBool());
+    QVERIFY(!itemNamed(root, "enableButton")->property("highlight").toBool());
 }
 
 void TstMainPageView::fieldsPerProduct_data()
@@ -161,11 +149,11 @@ void TstMainPageView::fieldsPerProduct()
     QVERIFY(QTest::qWaitForWindowExposed(shell));
     QQuickItem* root = shell->contentItem();
     QTRY_COMPARE(visibleTiles(root), tiles);
-    findItem(root, "tabBar")->setProperty("currentIndex", 1);
+    itemNamed(root, "tabBar")->setProperty("currentIndex", 1);
     QTRY_COMPARE(fieldCount(root), fields);
     QSignalSpy all(window.mainPageBackend(), &MainPageBackend::allPositionSetRequested);
     window.mainPageBackend()->setConnected(false);
-    QMetaObject::invokeMethod(findItem(root, "playActionButton"), "clicked");
+    QMetaObject::invokeMethod(itemNamed(root, "playActionButton"), "clicked");
     QCOMPARE(all.count(), 0); // no hand: the playback warns instead
 }
 

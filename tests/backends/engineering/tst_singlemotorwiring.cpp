@@ -23,22 +23,6 @@ Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 using namespace corvane::hmi;
 using namespace corvtest;
 
-namespace {
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 class TstSingleMotorWiring : public QObject {
     Q_OBJECT
 
@@ -46,9 +30,7 @@ private slots:
     void init()
     {
         sim::reset();
-        window_ = std::make_unique<CorvMainWindow>(0, nullptr, nullptr, QUrl());
-        window_->setVendorProbeIntervals(20, 40);
-        connection_ = AppContext::instance() ? AppContext::instance()->connectionBackend() : nullptr;
+        connection_ = openWindow(window_);
         QVERIFY(connection_);
     }
     void cleanup()
@@ -65,7 +47,7 @@ private slots:
         auto* tw = qobject_cast<TableWidgetsBackend*>(shell->property("twBackend").value<QObject*>());
         QVERIFY(smc);
         QVERIFY(tw);
-        QQuickItem* smcPage = findItem(shell->contentItem(), QStringLiteral("smcPage"));
+        QQuickItem* smcPage = itemNamed(shell->contentItem(), QStringLiteral("smcPage"));
         QVERIFY(smcPage);
         QCOMPARE(smcPage->property("smcBackend").value<QObject*>(), smc);
 
