@@ -160,6 +160,47 @@
     <message><source>没有选择动作</source><translation>No action selected</translation></message>
     <message><source>动作开始执行...</source><translation>Action execution started...</translation></message>
     <message><source>执行次数已完成</source><translation>Execution count completed</translation></message>
+</context>
+<context>
+    <name>SerialHandWindow</name>
+    <message><source>设备连接</source><translation>Device Connection</translation></message>
+    <message><source>端口号:</source><translation>Port:</translation></message>
+    <message><source>波特率:</source><translation>Baud Rate:</translation></message>
+    <message><source>连接状态:</source><translation>Connection Status:</translation></message>
+    <message><source>未连接</source><translation>Disconnected</translation></message>
+    <message><source>警告</source><translation>Warning</translation></message>
+    <message><source>打开串口失败或串口已经被打开</source><translation>Failed to open serial port or it is already open</translation></message>
+    <message><source>已连接</source><translation>Connected</translation></message>
+    <message><source>使能</source><translation>Enabled</translation></message>
+    <message><source>失能</source><translation>Disabled</translation></message>
+    <message><source>串口已断开</source><translation>Serial port disconnected</translation></message>
+    <message><source>设备掉线</source><translation>Device disconnected</translation></message>
+</context>
+<context>
+    <name>InterfanceWidget</name>
+    <message><source>主界面</source><translation>Main Interface</translation></message>
+    <message><source>关节参数</source><translation>Joint Parameters</translation></message>
+    <message><source>压力矩阵</source><translation>Pressure Matrix</translation></message>
+    <message><source>固件升级</source><translation>Firmware Upgrade</translation></message>
+    <message><source>设备操作</source><translation>Device Operations</translation></message>
+    <message><source>打开配置</source><translation>Open Configuration</translation></message>
+    <message><source>刷新配置</source><translation>Refresh Configuration</translation></message>
+    <message><source>保存当前位置</source><translation>Save Current Position</translation></message>
+    <message><source>初始位置</source><translation>Initial Position</translation></message>
+    <message><source>设备状态</source><translation>Device Status</translation></message>
+    <message><source>设备型号</source><translation>Device Model</translation></message>
+    <message><source>软件版本</source><translation>Software Version</translation></message>
+    <message><source>硬件版本</source><translation>Hardware Version</translation></message>
+    <message><source>电机状态</source><translation>Motor Status</translation></message>
+    <message><source>设备ID</source><translation>Device ID</translation></message>
+    <message><source>故障码</source><translation>Error Code</translation></message>
+    <message><source>序列号</source><translation>Serial Number</translation></message>
+    <message><source>未连接</source><translation>Disconnected</translation></message>
+    <message><source>控制面板</source><translation>Control Panel</translation></message>
+    <message><source>输入弹窗</source><translation>Input Dialog</translation></message>
+    <message><source>请输入动作名称</source><translation>Please enter the action name</translation></message>
+</context>
+<context>
     <name>InterfanceNewWidge</name>
     <message><source>主界面</source><translation>Main Interface</translation></message>
     <message><source>控制面板</source><translation>Control Panel</translation></message>

@@ -9,6 +9,7 @@
 #include "legacy/serial/protocol/ComPortSerial.h"
 #include "legacy/serial/protocol/VarkoHandController.h"
 #include "legacy/serial/protocol/VarkoProtocol.h"
+#include "legacy/windows/InterfanceNewWidge.h"
 #include "legacy/windows/InterfanceWidget.h"
 #include "legacy/windows/ModernSidebar.h"
 #include "legacy/windows/SplitterWindow.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QVariantAnimation>
 
 using serialsim::JournalEntry;
@@ -94,6 +96,7 @@ private slots:
     void testerPlaysOnTheHand();
     void updateRelaysAndRefreshPeriod();
     void hangUpDisconnects();
+    void englishTexts();
 };
 
 void tst_InterfanceWidget::initTestCase()
@@ -531,6 +534,48 @@ void tst_InterfanceWidget::hangUpDisconnects()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!rig.w->configurationPage()->deviceConnected);
+}
+
+void tst_InterfanceWidget::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    kbtest::RecordingDialogs dialogs;
+    const auto groupTitles = [](SerialHandWindow& w) {
+        QStringList titles;
+        for (QGroupBox* box : w.leftPanelWidget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+            titles << box->title();
+        return titles;
+    };
+    {
+        InterfanceWidget w(nullptr);
+        QCOMPARE(groupTitles(w), (QStringList{"Device Connection", "Device Operations", "Device Status"}));
+        QStringList captions;
+        for (QPushButton* b : w.operationButtonList())
+            captions << b->property("operation").toString();
+        QCOMPARE(captions, (QStringList{"Open Configuration", "Refresh Configuration", "Save Current Position",
+                                        "Initial Position", "Enable", "Disable"}));
+        QCOMPARE(w.navigation().buttons.at(1)->findChild<QLabel*>(QStringLiteral("navText"))->text(),
+                 QStringLiteral("Joint Parameters"));
+        QCOMPARE(w.statusValues().first()->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(w.dock()->windowTitle(), QStringLiteral("Control Panel"));
+        QStringList labels;
+        for (QLabel* l : w.findChildren<QLabel*>())
+            labels << l->text();
+        QVERIFY(labels.contains(QStringLiteral("Software Version")));
+        QVERIFY(labels.contains(QStringLiteral("Port:")));
+    }
+    {
+        // The serial main window's shared texts come through the same base.
+        InterfanceNewWidge w(QStringLiteral("2.7.2"), 10);
+        QCOMPARE(groupTitles(w), (QStringList{"Device Connection", "Device Operations and Status"}));
+        w.portSelector()->setCurrentText(QStringLiteral("/dev/no-such-port"));
+        w.connectSwitch()->switchOn(false);
+        QCOMPARE(dialogs.messageLines().last(),
+                 QStringLiteral("Warning|Failed to open serial port or it is already open"));
+    }
+    QCoreApplication::removeTranslator(&english);
 }
 
 QTEST_MAIN(tst_InterfanceWidget)
