@@ -565,6 +565,8 @@ void tst_InterfanceWidget::englishTexts()
             labels << l->text();
         QVERIFY(labels.contains(QStringLiteral("Software Version")));
         QVERIFY(labels.contains(QStringLiteral("Port:")));
+        // The configuration page's own texts.
+        QVERIFY(labels.contains(QStringLiteral("Position Range (deg):")));
     }
     {
         // The serial main window's shared texts come through the same base.
