@@ -121,7 +121,6 @@ void CanFdInterfaceWidget::setupLayout()
     navBar = frame.navigation;
 
     sidePanel = frame.sidePanel;
-    QVBoxLayout* sideLayout = frame.sideLayout;
     deviceTypeCombo = new ModernComboBox(140, sidePanel);
     deviceTypeCombo->addItems({QStringLiteral("ZCANFD_200U"), QStringLiteral("ZCANFD_100U"),
                                QStringLiteral("ZCANFD_MINI")});
@@ -131,28 +130,19 @@ void CanFdInterfaceWidget::setupLayout()
     abitCombo->addItems({QStringLiteral("1000000")});
     auto* dbitCombo = new ModernComboBox(140, sidePanel);
     dbitCombo->addItems({QStringLiteral("5000000")});
-    connection = legacyframe::createConnectionGroup(sidePanel, tr("设备连接"),
-                                                    {{tr("CANFD设备:"), deviceTypeCombo},
-                                                     {tr("CANFD索引:"), deviceIndexCombo},
-                                                     {tr("仲裁域波特率:"), abitCombo},
-                                                     {tr("数据域波特率:"), dbitCombo}},
-                                                    tr("连接状态:"), tr("未连接"));
+    const legacyframe::HandSidePanel side =
+        legacyframe::createHandSidePanel(frame, staticMetaObject.className(),
+                                         {{tr("CANFD设备:"), deviceTypeCombo},
+                                          {tr("CANFD索引:"), deviceIndexCombo},
+                                          {tr("仲裁域波特率:"), abitCombo},
+                                          {tr("数据域波特率:"), dbitCombo}},
+                                         version_);
+    connection = side.connection;
+    status = side.status;
     connectSwitch = connection.connectSwitch;
     statusTextLabel = connection.statusText;
     statusIconLabel = connection.statusIcon;
-    status = legacyframe::createStatusGroup(sidePanel, tr("设备操作与状态"),
-                                            {{tr("设备型号"), tr("未连接")},
-                                             {tr("上位机版本"), version_},
-                                             {tr("固件版本"), tr("未连接")},
-                                             {tr("硬件版本"), tr("未连接")},
-                                             {tr("供电电压"), tr("未连接")},
-                                             {tr("自由度"), tr("未连接")},
-                                             {tr("故障码"), tr("未连接")}},
-                                            1, tr("序列号"), tr("未连接"), false);
     statusValueLabels = status.valueLabels;
-    sideLayout->addWidget(connection.box, 1);
-    sideLayout->addWidget(status.box, 2);
-    layout->addWidget(sidePanel);
 
     pageStack = new QStackedWidget(central);
     createPages();
@@ -237,13 +227,9 @@ void CanFdInterfaceWidget::markConnected()
     connected = true;
     firmwarePage->deviceConnected = true;
     controlPanel->deviceConnected.store(true);
-    if (statusValueLabels.size() == 7) {
-        firmwarePage->firmwareVersion = statusValueLabels.at(1)->text();
-        firmwarePage->hardwareVersion = statusValueLabels.at(2)->text();
-        firmwarePage->serialNumber = statusValueLabels.at(6)->text();
-    }
-    legacyframe::setStatusDot(statusIconLabel, true);
-    statusTextLabel->setText(tr("已连接"));
+    legacyframe::readVersionRows(statusValueLabels, firmwarePage->firmwareVersion, firmwarePage->hardwareVersion,
+                                 firmwarePage->serialNumber);
+    legacyframe::showLinkUp(connection, staticMetaObject.className());
 }
 
 void CanFdInterfaceWidget::markDisconnected()
@@ -252,14 +238,7 @@ void CanFdInterfaceWidget::markDisconnected()
     connected = false;
     firmwarePage->deviceConnected = false;
     controlPanel->deviceConnected.store(false);
-    statusTextLabel->setText(tr("未连接"));
-    legacyframe::setStatusDot(statusIconLabel, false);
-    for (QLabel* label : statusValueLabels) {
-        label->setText(tr("未连接"));
-        label->setStyleSheet(QStringLiteral("color: red; font-size: 12px;"));
-    }
-    if (connectSwitch->isConnected())
-        connectSwitch->switchOff(true);
+    legacyframe::showLinkDown(connection, statusValueLabels, staticMetaObject.className());
 }
 
 void CanFdInterfaceWidget::userMainUpdate()
@@ -294,11 +273,8 @@ void CanFdInterfaceWidget::manufacturerInformationClicked(QStringList list)
     // firmware version, supply voltage, degrees of freedom. A shorter list
     // (the older command set's replies) fills only the rows it reaches.
     legacyframe::showManufacturerInformation(statusValueLabels, list);
-    if (statusValueLabels.size() == 7) {
-        firmwarePage->firmwareVersion = statusValueLabels.at(1)->text();
-        firmwarePage->hardwareVersion = statusValueLabels.at(2)->text();
-        firmwarePage->serialNumber = statusValueLabels.at(6)->text();
-    }
+    legacyframe::readVersionRows(statusValueLabels, firmwarePage->firmwareVersion, firmwarePage->hardwareVersion,
+                                 firmwarePage->serialNumber);
     firmwarePage->deviceConnected = true;
 }
 
@@ -309,22 +285,13 @@ void CanFdInterfaceWidget::onCurrentJointClicked(int index)
 
 void CanFdInterfaceWidget::onPositionClicked(int index, int pos)
 {
-    QByteArray payload;
-    payload.append(char(pos & 0xFF));
-    payload.append(char((pos >> 8) & 0xFF));
-    emit sendCanfdDataSignal(CanFdFrame{FdCmdPositionControl, uint8_t(index), 1}, payload);
+    emit sendCanfdDataSignal(CanFdFrame{FdCmdPositionControl, uint8_t(index), 1}, legacyframe::positionPayload(pos));
 }
 
 void CanFdInterfaceWidget::onAllPositionClicked(std::vector<uint16_t> pos)
 {
     // The buffer goes by value: nothing is left to free on either side.
-    QByteArray buffer;
-    buffer.reserve(int(pos.size() * 2));
-    for (uint16_t p : pos) {
-        buffer.append(char(p & 0xFF));
-        buffer.append(char(p >> 8));
-    }
-    emit sendCanfdDataSignal(CanFdFrame{FdCmdPositionControl, 0, 1}, buffer);
+    emit sendCanfdDataSignal(CanFdFrame{FdCmdPositionControl, 0, 1}, legacyframe::positionsPayload(pos));
 }
 
 void CanFdInterfaceWidget::sendOtaUpdateRequetClicked(int id, QByteArray data, int len)

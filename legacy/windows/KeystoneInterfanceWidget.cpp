@@ -82,30 +82,18 @@ void KeystoneInterfanceWidget::setupLayout()
     navBar = frame.navigation;
 
     sidePanel = frame.sidePanel;
-    QVBoxLayout* sideLayout = frame.sideLayout;
     portCombo = new ModernComboBox(120, sidePanel);
     portCombo->addItems(legacySerialPortNames());
     baudCombo = new ModernComboBox(120, sidePanel);
     baudCombo->addItems({QStringLiteral("460800")});
-    connection = legacyframe::createConnectionGroup(sidePanel, tr("设备连接"),
-                                                    {{tr("端口号:"), portCombo}, {tr("波特率:"), baudCombo}},
-                                                    tr("连接状态:"), tr("未连接"));
+    const legacyframe::HandSidePanel side = legacyframe::createHandSidePanel(
+        frame, staticMetaObject.className(), {{tr("端口号:"), portCombo}, {tr("波特率:"), baudCombo}}, version_);
+    connection = side.connection;
+    status = side.status;
     connectSwitch = connection.connectSwitch;
     statusTextLabel = connection.statusText;
     statusIconLabel = connection.statusIcon;
-    status = legacyframe::createStatusGroup(sidePanel, tr("设备操作与状态"),
-                                            {{tr("设备型号"), tr("未连接")},
-                                             {tr("上位机版本"), version_},
-                                             {tr("固件版本"), tr("未连接")},
-                                             {tr("硬件版本"), tr("未连接")},
-                                             {tr("供电电压"), tr("未连接")},
-                                             {tr("自由度"), tr("未连接")},
-                                             {tr("故障码"), tr("未连接")}},
-                                            1, tr("序列号"), tr("未连接"), false);
     statusValueLabels = status.valueLabels;
-    sideLayout->addWidget(connection.box, 1);
-    sideLayout->addWidget(status.box, 2);
-    layout->addWidget(sidePanel);
 
     pageStack = new QStackedWidget(central);
     informationPage = new CanfdInformationWidget(SerialWorker::kJointCount, pageStack);
@@ -172,13 +160,9 @@ void KeystoneInterfanceWidget::markConnected()
     connected.store(true);
     firmwarePage->connected.store(true);
     controlPanel->deviceConnected.store(true);
-    if (statusValueLabels.size() == 7) {
-        firmwarePage->softwareVersion = statusValueLabels.at(1)->text();
-        firmwarePage->hardwareVersion = statusValueLabels.at(2)->text();
-        firmwarePage->serialNumber = statusValueLabels.at(6)->text();
-    }
-    legacyframe::setStatusDot(statusIconLabel, true);
-    statusTextLabel->setText(tr("已连接"));
+    legacyframe::readVersionRows(statusValueLabels, firmwarePage->softwareVersion, firmwarePage->hardwareVersion,
+                                 firmwarePage->serialNumber);
+    legacyframe::showLinkUp(connection, staticMetaObject.className());
 }
 
 void KeystoneInterfanceWidget::markDisconnected()
@@ -187,14 +171,7 @@ void KeystoneInterfanceWidget::markDisconnected()
     connected.store(false);
     firmwarePage->connected.store(false);
     controlPanel->deviceConnected.store(false);
-    statusTextLabel->setText(tr("未连接"));
-    legacyframe::setStatusDot(statusIconLabel, false);
-    for (QLabel* label : statusValueLabels) {
-        label->setText(tr("未连接"));
-        label->setStyleSheet(QStringLiteral("color: red; font-size: 12px;"));
-    }
-    if (connectSwitch->isConnected())
-        connectSwitch->switchOff(true);
+    legacyframe::showLinkDown(connection, statusValueLabels, staticMetaObject.className());
 }
 
 void KeystoneInterfanceWidget::manufacturerInformationClicked(QStringList list)
@@ -203,11 +180,8 @@ void KeystoneInterfanceWidget::manufacturerInformationClicked(QStringList list)
     // freedom, fault code "0", serial number; a shorter list fills only the
     // rows it reaches.
     legacyframe::showManufacturerInformation(statusValueLabels, list);
-    if (statusValueLabels.size() == 7) {
-        firmwarePage->softwareVersion = statusValueLabels.at(1)->text();
-        firmwarePage->hardwareVersion = statusValueLabels.at(2)->text();
-        firmwarePage->serialNumber = statusValueLabels.at(6)->text();
-    }
+    legacyframe::readVersionRows(statusValueLabels, firmwarePage->softwareVersion, firmwarePage->hardwareVersion,
+                                 firmwarePage->serialNumber);
 }
 
 void KeystoneInterfanceWidget::onOtaResponseStatus(int status)
@@ -222,21 +196,12 @@ void KeystoneInterfanceWidget::onCurrentJointClicked(int index)
 
 void KeystoneInterfanceWidget::onSendPosition(int index, int pos)
 {
-    QByteArray payload;
-    payload.append(char(pos & 0xFF));
-    payload.append(char((pos >> 8) & 0xFF));
-    emit sigSend(FrameData{19, uint8_t(index), 1, payload});
+    emit sigSend(FrameData{19, uint8_t(index), 1, legacyframe::positionPayload(pos)});
 }
 
 void KeystoneInterfanceWidget::onSendAllPosition(std::vector<uint16_t> pos)
 {
-    QByteArray payload;
-    payload.reserve(int(pos.size() * 2));
-    for (uint16_t p : pos) {
-        payload.append(char(p & 0xFF));
-        payload.append(char(p >> 8));
-    }
-    emit sigSend(FrameData{19, 0, 1, payload});
+    emit sigSend(FrameData{19, 0, 1, legacyframe::positionsPayload(pos)});
 }
 
 void KeystoneInterfanceWidget::sendOtaUpdateRequetClicked(FrameData fd)

@@ -3,6 +3,8 @@
 #include "legacy/windows/controls/SliderConnectWidget.h"
 
 #include <QButtonGroup>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -367,6 +369,75 @@ void showManufacturerInformation(const QList<QLabel*>& rows, const QStringList& 
         rows.at(i)->setText(text);
         rows.at(i)->setStyleSheet(QStringLiteral("color: green; font-size: 12px;"));
     }
+}
+
+HandSidePanel createHandSidePanel(const WindowSkeleton& frame, const char* context,
+                                  const QList<QPair<QString, QWidget*>>& selectorRows, const QString& hostVersion)
+{
+    const auto tr = [context](const char* text) { return QCoreApplication::translate(context, text); };
+    HandSidePanel panel;
+    panel.connection = createConnectionGroup(frame.sidePanel, tr("设备连接"), selectorRows, tr("连接状态:"),
+                                             tr("未连接"));
+    panel.status = createStatusGroup(frame.sidePanel, tr("设备操作与状态"),
+                                     {{tr("设备型号"), tr("未连接")},
+                                      {tr("上位机版本"), hostVersion},
+                                      {tr("固件版本"), tr("未连接")},
+                                      {tr("硬件版本"), tr("未连接")},
+                                      {tr("供电电压"), tr("未连接")},
+                                      {tr("自由度"), tr("未连接")},
+                                      {tr("故障码"), tr("未连接")}},
+                                     1, tr("序列号"), tr("未连接"), false);
+    frame.sideLayout->addWidget(panel.connection.box, 1);
+    frame.sideLayout->addWidget(panel.status.box, 2);
+    frame.row->addWidget(frame.sidePanel);
+    return panel;
+}
+
+void showLinkUp(const ConnectionGroup& connection, const char* context)
+{
+    setStatusDot(connection.statusIcon, true);
+    connection.statusText->setText(QCoreApplication::translate(context, "已连接"));
+}
+
+void showLinkDown(const ConnectionGroup& connection, const QList<QLabel*>& rows, const char* context)
+{
+    const QString disconnected = QCoreApplication::translate(context, "未连接");
+    connection.statusText->setText(disconnected);
+    setStatusDot(connection.statusIcon, false);
+    for (QLabel* label : rows) {
+        label->setText(disconnected);
+        label->setStyleSheet(QStringLiteral("color: red; font-size: 12px;"));
+    }
+    if (connection.connectSwitch->isConnected())
+        connection.connectSwitch->switchOff(true);
+}
+
+void readVersionRows(const QList<QLabel*>& rows, QString& firmware, QString& hardware, QString& serial)
+{
+    if (rows.size() != 7)
+        return;
+    firmware = rows.at(1)->text();
+    hardware = rows.at(2)->text();
+    serial = rows.at(6)->text();
+}
+
+QByteArray positionPayload(int position)
+{
+    QByteArray payload;
+    payload.append(char(position & 0xFF));
+    payload.append(char((position >> 8) & 0xFF));
+    return payload;
+}
+
+QByteArray positionsPayload(const std::vector<uint16_t>& positions)
+{
+    QByteArray payload;
+    payload.reserve(int(positions.size() * 2));
+    for (uint16_t p : positions) {
+        payload.append(char(p & 0xFF));
+        payload.append(char(p >> 8));
+    }
+    return payload;
 }
 
 } // namespace legacyframe

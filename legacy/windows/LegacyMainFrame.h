@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <vector>
+
 class ModernComboBox;
+class QByteArray;
 class QHBoxLayout;
 class QVBoxLayout;
 class QAbstractButton;
@@ -118,5 +122,32 @@ QString operationButtonStyle();
 // version, supply voltage, degrees of freedom); a shorter list fills only
 // the rows it reaches.
 void showManufacturerInformation(const QList<QLabel*>& rows, const QStringList& list);
+
+// The side panel of the hand windows: the "设备连接" group with the given
+// selector rows and the connection status row, then the status group
+// (model, host version, firmware and hardware versions, supply voltage,
+// degrees of freedom, fault code, serial number; no operation buttons),
+// placed in the skeleton's side panel and the panel in its row. The texts
+// are translated in the calling window's context.
+struct HandSidePanel {
+    ConnectionGroup connection;
+    StatusGroup status;
+};
+HandSidePanel createHandSidePanel(const WindowSkeleton& frame, const char* context,
+                                  const QList<QPair<QString, QWidget*>>& selectorRows, const QString& hostVersion);
+// The connection status row of a hand window for a live link.
+void showLinkUp(const ConnectionGroup& connection, const char* context);
+// The hand window after its link went down: the connection status row, every
+// status row back to "未连接" in red, and the switch off (without a new
+// request of its own).
+void showLinkDown(const ConnectionGroup& connection, const QList<QLabel*>& rows, const char* context);
+// The firmware version, hardware version and serial number of the seven
+// status rows; nothing is written while the rows are not all there.
+void readVersionRows(const QList<QLabel*>& rows, QString& firmware, QString& hardware, QString& serial);
+
+// Joint targets as the hands take them: each position as two bytes, low
+// byte first.
+QByteArray positionPayload(int position);
+QByteArray positionsPayload(const std::vector<uint16_t>& positions);
 
 } // namespace legacyframe

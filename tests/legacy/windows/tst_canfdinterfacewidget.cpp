@@ -19,7 +19,10 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QGroupBox>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -78,6 +81,18 @@ QStringList texts(const QList<QLabel*>& labels)
     return out;
 }
 
+// The side panel's texts as the English translation shows them: the group
+// titles, the row names and every value label.
+QStringList sidePanelTexts(QWidget* panel)
+{
+    QStringList out;
+    for (QGroupBox* box : panel->findChildren<QGroupBox*>())
+        out << box->title();
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        out << l->text();
+    return out;
+}
+
 void clickSwitch(SliderConnectWidget* s, bool on)
 {
     const QPoint at(on ? s->width() - 2 : 2, s->height() / 2);
@@ -100,6 +115,7 @@ private slots:
     void pressurePageRequestsAndReduces();
     void openAndStartFailures_data();
     void openAndStartFailures();
+    void sidePanelInEnglish();
     void resetPairReconnectsOnce();
     void jointCommandsOnTheWire();
     void manufacturerRows_data();
@@ -324,6 +340,32 @@ void tst_CanFdInterfaceWidget::openAndStartFailures()
     clickSwitch(w->connectSwitch, true);
     QVERIFY(w->isConnected());
     QTRY_VERIFY(heads().contains("1,0,0"));
+}
+
+void tst_CanFdInterfaceWidget::sidePanelInEnglish()
+{
+    // The side panel is built, lit and cleared by shared code that must
+    // still read its texts in this window's own translation context.
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    CanFdInterfaceWidget* w = open(1);
+    const QStringList shown = sidePanelTexts(w->sidePanel);
+    for (const char* text : {"Device Connection", "CANFD Index:", "Connection Status:", "Device Operations and Status",
+                             "Host Software Version", "Supply Voltage", "Degrees of Freedom", "Serial Number"})
+        QVERIFY2(shown.contains(QLatin1String(text)), text);
+    QCOMPARE(texts(w->statusValueLabels), QStringList(7, "Disconnected"));
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Disconnected"));
+
+    connectWindow();
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Connected"));
+    QTRY_VERIFY(w->statusValueLabels.at(0)->text() != QStringLiteral("Disconnected"));
+    clickSwitch(w->connectSwitch, false);
+    QVERIFY(!w->isConnected());
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Disconnected"));
+    QCOMPARE(texts(w->statusValueLabels), QStringList(7, "Disconnected"));
+    QVERIFY(w->statusValueLabels.at(0)->styleSheet().contains("red"));
 }
 
 void tst_CanFdInterfaceWidget::resetPairReconnectsOnce()

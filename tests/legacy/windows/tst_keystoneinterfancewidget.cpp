@@ -19,7 +19,10 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QGroupBox>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -48,6 +51,18 @@ QStringList texts(const QList<QLabel*>& labels)
     return out;
 }
 
+// The side panel's texts as the English translation shows them: the group
+// titles, the row names and every value label.
+QStringList sidePanelTexts(QWidget* panel)
+{
+    QStringList out;
+    for (QGroupBox* box : panel->findChildren<QGroupBox*>())
+        out << box->title();
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        out << l->text();
+    return out;
+}
+
 void clickSwitch(SliderConnectWidget* s, bool on)
 {
     QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(on ? s->width() - 2 : 2, s->height() / 2));
@@ -68,6 +83,7 @@ private slots:
     void openFailureSlidesBack();
     void jointCommandsOnTheWire();
     void switchOffClosesAndStopsTester();
+    void sidePanelInEnglish();
     void manufacturerRows_data();
     void manufacturerRows();
     void resetReconnections();
@@ -285,6 +301,34 @@ void tst_KeystoneInterfanceWidget::switchOffClosesAndStopsTester()
     w->onSendPosition(1, 5);
     QTest::qWait(300);
     QCOMPARE(heads().size(), 2); // the closed port drops it
+}
+
+void tst_KeystoneInterfanceWidget::sidePanelInEnglish()
+{
+    // The side panel is built, lit and cleared by shared code that must
+    // still read its texts in this window's own translation context.
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    const QStringList shown = sidePanelTexts(w->sidePanel);
+    for (const char* text : {"Device Connection", "Port:", "Baud Rate:", "Connection Status:",
+                             "Device Operations and Status", "Host Software Version", "Supply Voltage",
+                             "Degrees of Freedom", "Serial Number"})
+        QVERIFY2(shown.contains(QLatin1String(text)), text);
+    QCOMPARE(texts(w->statusValueLabels), QStringList(7, "Disconnected"));
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Disconnected"));
+
+    connectWindow();
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Connected"));
+    QTRY_COMPARE(w->statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
+    clickSwitch(w->connectSwitch, false);
+    QVERIFY(!w->isConnected());
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Disconnected"));
+    QCOMPARE(texts(w->statusValueLabels), QStringList(7, "Disconnected"));
+    QVERIFY(w->statusValueLabels.at(0)->styleSheet().contains("red"));
 }
 
 void tst_KeystoneInterfanceWidget::manufacturerRows_data()
