@@ -119,16 +119,11 @@ void KeyStoneOta::showMessage(bool error, const QString& title, const QString& t
 
 void KeyStoneOta::onOtaUpdate()
 {
-    if (!connected) {
-        onOtaUpdateLog(tr("设备未连接"));
+    const QByteArray image = otapage::imageForUpdate(
+        connected, firmwareFile, [this] { return chooseFirmwareFile(); },
+        [this](const QString& line) { onOtaUpdateLog(line); }, staticMetaObject.className());
+    if (image.isEmpty())
         return;
-    }
-    QString failure;
-    const QByteArray image = otapage::readFirmwareImage(firmwareFile, chooseFirmwareFile(), &failure);
-    if (image.isEmpty()) {
-        onOtaUpdateLog(failure);
-        return;
-    }
     otaStatus = -1;
     otaReplied = false;
     log_->clear();
@@ -139,11 +134,8 @@ void KeyStoneOta::onOtaUpdate()
 void KeyStoneOta::onRecvLog()
 {
     const QString text = log_->toPlainText();
-    const QString fileName = chooseLogFile();
-    if (fileName.isEmpty())
-        return;
-    if (otapage::saveLog(fileName, text))
-        showMessage(false, tr("成功"), tr("文件保存成功！"));
-    else
-        showMessage(true, tr("错误"), tr("无法保存文件！"));
+    otapage::saveLogAs(
+        text, chooseLogFile(),
+        [this](bool error, const QString& title, const QString& message) { showMessage(error, title, message); },
+        staticMetaObject.className());
 }

@@ -87,4 +87,30 @@ QByteArray readFirmwareImage(QFile& file, const QString& fileName, QString* fail
     return image;
 }
 
+QByteArray imageForUpdate(bool connected, QFile& file, const std::function<QString()>& chooseFile,
+                          const std::function<void(const QString&)>& log, const char* context)
+{
+    if (!connected) {
+        log(QCoreApplication::translate(context, "设备未连接"));
+        return {};
+    }
+    QString failure;
+    const QByteArray image = readFirmwareImage(file, chooseFile(), &failure);
+    if (image.isEmpty())
+        log(failure);
+    return image;
+}
+
+void saveLogAs(const QString& text, const QString& fileName,
+               const std::function<void(bool error, const QString& title, const QString& text)>& show,
+               const char* context)
+{
+    if (fileName.isEmpty())
+        return;
+    if (saveLog(fileName, text))
+        show(false, QCoreApplication::translate(context, "成功"), QCoreApplication::translate(context, "文件保存成功！"));
+    else
+        show(true, QCoreApplication::translate(context, "错误"), QCoreApplication::translate(context, "无法保存文件！"));
+}
+
 } // namespace otapage

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QFile;
 class QTextEdit;
 class QWidget;
@@ -29,5 +31,16 @@ void showMessage(QWidget* parent, bool error, const QString& title, const QStrin
 // result comes with the log line that says why (no file chosen, unreadable,
 // empty).
 QByteArray readFirmwareImage(QFile& file, const QString& fileName, QString* failure);
+
+// The firmware image for a new update: empty, with the reason logged, when
+// the device is not connected (the file is then not asked for) or the image
+// cannot be read. The log line is translated in the page's `context`.
+QByteArray imageForUpdate(bool connected, QFile& file, const std::function<QString()>& chooseFile,
+                          const std::function<void(const QString&)>& log, const char* context);
+// Saves the log text into the file the user chose (nothing when none was
+// chosen) and tells how it went through `show`, in the page's `context`.
+void saveLogAs(const QString& text, const QString& fileName,
+               const std::function<void(bool error, const QString& title, const QString& text)>& show,
+               const char* context);
 
 } // namespace otapage

@@ -161,16 +161,11 @@ void UsbOtaUpdate::showMessage(bool error, const QString& title, const QString& 
 
 void UsbOtaUpdate::on_pb_start_update_clicked()
 {
-    if (!connected) {
-        showOtaUpdateLogClicket(tr("设备未连接"));
+    const QByteArray image = otapage::imageForUpdate(
+        connected, firmwareFile, [this] { return chooseFirmwareFile(); },
+        [this](const QString& line) { showOtaUpdateLogClicket(line); }, staticMetaObject.className());
+    if (image.isEmpty())
         return;
-    }
-    QString failure;
-    const QByteArray image = otapage::readFirmwareImage(firmwareFile, chooseFirmwareFile(), &failure);
-    if (image.isEmpty()) {
-        showOtaUpdateLogClicket(failure);
-        return;
-    }
     ui->textEdit->clear();
     ui->pb_start_update->setEnabled(false);
     transfer_.start(image);
@@ -179,11 +174,8 @@ void UsbOtaUpdate::on_pb_start_update_clicked()
 void UsbOtaUpdate::on_pb_update_log_clicked()
 {
     const QString text = ui->textEdit->toPlainText();
-    const QString fileName = chooseLogFile();
-    if (fileName.isEmpty())
-        return;
-    if (otapage::saveLog(fileName, text))
-        showMessage(false, tr("成功"), tr("文件保存成功！"));
-    else
-        showMessage(true, tr("错误"), tr("无法保存文件！"));
+    otapage::saveLogAs(
+        text, chooseLogFile(),
+        [this](bool error, const QString& title, const QString& message) { showMessage(error, title, message); },
+        staticMetaObject.className());
 }

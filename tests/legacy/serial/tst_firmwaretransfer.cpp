@@ -13,8 +13,10 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -124,6 +126,55 @@ QByteArray padded(const QByteArray& image)
     QByteArray p = image;
     p.append(QByteArray((2048 - image.size() % 2048) % 2048, char(0xFF)));
     return p;
+}
+
+// One update page's start refusals and saved log, in English so that every
+// line shows it was translated in the page's own context; nothing may leave
+// the page on a refused start.
+template <class Page>
+void checkRefusalsAndSavedLog(TestPage<Page>& page, void (Page::*start)(), void (Page::*saveLog)(), QTextEdit* log,
+                              QPushButton* startButton, QSignalSpy& sent)
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    QTemporaryDir dir;
+    QFile empty(dir.filePath(QStringLiteral("empty.bin")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    page.connected = false;
+    page.firmware = empty.fileName();
+    (page.*start)();
+    QVERIFY2(log->toPlainText().endsWith(QStringLiteral(" Device not connected")), qPrintable(log->toPlainText()));
+    page.connected = true;
+    const QList<QPair<QString, QString>> refusals = {{QString(), QStringLiteral(" No firmware file selected")},
+                                                     {dir.filePath(QStringLiteral("missing.bin")),
+                                                      QStringLiteral(" Failed to open file")},
+                                                     {empty.fileName(), QStringLiteral(" File is empty")}};
+    for (const auto& refusal : refusals) {
+        page.firmware = refusal.first;
+        (page.*start)();
+        QVERIFY2(log->toPlainText().endsWith(refusal.second), qPrintable(log->toPlainText()));
+    }
+    QVERIFY(startButton->isEnabled());
+    QCOMPARE(log->toPlainText().count(QLatin1Char('\n')), 3);
+    QVERIFY(!page.transfer().isRunning());
+    QCOMPARE(sent.count(), 0);
+
+    page.logFile.clear();
+    (page.*saveLog)();
+    QVERIFY(page.messages.isEmpty());
+    page.logFile = dir.filePath(QStringLiteral("log.txt"));
+    (page.*saveLog)();
+    QFile saved(page.logFile);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), log->toPlainText());
+    QCOMPARE(page.messages, QStringList{QStringLiteral("I:Success/File saved successfully!")});
+    page.logFile = dir.filePath(QStringLiteral("missing/log.txt"));
+    (page.*saveLog)();
+    QCOMPARE(page.messages.last(), QStringLiteral("E:Error/Cannot save file!"));
 }
 
 } // namespace
@@ -296,6 +347,21 @@ private slots:
         owner.page->logFile = owner.dir.filePath(QStringLiteral("missing/log.txt"));
         owner.page->on_pb_update_log_clicked();
         QCOMPARE(owner.page->messages.last(), QStringLiteral("E:错误/无法保存文件！"));
+    }
+
+    void refusalsAndSavedLogOnBothPages()
+    {
+        {
+            TestPage<UsbOtaUpdate> page;
+            QSignalSpy sent(&page, &UsbOtaUpdate::sendOtaRequet);
+            checkRefusalsAndSavedLog<UsbOtaUpdate>(page, &UsbOtaUpdate::on_pb_start_update_clicked,
+                                                         &UsbOtaUpdate::on_pb_update_log_clicked,
+                                                         page.form()->textEdit, page.form()->pb_start_update, sent);
+        }
+        TestPage<KeyStoneOta> page;
+        QSignalSpy sent(&page, &KeyStoneOta::sendRequestData);
+        checkRefusalsAndSavedLog<KeyStoneOta>(page, &KeyStoneOta::onOtaUpdate, &KeyStoneOta::onRecvLog,
+                                                    page.logView(), page.startButton(), sent);
     }
 
     // The owner closes the page while a transfer runs: the page stops and
