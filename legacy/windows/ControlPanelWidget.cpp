@@ -3,6 +3,7 @@
 
 #include "legacy/common/LegacyDialogs.h"
 #include "legacy/pressure/IconItemDelegate.h"
+#include "legacy/windows/ActionTesterControls.h"
 #include "legacy/windows/TesterAction.h"
 
 #include <QCheckBox>
@@ -515,24 +516,14 @@ void ControlPanelWidget::startTester()
 {
     if (tester.isRunning())
         return;
-    ActionCycleTester::Plan plan;
-    pauses.clear();
-    for (int i = 0; i < stepLists.size(); ++i) {
-        const QString name = stepLists.at(i)->currentText();
-        if (name == QLatin1String("None"))
-            continue;
-        const auto it = actionCopy.find(name);
-        plan.steps.push_back(it != actionCopy.end() ? it->second : std::vector<uint16_t>());
-        const int pause = pauseFields.at(i)->text().toInt();
-        pauses << (pause >= 200 ? pause : 1000);
-    }
+    ActionCycleTester::Plan plan = actiontester::planFromSteps(stepLists, pauseFields, actionCopy);
+    pauses = plan.pauses;
     if (plan.steps.empty()) {
         addLogMessage(tr("开始失败：没有选择任何动作"));
         return;
     }
     const int repeat = repeatField->text().trimmed().toInt();
     repeatCount = repeat <= 0 ? 1 : repeat;
-    plan.pauses = pauses;
     plan.repeatCount = repeatCount;
 
     ActionCycleTester::Hooks hooks;
@@ -546,26 +537,14 @@ void ControlPanelWidget::startTester()
         else
             emit sendLogSignal(tr("执行次数已完成"));
     };
-    hooks.stopped = [this] {
-        emit sendLogSignal(tr("测试停止"));
-        // The caption belongs to the UI thread, also when the run ends itself.
-        QMetaObject::invokeMethod(this, [this] {
-            if (!tester.isRunning())
-                startButton->setText(tr("开始"));
-        }, Qt::QueuedConnection);
-    };
-    tester.start(std::move(plan), std::move(hooks));
-    startButton->setText(tr("停止"));
-    addLogMessage(tr("动作开始执行..."));
+    hooks.stopped = [this] { emit sendLogSignal(tr("测试停止")); };
+    actiontester::startRun(tester, std::move(plan), std::move(hooks), startButton,
+                           [this](const QString& line) { addLogMessage(line); }, staticMetaObject.className());
 }
 
 void ControlPanelWidget::onresetLog()
 {
-    const QString path = LegacyDialogs::getSaveFileName(this, tr("保存日志文件"), QString(),
-                                                        tr("Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty() || !legacylog::save(path, logView->toPlainText()))
-        return;
-    LegacyDialogs::information(this, tr("提示"), tr("日志保存成功"));
+    actiontester::saveLog(this, logView, staticMetaObject.className());
 }
 
 void ControlPanelWidget::onTestLog()

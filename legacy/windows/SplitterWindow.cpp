@@ -4,6 +4,7 @@
 #include "legacy/common/LegacyDialogs.h"
 #include "legacy/pressure/IconItemDelegate.h"
 #include "legacy/serial/plot/RealPlot.h"
+#include "legacy/windows/ActionTesterControls.h"
 #include "legacy/windows/TesterAction.h"
 #include "legacy/windows/controls/ScaledPictureLabel.h"
 #include "legacy/windows/controls/OverlayNavBar.h"
@@ -518,11 +519,7 @@ void SplitterWindow::onExportConfig()
 
 void SplitterWindow::onresetLog()
 {
-    const QString path = LegacyDialogs::getSaveFileName(this, tr("保存日志文件"), QString(),
-                                                        tr("Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty() || !legacylog::save(path, logView->toPlainText()))
-        return;
-    LegacyDialogs::information(this, tr("提示"), tr("日志保存成功"));
+    actiontester::saveLog(this, logView, staticMetaObject.className());
 }
 
 void SplitterWindow::onTestLog()
@@ -565,17 +562,9 @@ void SplitterWindow::startTester()
     if (tester.isRunning())
         return;
     ActionCycleTester::Plan plan;
-    for (int i = 0; i < stepLists.size(); ++i) {
-        const QString name = stepLists.at(i)->currentText();
-        if (name == QLatin1String("None"))
-            continue;
-        {
-            std::lock_guard<std::mutex> lock(actionCopyLock);
-            const auto it = actionCopy.find(name);
-            plan.steps.push_back(it != actionCopy.end() ? it->second : std::vector<uint16_t>());
-        }
-        const int interval = intervalFields.at(i)->text().toInt();
-        plan.pauses << (interval < 200 ? 1000 : interval);
+    {
+        std::lock_guard<std::mutex> lock(actionCopyLock);
+        plan = actiontester::planFromSteps(stepLists, intervalFields, actionCopy);
     }
     if (plan.steps.empty()) {
         addLogMessage(tr("没有选择动作"));
@@ -594,14 +583,6 @@ void SplitterWindow::startTester()
         else
             emit sendLogSignal(tr("执行次数已完成"));
     };
-    hooks.stopped = [this] {
-        // The caption belongs to the UI thread, also when the run ends itself.
-        QMetaObject::invokeMethod(this, [this] {
-            if (!tester.isRunning())
-                startButton->setText(tr("开始"));
-        }, Qt::QueuedConnection);
-    };
-    tester.start(std::move(plan), std::move(hooks));
-    startButton->setText(tr("停止"));
-    addLogMessage(tr("动作开始执行..."));
+    actiontester::startRun(tester, std::move(plan), std::move(hooks), startButton,
+                           [this](const QString& line) { addLogMessage(line); }, staticMetaObject.className());
 }

@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTranslator>
 
 using Positions = std::vector<uint16_t>;
 Q_DECLARE_METATYPE(Positions)
@@ -63,6 +65,8 @@ private slots:
     void startRefusals();
     void restartRightAfterStopNeverOverlaps();
     void destroyedDuringRun();
+    void saveAndClearLog();
+    void testerTextsInEnglish();
 
 private:
     void loadActions(ControlPanelWidget& panel, const QByteArray& json);
@@ -387,6 +391,54 @@ void tst_ControlPanelWidget::destroyedDuringRun()
     panel.reset(); // stops and joins the run in its pause
     QVERIFY(timer.elapsed() < 4000);
     QCoreApplication::processEvents();
+}
+
+void tst_ControlPanelWidget::saveAndClearLog()
+{
+    ControlPanelWidget panel(1);
+    const QString path = dir->filePath("log.txt");
+    dialogs->fileAnswers.enqueue(path);
+    panel.onresetLog();
+    QCOMPARE(dialogs->fileQuestions.at(0).caption, QStringLiteral("保存日志文件"));
+    QCOMPARE(dialogs->fileQuestions.at(0).filter, QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    QCOMPARE(dialogs->messageLines(), QStringList{"提示|日志保存成功"});
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), panel.logView->toPlainText());
+
+    dialogs->fileAnswers.enqueue(dir->filePath("missing/folder/log.txt"));
+    panel.onresetLog();
+    dialogs->fileAnswers.enqueue(QString()); // cancelled
+    panel.onresetLog();
+    QCOMPARE(dialogs->messages.size(), 1); // nothing more shown
+    panel.onTestLog();
+    QVERIFY(panel.logView->toPlainText().isEmpty());
+}
+
+void tst_ControlPanelWidget::testerTextsInEnglish()
+{
+    // The start button, the run's log lines and the log's save come from
+    // shared code that must still translate in this panel's own context.
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    ControlPanelWidget panel(1);
+    loadActions(panel, R"([{"name":"a","pos_axis_1":1}])");
+    panel.stepLists.at(0)->setCurrentText("a");
+    panel.endlessBox->setChecked(true);
+    panel.deviceConnected = true;
+    panel.onStartTester();
+    QCOMPARE(panel.startButton->text(), QStringLiteral("Stop"));
+    QCOMPARE(logCount(panel, "Action execution started..."), 1);
+    panel.onStartTester();
+    QTRY_COMPARE(panel.startButton->text(), QStringLiteral("Start"));
+    QCOMPARE(logCount(panel, "Test Stopped"), 1);
+
+    dialogs->fileAnswers.enqueue(dir->filePath("log.txt"));
+    panel.onresetLog();
+    QCOMPARE(dialogs->fileQuestions.last().caption, QStringLiteral("Save Log File"));
+    QCOMPARE(dialogs->messageLines().last(), QStringLiteral("Notice|Log saved successfully"));
 }
 
 QTEST_MAIN(tst_ControlPanelWidget)

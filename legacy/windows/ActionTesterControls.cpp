@@ -1,0 +1,59 @@
+#include "legacy/windows/ActionTesterControls.h"
+
+#include "legacy/common/LegacyDialogs.h"
+#include "legacy/windows/LegacyLogText.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace actiontester {
+
+ActionCycleTester::Plan planFromSteps(const QList<QComboBox*>& stepLists, const QList<QLineEdit*>& pauseFields,
+                                      const std::map<QString, std::vector<uint16_t>>& actions)
+{
+    ActionCycleTester::Plan plan;
+    for (int i = 0; i < stepLists.size(); ++i) {
+        const QString name = stepLists.at(i)->currentText();
+        if (name == QLatin1String("None"))
+            continue;
+        const auto it = actions.find(name);
+        plan.steps.push_back(it != actions.end() ? it->second : std::vector<uint16_t>());
+        const int pause = pauseFields.at(i)->text().toInt();
+        plan.pauses << (pause >= 200 ? pause : 1000);
+    }
+    return plan;
+}
+
+void startRun(ActionCycleTester& tester, ActionCycleTester::Plan plan, ActionCycleTester::Hooks hooks,
+              QPushButton* startButton, const std::function<void(const QString&)>& log, const char* context)
+{
+    hooks.stopped = [own = std::move(hooks.stopped), &tester, startButton, context] {
+        if (own)
+            own();
+        // The caption belongs to the UI thread, also when the run ends itself.
+        QMetaObject::invokeMethod(startButton, [&tester, startButton, context] {
+            if (!tester.isRunning())
+                startButton->setText(QCoreApplication::translate(context, "开始"));
+        }, Qt::QueuedConnection);
+    };
+    tester.start(std::move(plan), std::move(hooks));
+    startButton->setText(QCoreApplication::translate(context, "停止"));
+    log(QCoreApplication::translate(context, "动作开始执行..."));
+}
+
+void saveLog(QWidget* parent, const QTextEdit* logView, const char* context)
+{
+    const QString path = LegacyDialogs::getSaveFileName(parent, QCoreApplication::translate(context, "保存日志文件"),
+                                                        QString(),
+                                                        QCoreApplication::translate(context,
+                                                                                    "Text Files (*.txt);;All Files (*)"));
+    if (path.isEmpty() || !legacylog::save(path, logView->toPlainText()))
+        return;
+    LegacyDialogs::information(parent, QCoreApplication::translate(context, "提示"),
+                               QCoreApplication::translate(context, "日志保存成功"));
+}
+
+} // namespace actiontester

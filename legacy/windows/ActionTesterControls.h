@@ -1,0 +1,42 @@
+#pragma once
+
+#include "legacy/windows/ActionCycleTester.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class QWidget;
+
+// The controls the action panels' cyclic testers share: the plan read from
+// the step lists, the run's start and its button, and the log's save. Texts
+// are translated in the calling panel's context.
+namespace actiontester {
+
+// One step per list whose choice is not "None": the chosen action's
+// positions (none when the name is no longer stored) and the pause of the
+// field beside it, in ms (under 200, or no number, counts as 1000).
+ActionCycleTester::Plan planFromSteps(const QList<QComboBox*>& stepLists, const QList<QLineEdit*>& pauseFields,
+                                      const std::map<QString, std::vector<uint16_t>>& actions);
+
+// Starts the run and shows it: the button reads "停止", and the log says
+// "动作开始执行...". Every stop runs the hooks' own `stopped`, then gives the
+// button back its "开始" on the UI thread once no run is active.
+void startRun(ActionCycleTester& tester, ActionCycleTester::Plan plan, ActionCycleTester::Hooks hooks,
+              QPushButton* startButton, const std::function<void(const QString&)>& log, const char* context);
+
+// Asks where to save the log ("保存日志文件", text files) and saves the
+// view's text as it is once the dialog has closed, confirming with
+// "日志保存成功"; nothing is shown when no file was chosen or it cannot be
+// written.
+void saveLog(QWidget* parent, const QTextEdit* logView, const char* context);
+
+} // namespace actiontester
