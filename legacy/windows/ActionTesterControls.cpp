@@ -1,15 +1,43 @@
 #include "legacy/windows/ActionTesterControls.h"
 
 #include "legacy/common/LegacyDialogs.h"
+#include "legacy/pressure/IconItemDelegate.h"
 #include "legacy/windows/LegacyLogText.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
 
 namespace actiontester {
+
+QLabel* styledLabel(const QString& text, const char* style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QString::fromLatin1(style));
+    return label;
+}
+
+QComboBox* actionCombo(int width, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setFixedWidth(width);
+    combo->setMinimumHeight(34);
+    combo->setItemDelegate(new IconItemDelegate(combo));
+    return combo;
+}
+
+void fillActionLists(const QList<QComboBox*>& lists, const std::map<QString, std::vector<uint16_t>>& actions)
+{
+    for (QComboBox* list : lists) {
+        list->clear();
+        list->addItem(QStringLiteral("None"));
+        for (const auto& entry : actions)
+            list->addItem(entry.first);
+    }
+}
 
 ActionCycleTester::Plan planFromSteps(const QList<QComboBox*>& stepLists, const QList<QLineEdit*>& pauseFields,
                                       const std::map<QString, std::vector<uint16_t>>& actions)

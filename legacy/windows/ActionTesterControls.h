@@ -11,15 +11,25 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
 class QWidget;
 
-// The controls the action panels' cyclic testers share: the plan read from
-// the step lists, the run's start and its button, and the log's save. Texts
-// are translated in the calling panel's context.
+// The controls the action panels share: their labels and action lists, and
+// for their cyclic testers the plan read from the step lists, the run's start
+// and its button, and the log's save. Texts are translated in the calling
+// panel's context.
 namespace actiontester {
+
+// A label with its own style sheet.
+QLabel* styledLabel(const QString& text, const char* style, QWidget* parent);
+// An action list: fixed width, 34 pixels high at least, its entries drawn
+// with their icons.
+QComboBox* actionCombo(int width, QWidget* parent);
+// Each list anew: "None", then the stored actions' names in order.
+void fillActionLists(const QList<QComboBox*>& lists, const std::map<QString, std::vector<uint16_t>>& actions);
 
 // One step per list whose choice is not "None": the chosen action's
 // positions (none when the name is no longer stored) and the pause of the

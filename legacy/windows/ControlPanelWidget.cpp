@@ -2,7 +2,6 @@
 #include "legacy/windows/LegacyLogText.h"
 
 #include "legacy/common/LegacyDialogs.h"
-#include "legacy/pressure/IconItemDelegate.h"
 #include "legacy/windows/ActionTesterControls.h"
 #include "legacy/windows/TesterAction.h"
 
@@ -77,21 +76,7 @@ QCheckBox::indicator:unchecked { border: 2px solid #555555; border-radius: 3px; 
 QCheckBox::indicator:checked { border: 2px solid #007acc; border-radius: 3px; background-color: #007acc; }
 )";
 
-QComboBox* iconCombo(int width, QWidget* parent)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setFixedWidth(width);
-    combo->setMinimumHeight(34);
-    combo->setItemDelegate(new IconItemDelegate(combo));
-    return combo;
-}
-
-QLabel* styledLabel(const QString& text, const char* style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QString::fromLatin1(style));
-    return label;
-}
+using actiontester::styledLabel;
 
 } // namespace
 
@@ -112,7 +97,7 @@ ControlPanelWidget::ControlPanelWidget(int jointCount, QWidget* parent)
     loadButton->setFixedWidth(180);
     auto* spacer = new QLabel(this);
     spacer->setFixedWidth(80);
-    actionList = iconCombo(200, this);
+    actionList = actiontester::actionCombo(200, this);
     actionList->addItem(tr("动作列表"));
     if (auto* model = qobject_cast<QStandardItemModel*>(actionList->model()))
         model->item(0)->setEnabled(false);
@@ -285,7 +270,7 @@ QWidget* ControlPanelWidget::buildSettingsPage()
         for (int k = 0; k < 2; ++k) {
             const int step = row * 2 + k + 1;
             auto* label = styledLabel(tr("动作%1").arg(step), "font-weight: bold; color: #e0e0e0; min-width: 40px;", page);
-            QComboBox* list = iconCombo(100, page);
+            QComboBox* list = actiontester::actionCombo(100, page);
             list->addItem(QStringLiteral("None"));
             auto* pause = new QLineEdit(QStringLiteral("1000"), page);
             pause->setMaxLength(6);
@@ -427,12 +412,7 @@ void ControlPanelWidget::refreshLists()
     }
     QList<QComboBox*> lists = stepLists;
     lists.prepend(actionList);
-    for (QComboBox* list : lists) {
-        list->clear();
-        list->addItem(QStringLiteral("None"));
-        for (const auto& entry : actionCopy)
-            list->addItem(entry.first);
-    }
+    actiontester::fillActionLists(lists, actionCopy);
 }
 
 void ControlPanelWidget::loadFileBtnClicked()

@@ -2,7 +2,6 @@
 #include "legacy/windows/LegacyLogText.h"
 
 #include "legacy/common/LegacyDialogs.h"
-#include "legacy/pressure/IconItemDelegate.h"
 #include "legacy/serial/plot/RealPlot.h"
 #include "legacy/windows/ActionTesterControls.h"
 #include "legacy/windows/TesterAction.h"
@@ -15,7 +14,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,21 +70,7 @@ QPushButton[objectName^="loadButton"] { background-color: #0d7b0d; }
 QPushButton[objectName^="loadButton"]:hover { background-color: #0f9c0f; }
 )";
 
-QLabel* styledLabel(const QString& text, const char* style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QString::fromLatin1(style));
-    return label;
-}
-
-QComboBox* stepCombo(int width, QWidget* parent)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setItemDelegate(new IconItemDelegate(combo));
-    combo->setFixedWidth(width);
-    combo->setMinimumHeight(34);
-    return combo;
-}
+using actiontester::styledLabel;
 
 // Decimal text as an unsigned 16-bit value: 0 when it is not a number,
 // otherwise its low 16 bits (so "-1" becomes 65535).
@@ -206,7 +190,7 @@ QWidget* SplitterWindow::buildConfigPage()
     nameField->setMaxLength(9);
     top->addWidget(nameField);
     top->addWidget(styledLabel(tr("选择配置:"), labelStyle, page));
-    configList = stepCombo(120, page);
+    configList = actiontester::actionCombo(120, page);
     top->addWidget(configList);
     auto* runButton = new QPushButton(tr("执行动作"), page);
     auto* refreshButton = new QPushButton(tr("刷新列表"), page);
@@ -305,7 +289,7 @@ QWidget* SplitterWindow::buildTesterPage()
         }
         stepRowLayout->addWidget(styledLabel(stepTitles.at(i), "font-weight: bold; color: #e0e0e0; min-width: 40px;",
                                              stepRow));
-        QComboBox* list = stepCombo(100, stepRow);
+        QComboBox* list = actiontester::actionCombo(100, stepRow);
         list->addItem(QStringLiteral("None"));
         auto* interval = new QLineEdit(QStringLiteral("1000"), stepRow);
         interval->setMaxLength(6);
@@ -443,12 +427,7 @@ void SplitterWindow::refreshActionLists()
     }
     QList<QComboBox*> lists = stepLists;
     lists.prepend(configList);
-    for (QComboBox* list : lists) {
-        list->clear();
-        list->addItem(QIcon(), QStringLiteral("None"));
-        for (const auto& entry : copy)
-            list->addItem(entry.first);
-    }
+    actiontester::fillActionLists(lists, copy);
 }
 
 void SplitterWindow::onConfigSelectionChanged(int index)

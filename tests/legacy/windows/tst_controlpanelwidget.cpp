@@ -4,6 +4,7 @@
 // tester's runs with short pauses.
 
 #include "legacy/windows/ControlPanelWidget.h"
+#include "legacy/pressure/IconItemDelegate.h"
 #include "legacy/windows/TesterAction.h"
 #include "support/RecordingDialogs.h"
 
@@ -110,6 +111,13 @@ void tst_ControlPanelWidget::buildsColumnsAndStartupLog()
     QVERIFY(log.indexOf("所有模块初始化成功") < log.indexOf("就绪等待用户操作"));
     QCOMPARE(listItems(ten.actionList), QStringList{"动作列表"});
     QCOMPARE(listItems(ten.stepLists.at(3)), QStringList{"None"});
+    // The lists draw their entries' icons, at their own widths.
+    for (QComboBox* list : QList<QComboBox*>{ten.actionList, ten.stepLists.at(0)}) {
+        QVERIFY(qobject_cast<IconItemDelegate*>(list->itemDelegate()));
+        QCOMPARE(list->minimumHeight(), 34);
+    }
+    QCOMPARE(ten.actionList->width(), 200);
+    QCOMPARE(ten.stepLists.at(0)->width(), 100);
 
     ControlPanelWidget twenty(20);
     QCOMPARE(twenty.jointSliders.size(), 20);

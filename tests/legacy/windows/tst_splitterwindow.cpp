@@ -4,6 +4,7 @@
 // tester's runs, stops, faults and restarts.
 
 #include "legacy/windows/SplitterWindow.h"
+#include "legacy/pressure/IconItemDelegate.h"
 #include "legacy/windows/TesterAction.h"
 #include "support/RecordingDialogs.h"
 
@@ -175,6 +176,13 @@ void tst_SplitterWindow::buildsGridListsAndLog()
     QCOMPARE(items(w.configList), QStringList{"None"});
     for (QComboBox* c : w.stepLists)
         QCOMPARE(items(c), QStringList{"None"});
+    // The lists draw their entries' icons, at their own widths.
+    for (QComboBox* list : QList<QComboBox*>{w.configList, w.stepLists.at(0)}) {
+        QVERIFY(qobject_cast<IconItemDelegate*>(list->itemDelegate()));
+        QCOMPARE(list->minimumHeight(), 34);
+    }
+    QCOMPARE(w.configList->width(), 120);
+    QCOMPARE(w.stepLists.at(0)->width(), 100);
     for (QLineEdit* f : w.intervalFields)
         QCOMPARE(f->text(), QStringLiteral("1000"));
     QCOMPARE(w.runCounter->text(), QStringLiteral("0"));
