@@ -12,7 +12,6 @@
 
 #include <exception>
 #include <memory>
-#include <thread>
 
 namespace corvane::hmi {
 
@@ -94,30 +93,6 @@ std::vector<uint16_t> ResistanceTestEngine::startPose(int joint, bool rightHand)
             pose[j - 1] = static_cast<uint16_t>(kFullRange - pose[j - 1]);
     }
     return pose;
-}
-
-bool ResistanceTestEngine::cancelled() const
-{
-    return cancelFlag && cancelFlag->load();
-}
-
-ResistanceTestEngine::Clock::time_point ResistanceTestEngine::clockNow() const
-{
-    return now ? now() : Clock::now();
-}
-
-void ResistanceTestEngine::sleepMs(int ms) const
-{
-    if (sleepFor)
-        sleepFor(std::chrono::milliseconds(ms));
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-void ResistanceTestEngine::log(const QString& line) const
-{
-    if (onLog)
-        onLog(line);
 }
 
 void ResistanceTestEngine::run()

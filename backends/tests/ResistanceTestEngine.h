@@ -1,9 +1,10 @@
 #pragma once
 
+#include "backends/tests/ResistanceRunHooks.h"
+
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -23,23 +24,10 @@ namespace corvane::hmi {
 // sample goes to a CSV file per joint and speed, the extremes to
 // peaks_summary.csv. One engine serves one run; run() blocks and is meant for
 // a pool thread. It reports only through the callbacks.
-struct ResistanceTestEngine {
-    using Clock = std::chrono::steady_clock;
-
+struct ResistanceTestEngine : ResistanceRunHooks {
     corvane::kaldor::PrivateKaldor* hand = nullptr; // not owned; valid for the whole run
     bool rightHand = true;
     QString outputDir; // already created
-    const std::atomic_bool* cancelFlag = nullptr;
-    std::function<void(const QString&)> onLog;
-    std::function<void(int)> onProgress;
-    std::function<void()> onFileWritten;
-    std::function<void(const QString&)> onError;
-
-    // The clock and the sleep of the run. Unset, the steady clock and a real
-    // sleep are used; the backend gives a sleep that a cancel cuts short,
-    // tests a clock that only the sleeps move.
-    std::function<Clock::time_point()> now;
-    std::function<void(std::chrono::milliseconds)> sleepFor;
 
     static constexpr int kTotalSteps = 349600;
     static constexpr int kPasses = 10;
@@ -78,11 +66,6 @@ private:
         QTextStream* out = nullptr;
         JointPeaks* peaks = nullptr;
     };
-
-    bool cancelled() const;
-    Clock::time_point clockNow() const;
-    void sleepMs(int ms) const;
-    void log(const QString& line) const;
 
     void sweepJoint(int joint, const QString& name, int step);
     void sweepGroup(const QString& name, int step);

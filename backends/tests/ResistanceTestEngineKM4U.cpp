@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <thread>
 
 namespace corvane::hmi {
 
@@ -67,30 +66,6 @@ std::vector<uint16_t> ResistanceTestEngineKM4U::sidePose()
 std::vector<uint16_t> ResistanceTestEngineKM4U::zeroPose()
 {
     return std::vector<uint16_t>(kJoints, 0);
-}
-
-bool ResistanceTestEngineKM4U::cancelled() const
-{
-    return cancelFlag && cancelFlag->load();
-}
-
-ResistanceTestEngineKM4U::Clock::time_point ResistanceTestEngineKM4U::clockNow() const
-{
-    return now ? now() : Clock::now();
-}
-
-void ResistanceTestEngineKM4U::sleepMs(int ms) const
-{
-    if (sleepFor)
-        sleepFor(std::chrono::milliseconds(ms));
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-void ResistanceTestEngineKM4U::log(const QString& line) const
-{
-    if (onLog)
-        onLog(line);
 }
 
 QString ResistanceTestEngineKM4U::summaryPath() const

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "backends/tests/ResistanceRunHooks.h"
+
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,23 +26,10 @@ namespace corvane::hmi {
 // the current extremes go to peaks_summary.csv. One engine serves one run;
 // run() blocks and is meant for a pool thread; it reports only through the
 // callbacks.
-struct ResistanceTestEngineKM4U {
-    using Clock = std::chrono::steady_clock;
-
+struct ResistanceTestEngineKM4U : ResistanceRunHooks {
     corvane::kaldor::Kaldor* hand = nullptr; // not owned; valid for the whole run
     bool rightHand = true;                   // carried; both sides use the same poses
     QString outputDir;                       // already created
-    const std::atomic_bool* cancelFlag = nullptr;
-    std::function<void(const QString&)> onLog;
-    std::function<void(int)> onProgress;
-    std::function<void()> onFileWritten;
-    std::function<void(const QString&)> onError;
-
-    // The clock and the sleep of the run. Unset, the steady clock and a real
-    // sleep are used; the backend gives a sleep that a cancel cuts short,
-    // tests a clock that only the sleeps move.
-    std::function<Clock::time_point()> now;
-    std::function<void(std::chrono::milliseconds)> sleepFor;
 
     static constexpr int kJoints = 20;
     static constexpr int kTotalSteps = 1638400;
@@ -69,10 +57,6 @@ private:
         QTextStream* out = nullptr;
     };
 
-    bool cancelled() const;
-    Clock::time_point clockNow() const;
-    void sleepMs(int ms) const;
-    void log(const QString& line) const;
     QString summaryPath() const;
 
     bool runCase(const QString& key, const QString& displayName, const std::vector<int>& joints,
