@@ -290,6 +290,19 @@ void ResistanceTestBackend::startTest()
         post([this, source, message] { emit errorOccurred(source, message); });
     };
 
+    // Either engine reports back here the same way.
+    const auto wire = [&](auto& engine) {
+        engine.rightHand = rightHand_;
+        engine.outputDir = folder;
+        engine.cancelFlag = &cancel_;
+        engine.onLog = onLog;
+        engine.onProgress = onProgress;
+        engine.onFileWritten = onFileWritten;
+        engine.onError = onError;
+        engine.now = engineNowForTest;
+        engine.sleepFor = engineSleep();
+    };
+
     bool intervalCached = false;
     int cached = 0;
     std::function<void()> body;
@@ -318,28 +331,12 @@ void ResistanceTestBackend::startTest()
         }
         auto engine = std::make_shared<ResistanceTestEngineKM4U>();
         engine->hand = hand;
-        engine->rightHand = rightHand_;
-        engine->outputDir = folder;
-        engine->cancelFlag = &cancel_;
-        engine->onLog = onLog;
-        engine->onProgress = onProgress;
-        engine->onFileWritten = onFileWritten;
-        engine->onError = onError;
-        engine->now = engineNowForTest;
-        engine->sleepFor = engineSleep();
+        wire(*engine);
         body = [engine] { engine->run(); };
     } else {
         auto engine = std::make_shared<ResistanceTestEngine>();
         engine->hand = privateHand_;
-        engine->rightHand = rightHand_;
-        engine->outputDir = folder;
-        engine->cancelFlag = &cancel_;
-        engine->onLog = onLog;
-        engine->onProgress = onProgress;
-        engine->onFileWritten = onFileWritten;
-        engine->onError = onError;
-        engine->now = engineNowForTest;
-        engine->sleepFor = engineSleep();
+        wire(*engine);
         body = [engine] { engine->run(); };
     }
 
