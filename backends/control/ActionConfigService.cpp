@@ -53,13 +53,15 @@ int catalogJointCount(ProductType product)
     return entry ? entry->jointCount : 10;
 }
 
-ActionFileStatus readActionArray(const QString& path, QJsonArray* out, QString* error)
+// `openFailure` starts the log line of a file that is there but does not open.
+ActionFileStatus readActionArray(const QString& path, QJsonArray* out, QString* error,
+                                 const char* openFailure = "[ActionConfigService] Cannot open file for reading:")
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return ActionFileStatus::Missing;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "[ActionConfigService] Cannot open file for reading:" << path;
+        qWarning() << openFailure << path;
         if (error)
             *error = QStringLiteral("文件无法打开");
         return ActionFileStatus::Invalid;
@@ -81,6 +83,17 @@ ActionFileStatus readActionArray(const QString& path, QJsonArray* out, QString* 
     if (out)
         *out = doc.array();
     return ActionFileStatus::Ok;
+}
+
+// The array of an action file to load or merge; false, with the reason in
+// the log, when the file is missing, unreadable or not a JSON array.
+bool loadActionArray(const QString& path, QJsonArray* out)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        qWarning() << "[ActionConfigService] File not found:" << path;
+        return false;
+    }
+    return readActionArray(path, out, nullptr, "[ActionConfigService] Cannot open:") == ActionFileStatus::Ok;
 }
 
 // Written through a save file: a failed or interrupted write leaves the old
@@ -453,27 +466,11 @@ bool ActionConfigService::loadForProduct(ProductType product, int jointCount)
 
 bool ActionConfigService::mergeActionFile(const QString& path, int jointCount)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        qWarning() << "[ActionConfigService] File not found:" << path;
+    QJsonArray array;
+    if (!loadActionArray(path, &array))
         return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "[ActionConfigService] Cannot open:" << path;
-        return false;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qWarning() << "[ActionConfigService] JSON parse error:" << parseError.errorString() << "path:" << path;
-        return false;
-    }
-    if (!doc.isArray()) {
-        qWarning() << "[ActionConfigService] JSON root is not array:" << path;
-        return false;
-    }
     std::map<QString, QString> handTypes;
-    const auto actions = parseActionArray(doc.array(), jointCount, &handTypes);
+    const auto actions = parseActionArray(array, jointCount, &handTypes);
     if (actions.empty()) {
         qWarning() << "[ActionConfigService] No valid actions (jointCount=" << jointCount << ") in:" << path;
         return false;
@@ -491,27 +488,11 @@ bool ActionConfigService::mergeActionFile(const QString& path, int jointCount)
 
 bool ActionConfigService::loadFromFile(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        qWarning() << "[ActionConfigService] File not found:" << path;
+    QJsonArray array;
+    if (!loadActionArray(path, &array))
         return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "[ActionConfigService] Cannot open:" << path;
-        return false;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qWarning() << "[ActionConfigService] JSON parse error:" << parseError.errorString() << "path:" << path;
-        return false;
-    }
-    if (!doc.isArray()) {
-        qWarning() << "[ActionConfigService] JSON root is not array:" << path;
-        return false;
-    }
     std::map<QString, QString> handTypes;
-    auto actions = parseActionArrayAnyCount(doc.array(), &handTypes);
+    auto actions = parseActionArrayAnyCount(array, &handTypes);
     if (actions.empty()) {
         qWarning() << "[ActionConfigService] No valid actions in:" << path;
         return false;

@@ -245,6 +245,55 @@ private slots:
         QCOMPARE(store_->currentContext().jointCount, 10);
     }
 
+    void unreadableFilesAreRefusedWithTheirReason_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("missing") << "none.json" << QByteArray() << "[ActionConfigService] File not found:";
+        QTest::newRow("a folder") << "folder.json" << QByteArray() << "[ActionConfigService] Cannot open:";
+        QTest::newRow("broken") << "broken.json" << QByteArray("[{") << "[ActionConfigService] JSON parse error:";
+        QTest::newRow("object") << "object.json" << QByteArray("{}") << "[ActionConfigService] JSON root is not array:";
+        QTest::newRow("no action") << "empty.json" << QByteArray("[]") << "[ActionConfigService] No valid actions in:";
+    }
+
+    // Loading a file and merging the product's files read files alike: a
+    // file that cannot be used is refused with its reason, and what is
+    // loaded stays.
+    void unreadableFilesAreRefusedWithTheirReason()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, warning);
+        const QString path = exe_->path() + "/" + file;
+        if (file == "folder.json")
+            QVERIFY(QDir().mkpath(path));
+        else if (!content.isEmpty())
+            writeRaw(path, content);
+        writeJson(custom(), {action("mine", ten(50))});
+        QVERIFY(store_->loadForProduct(m1_, 10));
+
+        WarningCatcher catcher;
+        QVERIFY(!store_->loadFromFile(path));
+        QCOMPARE(catcher.lines().filter(warning).size(), 1);
+        QVERIFY(catcher.lines().filter(warning).first().endsWith(QString("\"%1\"").arg(path)));
+        QCOMPARE(store_->actionNames(), QStringList{"mine"});
+
+        if (file == "empty.json")
+            return;
+        // The same file in the factory place: the saved set still loads.
+        const QString factoryPath = factory();
+        QDir().mkpath(QFileInfo(factoryPath).absolutePath());
+        if (file == "folder.json")
+            QVERIFY(QDir().mkpath(factoryPath));
+        else if (!content.isEmpty())
+            writeRaw(factoryPath, content);
+        catcher.lines().clear();
+        QVERIFY(store_->loadForProduct(m1_, 10));
+        QCOMPARE(store_->actionNames(), QStringList{"mine"});
+        QCOMPARE(catcher.lines().filter(warning).size(), 1);
+    }
+
     void saveReplacesInPlaceWithoutBackup()
     {
         writeJson(custom(), {action("a", ten(1)), action("b", ten(2)), action("c", ten(3))});
