@@ -42,6 +42,18 @@ struct ManualClock {
     }
 };
 
+// A recorder bound to the four charts, on the hand-moved clock.
+struct Recorder {
+    CurvedGraphBackend b;
+    Charts c;
+    ManualClock clock;
+    Recorder()
+    {
+        clock.install(b);
+        c.bindAll(b);
+    }
+};
+
 } // namespace
 
 class TstCurvedGraphBackend : public QObject {
@@ -61,11 +73,8 @@ private slots:
 
 void TstCurvedGraphBackend::samplesOnlyWhileRecording()
 {
-    CurvedGraphBackend b;
-    Charts c;
-    ManualClock clock;
-    clock.install(b);
-    c.bindAll(b);
+    Recorder r;
+    auto& [b, c, clock] = r;
     b.appendSample(1, 2, 3, 4);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(c.series[i].count(), 0);
@@ -107,12 +116,9 @@ void TstCurvedGraphBackend::windowFollowsTheLatestSample()
     QFETCH(QTime, time);
     QFETCH(double, lower);
     QFETCH(double, upper);
-    CurvedGraphBackend b;
-    Charts c;
-    ManualClock clock;
+    Recorder r;
+    auto& [b, c, clock] = r;
     clock.now = time;
-    clock.install(b);
-    c.bindAll(b);
     b.start();
     b.appendSample(1, 2, 3, 4);
     for (QValueAxis& a : c.axes) {
@@ -123,11 +129,8 @@ void TstCurvedGraphBackend::windowFollowsTheLatestSample()
 
 void TstCurvedGraphBackend::capsAtFiveHundredPoints()
 {
-    CurvedGraphBackend b;
-    Charts c;
-    ManualClock clock;
-    clock.install(b);
-    c.bindAll(b);
+    Recorder r;
+    auto& [b, c, clock] = r;
     b.start();
     for (int i = 0; i < 501; ++i) {
         clock.now = QTime(10, 0, 0).addMSecs(500 * i);
@@ -145,11 +148,8 @@ void TstCurvedGraphBackend::capsAtFiveHundredPoints()
 
 void TstCurvedGraphBackend::clearKeepsRangesAndState()
 {
-    CurvedGraphBackend b;
-    Charts c;
-    ManualClock clock;
-    clock.install(b);
-    c.bindAll(b);
+    Recorder r;
+    auto& [b, c, clock] = r;
     b.setJointIndex(4);
     b.start();
     b.appendSample(1, 2, 3, 4);
@@ -170,11 +170,8 @@ void TstCurvedGraphBackend::clearKeepsRangesAndState()
 
 void TstCurvedGraphBackend::pauseAndJointChangeContinueTheLines()
 {
-    CurvedGraphBackend b;
-    Charts c;
-    ManualClock clock;
-    clock.install(b);
-    c.bindAll(b);
+    Recorder r;
+    auto& [b, c, clock] = r;
     b.start();
     b.appendSample(10, 10, 10, 10);
     b.stop();
@@ -245,11 +242,8 @@ void TstCurvedGraphBackend::bindingTakesOnlyLineSeriesAndValueAxes()
 
 void TstCurvedGraphBackend::acrossMidnight()
 {
-    CurvedGraphBackend b;
-    Charts c;
-    ManualClock clock;
-    clock.install(b);
-    c.bindAll(b);
+    Recorder r;
+    auto& [b, c, clock] = r;
     b.start();
     clock.now = QTime(23, 59, 59, 500);
     b.appendSample(1, 1, 1, 1);
