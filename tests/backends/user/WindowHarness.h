@@ -11,6 +11,8 @@
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
 
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,6 +28,20 @@ inline corvane::hmi::UserMainWindow::Timings fastTimings()
     t.vendorRetryMs = 150;
     t.otaStartDelayMs = 20;
     return t;
+}
+
+// Shows a user main window and waits until its page is on screen; the page's
+// window, or null when the page did not load or never showed.
+inline QQuickWindow* showPage(corvane::hmi::UserMainWindow& window)
+{
+    auto* engine = window.findChild<QQmlApplicationEngine*>();
+    if (!engine || engine->rootObjects().isEmpty())
+        return nullptr;
+    auto* page = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    if (!page)
+        return nullptr;
+    window.show();
+    return QTest::qWaitForWindowExposed(page) ? page : nullptr;
 }
 
 class WindowHarness {

@@ -6,6 +6,7 @@
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
 #include "backends/user/UserMainWindow.h"
+#include "backends/user/WindowHarness.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
@@ -117,10 +118,8 @@ void tst_ActionConfigPanel::initTestCase()
     t.vendorRetryMs = 150;
     UserMainWindow::setTimingsForTesting(t);
     main_ = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
-    window_ = qobject_cast<QQuickWindow*>(main_->findChild<QQmlApplicationEngine*>()->rootObjects().first());
+    window_ = usertest::showPage(*main_);
     QVERIFY(window_);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     window_->resize(1200, 800);
     // The panel gets the page's width: the curve column and the hub stand aside.
     window_->setProperty("curveColumnVisible", false);

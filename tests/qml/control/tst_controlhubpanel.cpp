@@ -7,6 +7,7 @@
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
 #include "backends/user/UserMainWindow.h"
+#include "backends/user/WindowHarness.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
@@ -115,12 +116,8 @@ void tst_ControlHubPanel::initTestCase()
     t.vendorRetryMs = 150;
     UserMainWindow::setTimingsForTesting(t);
     main_ = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
-    auto* engine = main_->findChild<QQmlApplicationEngine*>();
-    QVERIFY(engine);
-    window_ = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    window_ = usertest::showPage(*main_);
     QVERIFY(window_);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     window_->resize(1200, 800);
     QVERIFY(shown(panel()));
 }

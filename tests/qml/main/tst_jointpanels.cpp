@@ -9,6 +9,7 @@
 #include "backends/joints/JointMatrixBackend.h"
 #include "backends/charts/CurveChartBackend.h"
 #include "backends/user/UserMainWindow.h"
+#include "backends/user/WindowHarness.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
@@ -88,12 +89,8 @@ void tst_JointPanels::initTestCase()
     t.vendorRetryMs = 200;
     UserMainWindow::setTimingsForTesting(t);
     main_ = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
-    auto* engine = main_->findChild<QQmlApplicationEngine*>();
-    QVERIFY(engine);
-    window_ = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    window_ = usertest::showPage(*main_);
     QVERIFY(window_);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     window_->resize(1200, 800);
     connection_ = main_->connectionBackend();
 

@@ -8,6 +8,7 @@
 #include "backends/ota/OtaBackend.h"
 #include "backends/user/Gr1Backend.h"
 #include "backends/user/UserMainWindow.h"
+#include "backends/user/WindowHarness.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
@@ -83,13 +84,9 @@ void tst_UserMainPage::initTestCase()
     t.vendorRetryMs = 200;
     UserMainWindow::setTimingsForTesting(t);
     main_ = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
-    auto* engine = main_->findChild<QQmlApplicationEngine*>();
-    QVERIFY(engine);
-    QCOMPARE(engine->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    window_ = usertest::showPage(*main_);
     QVERIFY(window_);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QCOMPARE(main_->findChild<QQmlApplicationEngine*>()->rootObjects().size(), 1);
     connection_ = main_->connectionBackend();
 }
 
