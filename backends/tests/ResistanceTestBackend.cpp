@@ -14,6 +14,7 @@
 #include <QXYSeries>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -157,6 +158,7 @@ void ResistanceTestBackend::buildLayout(int jointCount)
 {
     chartModels_.clear();
     chartFiles_.clear();
+    chartSeries_ = QVector<ChartSeries>(kChartCount);
     for (int i = 0; i < kChartCount; ++i) {
         QString title;
         if (jointCount == 20) {
@@ -410,18 +412,15 @@ void ResistanceTestBackend::reloadCharts(const QString& folder)
     const QString cmdKey = QStringLiteral("cmdPos");
     for (int i = 0; i < chartModels_.size(); ++i) {
         QVariantMap entry = chartModels_.at(i).toMap();
-        QVector<double> t, fb, cmd;
-        if (readResistanceCsv(folder + QLatin1Char('/') + chartFiles_.value(i), t, fb, cmd)) {
-            decimateSeries(t, fb, cmd);
-            entry.insert(tKey, toVariantList(t));
-            entry.insert(fbKey, toVariantList(fb));
-            entry.insert(cmdKey, toVariantList(cmd));
-        } else {
-            entry.insert(tKey, QVariantList());
-            entry.insert(fbKey, QVariantList());
-            entry.insert(cmdKey, QVariantList());
-        }
+        ChartSeries series;
+        if (readResistanceCsv(folder + QLatin1Char('/') + chartFiles_.value(i), series.tMs, series.fbPos,
+                              series.cmdPos))
+            decimateSeries(series.tMs, series.fbPos, series.cmdPos);
+        entry.insert(tKey, toVariantList(series.tMs));
+        entry.insert(fbKey, toVariantList(series.fbPos));
+        entry.insert(cmdKey, toVariantList(series.cmdPos));
         chartModels_[i] = entry;
+        chartSeries_[i] = std::move(series);
     }
     emit chartModelsChanged();
 }
@@ -433,12 +432,10 @@ QString ResistanceTestBackend::chartTitle(int entry) const
 
 int ResistanceTestBackend::chartPointCount(int entry) const
 {
-    const QVariantMap map = chartModels_.value(entry).toMap();
-    const auto it = map.constFind(QStringLiteral("tMs"));
-    return it == map.constEnd() ? 0 : int(it->toList().size());
+    return entry >= 0 && entry < chartSeries_.size() ? int(chartSeries_.at(entry).tMs.size()) : 0;
 }
 
-QVariantList ResistanceTestBackend::plotEntry(int entry, QObject* fbSeries, QObject* cmdSeries) const
+QVariantList ResistanceTestBackend::plotEntry(int entry, QObject* fbSeries, QObject* cmdSeries, int columns) const
 {
     auto* fb = qobject_cast<QXYSeries*>(fbSeries);
     auto* cmd = qobject_cast<QXYSeries*>(cmdSeries);
@@ -446,32 +443,71 @@ QVariantList ResistanceTestBackend::plotEntry(int entry, QObject* fbSeries, QObj
         fb->clear();
     if (cmd)
         cmd->clear();
-    if (entry < 0 || entry >= chartModels_.size())
+    if (entry < 0 || entry >= chartSeries_.size())
         return {};
-    const QVariantMap map = chartModels_.at(entry).toMap();
-    const QVariantList t = map.value(QStringLiteral("tMs")).toList();
-    if (t.isEmpty())
+    const ChartSeries& s = chartSeries_.at(entry);
+    if (s.tMs.isEmpty())
         return {};
-    const QVariantList b = map.value(QStringLiteral("fbPos")).toList();
-    const QVariantList c = map.value(QStringLiteral("cmdPos")).toList();
-    QList<QPointF> fbPoints;
-    QList<QPointF> cmdPoints;
-    fbPoints.reserve(t.size());
-    cmdPoints.reserve(t.size());
-    double minT = t.first().toDouble();
+    double minT = s.tMs.first();
     double maxT = minT;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const double x = t.at(i).toDouble();
+    for (const double x : s.tMs) {
         minT = std::min(minT, x);
         maxT = std::max(maxT, x);
-        fbPoints.append(QPointF(x, b.value(i).toDouble()));
-        cmdPoints.append(QPointF(x, c.value(i).toDouble()));
     }
     if (fb)
-        fb->replace(fbPoints);
+        fb->replace(samplePixelColumns(s.tMs, s.fbPos, minT, maxT, columns));
     if (cmd)
-        cmd->replace(cmdPoints);
+        cmd->replace(samplePixelColumns(s.tMs, s.cmdPos, minT, maxT, columns));
     return {minT, maxT};
+}
+
+QList<QPointF> ResistanceTestBackend::samplePixelColumns(const QVector<double>& t, const QVector<double>& y,
+                                                         double tMin, double tMax, int columns)
+{
+    const qsizetype n = std::min(t.size(), y.size());
+    QList<QPointF> out;
+    const double span = tMax - tMin;
+    if (columns < 1 || n <= columns || !(span > 0) || !std::isfinite(span)) {
+        out.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            out.append(QPointF(t[i], y[i]));
+        return out;
+    }
+    out.reserve(std::min<qsizetype>(n, 4 * qsizetype(columns) + 4));
+    const double scale = double(columns) / span;
+    // Column of a time; -1 for a point that shares its column with no other
+    // (a time or value that is not a number).
+    const auto columnOf = [&](qsizetype i) -> int {
+        const double x = t[i];
+        if (std::isnan(x) || std::isnan(y[i]))
+            return -1;
+        return int(std::clamp(std::floor((x - tMin) * scale), 0.0, double(columns - 1)));
+    };
+    qsizetype first = 0, low = 0, high = 0;
+    int column = columnOf(0);
+    const auto flush = [&](qsizetype last) {
+        qsizetype keep[4] = {first, low, high, last};
+        std::sort(std::begin(keep), std::end(keep));
+        for (int k = 0; k < 4; ++k) {
+            if (k == 0 || keep[k] != keep[k - 1])
+                out.append(QPointF(t[keep[k]], y[keep[k]]));
+        }
+    };
+    for (qsizetype i = 1; i < n; ++i) {
+        const int c = columnOf(i);
+        if (c >= 0 && c == column) {
+            if (y[i] < y[low])
+                low = i;
+            else if (y[i] > y[high])
+                high = i;
+            continue;
+        }
+        flush(i - 1);
+        first = low = high = i;
+        column = c;
+    }
+    flush(n - 1);
+    return out;
 }
 
 bool ResistanceTestBackend::readResistanceCsv(const QString& path, QVector<double>& tMs, QVector<double>& fbPos,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 #include <QVariantList>
 #include <QVector>
@@ -67,7 +69,9 @@ public:
     // Puts chart entry i into the page's two line series in one go (fed back,
     // commanded, against time) and returns the time range [min, max] of the
     // points, or an empty list when the entry has no data (series cleared).
-    Q_INVOKABLE QVariantList plotEntry(int entry, QObject* fbSeries, QObject* cmdSeries) const;
+    // With columns > 0 each series is reduced to what a plot that many
+    // pixels wide can show (samplePixelColumns); 0 puts every point.
+    Q_INVOKABLE QVariantList plotEntry(int entry, QObject* fbSeries, QObject* cmdSeries, int columns = 0) const;
     // For the page's cards, by entry: without copying the series to script.
     Q_INVOKABLE int chartCount() const { return int(chartModels_.size()); }
     Q_INVOKABLE QString chartTitle(int entry) const;
@@ -94,6 +98,14 @@ public:
     // Keeps every step-th point (step = ceil(n / limit)) and the last one.
     static void decimateSeries(QVector<double>& tMs, QVector<double>& fbPos, QVector<double>& cmdPos,
                                int limit = kMaxChartPoints);
+    // The points (t[i], y[i]) a line plot `columns` pixels wide over the time
+    // range [tMin, tMax] needs: of every run of consecutive points that fall
+    // into one pixel column only the first, the lowest, the highest and the
+    // last are kept, in their order, so the drawn line covers the same pixels
+    // (a one-sample spike included) and the first and last points stay. A
+    // series of at most `columns` points, or columns < 1, comes back whole.
+    static QList<QPointF> samplePixelColumns(const QVector<double>& t, const QVector<double>& y, double tMin,
+                                             double tMax, int columns);
 
     // Test-only seam: the clock and sleep given to the engines. Unset, the
     // steady clock and a sleep that a cancel cuts short.
@@ -131,7 +143,13 @@ private:
     QString logText_;
     QString outputDir_;
     std::atomic_bool cancel_{false};
+    // The series of chartModels_ once more as plain numbers, by entry, so
+    // plotting reads them without unpacking script values.
+    struct ChartSeries {
+        QVector<double> tMs, fbPos, cmdPos;
+    };
     QVariantList chartModels_;
+    QVector<ChartSeries> chartSeries_;
     QStringList chartFiles_;
     std::shared_ptr<TaskState> task_;
 };

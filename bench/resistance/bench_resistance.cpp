@@ -9,6 +9,10 @@
 //   and drawing them into an image, beside QCustomPlot drawing the same 40
 //   series (same points) in 20 axis rectangles, two columns, at the same
 //   size. Ratio: page time over QCustomPlot time.
+//
+// KB_BENCH_FRAME=<file.png> saves the last frame of each drawing loop, and
+// the page once more after a second of events (<file.png>.settled.png): the
+// loop's grab can catch the charts before their final layout.
 #include "backends/tests/ResistanceTestBackend.h"
 #include "backends/tests/ResistanceTestEngineKM4U.h"
 
@@ -17,12 +21,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <qcustomplot.h>
@@ -178,8 +184,13 @@ void BM_PageRebuild(benchmark::State& state)
         benchmark::DoNotOptimize(frame);
     }
     report(state, "BM_PageRebuild", clock);
-    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
+    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME")) {
         frame.save(qEnvironmentVariable("KB_BENCH_FRAME"));
+        QEventLoop settle;
+        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+        settle.exec();
+        window.view.grabWindow().save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral(".settled.png"));
+    }
 }
 
 struct Series {

@@ -117,6 +117,11 @@ Item {
                 objectName: "chartGrid"
                 width: Math.max(page.width - 40, 600)
                 columns: 2
+                // A card's width in device pixels, which its plot area never
+                // exceeds: the cards draw each series with at most this many
+                // pixel columns' worth of points.
+                readonly property int plotColumns: Math.ceil(Math.max((chartGrid.width - chartGrid.columnSpacing) / 2,
+                                                                      Theme.dp(280)) * Screen.devicePixelRatio)
                 columnSpacing: Theme.dp(6)
                 rowSpacing: Theme.dp(6)
 
@@ -147,8 +152,14 @@ Item {
                         border.color: Theme.lightCardBorder
                         radius: Theme.dp(4)
 
+                        // Pixel columns the series were reduced for (0: none yet).
+                        property int sampledColumns: 0
+
                         function updateData() {
-                            const range = page.backend ? page.backend.plotEntry(card.index, fbSeries, cmdSeries) : []
+                            const columns = chartGrid.plotColumns
+                            const range = page.backend
+                                          ? page.backend.plotEntry(card.index, fbSeries, cmdSeries, columns) : []
+                            card.sampledColumns = columns
                             if (range.length < 2)
                                 return
                             axisX.min = range[0]
@@ -184,6 +195,15 @@ Item {
                                 legend.alignment: Qt.AlignBottom
                                 legend.font.pixelSize: Theme.sp(8)
                                 legend.visible: card.hasData
+
+                                // The series hold what sampledColumns pixels can
+                                // show; a plot grown wider than that takes them
+                                // again at its new width.
+                                onPlotAreaChanged: {
+                                    const need = Math.ceil(chart.plotArea.width * Screen.devicePixelRatio)
+                                    if (card.hasData && need > card.sampledColumns)
+                                        Qt.callLater(card.updateData)
+                                }
 
                                 ValueAxis {
                                     id: axisX

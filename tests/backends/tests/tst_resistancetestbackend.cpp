@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -66,6 +67,40 @@ QList<double> numbers(const QVariant& v)
     return out;
 }
 
+// The cells of a width x height grid over [tMin, tMax] x [0, 4095] that a
+// line through the points passes: per pixel column, the rows between the
+// line's heights where it enters and leaves the column.
+QVector<bool> rasterize(const QList<QPointF>& points, double tMin, double tMax, int width, int height)
+{
+    QVector<bool> cells(width * height, false);
+    const auto px = [&](const QPointF& p) {
+        return QPointF((p.x() - tMin) / (tMax - tMin) * width, p.y() / 4095.0 * height);
+    };
+    const auto cover = [&](QPointF a, QPointF b) {
+        if (a.x() > b.x())
+            std::swap(a, b);
+        const int first = std::clamp(int(std::floor(a.x())), 0, width - 1);
+        const int last = std::clamp(int(std::floor(b.x())), 0, width - 1);
+        for (int c = first; c <= last; ++c) {
+            const double xa = std::max(a.x(), double(c));
+            const double xb = std::min(b.x(), double(c + 1));
+            const auto yAt = [&](double x) {
+                return b.x() == a.x() ? (x == a.x() ? a.y() : b.y())
+                                      : a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
+            };
+            const double y0 = b.x() == a.x() ? a.y() : yAt(xa);
+            const double y1 = b.x() == a.x() ? b.y() : yAt(xb);
+            const int r0 = std::clamp(int(std::floor(std::min(y0, y1))), 0, height - 1);
+            const int r1 = std::clamp(int(std::floor(std::max(y0, y1))), 0, height - 1);
+            for (int r = r0; r <= r1; ++r)
+                cells[r * width + c] = true;
+        }
+    };
+    for (qsizetype i = 1; i < points.size(); ++i)
+        cover(px(points[i - 1]), px(points[i]));
+    return cells;
+}
+
 int seriesSize(const ResistanceTestBackend& b, int entry)
 {
     return b.chartModels().at(entry).toMap().value(QStringLiteral("tMs")).toList().size();
@@ -89,6 +124,9 @@ private slots:
     void twentyJointInterval();
     void decimate_data();
     void decimate();
+    void pixelColumns_data();
+    void pixelColumns();
+    void pixelColumnsCoverSamePixels();
     void readsAndLoadsFolder();
     void destructionMidRun();
     void nonStandardThrowStillFinishes();
@@ -349,6 +387,89 @@ void TstResistanceTestBackend::decimate()
     }
     QCOMPARE(cmd.last(), double(n - 1));
     QVERIFY(cmd.size() <= limit + 1 || limit < 3);
+}
+
+void TstResistanceTestBackend::pixelColumns_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("spikeAt"); // -1: none
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("shorter than the width") << 300 << 400 << 150 << true;
+    QTest::newRow("as long as the width") << 400 << 400 << 7 << true;
+    QTest::newRow("no width: every point") << 12001 << 0 << 5000 << true;
+    QTest::newRow("one-sample spike in the middle") << 12001 << 400 << 6007 << false;
+    QTest::newRow("spike on the first sample") << 12001 << 400 << 0 << false;
+    QTest::newRow("spike on the last sample") << 12001 << 400 << 12000 << false;
+    QTest::newRow("one column") << 5000 << 1 << 2500 << false;
+}
+
+// A slow ramp with a one-sample spike: the reduced series keeps the spike,
+// the first and the last point, stays in time order and holds at most four
+// points per column; a series no longer than the width comes back whole.
+void TstResistanceTestBackend::pixelColumns()
+{
+    QFETCH(int, n);
+    QFETCH(int, columns);
+    QFETCH(int, spikeAt);
+    QFETCH(bool, whole);
+    QVector<double> t, y;
+    for (int i = 0; i < n; ++i) {
+        t << 0.25 * (i + 1);
+        y << 1000 + (i % 500);
+    }
+    if (spikeAt >= 0)
+        y[spikeAt] = 4000;
+    const QList<QPointF> out = ResistanceTestBackend::samplePixelColumns(t, y, t.first(), t.last(), columns);
+    if (whole) {
+        QCOMPARE(out.size(), qsizetype(n));
+        for (int i = 0; i < n; ++i)
+            QCOMPARE(out[i], QPointF(t[i], y[i]));
+        return;
+    }
+    QVERIFY(out.size() < n);
+    QVERIFY(out.size() <= 4 * columns);
+    QCOMPARE(out.first(), QPointF(t.first(), y.first()));
+    QCOMPARE(out.last(), QPointF(t.last(), y.last()));
+    QVERIFY(out.contains(QPointF(t[spikeAt], 4000)));
+    for (qsizetype i = 1; i < out.size(); ++i)
+        QVERIFY(out[i].x() > out[i - 1].x());
+}
+
+// Fast triangles with noise, far more points than pixels: the reduced
+// series passes exactly the pixels that all points pass, for both series
+// a card draws. Plain thinning to as many points does not.
+void TstResistanceTestBackend::pixelColumnsCoverSamePixels()
+{
+    QVector<double> t, fb, cmd;
+    quint32 seed = 12345;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 24) - 128.0;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        t << 0.25 * i;
+        const int phase = i % 74;
+        cmd << (phase < 37 ? phase : 74 - phase) * 100.0;
+        fb << std::clamp(cmd.last() + noise(), 0.0, 4095.0);
+    }
+    fb[13001] = 4095; // a single spike
+    const int width = 300;
+    const int height = 120;
+    for (const QVector<double>* y : {&fb, &cmd}) {
+        const QList<QPointF> all = ResistanceTestBackend::samplePixelColumns(t, *y, 0, t.last(), 0);
+        const QList<QPointF> reduced = ResistanceTestBackend::samplePixelColumns(t, *y, 0, t.last(), width);
+        QVERIFY(reduced.size() <= 4 * width);
+        QCOMPARE(all.size(), t.size());
+        QVERIFY(rasterize(all, 0, t.last(), width, height) == rasterize(reduced, 0, t.last(), width, height));
+
+        QVector<double> tt = t, a = *y, b = *y;
+        ResistanceTestBackend::decimateSeries(tt, a, b, int(reduced.size()));
+        QList<QPointF> thinned;
+        for (qsizetype i = 0; i < tt.size(); ++i)
+            thinned << QPointF(tt[i], a[i]);
+        QVERIFY(rasterize(all, 0, t.last(), width, height) != rasterize(thinned, 0, t.last(), width, height));
+    }
 }
 
 void TstResistanceTestBackend::readsAndLoadsFolder()

@@ -115,6 +115,25 @@ Item {
             verify(!find(all[2], "cardChart").legend.visible)
         }
 
+        // A complete run has far more samples than a card has pixels: each
+        // series holds at most four points per pixel column of the card and
+        // still runs from the first sample to the last.
+        function test_longSeriesReducedToCardWidth() {
+            const backend = createTemporaryObject(backendComponent, host)
+            const page = createTemporaryObject(pageComponent, host, { backend: backend })
+            backend.loadFolder(fixture.makeRunFolder())
+            const card = cards(page)[0]
+            const samples = backend.chartPointCount(0)
+            const width = find(page, "chartGrid").plotColumns
+            verify(samples > 4 * width, "run too short for the check: " + samples)
+            for (const name of ["fb_pos", "cmd_pos"]) {
+                const s = series(card, name)
+                verify(s.count > 0 && s.count <= 4 * width, name + " holds " + s.count)
+                compare(s.at(0).x, axis(card, "x").min)
+                compare(s.at(s.count - 1).x, axis(card, "x").max)
+            }
+        }
+
         // Only with KB_SCREENSHOTS: the page over the curves of a complete
         // simulated run, saved for the documentation.
         function test_screenshot() {
