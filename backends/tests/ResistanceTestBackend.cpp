@@ -62,14 +62,16 @@ constexpr Twenty kTwentyLayout[20] = {
     {"case3", 9},  {"case3", 13}, {"case4", 17}, {"case4", 18}, {"case4", 19}, {"case4", 20},
 };
 
-bool parseNumber(const char* begin, const char* end, double& out)
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// What the sweep files hold: an optional sign, digits and at most one
+// decimal point, read from p up to the first character that is not part of
+// it (p is left there). Whole mantissa over a power of ten is correctly
+// rounded as long as both are exact doubles, hence at most 15 digits; false
+// for no digit or more.
+inline bool scanPlainNumber(const char*& p, const char* end, double& out)
 {
-    // Fast path for what the sweep files hold: an optional sign, digits and
-    // at most one decimal point. Whole mantissa over a power of ten is
-    // correctly rounded as long as both are exact doubles.
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = begin;
     bool negative = false;
     if (p < end && *p == '-') {
         negative = true;
@@ -91,11 +93,18 @@ bool parseNumber(const char* begin, const char* end, double& out)
             break;
         }
     }
-    if (p == end && digits > 0 && digits <= 15) {
-        const double value = double(mantissa) / kPow10[fraction > 0 ? fraction : 0];
-        out = negative ? -value : value;
+    if (digits == 0 || digits > 15)
+        return false;
+    const double value = double(mantissa) / kPow10[fraction > 0 ? fraction : 0];
+    out = negative ? -value : value;
+    return true;
+}
+
+bool parseNumber(const char* begin, const char* end, double& out)
+{
+    const char* p = begin;
+    if (scanPlainNumber(p, end, out) && p == end)
         return true;
-    }
     const auto [ptr, ec] = std::from_chars(begin, end, out);
     if (ec == std::errc() && ptr == end)
         return true;
@@ -105,13 +114,35 @@ bool parseNumber(const char* begin, const char* end, double& out)
     return ok;
 }
 
-QVariantList toVariantList(const QVector<double>& v)
+// A line as the engines write it, read in one pass: fields 0, 3 and 4 plain
+// numbers, each ended by its comma (field 4 also by the line feed or the end
+// of the data). Returns where the next line starts, or null when the line
+// needs the general reading (anything else, CR LF line ends included).
+const char* readPlainLine(const char* p, const char* end, double& t, double& cmd, double& fb)
 {
-    QVariantList out;
-    out.reserve(v.size());
-    for (double d : v)
-        out.append(d);
-    return out;
+    if (!scanPlainNumber(p, end, t) || p == end || *p != ',')
+        return nullptr;
+    ++p;
+    for (int skipped = 0; skipped < 2; ++skipped) {
+        while (p < end && *p != ',' && *p != '\n')
+            ++p;
+        if (p == end || *p != ',')
+            return nullptr;
+        ++p;
+    }
+    if (!scanPlainNumber(p, end, cmd) || p == end || *p != ',')
+        return nullptr;
+    ++p;
+    if (!scanPlainNumber(p, end, fb))
+        return nullptr;
+    if (p == end)
+        return end;
+    if (*p == '\n')
+        return p + 1;
+    if (*p != ',')
+        return nullptr;
+    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+    return nl ? nl + 1 : end;
 }
 
 } // namespace
@@ -416,9 +447,10 @@ void ResistanceTestBackend::reloadCharts(const QString& folder)
         if (readResistanceCsv(folder + QLatin1Char('/') + chartFiles_.value(i), series.tMs, series.fbPos,
                               series.cmdPos))
             decimateSeries(series.tMs, series.fbPos, series.cmdPos);
-        entry.insert(tKey, toVariantList(series.tMs));
-        entry.insert(fbKey, toVariantList(series.fbPos));
-        entry.insert(cmdKey, toVariantList(series.cmdPos));
+        // Lists of numbers that share their data with the typed copy.
+        entry.insert(tKey, QVariant::fromValue(series.tMs));
+        entry.insert(fbKey, QVariant::fromValue(series.fbPos));
+        entry.insert(cmdKey, QVariant::fromValue(series.cmdPos));
         chartModels_[i] = entry;
         chartSeries_[i] = std::move(series);
     }
@@ -532,6 +564,14 @@ bool ResistanceTestBackend::readResistanceCsv(const QString& path, QVector<doubl
     fbPos.reserve(estimate);
     cmdPos.reserve(estimate);
     while (p < end) {
+        double t = 0, cmd = 0, fb = 0;
+        if (const char* next = readPlainLine(p, end, t, cmd, fb)) {
+            tMs.append(t);
+            fbPos.append(fb);
+            cmdPos.append(cmd);
+            p = next;
+            continue;
+        }
         nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
         const char* lineEnd = nl ? nl : end;
         if (lineEnd > p && lineEnd[-1] == '\r') // a file with CR LF line ends
@@ -551,7 +591,6 @@ bool ResistanceTestBackend::readResistanceCsv(const QString& path, QVector<doubl
                     break;
                 s = comma + 1;
             }
-            double t = 0, cmd = 0, fb = 0;
             if (field == 5 && parseNumber(fieldStart[0], fieldEnd[0], t)
                 && parseNumber(fieldStart[3], fieldEnd[3], cmd) && parseNumber(fieldStart[4], fieldEnd[4], fb)) {
                 tMs.append(t);

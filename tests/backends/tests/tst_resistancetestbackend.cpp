@@ -128,6 +128,8 @@ private slots:
     void pixelColumns();
     void pixelColumnsCoverSamePixels();
     void readsAndLoadsFolder();
+    void readsRows_data();
+    void readsRows();
     void destructionMidRun();
     void nonStandardThrowStillFinishes();
     void englishTexts();
@@ -532,6 +534,66 @@ void TstResistanceTestBackend::readsAndLoadsFolder()
              QStringLiteral("[信息] 已从本地文件夹加载曲线: %1（检测到 1 个 CSV 文件）").arg(dir.path()));
     QCOMPARE(seriesSize(b, 19), 1);
     QCOMPARE(seriesSize(b, 0), 0);
+}
+
+void TstResistanceTestBackend::readsRows_data()
+{
+    // Each body follows a header line; the expected rows as (t, cmd, fb).
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QList<QPointF>>("tAndCmd");
+    QTest::addColumn<QList<double>>("fb");
+    const QByteArray next = "9,0,up,8,7\n";
+    QTest::newRow("engine row") << "1.25,0,up,10,20,0,0\n" + next << QList<QPointF>{{1.25, 10}, {9, 8}}
+                                << QList<double>{20, 7};
+    QTest::newRow("five fields, last row without line end")
+        << next + "1.25,0,up,10,20" << QList<QPointF>{{9, 8}, {1.25, 10}} << QList<double>{7, 20};
+    QTest::newRow("CR LF after the feedback") << "1.25,0,up,10,20\r\n" + next << QList<QPointF>{{1.25, 10}, {9, 8}}
+                                              << QList<double>{20, 7};
+    QTest::newRow("CR LF after more fields") << "1.25,0,up,10,20,5\r\n" + next
+                                             << QList<QPointF>{{1.25, 10}, {9, 8}} << QList<double>{20, 7};
+    QTest::newRow("signs and decimals") << "-0.5,0,down,-3.75,4095.125,1\n" + next
+                                        << QList<QPointF>{{-0.5, -3.75}, {9, 8}} << QList<double>{4095.125, 7};
+    QTest::newRow("leading plus") << "+2,0,up,+3,4\n" + next << QList<QPointF>{{2, 3}, {9, 8}}
+                                  << QList<double>{4, 7};
+    QTest::newRow("blanks around a number") << " 2 ,0,up,3,4\n" + next << QList<QPointF>{{2, 3}, {9, 8}}
+                                            << QList<double>{4, 7};
+    QTest::newRow("sixteen digits") << "1234567890123456,0,up,1,2\n" + next
+                                    << QList<QPointF>{{1234567890123456.0, 1}, {9, 8}} << QList<double>{2, 7};
+    QTest::newRow("exponent") << "1e3,0,up,1,2\n" + next << QList<QPointF>{{1000, 1}, {9, 8}}
+                              << QList<double>{2, 7};
+    QTest::newRow("empty fields 1 and 2") << "1,,,2,3\n" + next << QList<QPointF>{{1, 2}, {9, 8}}
+                                          << QList<double>{3, 7};
+    QTest::newRow("comma after the feedback") << "1,0,up,2,3,\n" + next << QList<QPointF>{{1, 2}, {9, 8}}
+                                              << QList<double>{3, 7};
+    QTest::newRow("two decimal points") << "1.2.3,0,up,1,2\n" + next << QList<QPointF>{{9, 8}} << QList<double>{7};
+    QTest::newRow("empty commanded") << "1,0,up,,2\n" + next << QList<QPointF>{{9, 8}} << QList<double>{7};
+    QTest::newRow("four fields") << "1,0,up,2\n" + next << QList<QPointF>{{9, 8}} << QList<double>{7};
+    QTest::newRow("four fields, CR LF") << "1,0,up,2\r\n" + next << QList<QPointF>{{9, 8}} << QList<double>{7};
+    QTest::newRow("a sign alone") << "-,0,up,1,2\n" + next << QList<QPointF>{{9, 8}} << QList<double>{7};
+    QTest::newRow("letter after the feedback") << "1,0,up,2,3x,0\n" + next << QList<QPointF>{{9, 8}}
+                                               << QList<double>{7};
+    QTest::newRow("letter after the time") << "1s,0,up,2,3\n" + next << QList<QPointF>{{9, 8}}
+                                           << QList<double>{7};
+    QTest::newRow("line feed inside the fields") << "1,0\nup,2,3\n" + next << QList<QPointF>{{9, 8}}
+                                                 << QList<double>{7};
+}
+
+// Rows as the engines write them and every other form, each followed by a
+// good row that must still be read.
+void TstResistanceTestBackend::readsRows()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QList<QPointF>, tAndCmd);
+    QFETCH(QList<double>, fb);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("rows.csv"), "t_ms,round,leg,cmd_pos,fb_pos,cur\n" + body);
+    QVector<double> t, b, c;
+    QVERIFY(ResistanceTestBackend::readResistanceCsv(dir.filePath("rows.csv"), t, b, c));
+    QList<QPointF> got;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        got << QPointF(t[i], c[i]);
+    QCOMPARE(got, tAndCmd);
+    QCOMPARE(QList<double>(b), fb);
 }
 
 void TstResistanceTestBackend::destructionMidRun()
