@@ -133,49 +133,38 @@ void HandWithPressEffect::clearSpotItems()
     deleteRegionSpotItems();
 }
 
-void HandWithPressEffect::refreshFingerSpot(int i)
+void HandWithPressEffect::paintSpot(QGraphicsEllipseItem* item, double pressure, int centreAlpha) const
 {
-    if (i < 0 || i >= m_fingerSpots.size() || !m_fingerSpots[i].item)
+    item->setVisible(pressure > 0);
+    if (pressure <= 0)
         return;
-    FingerSpot& spot = m_fingerSpots[i];
-    const double c = spot.current;
-    spot.item->setVisible(c > 0);
-    if (c <= 0)
-        return;
-    const double d = spotDiameter(c);
-    const QColor colour = pressureColor(c);
+    const double d = spotDiameter(pressure);
+    const QColor colour = pressureColor(pressure);
     QRadialGradient gradient(QPointF(0, 0), d / 2);
     QColor centre = colour;
-    centre.setAlpha(180);
+    centre.setAlpha(centreAlpha);
     QColor edge = colour;
     edge.setAlpha(0);
     gradient.setColorAt(0, centre);
     gradient.setColorAt(1, edge);
-    spot.item->setRect(-d / 2, -d / 2, d, d);
-    spot.item->setBrush(gradient);
-    spot.item->setPen(Qt::NoPen);
+    item->setRect(-d / 2, -d / 2, d, d);
+    item->setBrush(gradient);
+    item->setPen(Qt::NoPen);
+}
+
+void HandWithPressEffect::refreshFingerSpot(int i)
+{
+    if (i < 0 || i >= m_fingerSpots.size() || !m_fingerSpots[i].item)
+        return;
+    paintSpot(m_fingerSpots[i].item, m_fingerSpots[i].current, 180);
 }
 
 void HandWithPressEffect::refreshRegionSpot(RegionSpot& spot)
 {
     if (!spot.item)
         return;
-    const double c = spot.current;
-    spot.item->setVisible(c > 0);
-    if (c <= 0)
-        return;
-    const double d = spotDiameter(c);
-    const QColor colour = pressureColor(c);
-    QRadialGradient gradient(QPointF(0, 0), d / 2);
-    QColor centre = colour;
-    centre.setAlpha(std::min(255, static_cast<int>(c * 75 + 180)));
-    QColor edge = colour;
-    edge.setAlpha(0);
-    gradient.setColorAt(0, centre);
-    gradient.setColorAt(1, edge);
-    spot.item->setRect(-d / 2, -d / 2, d, d);
-    spot.item->setBrush(gradient);
-    spot.item->setPen(Qt::NoPen);
+    // A region's centre grows more opaque with its pressure.
+    paintSpot(spot.item, spot.current, std::min(255, static_cast<int>(spot.current * 75 + 180)));
 }
 
 void HandWithPressEffect::setAllFingerPressures(double pressure)

@@ -76,6 +76,9 @@ private:
     void deleteRegionSpotItems();
     void refreshFingerSpot(int i);
     void refreshRegionSpot(RegionSpot& spot);
+    // A spot at `pressure`: hidden at none, otherwise sized and coloured for
+    // it, glowing from `centreAlpha` in the middle to clear at the rim.
+    void paintSpot(QGraphicsEllipseItem* item, double pressure, int centreAlpha) const;
     QGraphicsEllipseItem* makeRegionItem(const RegionSpot& spot, double diameter);
 
     QPixmap m_pixmap;
