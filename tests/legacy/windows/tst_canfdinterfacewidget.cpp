@@ -16,6 +16,7 @@
 #include "legacy/windows/controls/SliderConnectWidget.h"
 #include "zlgcan/ZlgSimControl.h"
 #include "support/RecordingDialogs.h"
+#include "WindowChecks.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -73,33 +74,11 @@ QStringList heads()
     return out;
 }
 
-QStringList texts(const QList<QLabel*>& labels)
-{
-    QStringList out;
-    for (QLabel* l : labels)
-        out << l->text();
-    return out;
-}
-
-// The side panel's texts as the English translation shows them: the group
-// titles, the row names and every value label.
-QStringList sidePanelTexts(QWidget* panel)
-{
-    QStringList out;
-    for (QGroupBox* box : panel->findChildren<QGroupBox*>())
-        out << box->title();
-    for (QLabel* l : panel->findChildren<QLabel*>())
-        out << l->text();
-    return out;
-}
-
-void clickSwitch(SliderConnectWidget* s, bool on)
-{
-    const QPoint at(on ? s->width() - 2 : 2, s->height() / 2);
-    QTest::mouseClick(s, Qt::LeftButton, {}, at);
-}
-
 } // namespace
+
+using windowchecks::clickSwitch;
+using windowchecks::sidePanelTexts;
+using windowchecks::texts;
 
 class tst_CanFdInterfaceWidget : public QObject {
     Q_OBJECT

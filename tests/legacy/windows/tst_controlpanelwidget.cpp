@@ -7,6 +7,7 @@
 #include "legacy/pressure/IconItemDelegate.h"
 #include "legacy/windows/TesterAction.h"
 #include "support/RecordingDialogs.h"
+#include "WindowChecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -404,23 +405,7 @@ void tst_ControlPanelWidget::destroyedDuringRun()
 void tst_ControlPanelWidget::saveAndClearLog()
 {
     ControlPanelWidget panel(1);
-    const QString path = dir->filePath("log.txt");
-    dialogs->fileAnswers.enqueue(path);
-    panel.onresetLog();
-    QCOMPARE(dialogs->fileQuestions.at(0).caption, QStringLiteral("保存日志文件"));
-    QCOMPARE(dialogs->fileQuestions.at(0).filter, QStringLiteral("Text Files (*.txt);;All Files (*)"));
-    QCOMPARE(dialogs->messageLines(), QStringList{"提示|日志保存成功"});
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()), panel.logView->toPlainText());
-
-    dialogs->fileAnswers.enqueue(dir->filePath("missing/folder/log.txt"));
-    panel.onresetLog();
-    dialogs->fileAnswers.enqueue(QString()); // cancelled
-    panel.onresetLog();
-    QCOMPARE(dialogs->messages.size(), 1); // nothing more shown
-    panel.onTestLog();
-    QVERIFY(panel.logView->toPlainText().isEmpty());
+    windowchecks::checkSaveAndClearLog(panel, *dialogs, *dir);
 }
 
 void tst_ControlPanelWidget::testerTextsInEnglish()

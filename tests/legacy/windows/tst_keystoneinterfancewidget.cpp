@@ -15,6 +15,7 @@
 #include "serialsim/SimAnnouncement.h"
 #include "serialsim/SimKeystoneHand.h"
 #include "support/RecordingDialogs.h"
+#include "WindowChecks.h"
 #include "support/SimDeviceThread.h"
 
 #include <QAbstractButton>
@@ -43,32 +44,11 @@ struct Request {
     QString head() const { return QStringLiteral("%1,%2,%3").arg(cmd).arg(child).arg(write); }
 };
 
-QStringList texts(const QList<QLabel*>& labels)
-{
-    QStringList out;
-    for (QLabel* l : labels)
-        out << l->text();
-    return out;
-}
-
-// The side panel's texts as the English translation shows them: the group
-// titles, the row names and every value label.
-QStringList sidePanelTexts(QWidget* panel)
-{
-    QStringList out;
-    for (QGroupBox* box : panel->findChildren<QGroupBox*>())
-        out << box->title();
-    for (QLabel* l : panel->findChildren<QLabel*>())
-        out << l->text();
-    return out;
-}
-
-void clickSwitch(SliderConnectWidget* s, bool on)
-{
-    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(on ? s->width() - 2 : 2, s->height() / 2));
-}
-
 } // namespace
+
+using windowchecks::clickSwitch;
+using windowchecks::sidePanelTexts;
+using windowchecks::texts;
 
 class tst_KeystoneInterfanceWidget : public QObject {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "legacy/pressure/IconItemDelegate.h"
 #include "legacy/windows/TesterAction.h"
 #include "support/RecordingDialogs.h"
+#include "WindowChecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -545,20 +546,7 @@ void tst_SplitterWindow::destroyedDuringRun()
 void tst_SplitterWindow::saveAndClearLog()
 {
     SplitterWindow w(12);
-    const QString path = dir->filePath("log.txt");
-    dialogs->fileAnswers.enqueue(path);
-    w.onresetLog();
-    QCOMPARE(dialogs->fileQuestions.at(0).filter, QStringLiteral("Text Files (*.txt);;All Files (*)"));
-    QCOMPARE(dialogs->messageLines(), QStringList{"提示|日志保存成功"});
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()), w.logView->toPlainText());
-
-    dialogs->fileAnswers.enqueue(dir->filePath("missing/folder/log.txt"));
-    w.onresetLog();
-    QCOMPARE(dialogs->messages.size(), 1); // nothing shown
-    w.onTestLog();
-    QVERIFY(w.logView->toPlainText().isEmpty());
+    windowchecks::checkSaveAndClearLog(w, *dialogs, *dir);
 }
 
 void tst_SplitterWindow::testerTextsInEnglish()

@@ -1,0 +1,68 @@
+#pragma once
+
+// What the legacy window tests read and do alike: label texts, the side
+// panel's texts, the connection switch's click, and the action panels' log
+// save.
+
+#include "legacy/windows/controls/SliderConnectWidget.h"
+#include "support/RecordingDialogs.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+namespace windowchecks {
+
+inline QStringList texts(const QList<QLabel*>& labels)
+{
+    QStringList out;
+    for (QLabel* l : labels)
+        out << l->text();
+    return out;
+}
+
+// The group titles and every label's text below `panel`.
+inline QStringList sidePanelTexts(QWidget* panel)
+{
+    QStringList out;
+    for (QGroupBox* box : panel->findChildren<QGroupBox*>())
+        out << box->title();
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        out << l->text();
+    return out;
+}
+
+inline void clickSwitch(SliderConnectWidget* s, bool on)
+{
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(on ? s->width() - 2 : 2, s->height() / 2));
+}
+
+// The panel's log saved where the dialog answers, confirmed once; a file
+// that cannot be written and a cancelled dialog show nothing; clearing
+// empties the view.
+template <class Panel>
+void checkSaveAndClearLog(Panel& panel, kbtest::RecordingDialogs& dialogs, const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("log.txt");
+    dialogs.fileAnswers.enqueue(path);
+    panel.onresetLog();
+    QCOMPARE(dialogs.fileQuestions.at(0).caption, QStringLiteral("保存日志文件"));
+    QCOMPARE(dialogs.fileQuestions.at(0).filter, QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    QCOMPARE(dialogs.messageLines(), QStringList{"提示|日志保存成功"});
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), panel.logView->toPlainText());
+
+    dialogs.fileAnswers.enqueue(dir.filePath("missing/folder/log.txt"));
+    panel.onresetLog();
+    dialogs.fileAnswers.enqueue(QString()); // cancelled
+    panel.onresetLog();
+    QCOMPARE(dialogs.messages.size(), 1); // nothing more shown
+    panel.onTestLog();
+    QVERIFY(panel.logView->toPlainText().isEmpty());
+}
+
+} // namespace windowchecks
