@@ -385,14 +385,24 @@ QList<int> DebugBackend::fixedLengthList(const QMap<int, QList<int>>& map, int k
     return out;
 }
 
+namespace {
+
+// The five finger lists of either tactile frame: sensors 0 to 4, 16 values each.
+template <typename Frame>
+void fillFingers(Frame& frame, const QMap<int, QList<int>>& map)
+{
+    QList<int>* fingers[] = {&frame.thumb, &frame.indexFinger, &frame.middleFinger, &frame.ringFinger,
+                             &frame.pinkyFinger};
+    for (int i = 0; i < 5; ++i)
+        *fingers[i] = DebugBackend::fixedLengthList(map, i, 16);
+}
+
+} // namespace
+
 HandTactileFrame DebugBackend::handFrame(const QMap<int, QList<int>>& map)
 {
     HandTactileFrame frame;
-    frame.thumb = fixedLengthList(map, 0, 16);
-    frame.indexFinger = fixedLengthList(map, 1, 16);
-    frame.middleFinger = fixedLengthList(map, 2, 16);
-    frame.ringFinger = fixedLengthList(map, 3, 16);
-    frame.pinkyFinger = fixedLengthList(map, 4, 16);
+    fillFingers(frame, map);
     frame.palm = fixedLengthList(map, 5, 25);
     frame.back = fixedLengthList(map, 6, 25);
     return frame;
@@ -401,11 +411,7 @@ HandTactileFrame DebugBackend::handFrame(const QMap<int, QList<int>>& map)
 FingertipTactileFrame DebugBackend::fingertipFrame(const QMap<int, QList<int>>& map)
 {
     FingertipTactileFrame frame;
-    frame.thumb = fixedLengthList(map, 0, 16);
-    frame.indexFinger = fixedLengthList(map, 1, 16);
-    frame.middleFinger = fixedLengthList(map, 2, 16);
-    frame.ringFinger = fixedLengthList(map, 3, 16);
-    frame.pinkyFinger = fixedLengthList(map, 4, 16);
+    fillFingers(frame, map);
     return frame;
 }
 

@@ -489,6 +489,21 @@ void TstDebugBackend::tactileFrameFixedLengths()
     const FingertipTactileFrame tips = DebugBackend::fingertipFrame({});
     QCOMPARE(tips.thumb, QList<int>(16, 0));
     QCOMPARE(tips.pinkyFinger, QList<int>(16, 0));
+
+    // Sensors 0 to 4 are thumb to little finger in both frames.
+    QMap<int, QList<int>> fingers;
+    for (int key = 0; key < 5; ++key)
+        fingers.insert(key, QList<int>(16, 10 + key));
+    const HandTactileFrame hand = DebugBackend::handFrame(fingers);
+    const FingertipTactileFrame tipsOnly = DebugBackend::fingertipFrame(fingers);
+    const QList<QList<int>> handFingers{hand.thumb, hand.indexFinger, hand.middleFinger, hand.ringFinger,
+                                        hand.pinkyFinger};
+    const QList<QList<int>> tipFingers{tipsOnly.thumb, tipsOnly.indexFinger, tipsOnly.middleFinger,
+                                       tipsOnly.ringFinger, tipsOnly.pinkyFinger};
+    for (int key = 0; key < 5; ++key) {
+        QCOMPARE(handFingers[key], QList<int>(16, 10 + key));
+        QCOMPARE(tipFingers[key], QList<int>(16, 10 + key));
+    }
 }
 
 void TstDebugBackend::updateThrowIsLoggedOnly()
