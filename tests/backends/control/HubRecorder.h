@@ -2,14 +2,38 @@
 
 // Records the request signals of a control hub as text, in emission order:
 // "allPosImm[1 2 3]", "mixPt[..|..]" and so on, so a test compares what left
-// the hub in one list.
+// the hub in one list. Also a hub set up as the window sets it up, and the
+// hub's log lines without their time stamps.
 
 #include "backends/control/ControlPanelBackend.h"
 
 #include <QObject>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <memory>
+
 namespace hubtest {
+
+// A hub for a product and hand side, its ranges and control modes set.
+inline std::unique_ptr<corvane::hmi::ControlPanelBackend> makeHub(corvane::kaldor::ProductType product,
+                                                                 bool left = false)
+{
+    auto hub = std::make_unique<corvane::hmi::ControlPanelBackend>();
+    hub->initForProduct(product);
+    hub->setLeftHand(left);
+    hub->initControlModes(product);
+    return hub;
+}
+
+inline QStringList logLines(const corvane::hmi::ControlPanelBackend& hub)
+{
+    QStringList out;
+    static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
+    for (QString line : hub.logText().split('\n', Qt::SkipEmptyParts))
+        out << line.remove(stamp);
+    return out;
+}
 
 template <typename T>
 QString join(const std::vector<T>& v)

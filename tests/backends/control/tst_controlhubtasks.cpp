@@ -29,14 +29,7 @@ using namespace usertest;
 
 namespace {
 
-QStringList logLines(const ControlPanelBackend& hub)
-{
-    QStringList out;
-    static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
-    for (QString line : hub.logText().split('\n', Qt::SkipEmptyParts))
-        out << line.remove(stamp);
-    return out;
-}
+using hubtest::logLines;
 
 QVariantMap entry(const QString& name, int interval)
 {
@@ -87,10 +80,7 @@ private:
         LoneHub(bool responded)
         {
             ActionConfigService::ensureInstance(&owner);
-            hub = std::make_unique<ControlPanelBackend>();
-            hub->initForProduct(ProductType::KaldorM1);
-            hub->setLeftHand(false);
-            hub->initControlModes(ProductType::KaldorM1);
+            hub = hubtest::makeHub(ProductType::KaldorM1);
             hub->setConnected(true);
             hub->setDeviceResponded(responded);
         }

@@ -32,14 +32,7 @@ Q_DECLARE_METATYPE(ProductType)
 
 namespace {
 
-QStringList logLines(const ControlPanelBackend& hub)
-{
-    QStringList out;
-    static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
-    for (QString line : hub.logText().split('\n', Qt::SkipEmptyParts))
-        out << line.remove(stamp);
-    return out;
-}
+using hubtest::logLines;
 
 QVariantList ints(std::initializer_list<int> values)
 {
@@ -79,10 +72,7 @@ private:
 
     ControlPanelBackend& setup(ProductType product, bool left = false)
     {
-        hub_ = std::make_unique<ControlPanelBackend>();
-        hub_->initForProduct(product);
-        hub_->setLeftHand(left);
-        hub_->initControlModes(product);
+        hub_ = hubtest::makeHub(product, left);
         return *hub_;
     }
 

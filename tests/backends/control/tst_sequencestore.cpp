@@ -30,14 +30,7 @@ using hubtest::HubRecorder;
 
 namespace {
 
-QStringList logLines(const ControlPanelBackend& hub)
-{
-    QStringList out;
-    static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
-    for (QString line : hub.logText().split('\n', Qt::SkipEmptyParts))
-        out << line.remove(stamp);
-    return out;
-}
+using hubtest::logLines;
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -101,10 +94,7 @@ private:
 
     ControlPanelBackend& load(ProductType product = ProductType::KaldorM1)
     {
-        hub_ = std::make_unique<ControlPanelBackend>();
-        hub_->initForProduct(product);
-        hub_->setLeftHand(false);
-        hub_->initControlModes(product);
+        hub_ = hubtest::makeHub(product);
         return *hub_;
     }
 
@@ -309,10 +299,7 @@ private slots:
 
     void positionPresetStepCarriesTheHandSide()
     {
-        hub_ = std::make_unique<ControlPanelBackend>();
-        hub_->initForProduct(ProductType::KaldorM4);
-        hub_->setLeftHand(true);
-        hub_->initControlModes(ProductType::KaldorM4);
+        hub_ = hubtest::makeHub(ProductType::KaldorM4, true);
         hub_->seqAddStep("preset", "全零位", 200);
         const QJsonObject written = readObject(appDataDir() + "/sequences/kaldor_m4/sequences.json")
                                         .value("默认序列").toArray().at(0).toObject();
