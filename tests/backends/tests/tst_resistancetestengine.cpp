@@ -4,6 +4,8 @@
 // unconfirmed interval, cancels, a throw mid-run and an uncreatable file.
 #include "backends/tests/ResistanceTestEngine.h"
 
+#include "ResistanceEngineSupport.h"
+
 #include "app/AppPaths.h"
 
 #include "kaldor/SimControl.h"
@@ -27,16 +29,7 @@ namespace sim = corvane::kaldor::sim;
 
 namespace {
 
-QStringList readLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
+using resistancetest::readLines;
 
 // One engine on a fresh simulated ten-joint hand. The clock starts at an
 // arbitrary point and advances only by the engine's sleeps, so dwell sample
@@ -74,14 +67,7 @@ struct Rig {
         sim::clearJournal();
     }
     QString file(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
-    QStringList journal(const std::string& op) const
-    {
-        QStringList out;
-        for (const auto& e : sim::journal())
-            if (e.operation == op)
-                out << QString::fromStdString(e.text);
-        return out;
-    }
+    QStringList journal(const std::string& op) const { return resistancetest::journalTexts(op); }
 
     QTemporaryDir dir;
     std::unique_ptr<sdk::KaldorM1> hand;

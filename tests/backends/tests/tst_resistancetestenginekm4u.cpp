@@ -4,6 +4,8 @@
 // lists, a throw mid-run, uncreatable files and the folder name.
 #include "backends/tests/ResistanceTestEngineKM4U.h"
 
+#include "ResistanceEngineSupport.h"
+
 #include "app/AppPaths.h"
 
 #include "kaldor/SimControl.h"
@@ -27,16 +29,7 @@ namespace sim = corvane::kaldor::sim;
 
 namespace {
 
-QStringList readLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
+using resistancetest::readLines;
 
 const QString kHeader = QStringLiteral("t_ms,round,leg,cmd_pos,fb_pos,cur");
 
@@ -84,14 +77,7 @@ struct Rig {
     QString file(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     // Blocks a sweep file: a folder in its place cannot be opened for writing.
     void block(const QString& name) const { QVERIFY(QDir(dir.path()).mkdir(name)); }
-    QStringList journal(const std::string& op) const
-    {
-        QStringList out;
-        for (const auto& e : sim::journal())
-            if (e.operation == op)
-                out << QString::fromStdString(e.text);
-        return out;
-    }
+    QStringList journal(const std::string& op) const { return resistancetest::journalTexts(op); }
 
     QTemporaryDir dir;
     std::unique_ptr<sdk::KaldorM4> hand;
