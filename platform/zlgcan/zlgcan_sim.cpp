@@ -661,7 +661,10 @@ void injectFrame(int deviceIndex, uint32_t idWord, const QByteArray& data)
     }
 }
 
-int waitingFrames(int deviceIndex)
+// Counts `frames` of an open adapter after its due late frames came in; 0
+// when the adapter is not open.
+template <typename Frames>
+int countFrames(int deviceIndex, Frames frames)
 {
     State& s = st();
     std::lock_guard lock(s.mutex);
@@ -669,18 +672,17 @@ int waitingFrames(int deviceIndex)
     if (!a)
         return 0;
     release(s, *a);
-    return int(a->queue.size());
+    return int(frames(*a).size());
+}
+
+int waitingFrames(int deviceIndex)
+{
+    return countFrames(deviceIndex, [](const Adapter& a) -> const auto& { return a.queue; });
 }
 
 int lateFrames(int deviceIndex)
 {
-    State& s = st();
-    std::lock_guard lock(s.mutex);
-    Adapter* a = openAdapter(s, deviceIndex);
-    if (!a)
-        return 0;
-    release(s, *a);
-    return int(a->late.size());
+    return countFrames(deviceIndex, [](const Adapter& a) -> const auto& { return a.late; });
 }
 
 } // namespace zlgsim
