@@ -57,6 +57,27 @@ std::unique_ptr<KaldorM2> openQuickHand()
     return KaldorM2::createHandByZlgcan(HandType::Right, 1, 0, 0);
 }
 
+// An update of "x.bin" on a thread of its own, so that the test acts on the
+// hand meanwhile; the thread is joined at the latest when this goes.
+struct UpdateInBackground {
+    UpdateInBackground(KaldorM2& hand, Recorder& rec)
+        : worker([this, &hand, &rec] {
+              hand.UpdateFirmware("x.bin", rec.callback());
+              done = true;
+          })
+    {
+    }
+    ~UpdateInBackground() { join(); }
+    void join()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+
+    std::atomic<bool> done{false};
+    std::thread worker;
+};
+
 } // namespace
 
 namespace QTest {
@@ -144,11 +165,7 @@ private slots:
                                       {OtaProgressStatus::Transferring, 1, 100, 60000},
                                       {OtaProgressStatus::Success, 100, 100, 0}});
         Recorder rec;
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            hand->UpdateFirmware("x.bin", rec.callback());
-            done = true;
-        });
+        UpdateInBackground update(*hand, rec);
         QTRY_COMPARE(rec.take().size(), std::size_t(1));
         QVERIFY(sim::state(*hand).upgradeMode);
 
@@ -162,8 +179,8 @@ private slots:
         QVERIFY(hand->ExitUpgradeMode(0));
         QVERIFY(timer.elapsed() < 1000);
 
-        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 2000);
-        worker.join();
+        QTRY_VERIFY_WITH_TIMEOUT(update.done.load(), 2000);
+        update.join();
         QCOMPARE(rec.take(), (std::vector<Report>{{0, 100, 1}, {OtaError::Aborted, 100, -1}}));
         QVERIFY(!sim::state(*hand).upgradeMode);
         QVERIFY(hand->ExitUpgradeMode(0)); // nothing running: already out of upgrade mode
@@ -175,15 +192,11 @@ private slots:
         sim::setFirmwareSteps(*hand, {{OtaProgressStatus::FileLoaded, 0, 10, 0},
                                       {OtaProgressStatus::Transferring, 1, 10, 60000}});
         Recorder rec;
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            hand->UpdateFirmware("x.bin", rec.callback());
-            done = true;
-        });
+        UpdateInBackground update(*hand, rec);
         QTRY_COMPARE(rec.take().size(), std::size_t(1));
         sim::dropLink(*hand);
-        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 2000);
-        worker.join();
+        QTRY_VERIFY_WITH_TIMEOUT(update.done.load(), 2000);
+        update.join();
         QCOMPARE(rec.take().back(), (Report{OtaError::TransferTimeout, 10, -1}));
         QVERIFY_THROWS_EXCEPTION(std::exception, hand->UpdateFirmware("x.bin", rec.callback()));
     }
