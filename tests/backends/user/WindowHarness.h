@@ -44,6 +44,19 @@ inline QQuickWindow* showPage(corvane::hmi::UserMainWindow& window)
     return QTest::qWaitForWindowExposed(page) ? page : nullptr;
 }
 
+// Sets the connect delays, opens a user main window for the first hand into
+// `main` and shows it as showPage does.
+inline QQuickWindow* openPage(std::unique_ptr<corvane::hmi::UserMainWindow>& main, int vendorFirstMs,
+                              int vendorRetryMs)
+{
+    corvane::hmi::UserMainWindow::Timings t;
+    t.vendorFirstMs = vendorFirstMs;
+    t.vendorRetryMs = vendorRetryMs;
+    corvane::hmi::UserMainWindow::setTimingsForTesting(t);
+    main = std::make_unique<corvane::hmi::UserMainWindow>(corvane::kaldor::ProductType::KaldorM1, nullptr, nullptr);
+    return showPage(*main);
+}
+
 class WindowHarness {
 public:
     explicit WindowHarness(corvane::kaldor::ProductType product = corvane::kaldor::ProductType::KaldorM1)

@@ -113,12 +113,7 @@ void tst_ActionConfigPanel::initTestCase()
     setHubExecutableDirForTests(qEnvironmentVariable("KB_SOURCE_DIR"));
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir(data + "/actions").removeRecursively();
-    UserMainWindow::Timings t;
-    t.vendorFirstMs = 20;
-    t.vendorRetryMs = 150;
-    UserMainWindow::setTimingsForTesting(t);
-    main_ = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
-    window_ = usertest::showPage(*main_);
+    window_ = usertest::openPage(main_, 20, 150);
     QVERIFY(window_);
     window_->resize(1200, 800);
     // The panel gets the page's width: the curve column and the hub stand aside.

@@ -111,12 +111,7 @@ void tst_ControlHubPanel::initTestCase()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir(data + "/actions").removeRecursively();
     QDir(data + "/sequences").removeRecursively();
-    UserMainWindow::Timings t;
-    t.vendorFirstMs = 20;
-    t.vendorRetryMs = 150;
-    UserMainWindow::setTimingsForTesting(t);
-    main_ = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
-    window_ = usertest::showPage(*main_);
+    window_ = usertest::openPage(main_, 20, 150);
     QVERIFY(window_);
     window_->resize(1200, 800);
     QVERIFY(shown(panel()));

@@ -84,12 +84,7 @@ void tst_JointPanels::initTestCase()
     sim::reset();
     // The meshes the build generated beside the tool, for the 3D preview.
     AppContext::overrideMeshRoot(QStringLiteral(KB_MESH_DIR));
-    UserMainWindow::Timings t;
-    t.vendorFirstMs = 50;
-    t.vendorRetryMs = 200;
-    UserMainWindow::setTimingsForTesting(t);
-    main_ = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
-    window_ = usertest::showPage(*main_);
+    window_ = usertest::openPage(main_, 50, 200);
     QVERIFY(window_);
     window_->resize(1200, 800);
     connection_ = main_->connectionBackend();

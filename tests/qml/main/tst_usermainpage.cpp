@@ -79,12 +79,8 @@ void tst_UserMainPage::initTestCase()
     sim::reset();
     // The meshes the build generated beside the tool, for the 3D preview.
     AppContext::overrideMeshRoot(QStringLiteral(KB_MESH_DIR));
-    UserMainWindow::Timings t;
-    t.vendorFirstMs = 600; // long enough to see the linked-but-silent rows
-    t.vendorRetryMs = 200;
-    UserMainWindow::setTimingsForTesting(t);
-    main_ = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
-    window_ = usertest::showPage(*main_);
+    // The first answer waits long enough to see the linked-but-silent rows.
+    window_ = usertest::openPage(main_, 600, 200);
     QVERIFY(window_);
     QCOMPARE(main_->findChild<QQmlApplicationEngine*>()->rootObjects().size(), 1);
     connection_ = main_->connectionBackend();
