@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTranslator>
 
 namespace windowchecks {
 
@@ -63,6 +66,28 @@ void checkSaveAndClearLog(Panel& panel, kbtest::RecordingDialogs& dialogs, const
     QCOMPARE(dialogs.messages.size(), 1); // nothing more shown
     panel.onTestLog();
     QVERIFY(panel.logView->toPlainText().isEmpty());
+}
+
+// With the English translation: a ready panel's tester started and stopped
+// through its start slot, and its log saved, all in the panel's own
+// translation context.
+template <class Panel>
+void checkTesterTextsInEnglish(Panel& panel, kbtest::RecordingDialogs& dialogs, const QTemporaryDir& dir)
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    panel.onStartTester();
+    QCOMPARE(panel.startButton->text(), QStringLiteral("Stop"));
+    QCOMPARE(panel.logView->toPlainText().count(QStringLiteral("Action execution started...")), 1);
+    panel.onStartTester();
+    QTRY_COMPARE(panel.startButton->text(), QStringLiteral("Start"));
+
+    dialogs.fileAnswers.enqueue(dir.filePath("log.txt"));
+    panel.onresetLog();
+    QCOMPARE(dialogs.fileQuestions.last().caption, QStringLiteral("Save Log File"));
+    QCOMPARE(dialogs.messageLines().last(), QStringLiteral("Notice|Log saved successfully"));
 }
 
 } // namespace windowchecks

@@ -412,26 +412,13 @@ void tst_ControlPanelWidget::testerTextsInEnglish()
 {
     // The start button, the run's log lines and the log's save come from
     // shared code that must still translate in this panel's own context.
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
-    QCoreApplication::installTranslator(&english);
-    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
     ControlPanelWidget panel(1);
     loadActions(panel, R"([{"name":"a","pos_axis_1":1}])");
     panel.stepLists.at(0)->setCurrentText("a");
     panel.endlessBox->setChecked(true);
     panel.deviceConnected = true;
-    panel.onStartTester();
-    QCOMPARE(panel.startButton->text(), QStringLiteral("Stop"));
-    QCOMPARE(logCount(panel, "Action execution started..."), 1);
-    panel.onStartTester();
-    QTRY_COMPARE(panel.startButton->text(), QStringLiteral("Start"));
+    windowchecks::checkTesterTextsInEnglish(panel, *dialogs, *dir);
     QCOMPARE(logCount(panel, "Test Stopped"), 1);
-
-    dialogs->fileAnswers.enqueue(dir->filePath("log.txt"));
-    panel.onresetLog();
-    QCOMPARE(dialogs->fileQuestions.last().caption, QStringLiteral("Save Log File"));
-    QCOMPARE(dialogs->messageLines().last(), QStringLiteral("Notice|Log saved successfully"));
 }
 
 QTEST_MAIN(tst_ControlPanelWidget)

@@ -553,25 +553,12 @@ void tst_SplitterWindow::testerTextsInEnglish()
 {
     // The start button, the run's log line and the log's save come from
     // shared code that must still translate in this window's own context.
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
-    QCoreApplication::installTranslator(&english);
-    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
     SplitterWindow w(12);
     loadFile(w, "[" + action12("A", 100) + "]");
     chooseSteps(w, {"A"}, {"10000"});
     w.endlessBox->setChecked(true);
     w.deviceConnected = true;
-    w.onStartTester();
-    QCOMPARE(w.startButton->text(), QStringLiteral("Stop"));
-    QCOMPARE(logCount(w, "Action execution started..."), 1);
-    w.onStartTester();
-    QTRY_COMPARE(w.startButton->text(), QStringLiteral("Start"));
-
-    dialogs->fileAnswers.enqueue(dir->filePath("log.txt"));
-    w.onresetLog();
-    QCOMPARE(dialogs->fileQuestions.last().caption, QStringLiteral("Save Log File"));
-    QCOMPARE(dialogs->messageLines().last(), QStringLiteral("Notice|Log saved successfully"));
+    windowchecks::checkTesterTextsInEnglish(w, *dialogs, *dir);
 }
 
 QTEST_MAIN(tst_SplitterWindow)
