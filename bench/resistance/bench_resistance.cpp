@@ -6,13 +6,13 @@
 //   thin to 12 000 points, build the chart models) beside a plain read of the
 //   same 20 files' bytes. Ratio: reload time over read time.
 // - draw: the test page rebuilding its 20 cards after a chartModelsChanged
-//   and drawing them into an image, beside QCustomPlot drawing the same 40
-//   series (same points) in 20 axis rectangles, two columns, at the same
-//   size. Ratio: page time over QCustomPlot time.
+//   and drawing them into an image once their charts have settled, beside
+//   QCustomPlot drawing the same 40 series (same points) in 20 axis
+//   rectangles, two columns, at the same size. Ratio: page time over
+//   QCustomPlot time.
 //
-// KB_BENCH_FRAME=<file.png> saves the last frame of each drawing loop, and
-// the page once more after a second of events (<file.png>.settled.png): the
-// loop's grab can catch the charts before their final layout.
+// KB_BENCH_FRAME=<file.png> saves the last frame of the page's loop, and
+// QCustomPlot's as <file.png>.qcp.png.
 #include "backends/tests/ResistanceTestBackend.h"
 #include "backends/tests/ResistanceTestEngineKM4U.h"
 
@@ -21,14 +21,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <qcustomplot.h>
@@ -179,18 +177,18 @@ void BM_PageRebuild(benchmark::State& state)
     QImage frame;
     for (auto _ : state) {
         emit window.backend.chartModelsChanged(); // every card is replaced and replots
+        // The first frame shows the new cards before their charts have laid
+        // themselves out (each chart's scene settles on posted events); the
+        // second is the page as it stays on screen.
+        QCoreApplication::processEvents();
+        frame = window.view.grabWindow();
         QCoreApplication::processEvents();
         frame = window.view.grabWindow();
         benchmark::DoNotOptimize(frame);
     }
     report(state, "BM_PageRebuild", clock);
-    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME")) {
+    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
         frame.save(qEnvironmentVariable("KB_BENCH_FRAME"));
-        QEventLoop settle;
-        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-        settle.exec();
-        window.view.grabWindow().save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral(".settled.png"));
-    }
 }
 
 struct Series {

@@ -132,6 +132,15 @@ Item {
                 compare(s.at(0).x, axis(card, "x").min)
                 compare(s.at(s.count - 1).x, axis(card, "x").max)
             }
+
+            // A page made wider gives its charts more pixels: the cards take
+            // their series again for the new width.
+            compare(card.sampledColumns, width)
+            page.width = 2 * host.width
+            const wider = find(page, "chartGrid").plotColumns
+            verify(wider > width)
+            tryCompare(card, "sampledColumns", wider)
+            verify(series(card, "fb_pos").count <= 4 * wider)
         }
 
         // Only with KB_SCREENSHOTS: the page over the curves of a complete
