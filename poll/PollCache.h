@@ -56,15 +56,7 @@ private:
     void storeReading(std::vector<T>& member, std::vector<T>&& values);
 
     mutable QMutex mutex_;
-    std::vector<int16_t> positions_;
-    std::vector<int16_t> temperatures_;
-    std::vector<int16_t> currents_;
-    std::vector<corvane::kaldor::JointMotorErrorReport> errorCodes_;
-    std::vector<double> jointAngles_;
-    int consecutiveFailures_ = 0;
-    std::optional<TactileMap> tactileDownsampled_;
-    std::optional<TactileMap> tactileRaw_;
-    std::optional<Tactile3DReading> tactile3D_;
+    PollSnapshot latest_; // guarded by mutex_
 };
 
 } // namespace corvane::hmi
