@@ -6,6 +6,7 @@
 #include "app/AppPaths.h"
 #include "backends/control/ActionConfigService.h"
 #include "kaldor/SimControl.h"
+#include "support/CsvFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,28 +81,8 @@ std::vector<sim::JournalEntry> handCalls(int hand, const std::string& op)
     return out;
 }
 
-struct Csv {
-    QStringList header;
-    QList<QStringList> rows;
-};
-
-Csv readCsv(const QString& path)
-{
-    Csv csv;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return csv;
-    QByteArray data = f.readAll();
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    const QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty())
-        return csv;
-    csv.header = lines.first().split(QLatin1Char(','));
-    for (int i = 1; i < lines.size(); ++i)
-        csv.rows << lines.at(i).split(QLatin1Char(','));
-    return csv;
-}
+using Csv = kbtest::CsvFile;
+using kbtest::readCsv;
 
 QStringList cellsOf(const Csv& csv, const QStringList& row, const QString& prefixPattern, int n)
 {

@@ -9,6 +9,7 @@
 #include "backends/engineering/AgingTestBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
+#include "support/CsvFile.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -59,30 +60,8 @@ void writeActions()
     f.write(QJsonDocument(actions).toJson());
 }
 
-struct CsvFile {
-    bool bom = false;
-    QStringList header;
-    QList<QStringList> rows;
-};
-
-CsvFile readCsv(const QString& path)
-{
-    CsvFile out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    QByteArray bytes = f.readAll();
-    out.bom = bytes.startsWith("\xEF\xBB\xBF");
-    if (out.bom)
-        bytes.remove(0, 3);
-    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty())
-        return out;
-    out.header = lines.first().split(QLatin1Char(','));
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        out.rows.append(lines.at(i).split(QLatin1Char(',')));
-    return out;
-}
+using kbtest::CsvFile;
+using kbtest::readCsv;
 
 } // namespace
 
