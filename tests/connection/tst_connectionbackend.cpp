@@ -2,6 +2,7 @@
 
 #include "connection/ConnectionBackend.h"
 
+#include "LibraryJournal.h"
 #include "kaldor/SimControl.h"
 
 #include <QHostAddress>
@@ -21,23 +22,8 @@ const QString kNoUsb = QStringLiteral("未检测到USB串口，请接入设备�
 const QString kNoRs485 = QStringLiteral("未检测到RS485串口，请接入设备后重试。");
 const QString kReconnectFailed = QStringLiteral("重连失败，请检查设备后重试。");
 
-QStringList libraryCalls()
-{
-    QStringList calls;
-    for (const std::string& text : sim::journalTexts(0))
-        calls << QString::fromStdString(text);
-    return calls;
-}
-
-QStringList handCalls(const sdk::Kaldor* hand, const QString& operation)
-{
-    QStringList calls;
-    for (const sim::JournalEntry& e : sim::journal()) {
-        if (e.hand == sim::handId(*hand) && QString::fromStdString(e.operation) == operation)
-            calls << QString::fromStdString(e.text);
-    }
-    return calls;
-}
+using conntest::libraryCalls;
+using conntest::handCalls;
 
 void addLibraryFault(sim::FaultKind kind, const std::string& operation, const std::string& message = {})
 {
@@ -585,15 +571,15 @@ void tst_ConnectionBackend::handSettingsReachTheOpenHand()
 
     // A new sink alone does not reach the open hand.
     b.setComLogCallback([](const std::string&) {});
-    QVERIFY(handCalls(hand, "SetComLog").isEmpty());
+    QVERIFY(handCalls(*hand, "SetComLog").isEmpty());
 
     b.setComLogEnabled(true);
-    QCOMPARE(handCalls(hand, "SetComLog"), QStringList{"SetComLog(enable=true,sink=set)"});
+    QCOMPARE(handCalls(*hand, "SetComLog"), QStringList{"SetComLog(enable=true,sink=set)"});
     QCOMPARE(sim::state(*hand).comLogEnabled, true);
 
     b.setHandTypeIndex(1);
     b.setHandTypeIndex(0);
-    QCOMPARE(handCalls(hand, "SetHandType"), QStringList({"SetHandType(type=0)", "SetHandType(type=1)"}));
+    QCOMPARE(handCalls(*hand, "SetHandType"), QStringList({"SetHandType(type=0)", "SetHandType(type=1)"}));
 
     // Without a hand the settings are only stored.
     emit b.sliderConnectionChangedByUser(false);

@@ -2,6 +2,7 @@
 #include "connection/HandConnectionSerial.h"
 #include "connection/HandConnectionZlgCanTcp.h"
 
+#include "LibraryJournal.h"
 #include "kaldor/SimControl.h"
 
 #include <QtTest>
@@ -19,23 +20,8 @@ ProductType type(int value)
 }
 
 // Library calls (factories, scans) made since the last clear.
-QStringList libraryCalls()
-{
-    QStringList calls;
-    for (const std::string& text : sim::journalTexts(0))
-        calls << QString::fromStdString(text);
-    return calls;
-}
-
-QStringList handCalls(const sdk::Kaldor& hand, const QString& operation)
-{
-    QStringList calls;
-    for (const sim::JournalEntry& e : sim::journal()) {
-        if (e.hand == sim::handId(hand) && QString::fromStdString(e.operation) == operation)
-            calls << QString::fromStdString(e.text);
-    }
-    return calls;
-}
+using conntest::libraryCalls;
+using conntest::handCalls;
 
 struct LinkSetup {
     QString strategy;

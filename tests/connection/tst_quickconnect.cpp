@@ -3,6 +3,7 @@
 #include "connection/ConnectionBackend.h"
 #include "connection/QuickConnectScan.h"
 
+#include "LibraryJournal.h"
 #include "kaldor/SimControl.h"
 
 #include <QSignalSpy>
@@ -45,13 +46,7 @@ void addLibraryFault(sim::FaultKind kind, const std::string& operation, int late
     sim::addLibraryFault(fault);
 }
 
-QStringList libraryCalls()
-{
-    QStringList calls;
-    for (const std::string& text : sim::journalTexts(0))
-        calls << QString::fromStdString(text);
-    return calls;
-}
+using conntest::libraryCalls;
 
 // Runs a scan on the backend and waits for its result.
 bool scan(ConnectionBackend& b)
