@@ -3,6 +3,7 @@
 // What the simulated hand library was asked, from its call journal.
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
+#include "support/SimJournal.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,12 +24,7 @@ inline QStringList libraryCalls()
 // One hand's calls of one operation, oldest first.
 inline QStringList handCalls(const corvane::kaldor::Kaldor& hand, const QString& operation)
 {
-    QStringList calls;
-    for (const sim::JournalEntry& e : sim::journal()) {
-        if (e.hand == sim::handId(hand) && QString::fromStdString(e.operation) == operation)
-            calls << QString::fromStdString(e.text);
-    }
-    return calls;
+    return kbtest::journalTexts(operation.toStdString(), sim::handId(hand));
 }
 
 } // namespace conntest

@@ -4,6 +4,7 @@
 // of its own, and readers of the simulated library's call journal.
 
 #include "kaldor/SimControl.h"
+#include "support/SimJournal.h"
 #include "kaldor/kaldor.h"
 
 #include <QMetaObject>
@@ -53,15 +54,7 @@ inline sim::Fault latency(const char* op, int ms, int count = 1)
 // Journal lines of one hand, optionally only those of one operation.
 inline QStringList calls(const sdk::Kaldor& hand, const char* op = nullptr)
 {
-    QStringList out;
-    for (const sim::JournalEntry& e : sim::journal()) {
-        if (e.hand != sim::handId(hand))
-            continue;
-        if (op && e.operation != op)
-            continue;
-        out << QString::fromStdString(e.text);
-    }
-    return out;
+    return kbtest::journalTexts(op ? op : "", sim::handId(hand));
 }
 
 inline int countOf(const sdk::Kaldor& hand, const char* op) { return int(calls(hand, op).size()); }

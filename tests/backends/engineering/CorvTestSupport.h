@@ -10,6 +10,7 @@
 #include "poll/PollManager.h"
 #include "poll/PrivateMainPollWorker.h"
 #include "support/QuickItems.h"
+#include "support/SimJournal.h"
 
 #include <QQuickWindow>
 #include <QtTest>
@@ -43,11 +44,7 @@ inline int callCount(const char* op)
 
 inline QStringList callTexts(const char* op)
 {
-    QStringList out;
-    for (const sim::JournalEntry& e : sim::journal())
-        if (e.operation == op)
-            out << QString::fromStdString(e.text);
-    return out;
+    return kbtest::journalTexts(op);
 }
 
 inline sim::Fault fault(sim::FaultKind kind, const char* op, int count, int latencyMs = 0)

@@ -12,6 +12,7 @@
 #include "connection/ConnectionBackend.h"
 #include "connection/ProductCatalog.h"
 #include "kaldor/SimControl.h"
+#include "support/SimJournal.h"
 
 #include <QSignalSpy>
 #include <QTranslator>
@@ -40,11 +41,7 @@ QStringList journal()
 
 QStringList journalOf(const char* op)
 {
-    QStringList out;
-    for (const sim::JournalEntry& e : sim::journal())
-        if (e.operation == op)
-            out << QString::fromStdString(e.text);
-    return out;
+    return kbtest::journalTexts(op);
 }
 
 sim::Fault fault(sim::FaultKind kind, const char* op, int count = 1)

@@ -1,14 +1,12 @@
 #pragma once
 
 // Shared by the resistance test engine tests: reading back the files a run
-// wrote and the simulated hand's calls.
-#include "kaldor/SimControl.h"
+// wrote, and the simulated hand's calls.
+#include "support/SimJournal.h"
 
 #include <QFile>
 #include <QString>
 #include <QStringList>
-
-#include <string>
 
 namespace resistancetest {
 
@@ -23,16 +21,6 @@ inline QStringList readLines(const QString& path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-// The journal texts of one operation's calls, oldest first.
-inline QStringList journalTexts(const std::string& op)
-{
-    QStringList out;
-    for (const auto& e : corvane::kaldor::sim::journal())
-        if (e.operation == op)
-            out << QString::fromStdString(e.text);
-    return out;
 }
 
 } // namespace resistancetest

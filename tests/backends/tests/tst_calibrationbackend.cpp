@@ -13,6 +13,7 @@
 #include "connection/ProductCatalog.h"
 
 #include "kaldor/SimControl.h"
+#include "support/SimJournal.h"
 #include "kaldor/kaldor.h"
 
 #include <QDir>
@@ -34,11 +35,7 @@ namespace {
 
 QStringList calls(const char* op)
 {
-    QStringList out;
-    for (const auto& e : sim::journal())
-        if (e.operation == op)
-            out << QString::fromStdString(e.text);
-    return out;
+    return kbtest::journalTexts(op);
 }
 
 } // namespace

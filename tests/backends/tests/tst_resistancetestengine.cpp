@@ -67,7 +67,7 @@ struct Rig {
         sim::clearJournal();
     }
     QString file(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
-    QStringList journal(const std::string& op) const { return resistancetest::journalTexts(op); }
+    QStringList journal(const std::string& op) const { return kbtest::journalTexts(op); }
 
     QTemporaryDir dir;
     std::unique_ptr<sdk::KaldorM1> hand;

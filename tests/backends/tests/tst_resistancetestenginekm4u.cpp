@@ -77,7 +77,7 @@ struct Rig {
     QString file(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     // Blocks a sweep file: a folder in its place cannot be opened for writing.
     void block(const QString& name) const { QVERIFY(QDir(dir.path()).mkdir(name)); }
-    QStringList journal(const std::string& op) const { return resistancetest::journalTexts(op); }
+    QStringList journal(const std::string& op) const { return kbtest::journalTexts(op); }
 
     QTemporaryDir dir;
     std::unique_ptr<sdk::KaldorM4> hand;

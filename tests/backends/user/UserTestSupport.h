@@ -5,6 +5,7 @@
 
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
+#include "support/SimJournal.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,12 +40,7 @@ inline bool selectLink(corvane::hmi::ConnectionBackend& backend, const QString& 
 // The journal texts of one hand's calls of one operation, oldest first.
 inline QStringList calls(int hand, const std::string& operation)
 {
-    QStringList out;
-    for (const sim::JournalEntry& e : sim::journal()) {
-        if ((hand < 0 || e.hand == hand) && e.operation == operation)
-            out << QString::fromStdString(e.text);
-    }
-    return out;
+    return kbtest::journalTexts(operation, hand);
 }
 
 inline QStringList callsOf(int hand, const QStringList& operations)

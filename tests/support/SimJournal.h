@@ -1,0 +1,25 @@
+#pragma once
+
+// Reading the simulated hand library's call journal.
+#include "kaldor/SimControl.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace kbtest {
+
+// The texts of the journal's calls of `operation` (of every operation when
+// empty), oldest first; with a `hand` of 0 or more only that hand's (0 is the
+// library itself).
+inline QStringList journalTexts(const std::string& operation, int hand = -1)
+{
+    QStringList out;
+    for (const corvane::kaldor::sim::JournalEntry& e : corvane::kaldor::sim::journal())
+        if ((hand < 0 || e.hand == hand) && (operation.empty() || e.operation == operation))
+            out << QString::fromStdString(e.text);
+    return out;
+}
+
+} // namespace kbtest
