@@ -31,6 +31,16 @@ sim::FirmwareStep step(int status, int current = 0, int total = 0, int delayMs =
     return {Status(status), current, total, delayMs};
 }
 
+// A transfer of `packets` packets, 20 ms each, that ends in success.
+std::vector<sim::FirmwareStep> slowTransfer(int packets)
+{
+    std::vector<sim::FirmwareStep> steps{step(1, 0, packets)};
+    for (int i = 1; i <= packets; ++i)
+        steps.push_back(step(4, i, packets, 20));
+    steps.push_back(step(0));
+    return steps;
+}
+
 // The debug model wired to its firmware tab and a connection backend, with
 // everything that reaches the tab and the window recorded in arrival order.
 struct Rig {
@@ -208,11 +218,7 @@ void TstDebugFirmware::throwingUpdate()
 void TstDebugFirmware::commandsAndDisconnectDuringTheRun()
 {
     Rig rig;
-    std::vector<sim::FirmwareStep> steps{step(1, 0, 200)};
-    for (int i = 1; i <= 200; ++i)
-        steps.push_back(step(4, i, 200, 20));
-    steps.push_back(step(0));
-    QVERIFY(rig.connect(steps));
+    QVERIFY(rig.connect(slowTransfer(200)));
     rig.debug->setPollingActive(true);
     rig.choose();
     // The window pauses polling on this signal.
@@ -276,11 +282,7 @@ void TstDebugFirmware::destroyedDuringTheWait()
 void TstDebugFirmware::destroyedDuringTheRun()
 {
     Rig rig;
-    std::vector<sim::FirmwareStep> steps{step(1, 0, 20)};
-    for (int i = 1; i <= 20; ++i)
-        steps.push_back(step(4, i, 20, 20));
-    steps.push_back(step(0));
-    QVERIFY(rig.connect(steps));
+    QVERIFY(rig.connect(slowTransfer(20)));
     rig.choose();
     QTRY_COMPARE(callCount("UpdateFirmware"), 1);
     rig.debug.reset();
