@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 namespace corvane::hmi {
 
@@ -143,6 +144,90 @@ const char* readPlainLine(const char* p, const char* end, double& t, double& cmd
         return nullptr;
     const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
     return nl ? nl + 1 : end;
+}
+
+struct Row {
+    double t, cmd, fb;
+};
+
+// The rows of a sweep file that carry a time, a commanded and a fed-back
+// position (columns 0, 3 and 4), into rows (cleared first; its storage is
+// reused from file to file). False when the file is missing, unreadable or
+// empty.
+bool readRows(const QString& path, std::vector<Row>& rows)
+{
+    rows.clear();
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    if (data.isEmpty())
+        return false;
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    // The first line is a header, whatever it holds.
+    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+    p = nl ? nl + 1 : end;
+    rows.reserve(size_t(data.size() / 24));
+    while (p < end) {
+        double t = 0, cmd = 0, fb = 0;
+        if (const char* next = readPlainLine(p, end, t, cmd, fb)) {
+            rows.push_back({t, cmd, fb});
+            p = next;
+            continue;
+        }
+        nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        const char* lineEnd = nl ? nl : end;
+        if (lineEnd > p && lineEnd[-1] == '\r') // a file with CR LF line ends
+            --lineEnd;
+        if (lineEnd > p) {
+            // Fields 0, 3 and 4; a line needs at least five fields.
+            const char* fieldStart[5] = {};
+            const char* fieldEnd[5] = {};
+            int field = 0;
+            const char* s = p;
+            while (field < 5) {
+                const char* comma = static_cast<const char*>(memchr(s, ',', size_t(lineEnd - s)));
+                fieldStart[field] = s;
+                fieldEnd[field] = comma ? comma : lineEnd;
+                ++field;
+                if (!comma)
+                    break;
+                s = comma + 1;
+            }
+            if (field == 5 && parseNumber(fieldStart[0], fieldEnd[0], t)
+                && parseNumber(fieldStart[3], fieldEnd[3], cmd) && parseNumber(fieldStart[4], fieldEnd[4], fb))
+                rows.push_back({t, cmd, fb});
+        }
+        p = nl ? nl + 1 : end;
+    }
+    return true;
+}
+
+// Calls keep(i) for the points the thinning keeps of n points whose times
+// timeAt gives: all of them up to limit (or for a limit below 3), else every
+// step-th from 0 (step = ceil(n / limit)) and then n - 1 when the last kept
+// time differs from the last time or either is not a number.
+template <typename TimeAt, typename Keep>
+void forEachKept(qsizetype n, int limit, TimeAt timeAt, Keep keep)
+{
+    if (n <= 0)
+        return;
+    if (n <= limit || limit < 3) {
+        for (qsizetype i = 0; i < n; ++i)
+            keep(i);
+        return;
+    }
+    const qsizetype step = static_cast<qsizetype>(std::ceil(double(n) / double(limit)));
+    qsizetype lastKept = 0;
+    for (qsizetype i = 0; i < n; i += step) {
+        keep(i);
+        lastKept = i;
+    }
+    const double kept = timeAt(lastKept);
+    const double last = timeAt(n - 1);
+    if (kept != last || std::isnan(kept) || std::isnan(last))
+        keep(n - 1);
 }
 
 } // namespace
@@ -441,12 +526,26 @@ void ResistanceTestBackend::reloadCharts(const QString& folder)
     const QString tKey = QStringLiteral("tMs");
     const QString fbKey = QStringLiteral("fbPos");
     const QString cmdKey = QStringLiteral("cmdPos");
+    std::vector<Row> rows;
     for (int i = 0; i < chartModels_.size(); ++i) {
         QVariantMap entry = chartModels_.at(i).toMap();
         ChartSeries series;
-        if (readResistanceCsv(folder + QLatin1Char('/') + chartFiles_.value(i), series.tMs, series.fbPos,
-                              series.cmdPos))
-            decimateSeries(series.tMs, series.fbPos, series.cmdPos);
+        // The file's rows thinned as decimateSeries thins them, taken
+        // straight from the rows read.
+        if (readRows(folder + QLatin1Char('/') + chartFiles_.value(i), rows)) {
+            const qsizetype n = qsizetype(rows.size());
+            const qsizetype kept = std::min<qsizetype>(n, kMaxChartPoints + 1);
+            series.tMs.reserve(kept);
+            series.fbPos.reserve(kept);
+            series.cmdPos.reserve(kept);
+            forEachKept(n, kMaxChartPoints, [&](qsizetype k) { return rows[size_t(k)].t; },
+                        [&](qsizetype k) {
+                            const Row& r = rows[size_t(k)];
+                            series.tMs.append(r.t);
+                            series.fbPos.append(r.fb);
+                            series.cmdPos.append(r.cmd);
+                        });
+        }
         // Lists of numbers that share their data with the typed copy.
         entry.insert(tKey, QVariant::fromValue(series.tMs));
         entry.insert(fbKey, QVariant::fromValue(series.fbPos));
@@ -545,62 +644,20 @@ QList<QPointF> ResistanceTestBackend::samplePixelColumns(const QVector<double>& 
 bool ResistanceTestBackend::readResistanceCsv(const QString& path, QVector<double>& tMs, QVector<double>& fbPos,
                                               QVector<double>& cmdPos)
 {
+    std::vector<Row> rows;
+    const bool read = readRows(path, rows);
     tMs.clear();
     fbPos.clear();
     cmdPos.clear();
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
-    if (data.isEmpty())
-        return false;
-    const char* p = data.constData();
-    const char* const end = p + data.size();
-    // The first line is a header, whatever it holds.
-    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-    p = nl ? nl + 1 : end;
-    const qsizetype estimate = data.size() / 24;
-    tMs.reserve(estimate);
-    fbPos.reserve(estimate);
-    cmdPos.reserve(estimate);
-    while (p < end) {
-        double t = 0, cmd = 0, fb = 0;
-        if (const char* next = readPlainLine(p, end, t, cmd, fb)) {
-            tMs.append(t);
-            fbPos.append(fb);
-            cmdPos.append(cmd);
-            p = next;
-            continue;
-        }
-        nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-        const char* lineEnd = nl ? nl : end;
-        if (lineEnd > p && lineEnd[-1] == '\r') // a file with CR LF line ends
-            --lineEnd;
-        if (lineEnd > p) {
-            // Fields 0, 3 and 4; a line needs at least five fields.
-            const char* fieldStart[5] = {};
-            const char* fieldEnd[5] = {};
-            int field = 0;
-            const char* s = p;
-            while (field < 5) {
-                const char* comma = static_cast<const char*>(memchr(s, ',', size_t(lineEnd - s)));
-                fieldStart[field] = s;
-                fieldEnd[field] = comma ? comma : lineEnd;
-                ++field;
-                if (!comma)
-                    break;
-                s = comma + 1;
-            }
-            if (field == 5 && parseNumber(fieldStart[0], fieldEnd[0], t)
-                && parseNumber(fieldStart[3], fieldEnd[3], cmd) && parseNumber(fieldStart[4], fieldEnd[4], fb)) {
-                tMs.append(t);
-                fbPos.append(fb);
-                cmdPos.append(cmd);
-            }
-        }
-        p = nl ? nl + 1 : end;
+    tMs.reserve(qsizetype(rows.size()));
+    fbPos.reserve(qsizetype(rows.size()));
+    cmdPos.reserve(qsizetype(rows.size()));
+    for (const Row& r : rows) {
+        tMs.append(r.t);
+        fbPos.append(r.fb);
+        cmdPos.append(r.cmd);
     }
-    return !tMs.isEmpty();
+    return read && !rows.empty();
 }
 
 void ResistanceTestBackend::decimateSeries(QVector<double>& tMs, QVector<double>& fbPos, QVector<double>& cmdPos,
@@ -614,23 +671,16 @@ void ResistanceTestBackend::decimateSeries(QVector<double>& tMs, QVector<double>
     }
     if (n <= limit || limit < 3)
         return;
-    const qsizetype step = static_cast<qsizetype>(std::ceil(double(n) / double(limit)));
     QVector<double> t, b, c;
-    t.reserve(n / step + 2);
-    b.reserve(n / step + 2);
-    c.reserve(n / step + 2);
-    for (qsizetype i = 0; i < n; i += step) {
-        t.append(tMs[i]);
-        b.append(fbPos[i]);
-        c.append(cmdPos[i]);
-    }
-    const double lastKept = t.last();
-    const double last = tMs[n - 1];
-    if (lastKept != last || std::isnan(lastKept) || std::isnan(last)) {
-        t.append(last);
-        b.append(fbPos[n - 1]);
-        c.append(cmdPos[n - 1]);
-    }
+    t.reserve(limit + 1);
+    b.reserve(limit + 1);
+    c.reserve(limit + 1);
+    forEachKept(n, limit, [&](qsizetype i) { return tMs[i]; },
+                [&](qsizetype i) {
+                    t.append(tMs[i]);
+                    b.append(fbPos[i]);
+                    c.append(cmdPos[i]);
+                });
     tMs = std::move(t);
     fbPos = std::move(b);
     cmdPos = std::move(c);

@@ -526,6 +526,31 @@ void TstResistanceTestBackend::readsAndLoadsFolder()
     b.loadFolder(QString());
     QCOMPARE(folder.count(), 1);
 
+    // A long file: the chart holds what reading and thinning it give, a
+    // bad row in the middle left out before the thinning counts.
+    {
+        QTemporaryDir longDir;
+        QByteArray body = "t_ms,round,leg,cmd_pos,fb_pos,cur\n";
+        for (int r = 0; r < 24001; ++r) {
+            body += r == 9000 ? QByteArray("bad,0,up,1,2,0\n")
+                              : QByteArray::number(r * 0.25, 'f', 3) + ",0,up," + QByteArray::number(r % 4096)
+                                    + "," + QByteArray::number((r * 7) % 4096) + ",41\n";
+        }
+        writeFile(longDir.filePath("joint_1_slow.csv"), body);
+        QVector<double> lt, lfb, lcmd;
+        QVERIFY(ResistanceTestBackend::readResistanceCsv(longDir.filePath("joint_1_slow.csv"), lt, lfb, lcmd));
+        QCOMPARE(lt.size(), 24000);
+        ResistanceTestBackend::decimateSeries(lt, lfb, lcmd);
+        b.loadFolder(longDir.path());
+        const QVariantMap entry = b.chartModels().at(0).toMap();
+        QCOMPARE(numbers(entry.value("tMs")), QList<double>(lt));
+        QCOMPARE(numbers(entry.value("fbPos")), QList<double>(lfb));
+        QCOMPARE(numbers(entry.value("cmdPos")), QList<double>(lcmd));
+        QCOMPARE(b.chartPointCount(0), int(lt.size()));
+        QCOMPARE(lt.size(), 12001); // every second row and the last one
+        b.loadFolder(dir.path());
+    }
+
     // The twenty-joint layout finds its files by case and joint.
     writeFile(dir.filePath("case4_joint_20.csv"), "t_ms,round,leg,cmd_pos,fb_pos,cur\n0.000,0,up,0,5,1\n");
     b.setKM4UHand(nullptr, 20);
