@@ -64,6 +64,18 @@ inline QQuickWindow* pageWindow(CorvMainWindow& window)
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.last());
 }
 
+// The page's window at the design size, shown and on screen; null when it
+// never showed.
+inline QQuickWindow* showPageWindow(CorvMainWindow& window)
+{
+    QQuickWindow* shell = pageWindow(window);
+    if (!shell)
+        return nullptr;
+    shell->resize(1600, 900);
+    shell->show();
+    return QTest::qWaitForWindowExposed(shell) ? shell : nullptr;
+}
+
 // Waits until everything queued to the poll worker so far has run.
 inline void drainWorker(CorvMainWindow& window)
 {

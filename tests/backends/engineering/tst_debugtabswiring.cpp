@@ -112,11 +112,8 @@ void TstDebugTabsWiring::tabsAreFoundAndWired()
 
 void TstDebugTabsWiring::reportTabShowsTheReport()
 {
-    QQuickWindow* shell = pageWindow(*window_);
+    QQuickWindow* shell = showPageWindow(*window_);
     QVERIFY(shell);
-    shell->resize(1600, 900);
-    shell->show();
-    QVERIFY(QTest::qWaitForWindowExposed(shell));
     QVERIFY(QMetaObject::invokeMethod(shell, "navigate", Q_ARG(QVariant, 2)));
     QCOMPARE(window_->currentPageIndex(), 2);
     emit connection_->sliderConnectionChangedByUser(true);

@@ -53,11 +53,8 @@ void TstMainPageView::connectedPage()
     CorvMainWindow window(0, nullptr, nullptr, QUrl());
     window.setVendorProbeIntervals(20, 40);
     ConnectionBackend* connection = AppContext::instance()->connectionBackend();
-    QQuickWindow* shell = pageWindow(window);
+    QQuickWindow* shell = showPageWindow(window);
     QVERIFY(shell);
-    shell->resize(1600, 900);
-    shell->show();
-    QVERIFY(QTest::qWaitForWindowExposed(shell));
     QQuickItem* root = shell->contentItem();
     QCOMPARE(visibleTiles(root), 10);
 

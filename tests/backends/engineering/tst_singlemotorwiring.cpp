@@ -82,11 +82,8 @@ private slots:
         script.jointTemperatures = std::vector<int16_t>{36, 38, 41, 35, 37, 39, 40, 36, 34, 38};
         script.jointCurrents = std::vector<int16_t>{125, 80, 96, 40, 210, 64, 52, 77, 90, 33};
         sim::setEveryHandScript(script);
-        QQuickWindow* shell = pageWindow(*window_);
+        QQuickWindow* shell = showPageWindow(*window_);
         QVERIFY(shell);
-        shell->resize(1600, 900);
-        shell->show();
-        QVERIFY(QTest::qWaitForWindowExposed(shell));
         QVERIFY(QMetaObject::invokeMethod(shell, "navigate", Q_ARG(QVariant, 2)));
         emit connection_->sliderConnectionChangedByUser(true);
         QTRY_VERIFY(connection_->connected());
