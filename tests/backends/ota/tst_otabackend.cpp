@@ -15,6 +15,22 @@ using namespace corvane::hmi;
 namespace kal = corvane::kaldor;
 namespace sim = corvane::kaldor::sim;
 
+namespace {
+
+// The firmware page model on a connected simulated hand.
+struct ConnectedModel {
+    ConnectedModel()
+    {
+        emit connection.sliderConnectionChangedByUser(true);
+        connection.setConnectionState(true);
+        model.setConnectBackend(&connection);
+    }
+    ConnectionBackend connection;
+    OtaBackend model;
+};
+
+} // namespace
+
 class tst_OtaBackend : public QObject
 {
     Q_OBJECT
@@ -53,13 +69,9 @@ void tst_OtaBackend::queryVersionReadsTheHand()
     script.hardwareVersion = kal::Version{1, 0, 3, 0};
     script.serialNumber = std::string("  SN-7 \0\0", 9);
     sim::setNextHandScript(script);
-    ConnectionBackend connection;
-    emit connection.sliderConnectionChangedByUser(true);
-    connection.setConnectionState(true);
+    ConnectedModel rig;
+    auto& [connection, b] = rig;
     QVERIFY(connection.hand());
-
-    OtaBackend b;
-    b.setConnectBackend(&connection);
     QVERIFY(b.queryEnabled() && b.startUpdateEnabled());
     QSignalSpy changed(&b, &OtaBackend::versionInfoChanged);
     b.queryVersion();
@@ -80,12 +92,9 @@ void tst_OtaBackend::queryVersionReadsTheHand()
 
 void tst_OtaBackend::queryVersionFailures()
 {
-    ConnectionBackend connection;
-    emit connection.sliderConnectionChangedByUser(true);
-    connection.setConnectionState(true);
+    ConnectedModel rig;
+    auto& [connection, b] = rig;
     QVERIFY(connection.hand());
-    OtaBackend b;
-    b.setConnectBackend(&connection);
     sim::Fault fault;
     fault.operation = "GetVendorInfo";
     fault.message = "bus off";
@@ -99,13 +108,10 @@ void tst_OtaBackend::queryVersionFailures()
 
 void tst_OtaBackend::queryHeldBackDuringUpdate()
 {
-    ConnectionBackend connection;
-    emit connection.sliderConnectionChangedByUser(true);
-    connection.setConnectionState(true);
+    ConnectedModel rig;
+    auto& [connection, b] = rig;
     kal::Kaldor* hand = connection.hand();
     QVERIFY(hand);
-    OtaBackend b;
-    b.setConnectBackend(&connection);
     bool updating = true;
     b.setUpdateRunningCheck([&] { return updating; });
     sim::clearJournal();
