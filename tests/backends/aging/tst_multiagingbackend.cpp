@@ -682,9 +682,10 @@ private slots:
         start(b, 0, kFour, {}, 0); // a start on a running slot only asks it to stop
         QVERIFY(b.isAgingRunning(0));
         waitIdle(b, 0);
-        // The step that had begun did its reads and wrote its row.
+        // The step that had begun did its reads and wrote its row; the file
+        // writer works on its own thread and may still be writing it.
         QCOMPARE(sim::journalCount("GetAllJointMotorTemperature", hand), 1);
-        QCOMPARE(readCsv(b.deviceCsvFilePath(0)).rows.size(), 1);
+        QTRY_COMPARE(readCsv(b.deviceCsvFilePath(0)).rows.size(), 1);
     }
 
     void linkDroppedMidRun()
