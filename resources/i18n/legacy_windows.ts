@@ -206,10 +206,6 @@
     <message><source>控制面板</source><translation>Control Panel</translation></message>
     <message><source>压力矩阵</source><translation>Pressure Matrix</translation></message>
     <message><source>固件升级</source><translation>Firmware Upgrade</translation></message>
-    <message><source>设备连接</source><translation>Device Connection</translation></message>
-    <message><source>端口号:</source><translation>Port:</translation></message>
-    <message><source>波特率:</source><translation>Baud Rate:</translation></message>
-    <message><source>连接状态:</source><translation>Connection Status:</translation></message>
     <message><source>未连接</source><translation>Disconnected</translation></message>
     <message><source>设备操作与状态</source><translation>Device Operations and Status</translation></message>
     <message><source>设备型号</source><translation>Device Model</translation></message>
@@ -220,13 +216,6 @@
     <message><source>设备ID</source><translation>Device ID</translation></message>
     <message><source>故障码</source><translation>Error Code</translation></message>
     <message><source>序列号</source><translation>Serial Number</translation></message>
-    <message><source>警告</source><translation>Warning</translation></message>
-    <message><source>打开串口失败或串口已经被打开</source><translation>Failed to open serial port or it is already open</translation></message>
-    <message><source>已连接</source><translation>Connected</translation></message>
-    <message><source>使能</source><translation>Enabled</translation></message>
-    <message><source>失能</source><translation>Disabled</translation></message>
-    <message><source>串口已断开</source><translation>Serial port disconnected</translation></message>
-    <message><source>设备掉线</source><translation>Device disconnected</translation></message>
 </context>
 <context>
     <name>CanFdInterfaceWidget</name>
