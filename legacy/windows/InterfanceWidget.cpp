@@ -328,8 +328,6 @@ void InterfanceWidget::recvAllPosClicked(std::vector<uint16_t> pos)
 {
     // Only the first ten values are joints; a shorter vector is completed
     // with the reported positions.
-    if (pos.size() > 10)
-        pos.resize(10);
     sendAllPositions(pos);
 }
 

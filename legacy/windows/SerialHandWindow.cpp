@@ -148,9 +148,8 @@ void SerialHandWindow::onSliderConnectionChanged(bool on)
         handController->requestErrorCode();
         portName = portSelector_->currentText();
 
-        legacyframe::setStatusDot(connection.statusIcon, true);
         connected = true;
-        connection.statusText->setText(tr("已连接"));
+        legacyframe::showLinkUp(connection, staticMetaObject.className());
         connection.statusText->setStyleSheet(kGreenValue);
         const varko::VarkoHandController& c = *handController;
         const QStringList values = {QString::number(c.deviceType),
@@ -168,13 +167,8 @@ void SerialHandWindow::onSliderConnectionChanged(bool on)
         return;
     }
     serialPort->close();
-    connection.statusText->setText(tr("未连接"));
+    legacyframe::showLinkDown(connection, statusValueLabels, staticMetaObject.className());
     connection.statusText->setStyleSheet(kRedValue);
-    legacyframe::setStatusDot(connection.statusIcon, false);
-    for (QLabel* label : statusValueLabels) {
-        label->setText(tr("未连接"));
-        label->setStyleSheet(kRedValue);
-    }
     connected = false;
     connectTicks = 0;
     setTesterConnected(false);
@@ -183,12 +177,8 @@ void SerialHandWindow::onSliderConnectionChanged(bool on)
 
 void SerialHandWindow::markConnected()
 {
-    connected = true;
-    if (statusValueLabels.size() == 7) {
-        otaPage->softwareVersion = statusValueLabels.at(1)->text();
-        otaPage->hardwareVersion = statusValueLabels.at(2)->text();
-        otaPage->serialNumber = statusValueLabels.at(6)->text();
-    }
+    legacyframe::readVersionRows(statusValueLabels, otaPage->softwareVersion, otaPage->hardwareVersion,
+                                 otaPage->serialNumber);
     otaPage->connected = true;
 }
 
