@@ -11,13 +11,31 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTranslator>
 
 namespace windowchecks {
+
+// The English translation, installed for as long as the object lives.
+class English {
+public:
+    English()
+    {
+        loaded_ = translator_.load(QStringLiteral(":/i18n/app_en_US.qm"));
+        if (loaded_)
+            QCoreApplication::installTranslator(&translator_);
+    }
+    ~English() { QCoreApplication::removeTranslator(&translator_); }
+    English(const English&) = delete;
+    English& operator=(const English&) = delete;
+    bool isLoaded() const { return loaded_; }
+
+private:
+    QTranslator translator_;
+    bool loaded_ = false;
+};
 
 inline QStringList texts(const QList<QLabel*>& labels)
 {
@@ -74,10 +92,8 @@ void checkSaveAndClearLog(Panel& panel, kbtest::RecordingDialogs& dialogs, const
 template <class Panel>
 void checkTesterTextsInEnglish(Panel& panel, kbtest::RecordingDialogs& dialogs, const QTemporaryDir& dir)
 {
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
-    QCoreApplication::installTranslator(&english);
-    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    English english;
+    QVERIFY(english.isLoaded());
     panel.onStartTester();
     QCOMPARE(panel.startButton->text(), QStringLiteral("Stop"));
     QCOMPARE(panel.logView->toPlainText().count(QStringLiteral("Action execution started...")), 1);

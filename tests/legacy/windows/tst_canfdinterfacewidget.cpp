@@ -22,8 +22,6 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
-#include <QScopeGuard>
-#include <QTranslator>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -325,10 +323,8 @@ void tst_CanFdInterfaceWidget::sidePanelInEnglish()
 {
     // The side panel is built, lit and cleared by shared code that must
     // still read its texts in this window's own translation context.
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
-    QCoreApplication::installTranslator(&english);
-    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    windowchecks::English english;
+    QVERIFY(english.isLoaded());
     CanFdInterfaceWidget* w = open(1);
     const QStringList shown = sidePanelTexts(w->sidePanel);
     for (const char* text : {"Device Connection", "CANFD Index:", "Connection Status:", "Device Operations and Status",

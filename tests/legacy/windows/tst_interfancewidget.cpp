@@ -16,6 +16,7 @@
 #include "legacy/windows/TesterAction.h"
 #include "legacy/windows/controls/ModernComboBox.h"
 #include "legacy/windows/controls/SliderConnectWidget.h"
+#include "WindowChecks.h"
 #include "support/SerialHandRig.h"
 
 #include <QCheckBox>
@@ -36,7 +37,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 #include <QVariantAnimation>
 
 using serialsim::JournalEntry;
@@ -538,9 +538,8 @@ void tst_InterfanceWidget::hangUpDisconnects()
 
 void tst_InterfanceWidget::englishTexts()
 {
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
-    QCoreApplication::installTranslator(&english);
+    windowchecks::English english;
+    QVERIFY(english.isLoaded());
     kbtest::RecordingDialogs dialogs;
     const auto groupTitles = [](SerialHandWindow& w) {
         QStringList titles;
@@ -577,7 +576,6 @@ void tst_InterfanceWidget::englishTexts()
         QCOMPARE(dialogs.messageLines().last(),
                  QStringLiteral("Warning|Failed to open serial port or it is already open"));
     }
-    QCoreApplication::removeTranslator(&english);
 }
 
 QTEST_MAIN(tst_InterfanceWidget)

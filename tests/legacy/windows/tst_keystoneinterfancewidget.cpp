@@ -22,8 +22,6 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
-#include <QScopeGuard>
-#include <QTranslator>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -287,10 +285,8 @@ void tst_KeystoneInterfanceWidget::sidePanelInEnglish()
 {
     // The side panel is built, lit and cleared by shared code that must
     // still read its texts in this window's own translation context.
-    QTranslator english;
-    QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
-    QCoreApplication::installTranslator(&english);
-    const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    windowchecks::English english;
+    QVERIFY(english.isLoaded());
     openWindow();
     KeystoneInterfanceWidget* w = window.get();
     const QStringList shown = sidePanelTexts(w->sidePanel);

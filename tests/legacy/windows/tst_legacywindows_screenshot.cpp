@@ -15,6 +15,7 @@
 #include "serialsim/SimKeystoneHand.h"
 #include "serialsim/SimVarkoHand.h"
 #include "support/RecordingDialogs.h"
+#include "WindowChecks.h"
 #include "support/SerialHandRig.h"
 #include "support/SimDeviceThread.h"
 #include "zlgcan/ZlgSimControl.h"
@@ -39,7 +40,7 @@ private slots:
         CanFdInterfaceWidget window(2, QStringLiteral("2.7.2"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        clickOn(window.connectSwitch);
+        windowchecks::clickSwitch(window.connectSwitch, true);
         QVERIFY(window.isConnected());
         QTRY_VERIFY(window.statusValueLabels.at(0)->text() != QStringLiteral("未连接"));
         window.onCurrentJointClicked(3);
@@ -64,7 +65,7 @@ private slots:
         window.portCombo->setCurrentText(sim.portPath());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        clickOn(window.connectSwitch);
+        windowchecks::clickSwitch(window.connectSwitch, true);
         QTRY_VERIFY(window.isConnected());
         QTRY_COMPARE(window.statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
         QTest::qWait(400);
@@ -114,11 +115,6 @@ private:
         qputenv("KALDOR_SERIALSIM_PORTS_FILE", dir.filePath(QStringLiteral("ports")).toLocal8Bit());
         TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
     }
-    // Slides the window's switch on with the mouse.
-    static void clickOn(SliderConnectWidget* s)
-    {
-        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 2, s->height() / 2));
-    }
     // Shows a serial window, picks the rig's port and slides the switch on.
     static void showAndConnect(SerialHandWindow& window, kbtest::SerialHandRig& rig)
     {
@@ -126,7 +122,7 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(window.portSelector()->items().contains(rig.sim.portPath()));
         window.portSelector()->setCurrentText(rig.sim.portPath());
-        clickOn(window.connectSwitch());
+        windowchecks::clickSwitch(window.connectSwitch(), true);
         QVERIFY(window.isConnected());
     }
     static void save(const QImage& image, const char* name)
