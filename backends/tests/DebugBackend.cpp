@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <iterator>
 
 namespace sdk = corvane::kaldor;
 
@@ -39,25 +38,6 @@ constexpr int kRowGesture = 20;
 constexpr int kRowAging = 21;
 
 const std::vector<uint16_t> kInitialPose{4087, 18, 3963, 2026, 4094, 4094, 2072, 4094, 39, 4093};
-
-// Parameter-list rows that write one joint's register, by parameter id;
-// the hand takes some of them as 16-bit values and the others as 8-bit.
-struct JointRegisterWrite {
-    int pid;
-    void (sdk::PrivateKaldor::*wide)(uint8_t, uint16_t);
-    void (sdk::PrivateKaldor::*narrow)(uint8_t, uint8_t);
-};
-
-constexpr JointRegisterWrite kJointRegisterWrites[] = {
-    {9, &sdk::PrivateKaldor::SetMinAngleLimit, nullptr},
-    {11, &sdk::PrivateKaldor::SetMaxAngleLimit, nullptr},
-    {16, &sdk::PrivateKaldor::SetMaxTorque, nullptr},
-    {24, nullptr, &sdk::PrivateKaldor::SetMinStartupForce},
-    {28, nullptr, &sdk::PrivateKaldor::SetProtectionCurrent},
-    {33, nullptr, &sdk::PrivateKaldor::SetRunMode},
-    {38, &sdk::PrivateKaldor::SetOverCurrentProtectTime, nullptr},
-    {39, &sdk::PrivateKaldor::SetSpeedLoopI, nullptr},
-};
 
 QString passText(bool pass) { return pass ? QStringLiteral("合格") : QStringLiteral("不合格"); }
 
@@ -620,22 +600,40 @@ void DebugBackend::selete_parameters_clicked(int id, int pid, int value)
     const auto v8 = uint8_t(value);
     const auto v16 = uint16_t(value);
     guarded("[DebugBackend] selete_parameters:", tr("设置设备参数失败: %1"), [&] {
-        if (pid == 5) {
+        switch (pid) {
+        case 5:
             priv->SetMotorIdParam(v16);
-            return;
-        }
-        if (pid == 55) {
+            break;
+        case 9:
+            priv->SetMinAngleLimit(joint, v16);
+            break;
+        case 11:
+            priv->SetMaxAngleLimit(joint, v16);
+            break;
+        case 16:
+            priv->SetMaxTorque(joint, v16);
+            break;
+        case 24:
+            priv->SetMinStartupForce(joint, v8);
+            break;
+        case 28:
+            priv->SetProtectionCurrent(joint, v8);
+            break;
+        case 33:
+            priv->SetRunMode(joint, v8);
+            break;
+        case 38:
+            priv->SetOverCurrentProtectTime(joint, v16);
+            break;
+        case 39:
+            priv->SetSpeedLoopI(joint, v16);
+            break;
+        case 55:
             priv->SetWriteLock(v8);
-            return;
+            break;
+        default:
+            break;
         }
-        const auto* write = std::find_if(std::begin(kJointRegisterWrites), std::end(kJointRegisterWrites),
-                                         [pid](const JointRegisterWrite& w) { return w.pid == pid; });
-        if (write == std::end(kJointRegisterWrites))
-            return;
-        if (write->wide)
-            (priv->*(write->wide))(joint, v16);
-        else
-            (priv->*(write->narrow))(joint, v8);
     });
 }
 
