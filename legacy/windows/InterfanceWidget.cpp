@@ -78,11 +78,6 @@ const std::vector<uint16_t>& InterfanceWidget::initialPosition()
     return pose;
 }
 
-QList<QPushButton*> InterfanceWidget::operationButtonList() const
-{
-    return operationButtons.buttons;
-}
-
 void InterfanceWidget::setupLayout()
 {
     legacyframe::NavigationGeometry geometry;

@@ -38,7 +38,6 @@ public:
     QStackedWidget* pageStackWidget() const { return pageStack; }
     QDockWidget* dock() const { return controlDock; }
     ModernSidebar* jointSidebar() const { return sidebar; }
-    QList<QPushButton*> operationButtonList() const;
 
 private slots:
     void onNavButtonClicked(QAbstractButton* button);

@@ -136,7 +136,7 @@ void tst_InterfanceWidget::frameAndPages()
     QCOMPARE(w.configurationPage()->jointFields.size(), 12);
 
     // Six operation buttons, two to a row; only Enable and Disable check.
-    const QList<QPushButton*> ops = w.operationButtonList();
+    const QList<QPushButton*> ops = w.operations().buttons;
     const QStringList captions = {"打开配置", "刷新配置", "保存当前位置", "初始位置", "Enable", "Disable"};
     QCOMPARE(ops.size(), 6);
     auto* grid = qobject_cast<QGridLayout*>(ops.first()->parentWidget()->layout());
@@ -322,12 +322,12 @@ void tst_InterfanceWidget::initialPositionAndAllJointCommands()
 {
     Rig rig;
     // While disconnected the command goes nowhere, and nothing breaks.
-    rig.w->operationButtonList().at(3)->click();
+    rig.w->operations().buttons.at(3)->click();
     QVERIFY(rig.framesOf(varko::CmdSetAllPositions).isEmpty());
 
     QVERIFY(rig.connectAndSettle());
     rig.clearJournal();
-    rig.w->operationButtonList().at(3)->click();
+    rig.w->operations().buttons.at(3)->click();
     QVERIFY(QTest::qWaitFor([&] { return !rig.framesOf(varko::CmdSetAllPositions).isEmpty(); }, kTimeout));
     QCOMPARE(u16List(rig.framesOf(varko::CmdSetAllPositions).first(), 6, 10),
              (QList<int>{4000, 4000, 4000, 2048, 4000, 4000, 2048, 4000, 2048, 4000}));
@@ -356,7 +356,7 @@ void tst_InterfanceWidget::saveCurrentPosition()
 {
     Rig rig;
     QVERIFY(rig.connectAndSettle());
-    QPushButton* save = rig.w->operationButtonList().at(2);
+    QPushButton* save = rig.w->operations().buttons.at(2);
     const QString file = TesterAction::instance()->defaultFilePath;
 
     // The store adds to an existing actions file and never creates one.
@@ -408,7 +408,7 @@ void tst_InterfanceWidget::reloadRefreshesTheLists()
     bad.write("{ not json");
     bad.close();
     const int before = page->configList->count();
-    rig.w->operationButtonList().at(1)->click();
+    rig.w->operations().buttons.at(1)->click();
     QCOMPARE(page->configList->count(), before);
 
     QJsonObject fist;
@@ -419,7 +419,7 @@ void tst_InterfanceWidget::reloadRefreshesTheLists()
     QVERIFY(good.open(QIODevice::WriteOnly | QIODevice::Truncate));
     good.write(QJsonDocument(QJsonArray{fist}).toJson());
     good.close();
-    rig.w->operationButtonList().at(1)->click();
+    rig.w->operations().buttons.at(1)->click();
     QVERIFY(page->configList->findText("fist") >= 0);
     QVERIFY(page->stepLists.at(0)->findText("fist") >= 0);
 }
@@ -430,7 +430,7 @@ void tst_InterfanceWidget::dockAndFlash()
     InterfanceWidget w(nullptr);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QPushButton* open = w.operationButtonList().at(0);
+    QPushButton* open = w.operations().buttons.at(0);
     QVERIFY(open->styleSheet().isEmpty());
     QTest::mouseClick(open, Qt::LeftButton);
     QVERIFY(w.dock()->isVisible());
@@ -444,15 +444,15 @@ void tst_InterfanceWidget::dockAndFlash()
     QTest::mouseClick(open, Qt::LeftButton);
     QVERIFY(!w.dock()->isVisible());
     // Two quick clicks run two flashes.
-    QTest::mouseClick(w.operationButtonList().at(1), Qt::LeftButton);
-    QTest::mouseClick(w.operationButtonList().at(1), Qt::LeftButton);
-    QCOMPARE(w.operationButtonList().at(1)->findChildren<QVariantAnimation*>().size(), 2);
+    QTest::mouseClick(w.operations().buttons.at(1), Qt::LeftButton);
+    QTest::mouseClick(w.operations().buttons.at(1), Qt::LeftButton);
+    QCOMPARE(w.operations().buttons.at(1)->findChildren<QVariantAnimation*>().size(), 2);
     // Enable and Disable are exclusive and not flashed.
-    w.operationButtonList().at(4)->click();
-    w.operationButtonList().at(5)->click();
-    QVERIFY(!w.operationButtonList().at(4)->isChecked());
-    QVERIFY(w.operationButtonList().at(5)->isChecked());
-    QCOMPARE(w.operationButtonList().at(5)->findChildren<QVariantAnimation*>().size(), 0);
+    w.operations().buttons.at(4)->click();
+    w.operations().buttons.at(5)->click();
+    QVERIFY(!w.operations().buttons.at(4)->isChecked());
+    QVERIFY(w.operations().buttons.at(5)->isChecked());
+    QCOMPARE(w.operations().buttons.at(5)->findChildren<QVariantAnimation*>().size(), 0);
 }
 
 void tst_InterfanceWidget::cardsCommandTheirJoints()
@@ -486,7 +486,7 @@ void tst_InterfanceWidget::testerPlaysOnTheHand()
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(QJsonDocument(QJsonArray{open}).toJson());
     out.close();
-    rig.w->operationButtonList().at(1)->click();
+    rig.w->operations().buttons.at(1)->click();
     QVERIFY(rig.connectAndSettle());
 
     SplitterWindow* page = rig.w->configurationPage();
@@ -551,7 +551,7 @@ void tst_InterfanceWidget::englishTexts()
         InterfanceWidget w(nullptr);
         QCOMPARE(groupTitles(w), (QStringList{"Device Connection", "Device Operations", "Device Status"}));
         QStringList captions;
-        for (QPushButton* b : w.operationButtonList())
+        for (QPushButton* b : w.operations().buttons)
             captions << b->property("operation").toString();
         QCOMPARE(captions, (QStringList{"Open Configuration", "Refresh Configuration", "Save Current Position",
                                         "Initial Position", "Enable", "Disable"}));

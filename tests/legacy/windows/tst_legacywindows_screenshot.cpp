@@ -101,7 +101,7 @@ private slots:
         showAndConnect(window, rig);
         if (QTest::currentTestFailed())
             return;
-        window.operationButtonList().at(0)->click();
+        window.operations().buttons.at(0)->click();
         QVERIFY(window.dock()->isVisible());
         window.configurationPage()->selectedJoint = 3;
         QTest::qWait(1500);
