@@ -1,35 +1,14 @@
 #include "backends/engineering/AxisDataCache.h"
 
+#include "app/JointAngleRanges.h"
 #include "backends/engineering/AxisPlotBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 
 #include <algorithm>
-#include <array>
 
 namespace corvane::hmi {
 
 namespace {
-
-struct AngleRange {
-    double min;
-    double max;
-};
-
-// Angular range in degrees of joints 1 to 10 when the hand reported none.
-constexpr std::array<AngleRange, 10> kDefaultRanges{{
-    {-10, 50},
-    {-100, 0},
-    {0, 49},
-    {-12, 0},
-    {0, 90},
-    {0, 90},
-    {0, 10},
-    {0, 90},
-    {0, 10},
-    {0, 90},
-}};
-
-constexpr double kPositionSteps = 4096.0;
 
 // A position the hand reports below 0 (a joint pushed past its end stop)
 // reaches the tile as 0, not wrapped to the top of the unsigned range.
@@ -132,11 +111,11 @@ void AxisDataCache::refreshDetail()
     double angle = 0.0;
     if (d < jointRanges_.size()) {
         range = jointRanges_[d];
-        angle = raw / kPositionSteps * range * 0.1;
-    } else if (j <= int(kDefaultRanges.size())) {
-        const AngleRange& r = kDefaultRanges[d];
+        angle = raw / kJointPositionSteps * range * 0.1;
+    } else if (j <= int(kTenJointAngleRanges.size())) {
+        const JointAngleRange& r = kTenJointAngleRanges[d];
         range = r.max - r.min;
-        angle = raw / kPositionSteps * range + r.min;
+        angle = raw / kJointPositionSteps * range + r.min;
     }
     detailPosRange_ = QString::number(range, 'f', 1);
     detailAngle_ = QString::number(angle, 'f', 2);

@@ -1,5 +1,7 @@
 #include "legacy/windows/SerialHandWindow.h"
 
+#include "app/JointAngleRanges.h"
+
 #include "legacy/common/LegacyDialogs.h"
 #include "legacy/pressure/PressureVessel.h"
 #include "legacy/serial/ota/UsbOtaUpdate.h"
@@ -20,10 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Degrees of each joint at position 0 and 4096.
-constexpr double kJointRangeTable[10][2] = {{-10, 50}, {-100, 0}, {0, 49}, {-12, 0}, {0, 90},
-                                            {0, 90},   {0, 10},   {0, 90}, {0, 10},  {0, 90}};
 
 QList<int> versionParts(const QString& text)
 {
@@ -238,9 +236,8 @@ double SerialHandWindow::jointDegrees(int joint, int position)
 {
     if (joint < 1 || joint > 10)
         return 0.0;
-    const double lower = kJointRangeTable[joint - 1][0];
-    const double upper = kJointRangeTable[joint - 1][1];
-    return position / 4096.0 * (upper - lower) + lower;
+    const corvane::hmi::JointAngleRange& r = corvane::hmi::kTenJointAngleRanges[size_t(joint - 1)];
+    return position / corvane::hmi::kJointPositionSteps * (r.max - r.min) + r.min;
 }
 
 QStringList SerialHandWindow::jointTexts(int j) const
