@@ -72,7 +72,7 @@ function(kb_add_quicktest name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     target_compile_definitions(${name} PRIVATE
         KB_QUICK_TEST_NAME="${name}" KB_QUICK_TEST_DIR="${ARG_QML_DIR}")
-    target_link_libraries(${name} PRIVATE kb_testsupport kaldorbenchplugin Qt6::QuickTest ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE kb_testsupport Qt6::QuickTest ${ARG_LIBS})
     _kb_register_test(${name} ${name} "${ARG_XVFB}" "${ARG_TIMEOUT}")
 endfunction()
 
@@ -83,5 +83,8 @@ function(kb_add_bench name)
     qt_add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/bin)
     target_link_libraries(${name} PRIVATE kaldorbench benchmark::benchmark ${ARG_LIBS})
+    # Some benchmarks only load QML pages: keep the library whose loading
+    # registers the KaldorBench module.
+    target_link_options(${name} PRIVATE "LINKER:--no-as-needed")
     add_dependencies(benchmarks ${name})
 endfunction()

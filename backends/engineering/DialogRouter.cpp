@@ -15,12 +15,6 @@
 
 namespace corvane::hmi {
 
-QString ensureDirectory(const QString& path)
-{
-    QDir().mkpath(path);
-    return path;
-}
-
 DialogRouter::DialogRouter(QObject* parent)
     : QObject(parent)
 {

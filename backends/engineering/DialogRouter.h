@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backends/engineering/DirectoryHelpers.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,10 +16,6 @@ class ResistanceTestBackend;
 class SeleteWidgetBackend;
 class SingleMotorControlBackend;
 class TableWidgetsBackend;
-
-// Creates the folder with all missing parents and returns the path unchanged,
-// whether or not the creation succeeded.
-QString ensureDirectory(const QString& path);
 
 // The engineering role's one way to dialogs: backends emit requests, the
 // router turns each into a dialog request with its title, filter, default

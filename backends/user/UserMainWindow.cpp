@@ -6,6 +6,7 @@
 #include "app/FileLog.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
+#include "backends/engineering/DirectoryHelpers.h"
 #include "backends/handmodel/HandModelBackend.h"
 #include "backends/joints/JointCurveBackend.h"
 #include "backends/joints/JointMatrixBackend.h"
@@ -126,12 +127,6 @@ QString productTag(sdk::ProductType product)
     case sdk::ProductType::KaldorM4: return QStringLiteral("km4");
     default: return QStringLiteral("unknown");
     }
-}
-
-QString ensureDirectory(const QString& path)
-{
-    QDir().mkpath(path);
-    return path;
 }
 
 QString exceptionText(const std::exception& e)

@@ -30,7 +30,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -38,8 +37,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QQmlEngine>
 #include <QQuickView>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <qcustomplot.h>
 
@@ -26,8 +25,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 

@@ -10,7 +10,6 @@
 #include <QEventLoop>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
@@ -19,8 +18,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using corvane::hmi::CurveChartBackend;
 

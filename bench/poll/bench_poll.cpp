@@ -14,15 +14,12 @@
 #include "poll/PrivateMainPollWorker.h"
 
 #include <QApplication>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 namespace sdk = corvane::kaldor;
 namespace sim = corvane::kaldor::sim;

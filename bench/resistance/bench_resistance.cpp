@@ -27,7 +27,6 @@
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <qcustomplot.h>
 
@@ -39,8 +38,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 namespace sdk = corvane::kaldor;

@@ -7,11 +7,8 @@
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstring>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 int main(int argc, char** argv)
 {

@@ -5,10 +5,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 class QuickTestSetup : public QObject {
     Q_OBJECT

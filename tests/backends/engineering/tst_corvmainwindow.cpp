@@ -18,9 +18,6 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTranslator>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 using namespace corvtest;

@@ -15,9 +15,6 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 using namespace corvtest;
@@ -108,7 +105,6 @@ void TstDebugTabsWiring::tabsAreFoundAndWired()
     emit connection_->sliderConnectionChangedByUser(false);
     QTRY_VERIFY(!cg->isRunning());
 }
-
 
 void TstDebugTabsWiring::reportTabShowsTheReport()
 {

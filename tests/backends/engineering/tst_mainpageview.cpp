@@ -8,9 +8,6 @@
 #include "backends/engineering/MainPageBackend.h"
 
 #include <QQuickItem>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 using namespace corvtest;

@@ -16,9 +16,6 @@
 #include <QTemporaryDir>
 
 #include <iostream>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 using namespace corvtest;

@@ -12,9 +12,6 @@
 #include <QTest>
 #include <QUrl>
 #include <QVector3D>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 namespace {
 

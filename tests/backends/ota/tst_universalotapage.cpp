@@ -7,10 +7,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include "support/QuickItems.h"
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 

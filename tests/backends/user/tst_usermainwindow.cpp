@@ -24,9 +24,6 @@
 #include <QTest>
 
 #include <thread>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 using namespace usertest;

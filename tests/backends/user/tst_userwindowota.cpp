@@ -17,9 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 using namespace usertest;

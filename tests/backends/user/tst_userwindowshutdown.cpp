@@ -17,9 +17,6 @@
 #include <QPointer>
 #include <QTest>
 #include <QThread>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 using namespace usertest;

@@ -4,11 +4,8 @@
 #include <QQmlEngine>
 #include <QTest>
 #include <QTranslator>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 class tst_UserDialogTranslation : public QObject
 {

@@ -17,10 +17,7 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include "support/QuickItems.h"
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 namespace kal = corvane::kaldor;

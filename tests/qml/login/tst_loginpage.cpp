@@ -22,11 +22,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 

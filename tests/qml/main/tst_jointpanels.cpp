@@ -20,12 +20,9 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cmath>
 #include "support/QuickItems.h"
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 namespace kal = corvane::kaldor;

@@ -24,10 +24,7 @@
 #include <QFontMetricsF>
 #include <QTest>
 #include <QUrl>
-#include <QtQml/qqmlextensionplugin.h>
 #include "support/QuickItems.h"
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 namespace kal = corvane::kaldor;

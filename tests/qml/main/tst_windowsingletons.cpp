@@ -12,11 +12,8 @@
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 namespace kal = corvane::kaldor;

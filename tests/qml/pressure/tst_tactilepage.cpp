@@ -17,10 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
-#include <QtQml/qqmlextensionplugin.h>
 #include "support/QuickItems.h"
-
-Q_IMPORT_QML_PLUGIN(KaldorBenchPlugin)
 
 using namespace corvane::hmi;
 namespace kal = corvane::kaldor;
