@@ -1,0 +1,140 @@
+// The one save helper: a save that cannot put every byte on disk fails and
+// leaves the old file as it was; appends are flushed and checked; a new file
+// never takes an existing one's name.
+#include "app/SaveFile.h"
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane::hmi;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeRaw(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(data), data.size());
+}
+
+} // namespace
+
+class tst_SaveFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void atomicSave_data();
+    void atomicSave();
+    void copyKeepsTargetOnFailure();
+    void appendIsFlushedAndChecked();
+    void freeName_data();
+    void freeName();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void tst_SaveFile::atomicSave_data()
+{
+    QTest::addColumn<qint64>("limit"); // 0: none
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<bool>("expectOk");
+    // A small file fits QSaveFile's buffer: the case where a buffered write
+    // reports success and the commit renames a cut file over the old one.
+    QTest::newRow("small, fits") << qint64(0) << 500 << true;
+    QTest::newRow("small, one byte short") << qint64(499) << 500 << false;
+    QTest::newRow("large, fits") << qint64(0) << 300000 << true;
+    QTest::newRow("large, cut midway") << qint64(65536) << 300000 << false;
+    QTest::newRow("empty file") << qint64(0) << 0 << true;
+}
+
+void tst_SaveFile::atomicSave()
+{
+    QFETCH(qint64, limit);
+    QFETCH(int, newSize);
+    QFETCH(bool, expectOk);
+    const QString path = dir_.filePath(QStringLiteral("sub/data.json"));
+    QDir().mkpath(dir_.filePath(QStringLiteral("sub")));
+    const QByteArray old(100, 'o');
+    writeRaw(path, old);
+    const QByteArray fresh(newSize, 'n');
+
+    SaveResult result;
+    {
+        kbtest::FileSizeLimit guard(limit > 0 ? limit : RLIM_INFINITY);
+        QVERIFY(guard.isActive());
+        result = saveFileAtomically(path, fresh);
+    }
+    QCOMPARE(result.ok, expectOk);
+    QCOMPARE(result.error.isEmpty(), expectOk);
+    QCOMPARE(readAll(path), expectOk ? fresh : old);
+    // No temporary file is left behind either way.
+    QCOMPARE(QDir(dir_.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList { QStringLiteral("data.json") });
+}
+
+void tst_SaveFile::copyKeepsTargetOnFailure()
+{
+    const QString from = dir_.filePath(QStringLiteral("source.json"));
+    const QString to = dir_.filePath(QStringLiteral("source.json.bak"));
+    writeRaw(from, QByteArray(4000, 's'));
+    writeRaw(to, QByteArray("previous backup"));
+    {
+        kbtest::FileSizeLimit guard(3000);
+        QVERIFY(!copyFileAtomically(from, to).ok);
+    }
+    QCOMPARE(readAll(to), QByteArray("previous backup"));
+    QVERIFY(copyFileAtomically(from, to).ok);
+    QCOMPARE(readAll(to), QByteArray(4000, 's'));
+    QVERIFY(!copyFileAtomically(dir_.filePath(QStringLiteral("missing")), to).ok);
+}
+
+void tst_SaveFile::appendIsFlushedAndChecked()
+{
+    const QString path = dir_.filePath(QStringLiteral("rows.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(writeAndFlush(file, "a,b\n").ok);
+    // Flushed: another reader sees the row at once.
+    QCOMPARE(readAll(path), QByteArray("a,b\n"));
+    {
+        kbtest::FileSizeLimit guard(10);
+        QVERIFY(!writeAndFlush(file, "1,2,3,4,5,6\n").ok);
+        file.close();
+    }
+    QCOMPARE(readAll(path).size(), 10);
+}
+
+void tst_SaveFile::freeName_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("free") << QStringList {} << "report.xlsx" << "report.xlsx";
+    QTest::newRow("taken") << QStringList { "report.xlsx" } << "report.xlsx" << "report_2.xlsx";
+    QTest::newRow("taken twice") << QStringList { "report.xlsx", "report_2.xlsx" } << "report.xlsx" << "report_3.xlsx";
+    QTest::newRow("double extension") << QStringList { "log.tar.gz" } << "log.tar.gz" << "log_2.tar.gz";
+    QTest::newRow("folder") << QStringList { "run_20261218" } << "run_20261218" << "run_20261218_2";
+}
+
+void tst_SaveFile::freeName()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, wanted);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    for (const QString& name : existing)
+        writeRaw(dir.filePath(name), "x");
+    QCOMPARE(freeFileName(dir.filePath(wanted)), dir.filePath(expected));
+}
+
+QTEST_GUILESS_MAIN(tst_SaveFile)
+#include "tst_savefile.moc"
