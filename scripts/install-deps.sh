@@ -21,8 +21,8 @@ PACKAGES=(
   libspdlog-dev libbenchmark-dev libgtest-dev python3-openpyxl
   # fuzzing: libFuzzer comes with clang's runtime
   clang libclang-rt-14-dev
-  # headless display, fonts, serial test helpers
-  xvfb xauth fonts-noto-cjk fonts-dejavu-core socat
+  # headless display, fonts (Chinese texts, the preset and bin emoji), serial test helpers
+  xvfb xauth fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core socat
 )
 
 missing=()

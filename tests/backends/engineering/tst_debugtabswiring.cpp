@@ -140,7 +140,7 @@ void TstDebugTabsWiring::reportTabShowsTheReport()
 
     if (!qEnvironmentVariableIsEmpty("KB_SCREENSHOTS")) {
         QTest::qWait(200);
-        const QString dir = qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots/");
+        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots/");
         QDir().mkpath(dir);
         QVERIFY(shell->grabWindow().save(dir + QStringLiteral("test_report_tab.png")));
     }

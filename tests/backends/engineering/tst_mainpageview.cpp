@@ -1,12 +1,13 @@
 // The real main page inside the engineering window with a connected
 // simulated hand: tiles per joint count, the action position fields and
 // their reading, the fault list button. With KB_SCREENSHOTS set it leaves a
-// picture of the connected page under docs/screenshots/.
+// picture of the connected page in the test's screenshots folder.
 #include "CorvTestSupport.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/ErrorData.h"
 #include "backends/engineering/MainPageBackend.h"
 
+#include <QDir>
 #include <QQuickItem>
 
 using namespace corvane::hmi;
@@ -102,7 +103,7 @@ void TstMainPageView::connectedPage()
     if (!qEnvironmentVariableIsEmpty("KB_SCREENSHOTS")) {
         itemNamed(root, "tabBar")->setProperty("currentIndex", 0);
         QTRY_VERIFY(window.mainAxisBackends()[0]->positionState() > 0);
-        const QString dir = qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots/");
+        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots/");
         QDir().mkpath(dir);
         QVERIFY(shell->grabWindow().save(dir + QStringLiteral("engineering_main_page.png")));
     }

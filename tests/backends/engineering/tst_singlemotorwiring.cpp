@@ -2,7 +2,7 @@
 // the single-motor page, whose model the window finds and wires to the debug
 // model (verdicts into the report) and to the dialog router (log saving).
 // With KB_SCREENSHOTS set it leaves a picture of that tab, connected to the
-// simulated hand, under docs/screenshots/.
+// simulated hand, in the test's screenshots folder.
 #include "CorvTestSupport.h"
 
 #include "backends/engineering/DialogRouter.h"
@@ -97,7 +97,7 @@ private slots:
         std::cout << "测试开始\n";
         QTRY_VERIFY(!smc->agingLog().isEmpty());
         QTest::qWait(300);
-        const QString dir = qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots/");
+        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots/");
         QDir().mkpath(dir);
         QVERIFY(shell->grabWindow().save(dir + QStringLiteral("sdk_debug_single_motor.png")));
     }

@@ -31,7 +31,7 @@ private slots:
             page.setSliderSilently(k, uint16_t(k * 300));
         page.resize(1044, 785);
         QTest::qWait(200);
-        const QString dir = qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots");
+        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
         QDir().mkpath(dir);
         QVERIFY(page.grab().save(dir + QStringLiteral("/k12_control_page.png")));
     }

@@ -5,6 +5,7 @@
 
 #include "legacy/pressure/PressureNewWidget.h"
 #include "legacy/pressure/PressureVessel.h"
+#include "legacy/serial/protocol/LegacyPortList.h"
 #include "legacy/serial/protocol/VarkoHandController.h"
 #include "legacy/serial/protocol/VarkoProtocol.h"
 #include "legacy/windows/ControlPanelWidget.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -147,10 +149,12 @@ void tst_SerialMainWindow::modelsAndPages()
 void tst_SerialMainWindow::switchFollowsThePortList()
 {
     kbtest::RecordingDialogs dialogs;
+    // The machine's own ports are hidden, so the list is the simulator's alone.
+    setLegacySystemPortSource([] { return QStringList(); });
+    const auto restore = qScopeGuard([] { setLegacySystemPortSource({}); });
     serialsim::writeAnnouncement({});
     InterfanceNewWidge w(QStringLiteral("2.7.2"), 10);
-    if (!w.portSelector()->items().isEmpty())
-        QSKIP("this machine has serial ports of its own");
+    QVERIFY(w.portSelector()->items().isEmpty());
     QVERIFY(!w.connectSwitch()->isEnabled());
     kbtest::SimDeviceThread<SimVarkoHand> sim;
     serialsim::writeAnnouncement({{QStringLiteral("varko"), sim.portPath()}});

@@ -11,6 +11,7 @@
 
 #include "kaldor/SimControl.h"
 
+#include <QDir>
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -39,7 +40,9 @@ public:
     {
         if (qEnvironmentVariableIsEmpty("KB_SCREENSHOTS"))
             return {};
-        return qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots");
+        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        return dir;
     }
     Q_INVOKABLE void tick(CalibrationBackend* backend) { backend->UpdateSlotFromSdk(); }
 

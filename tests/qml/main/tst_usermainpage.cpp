@@ -20,7 +20,6 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTest>
 #include <QUrl>
@@ -281,14 +280,14 @@ void tst_UserMainPage::firmwareDialogPassesTheFileIntact()
     QTRY_VERIFY(ota->logText().contains("已选择固件: " + path));
     QTRY_VERIFY_WITH_TIMEOUT(ota->logText().contains("升级异常: not now"), 5000);
 
-    // The log is set in a fixed-pitch font that this system has.
+    // The log is set in a monospaced font: narrow and wide letters take the
+    // same room. (Fontconfig's fixed-pitch flag is not asked: some monospaced
+    // fonts lack it.)
     QQuickItem* log = itemNamed(root(), "otaLog");
     QVERIFY(log);
     const QFont font = log->property("font").value<QFont>();
-    const QFontInfo info(font);
-    QVERIFY2(info.fixedPitch(), qPrintable(font.family() + " -> " + info.family()));
-    QCOMPARE(info.family(), font.family());
     const QFontMetricsF metrics(font);
+    QVERIFY(metrics.horizontalAdvance("iiii") > 0);
     QCOMPARE(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("WWWW"));
 }
 

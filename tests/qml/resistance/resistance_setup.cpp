@@ -51,7 +51,9 @@ public:
     {
         if (qEnvironmentVariableIsEmpty("KB_SCREENSHOTS"))
             return {};
-        return qEnvironmentVariable("KB_SOURCE_DIR") + QStringLiteral("/docs/screenshots");
+        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        return dir;
     }
 
     // A complete ten-joint run on a simulated hand, on a clock that only the
