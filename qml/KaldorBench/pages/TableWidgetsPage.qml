@@ -224,6 +224,12 @@ Item {
                     border.color: root.gridColor
 
                     onDisplayChanged: editField.text = display
+                    // A cell taken from the view's pool can still hold text
+                    // typed into the cell it served before: that edit is
+                    // committed only as the cell leaves the view, too late to
+                    // reach the pooled field, and no display change resets it
+                    // when both cells held the same text.
+                    TableView.onReused: editField.text = display
 
                     Item {
                         id: mergeOverlay

@@ -186,6 +186,44 @@ Item {
             compare(other.text, "测得")
         }
 
+        // A cell the view reuses after a scroll shows its own text, not what
+        // was typed into the cell it served before, and one click into it
+        // and away writes nothing into its row.
+        function test_reusedCellShowsItsOwnText() {
+            var page = createPage()
+            var table = find(page, "tableView")
+            var field = find(cell(page, 0, 6), "editField")
+            var delegate = field.parent
+            verify(field.visible)
+            mouseClick(field)
+            keyClick(Qt.Key_Z)
+            keyClick(Qt.Key_Z)
+            keyClick(Qt.Key_Z)
+            compare(field.text, "zzz")
+            // Wheel down until the view reuses that cell, and stop there.
+            function stopAtReuse() { table.cancelFlick() }
+            delegate.rowChanged.connect(stopAtReuse)
+            for (var i = 0; i < 40 && delegate.row === 0; ++i) {
+                mouseWheel(table, table.width / 2, table.height / 2, 0, -120)
+                tryVerify(function () { return !table.moving }, 5000)
+            }
+            delegate.rowChanged.disconnect(stopAtReuse)
+            verify(delegate.row !== 0, "the cell was not reused")
+            // Leaving the view ended the edit in its own cell.
+            compare(text(page, 0, 6), "zzz")
+            compare(field.text, delegate.display)
+            var row = delegate.row
+            var column = delegate.column
+            var before = text(page, row, column)
+            verify(field.visible, "reused for row " + row + ", column " + column + ", which takes no input")
+            // The row has just entered at the bottom: bring it whole into view.
+            table.contentY = Math.max(table.contentY, (row + 1) * page.rowHeight - table.height)
+            tryVerify(function () { return delegate.row === row && field.mapToItem(table, 0, field.height).y <= table.height })
+            mouseClick(field)
+            mouseClick(find(page, "tfName"))
+            compare(text(page, row, column), before)
+        }
+
         function test_testerFieldsWriteEveryKeystroke() {
             var page = createPage()
             var name = find(page, "tfName")
