@@ -65,7 +65,17 @@ bool TesterAction::setAction(const QString& name, const std::vector<uint16_t>& p
             actionMap.emplace(fileName, filePositions);
     }
     actionMap[name] = positions;
-    return writeStore(currentFilePath);
+    // The file is merged into, never rewritten from the store: it may hold
+    // actions of other joint counts that this window cannot read in full. An
+    // action the store holds for another joint count (saved by another
+    // window, or imported) would be cut or padded with zeros here, so only
+    // those of this count go in, and the one just saved.
+    std::map<QString, std::vector<uint16_t>> ours;
+    for (const auto& [actionName, actionPositions] : actionMap)
+        if (actionPositions.size() == size_t(jointCount))
+            ours.emplace(actionName, actionPositions);
+    ours[name] = positions;
+    return ActionsFile::merge(currentFilePath, ours, jointCount) == ActionsFile::MergeResult::Written;
 }
 
 bool TesterAction::upsertActionObject(const QJsonObject& action)

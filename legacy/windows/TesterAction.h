@@ -23,6 +23,9 @@ public:
     bool loadDefaultFile();
     bool reload();
     std::map<QString, std::vector<uint16_t>> actions() const { return actionMap; }
+    // Stores the action and merges this joint count's actions into the
+    // current file (ActionsFile::merge): elements it cannot read in full stay
+    // as they were, and a file that does not parse is not written (false).
     bool setAction(const QString& name, const std::vector<uint16_t>& positions);
     bool upsertActionObject(const QJsonObject& action);
     bool saveActionObject(const QJsonObject& action);

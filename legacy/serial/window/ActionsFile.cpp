@@ -1,5 +1,7 @@
 #include "ActionsFile.h"
 
+#include "app/SaveFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QDebug>
 
+#include <algorithm>
 #include <mutex>
 
 namespace ActionsFile {
@@ -173,6 +176,124 @@ qint64 writeArray(const QString& path, const QJsonArray& array)
     if (written < 0 || !out.commit())
         return -1;
     return written;
+}
+
+namespace {
+
+QString positionKey(int joint)
+{
+    return QStringLiteral("pos_axis_%1").arg(joint);
+}
+
+uint16_t readPosition(const QJsonValue& v)
+{
+    return uint16_t(uint32_t(v.toInt(0)) & 0xFFFFu);
+}
+
+// The element's name and first jointCount positions, as read() takes them;
+// false when read() would skip the element at this joint count.
+bool readElement(const QJsonValue& element, int jointCount, QString* name, std::vector<uint16_t>* positions)
+{
+    if (!element.isObject())
+        return false;
+    const QJsonObject object = element.toObject();
+    if (!object.value(QStringLiteral("name")).isString())
+        return false;
+    positions->clear();
+    for (int joint = 1; joint <= jointCount; ++joint) {
+        const QJsonValue v = object.value(positionKey(joint));
+        if (!v.isDouble())
+            return false;
+        positions->push_back(readPosition(v));
+    }
+    *name = object.value(QStringLiteral("name")).toString();
+    return true;
+}
+
+// True when the object holds the position of a joint beyond jointCount: it
+// was written for more joints, and a window of this count must not cut it.
+bool holdsFurtherJoints(const QJsonObject& object, int jointCount)
+{
+    static const QString prefix = QStringLiteral("pos_axis_");
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.key().startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int joint = it.key().mid(prefix.size()).toInt(&ok);
+        if (ok && joint > jointCount)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+MergeResult merge(const QString& path, const std::map<QString, std::vector<uint16_t>>& actions, int jointCount)
+{
+    if (path.isEmpty())
+        return MergeResult::CannotWrite;
+    std::lock_guard<std::mutex> lock(storeMutex());
+    QJsonArray array;
+    QFile in(path);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly)) {
+            qWarning() << "[ActionsFile] Cannot open file for reading:" << path;
+            return MergeResult::CannotRead;
+        }
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &error);
+        in.close();
+        if (error.error != QJsonParseError::NoError) {
+            qWarning() << "[ActionsFile] JSON parse error:" << error.errorString() << path;
+            return MergeResult::ParseError;
+        }
+        if (!doc.isArray()) {
+            qWarning() << "[ActionsFile] JSON is not an array:" << path;
+            return MergeResult::NotArray;
+        }
+        array = doc.array();
+    }
+
+    // Where each name is read from at this joint count: the later element wins.
+    std::map<QString, int> readFrom;
+    QString name;
+    std::vector<uint16_t> positions;
+    for (int i = 0; i < array.size(); ++i)
+        if (readElement(array.at(i), jointCount, &name, &positions))
+            readFrom[name] = i;
+
+    for (const auto& [actionName, actionPositions] : actions) {
+        std::vector<uint16_t> wanted(size_t(std::max(jointCount, 0)), 0);
+        std::copy_n(actionPositions.begin(), std::min(actionPositions.size(), wanted.size()), wanted.begin());
+        const auto it = readFrom.find(actionName);
+        if (it != readFrom.end()) {
+            QJsonObject element = array.at(it->second).toObject();
+            readElement(element, jointCount, &name, &positions);
+            if (positions == wanted)
+                continue;
+            if (!holdsFurtherJoints(element, jointCount)) {
+                // Other keys of the element (a hand side, say) stay.
+                for (int joint = 1; joint <= jointCount; ++joint)
+                    element.insert(positionKey(joint), int(wanted[size_t(joint - 1)]));
+                array.replace(it->second, element);
+                continue;
+            }
+        }
+        QJsonObject object;
+        object.insert(QStringLiteral("name"), actionName);
+        for (int joint = 1; joint <= jointCount; ++joint)
+            object.insert(positionKey(joint), int(wanted[size_t(joint - 1)]));
+        array.append(object);
+        readFrom[actionName] = int(array.size() - 1);
+    }
+
+    const corvane::hmi::SaveResult saved =
+        corvane::hmi::saveFileAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    if (!saved) {
+        qWarning() << "[ActionsFile] Actions not saved:" << saved.error;
+        return MergeResult::CannotWrite;
+    }
+    return MergeResult::Written;
 }
 
 QFuture<StoreResult> storeAsync(const QString& path, const QJsonObject& action)

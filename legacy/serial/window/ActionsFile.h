@@ -57,6 +57,19 @@ QJsonArray toJsonArray(const std::map<QString, std::vector<uint16_t>>& actions, 
 // be written.
 qint64 writeArray(const QString& path, const QJsonArray& array);
 
+enum class MergeResult { Written, CannotRead, ParseError, NotArray, CannotWrite };
+
+// Saves a window's actions into the file without touching what the window
+// cannot read: each action (written with exactly jointCount position keys,
+// 0 for a joint it does not hold) replaces the last element of its name that
+// this joint count reads, when that element holds no key of a further joint;
+// otherwise it is appended, so an element written for another joint count
+// stays as it was. An action the file already holds with the same positions
+// is left alone, and so is every element this joint count cannot read. A
+// file that cannot be read, parsed or is not an array is never written; a
+// missing file is created. Serialised with store() and writeArray().
+MergeResult merge(const QString& path, const std::map<QString, std::vector<uint16_t>>& actions, int jointCount);
+
 enum class StoreResult { Stored, CannotRead, ParseError, NotArray, CannotWrite };
 
 // Replaces the first object whose "name" equals action's "name", or appends

@@ -12,6 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +62,10 @@ private slots:
     void sliderAndExecution();
     void chooseAction();
     void saveLoadExport();
+    void windowsOfEveryJointCountShareOneFile_data();
+    void windowsOfEveryJointCountShareOneFile();
+    void saveNeverReplacesAFileItCannotRead_data();
+    void saveNeverReplacesAFileItCannotRead();
     void planRules_data();
     void planRules();
     void runSendsStepsInOrder();
@@ -241,6 +248,94 @@ void tst_ControlPanelWidget::saveLoadExport()
     loadActions(panel, "not json");
     QCOMPARE(dialogs->messageLines().last(), QStringLiteral("读取动作文件|读取失败,请检查配置文件"));
     QCOMPARE(listItems(panel.stepLists.at(0)), (QStringList{"None", "grip"}));
+}
+
+void tst_ControlPanelWidget::windowsOfEveryJointCountShareOneFile_data()
+{
+    // A new run of the tool starts with an empty store, which then reads the
+    // file at its own joint count before its first save; within one run the
+    // store keeps what windows of other joint counts saved.
+    QTest::addColumn<bool>("newRunPerWindow");
+    QTest::newRow("a run per window") << true;
+    QTest::newRow("one run") << false;
+}
+
+void tst_ControlPanelWidget::windowsOfEveryJointCountShareOneFile()
+{
+    QFETCH(bool, newRunPerWindow);
+    TesterAction* store = TesterAction::instance();
+    const QString path = dir->filePath("actions.json");
+    // Largest first: each smaller window reads the larger ones' actions and
+    // must not write them back cut to its own joint count.
+    const QList<int> counts{20, 12, 10, 4, 10, 20};
+    std::map<int, Positions> expected;
+    for (int round = 0; round < counts.size(); ++round) {
+        const int joints = counts.at(round);
+        if (newRunPerWindow) {
+            store->actionMap.clear();
+            store->currentFilePath.clear();
+        }
+        ControlPanelWidget panel(joints);
+        Positions values;
+        for (int j = 0; j < joints; ++j) {
+            values.push_back(uint16_t(joints * 100 + j + round));
+            panel.jointValueFields.at(j)->setText(QString::number(values.back()));
+        }
+        dialogs->textAnswers.enqueue(QStringLiteral("pose%1").arg(joints));
+        panel.recvActionClicked();
+        QCOMPARE(dialogs->messageLines().last(), QStringLiteral("保存动作|保存成功"));
+        expected[joints] = values;
+    }
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray array = QJsonDocument::fromJson(file.readAll()).array();
+    // One element per window, each with exactly its own keys and the values
+    // it saved last (the second saves of 10 and 20 replaced theirs in place).
+    QCOMPARE(array.size(), 4);
+    for (const QJsonValue& element : array) {
+        const QJsonObject object = element.toObject();
+        const QString name = object.value("name").toString();
+        const int joints = name.mid(4).toInt();
+        QVERIFY2(expected.count(joints), qPrintable(name));
+        QCOMPARE(object.size(), joints + 1);
+        for (int j = 1; j <= joints; ++j)
+            QCOMPARE(object.value(QStringLiteral("pos_axis_%1").arg(j)).toInt(-1),
+                     int(expected[joints][size_t(j - 1)]));
+    }
+    // And every window reads its own action back.
+    for (const auto& [joints, values] : expected) {
+        store->jointCount = joints;
+        QVERIFY(store->loadFromFile(path));
+        QCOMPARE(store->actions().at(QStringLiteral("pose%1").arg(joints)), values);
+    }
+}
+
+void tst_ControlPanelWidget::saveNeverReplacesAFileItCannotRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("stray comma")
+        << QByteArray("[\n    {\"name\": \"fist\", \"pos_axis_1\": 1, \"pos_axis_2\": 2,"
+                      " \"pos_axis_3\": 3, \"pos_axis_4\": 4},\n]\n");
+    QTest::newRow("root is an object") << QByteArray("{\"fist\": [1, 2, 3, 4]}");
+}
+
+void tst_ControlPanelWidget::saveNeverReplacesAFileItCannotRead()
+{
+    QFETCH(QByteArray, content);
+    const QString path = dir->filePath("actions.json");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    ControlPanelWidget panel(4);
+    dialogs->textAnswers.enqueue(QStringLiteral("open"));
+    panel.recvActionClicked();
+    QCOMPARE(dialogs->messageLines().last(), QStringLiteral("保存动作|保存失败"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), content);
 }
 
 void tst_ControlPanelWidget::planRules_data()

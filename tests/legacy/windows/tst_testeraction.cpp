@@ -47,6 +47,7 @@ private slots:
     void jointCountMismatch();
     void failedLoadKeepsStoreAndFile();
     void firstSaveKeepsTheDefaultFilesActions();
+    void saveMergesIntoTheFile();
     void upsertInPlace();
     void saveActionObjectWithoutAFile();
     void exportEdges();
@@ -201,6 +202,47 @@ void tst_TesterAction::firstSaveKeepsTheDefaultFilesActions()
     QCOMPARE(array.at(0).toObject().value("name").toString(), QStringLiteral("fist"));
     QCOMPARE(array.at(0).toObject().value("pos_axis_2").toInt(), 200);
     QCOMPARE(array.at(1).toObject().value("name").toString(), QStringLiteral("open"));
+}
+
+void tst_TesterAction::saveMergesIntoTheFile()
+{
+    // Three elements a 2-joint window cannot take as its own: a 3-joint
+    // "grip", one it cannot read at all, and one whose name is a number.
+    const QByteArray foreign = R"([
+        {"name": "grip", "pos_axis_1": 7, "pos_axis_2": 8, "pos_axis_3": 9},
+        {"name": "bad", "pos_axis_1": "x", "pos_axis_2": 1},
+        {"name": 5, "pos_axis_1": 1, "pos_axis_2": 1},
+        {"name": "mine", "hand_type": "left", "pos_axis_1": 1, "pos_axis_2": 2}
+    ])";
+    writeFile(path("actions.json"), foreign);
+    const QJsonArray before = readArray(path("actions.json"));
+    store->jointCount = 2;
+    QVERIFY(store->loadFromFile(path("actions.json")));
+    QCOMPARE(store->actions(), (Actions{{"grip", {7, 8}}, {"mine", {1, 2}}}));
+
+    // Saving "grip" at two joints adds an element of its own after the
+    // 3-joint one; "mine" is changed in place and keeps its other keys.
+    QVERIFY(store->setAction("grip", {70, 80}));
+    QVERIFY(store->setAction("mine", {10, 20}));
+    const QJsonArray after = readArray(path("actions.json"));
+    QCOMPARE(after.size(), 5);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(after.at(i), before.at(i));
+    QCOMPARE(after.at(3).toObject(),
+             (QJsonObject{{"name", "mine"}, {"hand_type", "left"}, {"pos_axis_1", 10}, {"pos_axis_2", 20}}));
+    QCOMPARE(after.at(4).toObject(), (QJsonObject{{"name", "grip"}, {"pos_axis_1", 70}, {"pos_axis_2", 80}}));
+    // Read back at each count, each finds its own "grip".
+    QVERIFY(store->loadFromFile(path("actions.json")));
+    QCOMPARE(store->actions().at("grip"), (std::vector<uint16_t>{70, 80}));
+    store->jointCount = 3;
+    QVERIFY(store->loadFromFile(path("actions.json")));
+    QCOMPARE(store->actions().at("grip"), (std::vector<uint16_t>{7, 8, 9}));
+
+    // Saving again what the file already holds changes no element.
+    store->jointCount = 2;
+    QVERIFY(store->loadFromFile(path("actions.json")));
+    QVERIFY(store->setAction("grip", {70, 80}));
+    QCOMPARE(readArray(path("actions.json")), after);
 }
 
 void tst_TesterAction::upsertInPlace()
