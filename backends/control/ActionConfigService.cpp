@@ -124,17 +124,14 @@ bool isWholeNumber(double d)
     return std::isfinite(d) && std::floor(d) == d;
 }
 
-// A position the lenient reader keeps: a whole number outside 0..65535 is
-// refused instead of being wrapped into another joint angle; a fractional one
-// reads as 0.
+// A position the lenient reader keeps: only a whole number in 0..65535. One
+// outside that range is refused instead of being wrapped into another joint
+// angle, and a fractional one likewise instead of reading as 0, which would
+// drive the joint to its end.
 bool lenientPosition(const QJsonValue& value, uint16_t* out)
 {
     const double d = value.toDouble();
-    if (!isWholeNumber(d)) {
-        *out = 0;
-        return true;
-    }
-    if (d < 0 || d > 65535)
+    if (!isWholeNumber(d) || d < 0 || d > 65535)
         return false;
     *out = static_cast<uint16_t>(d);
     return true;

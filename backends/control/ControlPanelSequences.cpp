@@ -46,21 +46,18 @@ bool wholeInt32(const QJsonValue& v, int* out)
     return true;
 }
 
-// One stored position: a whole number in 0..65535. A value outside that range
-// is refused instead of being wrapped into another pose (false); anything
-// else that is not a whole number reads as 0.
+// One stored position: a whole number in 0..65535. Anything else is refused
+// (false): a value outside that range instead of being wrapped into another
+// pose, a fraction or a non-number instead of reading as 0, which would drive
+// the joint to its end.
 bool readPosition(const QJsonValue& v, uint16_t* out)
 {
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && std::floor(d) == d) {
-            if (d < 0 || d > 65535)
-                return false;
-            *out = static_cast<uint16_t>(d);
-            return true;
-        }
-    }
-    *out = 0;
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::floor(d) != d || d < 0 || d > 65535)
+        return false;
+    *out = static_cast<uint16_t>(d);
     return true;
 }
 

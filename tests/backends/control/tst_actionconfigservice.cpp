@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(store_->actionPositions("old"), ten16(7));
     }
 
-    // A position outside 0..65535 is never wrapped into another pose: the
-    // loader skips that action and says why; fractional values read as 0.
+    // A position outside 0..65535 is never wrapped into another pose, nor a
+    // fraction read as 0: the loader skips that action and says why.
     void lenientReaderSkipsOutOfRangePositions_data()
     {
         QTest::addColumn<QJsonValue>("value");
@@ -181,7 +181,8 @@ private slots:
         QTest::addColumn<int>("stored");
         QTest::newRow("65535") << QJsonValue(65535) << true << 65535;
         QTest::newRow("0") << QJsonValue(0) << true << 0;
-        QTest::newRow("fraction") << QJsonValue(1.5) << true << 0;
+        QTest::newRow("fraction") << QJsonValue(1.5) << false << 0;
+        QTest::newRow("just below 1") << QJsonValue(0.999) << false << 0;
         QTest::newRow("65536") << QJsonValue(65536) << false << 0;
         QTest::newRow("-1") << QJsonValue(-1) << false << 0;
         QTest::newRow("above int32") << QJsonValue(5e9) << false << 0;

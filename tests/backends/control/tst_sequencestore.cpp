@@ -167,7 +167,7 @@ private slots:
     void valuesAsRead()
     {
         QJsonObject gesture = step("preset", "张开手", 250.0);
-        QJsonObject odd = inlineStep("odd", QJsonArray{100, 1.5, "x"});
+        QJsonObject odd = inlineStep("odd", QJsonArray{100, 0, 65535});
         odd.remove("delay_ms");
         QJsonObject slow = inlineStep("slow", tenOf(1), 90000);
         writeBytes(storeFile(), doc({{"s", QJsonArray{gesture, odd, step("action", "gone", 0), slow}}}));
@@ -182,7 +182,7 @@ private slots:
         const auto& s = store.at("s").steps;
         QCOMPARE(s[0].gestureId, 1);
         QVERIFY(s[0].positions.empty());
-        QCOMPARE(s[1].positions, (std::vector<uint16_t>{100, 0, 0}));
+        QCOMPARE(s[1].positions, (std::vector<uint16_t>{100, 0, 65535}));
         QVERIFY(s[2].positions.empty());
         // Written back: the gesture step by number, the missing action with empty positions.
         hub.seqMoveStepDown(0);
@@ -215,6 +215,13 @@ private slots:
                                         << "序列 \"s\" 第 1 步 positions 超出 0-65535 范围";
         QTest::newRow("position -1") << doc({{"s", QJsonArray{inlineStep("a", QJsonArray{-1})}}})
                                      << "序列 \"s\" 第 1 步 positions 超出 0-65535 范围";
+        // Neither reads as 0, which would drive the joint to its end.
+        QTest::newRow("position 1.5") << doc({{"s", QJsonArray{inlineStep("a", QJsonArray{100, 1.5})}}})
+                                      << "序列 \"s\" 第 1 步 positions 超出 0-65535 范围";
+        QTest::newRow("position text") << doc({{"s", QJsonArray{inlineStep("a", QJsonArray{"100"})}}})
+                                       << "序列 \"s\" 第 1 步 positions 超出 0-65535 范围";
+        QTest::newRow("position null") << doc({{"s", QJsonArray{inlineStep("a", QJsonArray{100, QJsonValue()})}}})
+                                       << "序列 \"s\" 第 1 步 positions 超出 0-65535 范围";
     }
 
     void damagedFilesAreKept()
@@ -379,8 +386,10 @@ private slots:
         QJsonObject bad = step("Preset", "y");
         QJsonObject wide = inlineStep("wide", QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
         QJsonObject far = inlineStep("far", QJsonArray{70000});
+        QJsonObject half = inlineStep("half", QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10.5});
+        QJsonObject text = inlineStep("text", QJsonArray{1, "2", 3, 4, 5, 6, 7, 8, 9, 10});
         writeBytes(file, doc({{"other", 1}, {"steps", QJsonArray{7, noName, bad, step("action", "gone"), inlineStep("none", {}),
-                                                                  wide, far, step("action", "wave", -3)}}}));
+                                                                  wide, far, step("action", "wave", -3), half, text}}}));
         hub.seqImportFromFile(file);
         const QStringList log = logLines(hub);
         QVERIFY(log.contains("导入序列：跳过第1步（非对象）"));
@@ -388,6 +397,8 @@ private slots:
         QVERIFY(log.contains("导入序列：第4步 \"gone\" 引用解析失败，跳过"));
         QVERIFY(log.contains("导入序列：第5步 \"none\" 位置数据为空，跳过"));
         QVERIFY(log.contains("导入序列：第7步 \"far\" 位置超出 0-65535 范围，跳过"));
+        QVERIFY(log.contains("导入序列：第9步 \"half\" 位置超出 0-65535 范围，跳过"));
+        QVERIFY(log.contains("导入序列：第10步 \"text\" 位置超出 0-65535 范围，跳过"));
         QVERIFY(log.contains("导入序列：第6步 \"wide\" 位置数 12，与首步 10 轴不一致"));
         QCOMPARE(log.last(), QString("导入提示：文件 10 轴，当前机型 10 轴；请确认机型正确"));
         QCOMPARE(stepNames(), (QStringList{"步骤2", "wide", "wave"}));
