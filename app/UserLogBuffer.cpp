@@ -62,7 +62,13 @@ UserLogBuffer::UserLogBuffer(const QString& logFolder, QObject* parent)
 
 UserLogBuffer::~UserLogBuffer()
 {
-    writerThread_->quit();
+    // Every line handed over reaches its file before the tool ends: the lines
+    // short of a full batch go as a last one, and the writer's loop is told
+    // to quit only behind the batches already queued to it (a plain quit()
+    // would end the loop with them still waiting).
+    while (sent_ < total_)
+        flushBatch();
+    QMetaObject::invokeMethod(writer_, [thread = writerThread_] { thread->quit(); }, Qt::QueuedConnection);
     writerThread_->wait();
 }
 

@@ -26,6 +26,8 @@ public:
     static constexpr const char* kTruncatedNotice = "[WARN] previous line truncated to 256 bytes";
 
     explicit UserLogBuffer(const QString& logFolder, QObject* parent = nullptr);
+    // Hands the waiting lines to the writer and waits until it has written
+    // every batch it was given.
     ~UserLogBuffer() override;
 
     // Stores the line (cut to 256 bytes at a character boundary, then followed

@@ -3,13 +3,20 @@
 #include "app/LogFileWriter.h"
 #include "app/UserLogBuffer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
 
 using namespace corvane::hmi;
 
@@ -48,6 +55,7 @@ private slots:
     void textShowsNewestLinesFromViewStart();
     void fullBatchGoesToOneFile();
     void cutLineAtBatchEdgeIsWrittenOnce();
+    void everyLineIsWrittenBeforeTheEnd();
     void baseNameCleansDeviceTexts_data();
     void baseNameCleansDeviceTexts();
     void saveToResults();
@@ -169,6 +177,56 @@ void tst_UserLogBuffer::cutLineAtBatchEdgeIsWrittenOnce()
     QCOMPARE(all.removeDuplicates(), 0);
     QCOMPARE(all.size(), 2048);  // all but line 0, overwritten before the first batch
     QCOMPARE(all.last(), line(i));
+}
+
+void tst_UserLogBuffer::everyLineIsWrittenBeforeTheEnd()
+{
+    QTemporaryDir dir;
+    auto buffer = std::make_unique<UserLogBuffer>(dir.path());
+    QThread* writerThread = buffer->findChild<QThread*>();
+    QVERIFY(writerThread);
+    QTRY_VERIFY(writerThread->eventDispatcher());
+
+    // Hold the writer thread in a task of its own, so that the batches below
+    // are still queued to it when the buffer goes.
+    QSemaphore entered;
+    QSemaphore release;
+    QMetaObject::invokeMethod(
+        writerThread->eventDispatcher(),
+        [&] {
+            entered.release();
+            release.acquire();
+        },
+        Qt::QueuedConnection);
+    QVERIFY(entered.tryAcquire(1, 5000));
+
+    // Two full batches, and lines short of a third.
+    const int total = 2 * UserLogBuffer::kBatchLines + 100;
+    for (int i = 0; i < total; ++i)
+        if (buffer->appendLine(line(i)))
+            buffer->flushBatch();
+    QCOMPARE(buffer->sentCount(), quint64(2 * UserLogBuffer::kBatchLines));
+
+    // The writer is let go while the buffer's destructor already waits for
+    // it; it must still write everything it was given. The delay only lets
+    // the destructor reach its wait first: what is written does not depend
+    // on it, only whether a writer that quits too early is caught.
+    std::thread releaser([&] {
+        QThread::msleep(100);
+        release.release();
+    });
+    buffer.reset();
+    releaser.join();
+
+    QStringList all;
+    for (const QString& f : filesIn(dir.path()))
+        all << linesOf(dir.filePath(f));
+    QCOMPARE(all.size(), total);
+    std::sort(all.begin(), all.end(), [](const QString& a, const QString& b) {
+        return a.mid(5).toInt() < b.mid(5).toInt();
+    });
+    for (int i = 0; i < total; ++i)
+        QCOMPARE(all.at(i), line(i));
 }
 
 void tst_UserLogBuffer::baseNameCleansDeviceTexts_data()
