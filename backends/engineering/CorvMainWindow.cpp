@@ -192,7 +192,21 @@ QUrl CorvMainWindow::localPathToFileUrl(const QString& path) const
 
 QString CorvMainWindow::fileUrlToLocalPath(const QUrl& url) const
 {
-    return url.isLocalFile() ? url.toLocalFile() : url.toString();
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    // A path parsed as a URL without a scheme: its parts go back together
+    // decoded, so a "#", "?" or "%" in a name stays what it was (toString()
+    // would keep "%25").
+    if (!url.isEmpty() && url.scheme().isEmpty()) {
+        QString path = url.path(QUrl::FullyDecoded);
+        if (url.hasQuery())
+            path += QLatin1Char('?') + url.query(QUrl::FullyDecoded);
+        if (url.hasFragment())
+            path += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
+        return path;
+    }
+    // Nothing on another scheme is a file to write.
+    return QString();
 }
 
 void CorvMainWindow::setupEngine()

@@ -98,6 +98,10 @@
         <source>多设备测试</source>
         <translation>Multi-Device Aging Test</translation>
     </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
 </context>
 <context>
     <name>MainPage</name>

@@ -54,6 +54,12 @@ ApplicationWindow {
 
     function s(n) { return Math.round(n * Theme.scaleFactor) }
 
+    // A filter of several entries ("Text Files (*.txt);;All Files (*)") as
+    // one entry per filter, for the dialogs' filter list.
+    function nameFilterList(filter) {
+        return filter.split(";;").filter(function (entry) { return entry !== "" })
+    }
+
     // The extension of the first "*.ext" pattern of a filter, else "txt".
     function defaultSuffix(filter) {
         const match = /\*\.(\w+)/.exec(filter)
@@ -201,13 +207,19 @@ ApplicationWindow {
 
     // File dialogs take folders as file URLs and answer with local paths,
     // both converted by the window, so blanks, '%', '#' and non-ASCII names
-    // arrive intact.
+    // arrive intact. The adapter keeps a typed name as typed where Qt draws
+    // the save dialog itself.
     FileDialog {
         id: saveFileDialog
         objectName: "saveFileDialog"
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("保存")
         onAccepted: CorvMainWindow.onFileDialogResult(root._saveFileTag,
                                                       CorvMainWindow.fileUrlToLocalPath(selectedFile))
+    }
+
+    SaveDialogAdapter {
+        dialog: saveFileDialog
     }
 
     FileDialog {
@@ -245,7 +257,7 @@ ApplicationWindow {
         function onShowSaveFileDialog(tag, title, filter, folder, defaultFileName) {
             root._saveFileTag = tag
             saveFileDialog.title = title
-            saveFileDialog.nameFilters = [filter]
+            saveFileDialog.nameFilters = root.nameFilterList(filter)
             saveFileDialog.defaultSuffix = root.defaultSuffix(filter)
             if (folder !== "")
                 saveFileDialog.currentFolder = CorvMainWindow.localPathToFileUrl(folder)
@@ -256,7 +268,7 @@ ApplicationWindow {
         function onShowOpenFileDialog(tag, title, folder, filter) {
             root._openFileTag = tag
             openFileDialog.title = title
-            openFileDialog.nameFilters = [filter]
+            openFileDialog.nameFilters = root.nameFilterList(filter)
             if (folder !== "")
                 openFileDialog.currentFolder = CorvMainWindow.localPathToFileUrl(folder)
             openFileDialog.open()

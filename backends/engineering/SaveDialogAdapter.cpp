@@ -1,0 +1,129 @@
+#include "backends/engineering/SaveDialogAdapter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaProperty>
+#include <QWindow>
+
+namespace corvane::hmi {
+
+namespace {
+
+// QQuickFileDialog::SaveFile.
+constexpr int kSaveFileMode = 2;
+
+QMetaMethod notifySignal(const QObject* object, const char* property)
+{
+    const QMetaObject* meta = object->metaObject();
+    const int index = meta->indexOfProperty(property);
+    return index < 0 ? QMetaMethod() : meta->property(index).notifySignal();
+}
+
+QMetaMethod slotOf(const QObject* object, const char* signature)
+{
+    const QMetaObject* meta = object->metaObject();
+    return meta->method(meta->indexOfSlot(signature));
+}
+
+} // namespace
+
+SaveDialogAdapter::SaveDialogAdapter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void SaveDialogAdapter::setDialog(QObject* dialog)
+{
+    if (dialog == dialog_)
+        return;
+    if (dialog_)
+        disconnect(dialog_, nullptr, this, nullptr);
+    dialog_ = dialog;
+    if (dialog_) {
+        const QMetaMethod visibleChanged = notifySignal(dialog_, "visible");
+        if (visibleChanged.isValid())
+            connect(dialog_, visibleChanged, this, slotOf(this, "onDialogVisibleChanged()"));
+    }
+    emit dialogChanged();
+}
+
+QString SaveDialogAdapter::typedFilePath(const QString& folder, const QString& name, const QString& defaultSuffix)
+{
+    QString file = name;
+    QString suffix = defaultSuffix;
+    while (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    if (!suffix.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += QLatin1Char('.') + suffix;
+    return QDir(folder).filePath(file);
+}
+
+QObject* SaveDialogAdapter::findDrawnDialog() const
+{
+    auto* window = dialog_->property("parentWindow").value<QWindow*>();
+    if (!window)
+        return nullptr;
+    QObject* found = nullptr;
+    const QList<QObject*> candidates = window->findChildren<QObject*>();
+    for (QObject* candidate : candidates) {
+        if (!candidate->inherits("QQuickFileDialogImpl") || !candidate->property("visible").toBool())
+            continue;
+        // Two drawn dialogs open at once: the one with this dialog's title.
+        if (!found || candidate->property("title") == dialog_->property("title"))
+            found = candidate;
+    }
+    return found;
+}
+
+void SaveDialogAdapter::onDialogVisibleChanged()
+{
+    if (!dialog_ || !dialog_->property("visible").toBool())
+        return;
+    typedName_.clear();
+    if (dialog_->property("fileMode").toInt() != kSaveFileMode)
+        return;
+    if (QObject* drawn = findDrawnDialog())
+        attach(drawn);
+}
+
+void SaveDialogAdapter::attach(QObject* drawn)
+{
+    if (drawn == drawn_)
+        return;
+    if (drawn_)
+        disconnect(drawn_, nullptr, this, nullptr);
+    if (nameField_)
+        disconnect(nameField_, nullptr, this, nullptr);
+    drawn_ = drawn;
+    nameField_ = drawn->findChild<QObject*>(QStringLiteral("fileNameTextField"));
+    // Only what the user types counts: the field is rewritten from the
+    // parsed URL once editing ends, which must not replace the name.
+    if (nameField_)
+        connect(nameField_, SIGNAL(textEdited()), this, SLOT(onNameEdited()));
+    const QMetaMethod selectionChanged = notifySignal(drawn, "selectedFile");
+    if (selectionChanged.isValid())
+        connect(drawn, selectionChanged, this, slotOf(this, "onDrawnSelectionChanged()"));
+}
+
+void SaveDialogAdapter::onNameEdited()
+{
+    if (nameField_)
+        typedName_ = nameField_->property("text").toString();
+}
+
+void SaveDialogAdapter::onDrawnSelectionChanged()
+{
+    if (!dialog_ || !drawn_ || !dialog_->property("visible").toBool() || typedName_.isEmpty())
+        return;
+    const QUrl selected = drawn_->property("selectedFile").toUrl();
+    // A file picked from the list, or a name already put right, is a file URL.
+    if (selected.isEmpty() || !selected.scheme().isEmpty())
+        return;
+    const QString folder = drawn_->property("currentFolder").toUrl().toLocalFile();
+    if (folder.isEmpty())
+        return;
+    const QString path = typedFilePath(folder, typedName_, dialog_->property("defaultSuffix").toString());
+    drawn_->setProperty("selectedFile", QUrl::fromLocalFile(path));
+}
+
+} // namespace corvane::hmi
