@@ -4,6 +4,10 @@
 #include "backends/engineering/DialogRouter.h"
 
 #include "app/AppPaths.h"
+#include "backends/control/ActionConfigService.h"
+#include "backends/engineering/ActionPlaybackBackend.h"
+#include "backends/engineering/AxisDataCache.h"
+#include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
 #include "backends/ota/OtaBackend.h"
 #include "backends/tests/CalibrationBackend.h"
@@ -12,6 +16,9 @@
 #include "backends/tests/SingleMotorControlBackend.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -222,10 +229,41 @@ void TstDialogRouter::folderAndTextAnswers()
     emit page_->inputActionNameRequested();
     QCOMPARE(inputs.count(), 1);
     QCOMPARE(inputs.first(), (QList<QVariant>{QStringLiteral("输入弹窗"), QStringLiteral("请输入动作名称:"), QString()}));
-    // The name goes on to the page model, which saves the action when it has
-    // a playback and a data cache (checked in the playback test).
+
+    // The name goes on to the page model, which saves the positions last fed
+    // back under it; an empty answer saves nothing.
+    QObject owner;
+    ActionConfigService::ensureInstance(&owner);
+    QVERIFY(ActionConfigService::instance());
+    AxisDataCache cache;
+    ActionPlaybackBackend playback;
+    page_->setDataCache(&cache);
+    page_->setActionBackend(&playback);
+    std::vector<std::unique_ptr<AxisSimpleBackend>> tiles;
+    QList<AxisSimpleBackend*> tileList;
+    for (int i = 0; i < 20; ++i) {
+        tiles.push_back(std::make_unique<AxisSimpleBackend>());
+        tiles.back()->setAxisIndex(i + 1);
+        tileList.append(tiles.back().get());
+    }
+    page_->init(tileList, 10, corvane::kaldor::ProductType::KaldorM1);
+    const QString file = ActionConfigService::customActionsPath(corvane::kaldor::ProductType::KaldorM1);
+    QFile::remove(file);
+    page_->updateJointFeedback(std::vector<int16_t>(10, 321), std::vector<int16_t>(10, 30),
+                               std::vector<int16_t>(10, 0));
     router_->onTextInputResult(QString());
     router_->onTextInputResult(QStringLiteral("抓取"));
+    QTRY_COMPARE(playback.actionList(), QStringList{QStringLiteral("抓取")});
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QJsonArray actions = QJsonDocument::fromJson(saved.readAll()).array();
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.first().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("抓取"));
+    QCOMPARE(actions.first().toObject().value(QStringLiteral("pos_axis_10")).toInt(), 321);
+    page_->setActionBackend(nullptr);
+    page_->setDataCache(nullptr);
+    // The save ran on the pool with the store, which goes with `owner`.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void TstDialogRouter::messagesAndErrorsAreRelayed()
