@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace corvane::hmi {
@@ -17,16 +18,36 @@ QDateTime SingleMotorControlBackend::Shared::now() const
     return clock ? clock->now() : QDateTime::currentDateTime();
 }
 
-void SingleMotorControlBackend::Shared::sleepMs(qint64 ms)
+void SingleMotorControlBackend::Shared::sleepMs(qint64 ms, const TaskStop* stop)
 {
     if (clock) {
-        clock->sleepMs(ms);
+        clock->sleepMs(ms, [this, stop] { return cancelled(stop); });
         return;
     }
-    // A real wait ends early once the backend is gone: nothing is left for
-    // the task to act on, and the application's exit need not wait for it.
     std::unique_lock lock(waitMutex);
-    waitCv.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, ms)), [this] { return closing; });
+    waitCv.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, ms)), [this, stop] { return cancelled(stop); });
+}
+
+void SingleMotorControlBackend::Shared::requestStop(TaskStop& stop)
+{
+    {
+        std::lock_guard lock(waitMutex);
+        stop.requested = true;
+    }
+    waitCv.notify_all();
+    if (clock)
+        clock->wake();
+}
+
+void SingleMotorControlBackend::Shared::close()
+{
+    {
+        std::lock_guard lock(waitMutex);
+        closing = true;
+    }
+    waitCv.notify_all();
+    if (clock)
+        clock->wake();
 }
 
 std::vector<int8_t> SingleMotorControlBackend::Shared::temperatures() const
@@ -48,7 +69,11 @@ SingleMotorControlBackend::SingleMotorControlBackend(QObject* parent)
     , shared_(std::make_shared<Shared>())
     , handReady(shared_->handReady)
     , captureBuffer_(std::make_unique<CaptureStreamBuf>())
+    , tasks_(std::make_unique<QThreadPool>())
 {
+    // Enough threads that a test never waits behind another one; a stopped
+    // task gives its thread back at once.
+    tasks_->setMaxThreadCount(kMaxTaskThreads);
     shared_->owner = this;
     for (int i = 0; i < 10; ++i) {
         temperatures_.append(0);
@@ -72,12 +97,14 @@ SingleMotorControlBackend::~SingleMotorControlBackend()
         shared_->owner = nullptr;
     }
     stopAgingTest(true);
-    shared_->monitorStopRequested = true;
-    {
-        std::lock_guard lock(shared_->waitMutex);
-        shared_->closing = true;
+    for (std::shared_ptr<TaskStop>* run : {&monitorRun_, &timerRun_}) {
+        if (*run)
+            shared_->requestStop(**run);
+        run->reset();
     }
-    shared_->waitCv.notify_all();
+    // Every wait ends now; the tasks return within one step of their loops.
+    shared_->close();
+    tasks_->waitForDone();
     captureTimer_->stop();
     stdout_capture::remove(captureBuffer_.get());
 }

@@ -17,10 +17,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+class QThreadPool;
 class QTimer;
 
 namespace corvane::hmi {
@@ -57,16 +59,21 @@ class SingleMotorClock {
 public:
     virtual ~SingleMotorClock() = default;
     virtual QDateTime now() = 0;
-    // Called on the tests' pool threads.
-    virtual void sleepMs(qint64 ms) = 0;
+    // Called on the tests' threads: waits ms, and returns early once
+    // cancelled() holds. The backend calls wake() after every change that
+    // can make cancelled() true.
+    virtual void sleepMs(qint64 ms, const std::function<bool()>& cancelled) = 0;
+    virtual void wake() = 0;
 };
 
 // Model of the single-motor control page and its aging, speed and gesture
 // tabs. It holds no hand: its commands leave as request signals that the
 // debug model carries out on the hand, and the debug model's update hands it
-// the readouts. Its tests run as tasks of the global thread pool, write their
-// progress lines to the standard output stream and come back to the UI thread
-// through queued calls. While it exists, the standard output stream writes
+// the readouts. Its tests run on a thread pool of its own (they sleep for
+// long periods and must never hold the threads that firmware, calibration and
+// port scans share), write their progress lines to the standard output stream
+// and come back to the UI thread through queued calls. A stop wakes the
+// stopped task's wait at once, and the destructor waits for every task. While it exists, the standard output stream writes
 // into its capture buffer, which it moves into agingLog every 10 ms.
 class SingleMotorControlBackend : public QObject {
     Q_OBJECT
@@ -99,6 +106,7 @@ class SingleMotorControlBackend : public QObject {
     // State shared with the pool tasks; it lives until the last task returns.
     // Declared first: handReady refers into it.
     struct Shared;
+    struct TaskStop;
     struct AgingRun;
     std::shared_ptr<Shared> shared_;
 
@@ -108,6 +116,7 @@ public:
     static constexpr int kSpeedMoveWaitMs = 700;
     static constexpr int kSelfCheckWaitMs = 1000;
     static constexpr int kWatchFirstLookMs = 2000;
+    static constexpr int kMaxTaskThreads = 16;
 
     explicit SingleMotorControlBackend(QObject* parent = nullptr);
     ~SingleMotorControlBackend() override;
@@ -185,6 +194,8 @@ public:
     // Replaces the waits and the time of day of the tests; for tests only,
     // before any test has started.
     void setClockForTests(std::shared_ptr<SingleMotorClock> clock);
+    // The pool the tests run on; for tests only.
+    QThreadPool* taskPoolForTests() const { return tasks_.get(); }
 
     // Written by the debug model: a connected hand offers the private
     // interface (atomic: the test tasks read it), and the hand's identity for
@@ -248,13 +259,14 @@ private:
     void finishAgingRun(const std::shared_ptr<AgingRun>& run, bool passed);
     void startWatch(bool timer);
     void stopWatch(bool timer);
-    void finishWatchHot(bool timer);
+    void finishWatchHot(bool timer, const std::shared_ptr<TaskStop>& run);
     void startSpeedTest(int flag);
     void finishSpeedTest(int flag, quint32 elapsedMs, bool handLost);
     void setBool(bool& member, bool value, void (SingleMotorControlBackend::*changed)());
 
     static void runAgingTask(std::shared_ptr<Shared> shared, std::shared_ptr<AgingRun> run);
-    static void runWatchTask(std::shared_ptr<Shared> shared, int periodSeconds, bool timer);
+    static void runWatchTask(std::shared_ptr<Shared> shared, std::shared_ptr<TaskStop> run, int periodSeconds,
+                             bool timer);
     static void runSpeedTask(std::shared_ptr<Shared> shared, int flag, quint64 lossesAtStart);
     static void runSelfCheckTask(std::shared_ptr<Shared> shared);
 
@@ -294,8 +306,14 @@ private:
     QString agingStartTime_;
     QList<QStringList> reportRows_;
 
+    // The running watch of each kind, each with its own stop request; null
+    // while that watch is idle.
+    std::shared_ptr<TaskStop> monitorRun_;
+    std::shared_ptr<TaskStop> timerRun_;
+
     std::unique_ptr<CaptureStreamBuf> captureBuffer_;
     QTimer* captureTimer_ = nullptr;
+    std::unique_ptr<QThreadPool> tasks_;
 };
 
 } // namespace corvane::hmi

@@ -9,10 +9,15 @@
 
 namespace corvane::hmi {
 
+// One task's stop request. Set under Shared::waitMutex, so a wait that has
+// just looked at it cannot miss the wake-up that follows.
+struct SingleMotorControlBackend::TaskStop {
+    std::atomic<bool> requested{false};
+};
+
 struct SingleMotorControlBackend::Shared {
     HandReadyFlag handReady;
     std::atomic<int> lastErrorCode{0};
-    std::atomic<bool> monitorStopRequested{false};
 
     mutable std::mutex temperaturesMutex;
     std::vector<int8_t> jointTemperatures;
@@ -26,12 +31,19 @@ struct SingleMotorControlBackend::Shared {
     std::mutex ownerMutex;
     SingleMotorControlBackend* owner = nullptr;
 
+    // Every wait of the tasks sleeps on waitCv; a stop request or the
+    // backend's end wakes it at once.
     std::mutex waitMutex;
     std::condition_variable waitCv;
-    bool closing = false;
+    std::atomic<bool> closing{false};
 
     QDateTime now() const;
-    void sleepMs(qint64 ms);
+    // Waits ms, or less once `stop` (when given) is requested or the backend
+    // closes.
+    void sleepMs(qint64 ms, const TaskStop* stop = nullptr);
+    void requestStop(TaskStop& stop);
+    void close();
+    bool cancelled(const TaskStop* stop) const { return closing.load() || (stop && stop->requested.load()); }
     std::vector<int8_t> temperatures() const;
     bool anyTemperatureAbove(int limit) const;
 
@@ -61,7 +73,7 @@ struct SingleMotorControlBackend::AgingRun {
     std::array<int, 4> taskIntervals{1000, 1000, 1000, 1000};
     int repeatCount = 0;
     bool endless = false;
-    std::atomic<bool> active{true};
+    TaskStop stop;
     std::atomic<uint32_t> cycleCount{0};
     std::atomic<uint32_t> actionIndex{0};
 };

@@ -112,7 +112,7 @@ void SingleMotorControlBackend::startAgingTest()
                         QStringLiteral("结束时间"), QStringLiteral("测试次数"), QStringLiteral("最高温度"),
                         QStringLiteral("动作1时间"), QStringLiteral("动作2时间"), QStringLiteral("动作3时间"),
                         QStringLiteral("动作4时间")});
-    QThreadPool::globalInstance()->start([shared = shared_, run] { runAgingTask(shared, run); });
+    tasks_->start([shared = shared_, run] { runAgingTask(shared, run); });
 }
 
 void SingleMotorControlBackend::runAgingTask(std::shared_ptr<Shared> shared, std::shared_ptr<AgingRun> run)
@@ -121,7 +121,7 @@ void SingleMotorControlBackend::runAgingTask(std::shared_ptr<Shared> shared, std
         writeLine(QStringLiteral("设备出错，测试停止。错误码: %1").arg(shared->lastErrorCode.load()));
         shared->post([run](SingleMotorControlBackend* b) { b->finishAgingRun(run, false); });
     };
-    if (!run->active)
+    if (run->stop.requested)
         return;
     if (shared->lastErrorCode != 0)
         return errorEnd();
@@ -144,9 +144,10 @@ void SingleMotorControlBackend::runAgingTask(std::shared_ptr<Shared> shared, std
             run->actionIndex = 0;
         shared->withOwner([&](SingleMotorControlBackend* b) { emit b->send_all_pos_signal(positions); });
         if (slot < run->taskIntervals.size())
-            shared->sleepMs(run->taskIntervals[slot]);
-        shared->sleepMs(kAgingStepExtraMs);
-        if (!run->active)
+            shared->sleepMs(run->taskIntervals[slot], &run->stop);
+        if (!run->stop.requested)
+            shared->sleepMs(kAgingStepExtraMs, &run->stop);
+        if (run->stop.requested || shared->closing)
             return;
         slot = slot + 1 < actionCount ? slot + 1 : 0;
         if (shared->lastErrorCode != 0)
@@ -168,7 +169,7 @@ void SingleMotorControlBackend::stopAgingTest(bool passed)
     const std::shared_ptr<AgingRun> run = std::move(agingRun_);
     const uint32_t cycles = run->cycleCount;
     writeLine(QStringLiteral("测试结束, 共循环测试%1次").arg(cycles));
-    run->active = false;
+    shared_->requestStop(run->stop);
     emit agingRunningChanged();
     emit Aging_test_results(passed);
 
@@ -213,31 +214,43 @@ void SingleMotorControlBackend::startWatch(bool timer)
     int seconds = (timer ? timerIntervalText_ : tempTimerText_).toInt(&ok, 10);
     if (!ok || seconds < 1)
         seconds = timer ? 60 : 30;
-    shared_->monitorStopRequested = false;
+    // Each watch runs one task at a time: a start while it runs replaces the
+    // running task, which ends at once.
+    std::shared_ptr<TaskStop>& current = timer ? timerRun_ : monitorRun_;
+    if (current)
+        shared_->requestStop(*current);
+    auto run = std::make_shared<TaskStop>();
+    current = run;
     if (timer)
         setBool(timerRunning_, true, &SingleMotorControlBackend::timerRunningChanged);
     else
         setBool(tempMonitorRunning_, true, &SingleMotorControlBackend::tempMonitorRunningChanged);
-    QThreadPool::globalInstance()->start([shared = shared_, seconds, timer] { runWatchTask(shared, seconds, timer); });
+    tasks_->start([shared = shared_, run, seconds, timer] { runWatchTask(shared, run, seconds, timer); });
 }
 
-void SingleMotorControlBackend::runWatchTask(std::shared_ptr<Shared> shared, int periodSeconds, bool timer)
+void SingleMotorControlBackend::runWatchTask(std::shared_ptr<Shared> shared, std::shared_ptr<TaskStop> run,
+                                             int periodSeconds, bool timer)
 {
-    shared->sleepMs(kWatchFirstLookMs);
+    shared->sleepMs(kWatchFirstLookMs, run.get());
     for (;;) {
-        if (shared->monitorStopRequested)
+        if (shared->cancelled(run.get()))
             return;
         if (shared->anyTemperatureAbove(kWatchHotCelsius)) {
             writeLine(QStringLiteral("当前电机温度超过设定温度，测温实验停止 !"));
-            shared->post([timer](SingleMotorControlBackend* b) { b->finishWatchHot(timer); });
+            shared->post([timer, run](SingleMotorControlBackend* b) { b->finishWatchHot(timer, run); });
             return;
         }
-        shared->sleepMs(qint64(periodSeconds) * 1000);
+        shared->sleepMs(qint64(periodSeconds) * 1000, run.get());
     }
 }
 
-void SingleMotorControlBackend::finishWatchHot(bool timer)
+void SingleMotorControlBackend::finishWatchHot(bool timer, const std::shared_ptr<TaskStop>& run)
 {
+    // A watch stopped or restarted meanwhile has had its verdict already.
+    std::shared_ptr<TaskStop>& current = timer ? timerRun_ : monitorRun_;
+    if (current != run)
+        return;
+    current.reset();
     if (timer)
         setBool(timerRunning_, false, &SingleMotorControlBackend::timerRunningChanged);
     else
@@ -249,7 +262,11 @@ void SingleMotorControlBackend::stopWatch(bool timer)
 {
     if (!handReady)
         return;
-    shared_->monitorStopRequested = true;
+    // Only this watch's task ends; the other watch runs on.
+    std::shared_ptr<TaskStop>& current = timer ? timerRun_ : monitorRun_;
+    if (current)
+        shared_->requestStop(*current);
+    current.reset();
     if (timer)
         setBool(timerRunning_, false, &SingleMotorControlBackend::timerRunningChanged);
     else
@@ -268,8 +285,7 @@ void SingleMotorControlBackend::startSpeedTest(int flag)
         return;
     setBool(speedTestRunning_, true, &SingleMotorControlBackend::speedTestRunningChanged);
     const quint64 losses = handReady.losses();
-    QThreadPool::globalInstance()->start(
-        [shared = shared_, flag, losses] { runSpeedTask(shared, flag, losses); });
+    tasks_->start([shared = shared_, flag, losses] { runSpeedTask(shared, flag, losses); });
 }
 
 void SingleMotorControlBackend::runSpeedTask(std::shared_ptr<Shared> shared, int flag, quint64 lossesAtStart)
@@ -309,7 +325,7 @@ void SingleMotorControlBackend::finishSpeedTest(int flag, quint32 elapsedMs, boo
 
 void SingleMotorControlBackend::youCheck()
 {
-    QThreadPool::globalInstance()->start([shared = shared_] { runSelfCheckTask(shared); });
+    tasks_->start([shared = shared_] { runSelfCheckTask(shared); });
 }
 
 void SingleMotorControlBackend::runSelfCheckTask(std::shared_ptr<Shared> shared)

@@ -27,6 +27,7 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <mutex>
 
@@ -41,7 +42,8 @@ namespace {
 
 // Virtual time. Automatic: a wait adds its length (plus a one-off extra at
 // the first wait) and returns at once. Manual: a wait blocks until advance()
-// has moved the time past its end, or until manual mode is switched off.
+// has moved the time past its end, until manual mode is switched off, or
+// until the backend cancels it (a stop, or the backend's end).
 class FakeClock : public SingleMotorClock {
 public:
     explicit FakeClock(QDateTime base = QDateTime(QDate(2026, 3, 14), QTime(10, 20, 30)))
@@ -54,7 +56,7 @@ public:
         std::lock_guard l(m_);
         return base_.addMSecs(t_);
     }
-    void sleepMs(qint64 ms) override
+    void sleepMs(qint64 ms, const std::function<bool()>& cancelled) override
     {
         std::unique_lock l(m_);
         sleeps_.push_back(ms);
@@ -65,8 +67,13 @@ public:
         }
         const qint64 until = t_ + ms;
         ++waiting_;
-        cv_.wait(l, [&] { return t_ >= until || !manual_; });
+        cv_.wait(l, [&] { return t_ >= until || !manual_ || cancelled(); });
         --waiting_;
+    }
+    void wake() override
+    {
+        std::lock_guard l(m_);
+        cv_.notify_all();
     }
 
     void setManual(bool on)
@@ -202,12 +209,13 @@ class TstSingleMotorBackend : public QObject {
         b_->updateMotorData({100, 0, 0, 0}, {}, std::move(temps));
     }
 
-    // Lets every task end: the backend goes first, so watches see their stop.
+    // Lets every task end: the backend's destructor wakes and waits for its
+    // own tasks, and none runs on the global pool.
     void drain()
     {
         b_.reset();
         clock_->setManual(false);
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
         QCoreApplication::processEvents();
     }
 
@@ -540,8 +548,9 @@ private slots:
         QVERIFY(filesIn(agingFolder()).isEmpty());
     }
 
-    // A stop during a wait ends the run at once with one report; the task
-    // sends nothing more and ends no run of its own.
+    // A stop during a wait ends the run at once with one report, and wakes
+    // the task: it sends nothing more, ends no run of its own and gives its
+    // thread back without waiting out its interval.
     void agingStopDuringAWait()
     {
         loadActions({action("A", 10, 100), action("B", 10, 200)});
@@ -555,41 +564,117 @@ private slots:
         QVERIFY(!b_->agingRunning());
         QCOMPARE(req.agingResults, QList<bool>{true});
         QCOMPARE(filesIn(agingFolder()).size(), 1);
+        QVERIFY(b_->taskPoolForTests()->waitForDone(5000));
+        QCOMPARE(clock_->waiting(), 0);
+        QCOMPARE(clock_->sleeps(), std::vector<qint64>{5000}); // its extra 200 ms never began
 
-        // A new run starts before the old task wakes: the old task leaves it alone.
+        // A new run has a stop of its own: the earlier stop does not end it.
         clock_->clearSleeps();
         b_->agingStartStop({"B"}, ints({7000}), 1, false, false);
-        QTRY_COMPARE(clock_->waiting(), 2);
-        clock_->advance(5000); // the old task's interval is over; its extra 200 ms follow
-        QTRY_COMPARE(clock_->sleeps(), (std::vector<qint64>{7000, 200}));
-        clock_->advance(200);
-        QTRY_COMPARE(clock_->waiting(), 1); // the old task returned after its waits
-        QVERIFY(b_->agingRunning());
-        QCOMPARE(req.allPos.size(), 2);
+        QTRY_COMPARE(clock_->waiting(), 1);
+        QTRY_COMPARE(req.allPos.size(), 2);
         QCOMPARE(req.allPos.last().front(), uint16_t(201));
+        clock_->advance(7000);
+        QTRY_COMPARE(clock_->sleeps(), (std::vector<qint64>{7000, 200}));
+        QVERIFY(b_->agingRunning());
         clock_->setManual(false);
         QTRY_COMPARE(req.agingResults, (QList<bool>{true, true}));
-        QCOMPARE(req.allPos.size(), 2);
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(b_->taskPoolForTests()->waitForDone(10000));
         QCoreApplication::processEvents();
+        QCOMPARE(req.allPos.size(), 2);
         QCOMPARE(req.agingResults.size(), 2);
+    }
+
+    // Many start and stop cycles of a long-waiting tool leave no task behind:
+    // every stop wakes its own task, a later start does not revive an earlier
+    // one, and none of them sits on the global pool that firmware updates,
+    // calibration and port scans share.
+    void stoppedToolsLeaveNoThread_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("realClock"); // else the test clock, whose waits end only when woken
+        QTest::newRow("temperature monitor") << "monitor" << false;
+        QTest::newRow("test timer") << "timer" << false;
+        QTest::newRow("aging, real clock") << "aging" << true;
+        QTest::newRow("aging") << "aging" << false;
+    }
+
+    void stoppedToolsLeaveNoThread()
+    {
+        QFETCH(QString, tool);
+        QFETCH(bool, realClock);
+        loadActions({action("A", 10, 100)});
+        // Ten-minute waits; on the test clock no time passes at all.
+        if (!realClock) {
+            b_->setClockForTests(clock_);
+            clock_->setManual(true);
+        }
+        b_->handReady = true;
+        b_->updateMotorData({}, {}, {30});
+        b_->setTempTimerText(QStringLiteral("600"));
+        b_->setTimerIntervalText(QStringLiteral("600"));
+        Requests req(b_.get());
+        const int cycles = std::max(QThreadPool::globalInstance()->maxThreadCount(),
+                                    SingleMotorControlBackend::kMaxTaskThreads) + 4;
+        const auto start = [&] {
+            if (tool == QLatin1String("monitor"))
+                b_->startTempMonitor();
+            else if (tool == QLatin1String("timer"))
+                b_->startTimer();
+            else
+                b_->agingStartStop({"A"}, ints({600000}), 1, true, false);
+        };
+        const auto stop = [&] {
+            if (tool == QLatin1String("monitor"))
+                b_->stopTempMonitor();
+            else if (tool == QLatin1String("timer"))
+                b_->stopTimer();
+            else
+                b_->agingStartStop({}, {}, 0, false, false);
+        };
+        for (int i = 0; i < cycles; ++i) {
+            start();
+            if (tool == QLatin1String("aging"))
+                QTRY_COMPARE(int(req.allPos.size()), i + 1); // its first step is out, it waits
+            if (i == 0) {
+                // The task waits on the backend's own pool.
+                QCOMPARE(b_->taskPoolForTests()->activeThreadCount(), 1);
+                QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+            }
+            stop();
+        }
+        QVERIFY(!b_->tempMonitorRunning() && !b_->timerRunning() && !b_->agingRunning());
+        QElapsedTimer joined;
+        joined.start();
+        QVERIFY(b_->taskPoolForTests()->waitForDone(5000));
+        QVERIFY(joined.elapsed() < 5000);
+
+        // The global pool is free, and so is the backend's own for a new test.
+        std::atomic<bool> ran{false};
+        QThreadPool::globalInstance()->start([&ran] { ran = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ran.load(), 2000);
+        const int sent = int(req.allPos.size());
+        b_->testSpeed1();
+        QTRY_VERIFY_WITH_TIMEOUT(int(req.allPos.size()) > sent, 2000);
     }
 
     void agingEndedByErrorOrHandLoss_data()
     {
         QTest::addColumn<bool>("errorAtStart");
         QTest::addColumn<bool>("dropHand");
+        QTest::addColumn<bool>("handBack");
         QTest::addColumn<int>("sends");
         QTest::addColumn<QString>("errorLine");
-        QTest::newRow("error word at the start") << true << false << 0 << "设备出错，测试停止。错误码: 16";
-        QTest::newRow("error word during the run") << false << false << 1 << "设备出错，测试停止。错误码: 16";
-        QTest::newRow("hand lost during the run") << false << true << 1 << "设备出错，测试停止。错误码: 0";
+        QTest::newRow("error word at the start") << true << false << false << 0 << "设备出错，测试停止。错误码: 16";
+        QTest::newRow("error word during the run") << false << false << false << 1 << "设备出错，测试停止。错误码: 16";
+        QTest::newRow("hand lost during the run") << false << true << false << 1 << "设备出错，测试停止。错误码: 0";
     }
 
     void agingEndedByErrorOrHandLoss()
     {
         QFETCH(bool, errorAtStart);
         QFETCH(bool, dropHand);
+        QFETCH(bool, handBack);
         QFETCH(int, sends);
         QFETCH(QString, errorLine);
         loadActions({action("A", 10, 100)});
@@ -601,9 +686,11 @@ private slots:
         b_->agingStartStop({"A"}, ints({100}), 0, true, false);
         if (!errorAtStart) {
             QTRY_COMPARE(clock_->waiting(), 1);
-            if (dropHand)
+            if (dropHand) {
                 b_->handReady = false;
-            else
+                if (handBack)
+                    b_->handReady = true;
+            } else
                 b_->updateMotorData({0, 0, 16, 0}, {}, {30});
             clock_->setManual(false);
         }
@@ -679,7 +766,8 @@ private slots:
     }
 
     // A watch asleep for its typed period on the real clock does not hold
-    // the pool (and so the application's exit) once the backend is gone.
+    // the backend's end (and so the application's exit): the destructor
+    // wakes it and has waited for it when it returns.
     void destroyedBackendReleasesSleepingWatches()
     {
         b_->handReady = true;
@@ -690,8 +778,7 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         b_.reset();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
-        QVERIFY(waited.elapsed() < 20000);
+        QVERIFY(waited.elapsed() < 5000);
         b_ = std::make_unique<SingleMotorControlBackend>();
     }
 
@@ -758,22 +845,54 @@ private slots:
         b_->startTempMonitor();
         b_->startTimer();
         QTRY_COMPARE(clock_->waiting(), 2);
-        b_->stopTimer(); // the shared stop request ends both tasks at their next look
+        b_->stopTimer(); // ends the timer's task at once; the monitor's goes on
         QCOMPARE(req.temperatureFlags, QList<bool>{hot});
         QVERIFY(!b_->timerRunning());
         QVERIFY(b_->tempMonitorRunning());
-        clock_->advance(2000);
-        QTRY_COMPARE(clock_->waiting(), 0);
-        QCOMPARE(clock_->sleeps().size(), std::size_t(2));
-        b_->stopTempMonitor(); // stops nothing running, still gives the verdict
+        QTRY_COMPARE(clock_->waiting(), 1);
+        b_->stopTempMonitor();
         QCOMPARE(req.temperatureFlags, (QList<bool>{hot, hot}));
         QVERIFY(!b_->tempMonitorRunning());
+        QVERIFY(b_->taskPoolForTests()->waitForDone(5000));
+        QCOMPARE(clock_->sleeps().size(), std::size_t(2)); // neither waited out its first look
+        b_->stopTempMonitor(); // stops nothing running, still gives the verdict
+        QCOMPARE(req.temperatureFlags, (QList<bool>{hot, hot, hot}));
+
+        // A start while the watch runs replaces its task.
+        b_->startTempMonitor();
+        QTRY_COMPARE(clock_->waiting(), 1);
+        b_->startTempMonitor();
+        QTRY_COMPARE(clock_->sleeps().size(), std::size_t(4));
+        QCOMPARE(clock_->waiting(), 1);
+        b_->stopTempMonitor();
+        QVERIFY(b_->taskPoolForTests()->waitForDone(5000));
 
         b_->handReady = false;
         b_->startTempMonitor();
         b_->stopTempMonitor();
         QVERIFY(!b_->tempMonitorRunning());
-        QCOMPARE(req.temperatureFlags.size(), 2);
+        QCOMPARE(req.temperatureFlags.size(), 4);
+    }
+
+    // An over-temperature end that arrives after the watch was stopped and
+    // started again leaves the new watch running.
+    void staleHotEndIsDropped()
+    {
+        makeReady({30});
+        clock_->setManual(true);
+        Requests req(b_.get());
+        b_->startTempMonitor();
+        QTRY_COMPARE(clock_->waiting(), 1);
+        b_->updateMotorData({}, {}, {61});
+        clock_->advance(2000); // the first look finds it hot and queues its end
+        QVERIFY(b_->taskPoolForTests()->waitForDone(5000));
+        // Stopped and started before the queued end runs.
+        b_->updateMotorData({}, {}, {30});
+        b_->stopTempMonitor();
+        b_->startTempMonitor();
+        QCoreApplication::processEvents();
+        QVERIFY(b_->tempMonitorRunning());
+        QCOMPARE(req.temperatureFlags, QList<bool>{false}); // only the stop's verdict
     }
 
     // ---- speed tests ----
@@ -896,7 +1015,7 @@ private slots:
             QCOMPARE(req.actual[2 * j], qMakePair(j + 1, start[j]));
             QCOMPARE(req.actual[2 * j + 1], qMakePair(j + 1, end[j]));
         }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(b_->taskPoolForTests()->waitForDone(10000));
         QCOMPARE(clock_->sleeps(), std::vector<qint64>(19, 1000));
     }
 

@@ -20,22 +20,28 @@
 #include <QThreadPool>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 using namespace corvane::hmi;
 
 namespace {
 
-// Waits return at once, unless the test holds them.
+// Waits return at once, unless the test holds them (or the backend cancels them).
 class HeldClock : public SingleMotorClock {
 public:
     QDateTime now() override { return QDateTime(QDate(2026, 3, 14), QTime(9, 0, 0)); }
-    void sleepMs(qint64) override
+    void sleepMs(qint64, const std::function<bool()>& cancelled) override
     {
         std::unique_lock l(m_);
         ++waiting_;
-        cv_.wait(l, [this] { return !held_; });
+        cv_.wait(l, [&] { return !held_ || cancelled(); });
         --waiting_;
+    }
+    void wake() override
+    {
+        std::lock_guard l(m_);
+        cv_.notify_all();
     }
     void hold(bool on)
     {
