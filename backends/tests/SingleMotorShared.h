@@ -73,6 +73,9 @@ struct SingleMotorControlBackend::AgingRun {
     std::array<int, 4> taskIntervals{1000, 1000, 1000, 1000};
     int repeatCount = 0;
     bool endless = false;
+    // How often the hand had been lost when the run began: a loss during the
+    // run ends it even when the hand is back by the task's next look.
+    quint64 lossesAtStart = 0;
     TaskStop stop;
     std::atomic<uint32_t> cycleCount{0};
     std::atomic<uint32_t> actionIndex{0};

@@ -103,6 +103,7 @@ void SingleMotorControlBackend::startAgingTest()
         run->taskIntervals[k] = agingIntervals_[k] <= 0 ? 1000 : agingIntervals_[k];
     run->repeatCount = repeatCount_;
     run->endless = endlessRepeat_;
+    run->lossesAtStart = handReady.losses();
     agingRun_ = run;
     emit agingRunningChanged();
     writeLine(QStringLiteral("测试开始"));
@@ -121,6 +122,11 @@ void SingleMotorControlBackend::runAgingTask(std::shared_ptr<Shared> shared, std
         writeLine(QStringLiteral("设备出错，测试停止。错误码: %1").arg(shared->lastErrorCode.load()));
         shared->post([run](SingleMotorControlBackend* b) { b->finishAgingRun(run, false); });
     };
+    // The hand lost at any moment of the run ends it, even when it was back
+    // before this look: the steps sent meanwhile never reached it.
+    const auto handLost = [&] {
+        return !shared->handReady || shared->handReady.losses() != run->lossesAtStart;
+    };
     if (run->stop.requested)
         return;
     if (shared->lastErrorCode != 0)
@@ -128,7 +134,7 @@ void SingleMotorControlBackend::runAgingTask(std::shared_ptr<Shared> shared, std
     const std::size_t actionCount = run->actions.size();
     std::size_t slot = 0;
     for (;;) {
-        if (!shared->handReady)
+        if (handLost())
             return errorEnd();
         if (run->actionIndex == 0) {
             if (run->cycleCount >= uint32_t(run->repeatCount) && !run->endless) {

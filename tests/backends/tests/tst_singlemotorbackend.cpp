@@ -668,6 +668,9 @@ private slots:
         QTest::newRow("error word at the start") << true << false << false << 0 << "设备出错，测试停止。错误码: 16";
         QTest::newRow("error word during the run") << false << false << false << 1 << "设备出错，测试停止。错误码: 16";
         QTest::newRow("hand lost during the run") << false << true << false << 1 << "设备出错，测试停止。错误码: 0";
+        // The steps sent while the hand was away never reached it: no pass.
+        QTest::newRow("hand lost and back between two looks")
+            << false << true << true << 1 << "设备出错，测试停止。错误码: 0";
     }
 
     void agingEndedByErrorOrHandLoss()
