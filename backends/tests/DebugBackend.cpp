@@ -303,17 +303,20 @@ void DebugBackend::refreshFromConnection()
         setDeviceInfoValue(QStringLiteral("hardwareVersion"), hardware);
         setDeviceInfoValue(QStringLiteral("voltage"), voltageText);
         setDeviceInfoValue(QStringLiteral("serialNumber"), serial);
+        const QString model = QString::number(ver.kind);
         if (twBackend_) {
             twBackend_->sn = serial;
-            twBackend_->device = QString::number(ver.kind);
+            twBackend_->device = model;
             twBackend_->softwareVersion = software;
             twBackend_->hardwareVersion = hardware;
-            if (smcBackend_) {
-                smcBackend_->serialNumber = twBackend_->sn;
-                smcBackend_->deviceModel = twBackend_->device;
-                smcBackend_->softwareVersion = twBackend_->softwareVersion;
-                smcBackend_->hardwareVersion = twBackend_->hardwareVersion;
-            }
+        }
+        // The single-motor reports print the identity whether or not the
+        // page has a report tab.
+        if (smcBackend_) {
+            smcBackend_->serialNumber = serial;
+            smcBackend_->deviceModel = model;
+            smcBackend_->softwareVersion = software;
+            smcBackend_->hardwareVersion = hardware;
         }
         identified = true;
     } catch (const std::exception& e) {

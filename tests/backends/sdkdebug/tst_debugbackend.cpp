@@ -166,6 +166,7 @@ private slots:
     void updateThrowIsLoggedOnly();
     void pollingSwitch();
     void refreshReadsIdentity();
+    void identityReachesSingleMotorWithoutReportTab();
     void refreshUnderInjectedThrows_data();
     void refreshUnderInjectedThrows();
     void voltageRule_data();
@@ -584,6 +585,34 @@ void TstDebugBackend::refreshReadsIdentity()
     // The same values again: no change signals.
     rig.debug.refreshFromConnection();
     QCOMPARE(info.count(), 4);
+}
+
+// The single-motor reports print the identity also on a page without a
+// report tab.
+void TstDebugBackend::identityReachesSingleMotorWithoutReportTab()
+{
+    ConnectionBackend conn;
+    SingleMotorControlBackend smc;
+    DebugBackend debug;
+    QTest::ignoreMessage(QtWarningMsg, "[DebugBackend] init: otaSdk_ is NULL! OTA will not work!");
+    debug.init(&smc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &conn);
+    sim::HandScript script;
+    script.serialNumber = "KB-SIM-0000000000077";
+    script.softwareVersion = sdk::Version{3, 1, 4, 9};
+    script.hardwareVersion = sdk::Version{2, 0, 7, 0};
+    sim::setNextHandScript(script);
+    emit conn.sliderConnectionChangedByUser(true);
+    QVERIFY(conn.hand());
+    debug.refreshFromConnection();
+    auto* priv = dynamic_cast<sdk::PrivateKaldor*>(conn.hand());
+    QVERIFY(priv);
+    const QString serial = QString::fromStdString(priv->GetProductSerialNumber().ToString());
+    QVERIFY(!serial.isEmpty());
+    QCOMPARE(smc.serialNumber, serial);
+    QCOMPARE(smc.deviceModel, QStringLiteral("0"));
+    QCOMPARE(smc.softwareVersion, QStringLiteral("3.1.4"));
+    QCOMPARE(smc.hardwareVersion, QStringLiteral("2.0.7"));
+    conn.closePhysicalConnection();
 }
 
 void TstDebugBackend::refreshUnderInjectedThrows_data()
