@@ -11,11 +11,11 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <QMetaType>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <exception>
+#include <thread>
 
 namespace sdk = corvane::kaldor;
 
@@ -80,9 +80,6 @@ QString progressText(int current, int total, sdk::OtaProgressStatus status)
     }
 }
 
-// Runs fn on the UI thread once the events queued before it have run. The
-// application object outlives every task, so nothing here can be posted to a
-// receiver that is being destroyed; fn checks its own targets there.
 // A link whose hand a library call still uses when its owner goes: it stays
 // open, and reachable, for the rest of the process.
 void keepForStuckCall(IHandConnection* link)
@@ -93,6 +90,16 @@ void keepForStuckCall(IHandConnection* link)
     kept->push_back(link);
 }
 
+// Firmware update threads that have not ended, of every debug model.
+std::atomic<int>& liveFirmwareThreads()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+// Runs fn on the UI thread once the events queued before it have run. The
+// application object outlives every task, so nothing here can be posted to a
+// receiver that is being destroyed; fn checks its own targets there.
 template <typename Fn>
 void postToUiThread(Fn&& fn)
 {
@@ -112,6 +119,12 @@ DebugBackend::DebugBackend(QObject* parent)
 
 DebugBackend::~DebugBackend()
 {
+    {
+        // An update thread that has not called the library yet must not do
+        // so with a hand that may go with this object's owner.
+        std::lock_guard<std::mutex> lock(updateState_->mutex);
+        updateState_->cancelled = true;
+    }
     if (!parkedLink_)
         return;
     bool running = false;
@@ -144,6 +157,8 @@ void DebugBackend::setVisibleCount(int count)
     visibleCount_ = count;
     emit visibleCountChanged();
 }
+
+int DebugBackend::firmwareThreadsRunning() { return liveFirmwareThreads().load(); }
 
 bool DebugBackend::pollingActive() const { return timer_update_ && timer_update_->isActive(); }
 
@@ -670,7 +685,7 @@ void DebugBackend::launchFirmwareUpdateTask(const QString& path)
 {
     qDebug() << "[DebugBackend::OTA] 200ms delay elapsed, checking connection...";
     // The hand is taken here, on the UI thread, where the connection backend
-    // lives: reading it from the pool thread would race with a disconnect.
+    // lives: reading it from the update's thread would race with a disconnect.
     sdk::Kaldor* h = hand();
     qDebug() << "[DebugBackend::OTA] conn_=" << conn_.data() << "hand=" << h;
     if (!updateScheduled_.load() || !h) {
@@ -680,79 +695,104 @@ void DebugBackend::launchFirmwareUpdateTask(const QString& path)
         QMetaObject::invokeMethod(this, &DebugBackend::postResumePollingAfterOta, Qt::QueuedConnection);
         return;
     }
-    qDebug() << "[DebugBackend::OTA] launching QThreadPool task for UpdateFirmware...";
+    // A thread of its own: on a shared pool the update could wait behind
+    // other tasks and call the library after its hand was disconnected.
+    qDebug() << "[DebugBackend::OTA] launching the update thread for UpdateFirmware...";
     updateHand_ = h;
-    {
-        std::lock_guard<std::mutex> lock(updateState_->mutex);
-        updateState_->running = true;
-    }
+    auto state = std::make_shared<UpdateState>();
+    state->running = true;
+    updateState_ = state;
     updateInLibrary_.store(true);
     updateScheduled_.store(false);
-    QPointer<DebugBackend> self(this);
-    std::shared_ptr<UpdateState> state = updateState_;
-    const std::string utf8 = path.toUtf8().toStdString();
-    QThreadPool::globalInstance()->start(
-        [self, state, h, utf8] {
-            qDebug() << "[DebugBackend::OTA][ThreadPool] task started, calling UpdateFirmware...";
-            // Every effect reaches the UI thread as a queued call that looks
-            // for its receivers there.
-            const auto progress = [self](int current, int total, sdk::OtaProgressStatus status) {
-                qDebug() << "[DebugBackend::OTA][ThreadPool] progress callback: current=" << current
-                         << "total=" << total << "status=" << int(status);
-                const QString text = progressText(current, total, status);
-                if (status == sdk::OtaProgressStatus::Success)
-                    postToUiThread([self] {
-                        if (self)
-                            emit self->otaSucceeded();
-                    });
-                if (!text.isEmpty())
-                    postToUiThread([self, text] {
-                        if (self)
-                            self->showOtaLog(text);
-                    });
-            };
-            try {
-                qDebug() << "[DebugBackend::OTA][ThreadPool] hand=" << h << ", calling UpdateFirmware now";
-                h->UpdateFirmware(utf8, progress);
-                qDebug() << "[DebugBackend::OTA][ThreadPool] UpdateFirmware returned";
-            } catch (const std::exception& e) {
-                const QString text = tr("升级异常: %1").arg(QString::fromUtf8(e.what()));
-                qDebug() << "[DebugBackend::OTA][ThreadPool] EXCEPTION:" << text;
-                postToUiThread([self, text] {
-                    if (!self)
-                        return;
-                    self->showOtaLog(text);
-                    emit self->errorOccurred(tr("固件升级"), text);
+    liveFirmwareThreads().fetch_add(1);
+    std::thread(&DebugBackend::runFirmwareUpdate, QPointer<DebugBackend>(this), state, h,
+                path.toUtf8().toStdString(), beforeFirmwareCall_)
+        .detach();
+}
+
+void DebugBackend::runFirmwareUpdate(QPointer<DebugBackend> self, std::shared_ptr<UpdateState> state,
+                                     sdk::Kaldor* h, std::string path, std::function<void()> beforeCall)
+{
+    qDebug() << "[DebugBackend::OTA][UpdateThread] started";
+    if (beforeCall)
+        beforeCall();
+    bool cancelled = false;
+    {
+        // Looked at under the lock that endFirmwareUpdate takes to cancel:
+        // either the disconnect sees the call begun and waits for it, or the
+        // call never begins.
+        std::lock_guard<std::mutex> lock(state->mutex);
+        cancelled = state->cancelled;
+        state->inLibrary = !cancelled;
+    }
+    if (cancelled) {
+        qDebug() << "[DebugBackend::OTA][UpdateThread] cancelled before the library call: device disconnected";
+    } else {
+        // Every effect reaches the UI thread as a queued call that looks for
+        // its receivers there.
+        const auto progress = [self](int current, int total, sdk::OtaProgressStatus status) {
+            qDebug() << "[DebugBackend::OTA][UpdateThread] progress callback: current=" << current
+                     << "total=" << total << "status=" << int(status);
+            const QString text = progressText(current, total, status);
+            if (status == sdk::OtaProgressStatus::Success)
+                postToUiThread([self] {
+                    if (self)
+                        emit self->otaSucceeded();
                 });
-            } catch (...) {
-                const QString text = tr("升级异常: %1").arg(QStringLiteral("unknown exception"));
-                qDebug() << "[DebugBackend::OTA][ThreadPool] EXCEPTION:" << text;
+            if (!text.isEmpty())
                 postToUiThread([self, text] {
-                    if (!self)
-                        return;
-                    self->showOtaLog(text);
-                    emit self->errorOccurred(tr("固件升级"), text);
+                    if (self)
+                        self->showOtaLog(text);
                 });
-            }
-            // The library call has returned: from here the hand may go.
-            {
-                std::lock_guard<std::mutex> lock(state->mutex);
-                state->running = false;
-            }
-            postToUiThread([self] {
+        };
+        const auto failed = [self](const QString& text) {
+            qDebug() << "[DebugBackend::OTA][UpdateThread] EXCEPTION:" << text;
+            postToUiThread([self, text] {
                 if (!self)
                     return;
-                self->updateInLibrary_.store(false);
-                self->updateHand_ = nullptr;
-                self->releaseParkedLink();
-                if (self->otaSdk_)
-                    self->otaSdk_->setStartUpdateEnabled(true);
-                self->postResumePollingAfterOta();
+                self->showOtaLog(text);
+                emit self->errorOccurred(tr("固件升级"), text);
             });
-            state->ended.notify_all();
-            qDebug() << "[DebugBackend::OTA][ThreadPool] task finished";
-        },
-        0);
+        };
+        try {
+            qDebug() << "[DebugBackend::OTA][UpdateThread] hand=" << h << ", calling UpdateFirmware now";
+            h->UpdateFirmware(path, progress);
+            qDebug() << "[DebugBackend::OTA][UpdateThread] UpdateFirmware returned";
+        } catch (const std::exception& e) {
+            failed(tr("升级异常: %1").arg(QString::fromUtf8(e.what())));
+        } catch (...) {
+            failed(tr("升级异常: %1").arg(QStringLiteral("unknown exception")));
+        }
+    }
+    // The library call has returned (or never began): from here the hand may go.
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->running = false;
+    }
+    postToUiThread([self, state, cancelled] {
+        if (self)
+            self->finishFirmwareUpdate(state, cancelled);
+    });
+    state->ended.notify_all();
+    qDebug() << "[DebugBackend::OTA][UpdateThread] finished";
+    liveFirmwareThreads().fetch_sub(1);
+}
+
+void DebugBackend::finishFirmwareUpdate(const std::shared_ptr<UpdateState>& state, bool cancelled)
+{
+    // Only the newest update owns the tab and the window's polling.
+    if (state != updateState_)
+        return;
+    updateInLibrary_.store(false);
+    updateHand_ = nullptr;
+    releaseParkedLink();
+    // A cancelled update ends like one whose hand went during the wait: the
+    // start control comes back and polling resumes (or stays off without a hand).
+    if (cancelled)
+        showOtaLog(tr("设备已断开"));
+    if (otaSdk_)
+        otaSdk_->setStartUpdateEnabled(true);
+    postResumePollingAfterOta();
 }
 
 void DebugBackend::keepLinkUntilUpdateEnds(std::unique_ptr<IHandConnection> link)
@@ -789,6 +829,15 @@ bool DebugBackend::endFirmwareUpdate(int timeoutMs)
     updateScheduled_.store(false);
     if (!updateInLibrary_.load())
         return true;
+    {
+        std::lock_guard<std::mutex> lock(updateState_->mutex);
+        updateState_->cancelled = true;
+        if (!updateState_->inLibrary || !updateState_->running) {
+            // The thread has not called the library and now never will.
+            updateInLibrary_.store(false);
+            return true;
+        }
+    }
     if (updateHand_) {
         try {
             updateHand_->ExitUpgradeMode(0);

@@ -13,8 +13,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class QTimer;
@@ -45,8 +47,8 @@ using FingertipTactileFrame = TactileFingertipData;
 // single-motor tab, the curve tab and the right-hand panel (and the tactile
 // frames to the pressure tabs while one of them is shown); it carries out the
 // single-motor and register commands of the tabs, marks the factory test
-// report, and runs the engineering role's firmware update as a thread-pool
-// task. Every hand call except the firmware update runs on the UI thread.
+// report, and runs the engineering role's firmware update on a thread of its
+// own. Every hand call except the firmware update runs on the UI thread.
 class DebugBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -96,8 +98,10 @@ public:
     // library call has returned (or the start was abandoned). While it runs,
     // the hand belongs to the firmware task: the debug commands are refused.
     bool firmwareUpdateRunning() const { return updateScheduled_.load() || updateInLibrary_.load(); }
-    // Asks the hand to leave upgrade mode and waits up to timeoutMs for the
-    // library call to return; true when no update call runs any more.
+    // Ends the firmware update before its hand goes: an update whose thread
+    // has not called the library yet is cancelled and never calls it; one
+    // inside the library is asked to leave upgrade mode and waited for up to
+    // timeoutMs. True when no update call runs any more.
     bool endFirmwareUpdate(int timeoutMs);
     // What the firmware tab's upgrade callback runs.
     void startFirmwareUpdateThread(const QString& path);
@@ -107,6 +111,11 @@ public:
     // object goes, the link is kept open for the process's lifetime.
     void keepLinkUntilUpdateEnds(std::unique_ptr<IHandConnection> link);
     bool holdsLink() const { return parkedLink_ != nullptr; }
+    // Firmware update threads of every debug model that have not ended yet.
+    static int firmwareThreadsRunning();
+    // Runs on the update's thread just before it looks at its cancel flag;
+    // for tests only.
+    void setBeforeFirmwareCallForTests(std::function<void()> hook) { beforeFirmwareCall_ = std::move(hook); }
 
     // The fixed-length lists of one tactile reading (missing regions are zeros).
     static QList<int> fixedLengthList(const QMap<int, QList<int>>& map, int key, int count);
@@ -145,10 +154,14 @@ public slots:
     void postResumePollingAfterOta();
 
 private:
+    // One firmware update, shared with its thread, which may outlive this
+    // object. Guarded by mutex.
     struct UpdateState {
         std::mutex mutex;
         std::condition_variable ended;
-        bool running = false;
+        bool running = false;   // the thread has not finished yet
+        bool cancelled = false; // the hand went before the library call
+        bool inLibrary = false; // the thread has called the library
     };
 
     corvane::kaldor::Kaldor* hand() const;
@@ -165,6 +178,9 @@ private:
     void markReport(int row, int column, const QString& text);
     void showOtaLog(const QString& text);
     void launchFirmwareUpdateTask(const QString& path);
+    static void runFirmwareUpdate(QPointer<DebugBackend> self, std::shared_ptr<UpdateState> state,
+                                  corvane::kaldor::Kaldor* hand, std::string path, std::function<void()> beforeCall);
+    void finishFirmwareUpdate(const std::shared_ptr<UpdateState>& state, bool cancelled);
     void releaseParkedLink();
 
     bool initialized_ = false;
@@ -190,10 +206,11 @@ private:
 
     std::atomic<bool> updateScheduled_{false};
     std::atomic<bool> updateInLibrary_{false};
-    // Shared with the pool task, which may end after this object.
+    // The current or last update.
     std::shared_ptr<UpdateState> updateState_ = std::make_shared<UpdateState>();
     corvane::kaldor::Kaldor* updateHand_ = nullptr;
     std::unique_ptr<IHandConnection> parkedLink_;
+    std::function<void()> beforeFirmwareCall_;
 };
 
 } // namespace corvane::hmi

@@ -1,8 +1,9 @@
 // The engineering firmware update of the debug model, over a simulated hand
 // with scripted progress: the firmware tab's log lines and the model's
 // signals in the order they arrive, both aborts, a throwing library call, a
-// disconnect and a debug command during the run, and the model destroyed
-// while the update is pending or running.
+// disconnect and a debug command during the run, a disconnect before the
+// update's thread calls the library, a busy global pool, and the model
+// destroyed while the update is pending or running.
 #include "backends/ota/OtaBackend.h"
 #include "backends/tests/DebugBackend.h"
 #include "backends/tests/SingleMotorControlBackend.h"
@@ -14,7 +15,9 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace corvane::hmi;
 namespace sdk = corvane::kaldor;
@@ -71,8 +74,12 @@ struct Rig {
     }
     ~Rig()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        waitForUpdateThreads();
         conn.closePhysicalConnection();
+    }
+    static bool waitForUpdateThreads()
+    {
+        return QTest::qWaitFor([] { return DebugBackend::firmwareThreadsRunning() == 0; }, 20000);
     }
     bool connect(std::vector<sim::FirmwareStep> steps)
     {
@@ -96,6 +103,59 @@ struct Rig {
     QStringList events;
 };
 
+// Holds a thread at pass() until open() (or the test's end).
+struct Gate {
+    void pass()
+    {
+        std::unique_lock lock(m);
+        reachedFlag = true;
+        cv.wait(lock, [this] { return opened; });
+    }
+    bool reached()
+    {
+        std::lock_guard lock(m);
+        return reachedFlag;
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(m);
+            opened = true;
+        }
+        cv.notify_all();
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool reachedFlag = false;
+    bool opened = false;
+};
+
+// Every thread of the global pool busy until release() (or the scope's end).
+struct BusyPool {
+    BusyPool()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([this] {
+                std::unique_lock lock(m);
+                cv.wait(lock, [this] { return released; });
+            });
+    }
+    ~BusyPool() { release(); }
+    void release()
+    {
+        {
+            std::lock_guard lock(m);
+            released = true;
+        }
+        cv.notify_all();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+};
+
 } // namespace
 
 class TstDebugFirmware : public QObject {
@@ -114,6 +174,8 @@ private slots:
     void destroyedDuringTheWait();
     void destroyedDuringTheRun();
     void stuckCallKeepsItsLink();
+    void disconnectBeforeTheLibraryCall();
+    void updateRunsWhileThePoolIsBusy();
 };
 
 void TstDebugFirmware::progressLinesInOrder()
@@ -288,7 +350,7 @@ void TstDebugFirmware::destroyedDuringTheRun()
     rig.debug.reset();
     // The task runs on with its hand; what it queues for the gone model is
     // dropped on the UI thread.
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(Rig::waitForUpdateThreads());
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QVERIFY(!rig.events.contains(QStringLiteral("resume")));
@@ -339,9 +401,59 @@ void TstDebugFirmware::stuckCallKeepsItsLink()
     QTest::ignoreMessage(QtWarningMsg,
                          "[DebugBackend::OTA] firmware update still inside the library; its link stays open");
     rig.debug.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(Rig::waitForUpdateThreads());
     QCoreApplication::processEvents();
     QCOMPARE(callCount("Close"), 2);
+}
+
+// A disconnect that comes after the update was launched but before its
+// thread called the library: the library is never called, the disconnect
+// need not wait, and the update ends as one whose hand went during the wait.
+void TstDebugFirmware::disconnectBeforeTheLibraryCall()
+{
+    Rig rig;
+    QVERIFY(rig.connect({step(0)}));
+    auto gate = std::make_shared<Gate>();
+    rig.debug->setBeforeFirmwareCallForTests([gate] { gate->pass(); });
+    rig.choose();
+    QTRY_VERIFY(gate->reached());
+    QVERIFY(rig.debug->firmwareUpdateRunning());
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(rig.debug->endFirmwareUpdate(2000));
+    QVERIFY(waited.elapsed() < 1000);
+    QVERIFY(!rig.debug->firmwareUpdateRunning());
+    rig.debug->resetOnDisconnect();
+    rig.conn.closePhysicalConnection();
+    gate->open();
+    QTRY_VERIFY(rig.events.contains(QStringLiteral("resume")));
+    QVERIFY(Rig::waitForUpdateThreads());
+    QCOMPARE(callCount("UpdateFirmware"), 0);
+    QCOMPARE(callCount("ExitUpgradeMode"), 0);
+    QCOMPARE(rig.run(), QStringList({"log:开始升级...", "pause", "log:设备已断开", "start:true", "resume"}));
+}
+
+// Other tasks filling the global pool neither delay the update nor let it
+// reach the hand after a disconnect.
+void TstDebugFirmware::updateRunsWhileThePoolIsBusy()
+{
+    Rig rig;
+    QVERIFY(rig.connect(slowTransfer(200)));
+    BusyPool busy;
+    rig.choose();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.run().contains(QStringLiteral("log:传输进度: 2/200")), 3000);
+    QCOMPARE(callCount("UpdateFirmware"), 1);
+
+    // The window's disconnect: the update leaves the library before the link goes.
+    QVERIFY(rig.debug->endFirmwareUpdate(5000));
+    rig.debug->resetOnDisconnect();
+    rig.conn.closePhysicalConnection();
+    QTRY_VERIFY(rig.events.contains(QStringLiteral("resume")));
+    busy.release();
+    QVERIFY(Rig::waitForUpdateThreads());
+    QCoreApplication::processEvents();
+    QCOMPARE(callCount("UpdateFirmware"), 1);
+    QVERIFY(rig.run().contains(QStringLiteral("log:升级失败，错误码: -8")));
 }
 
 QTEST_MAIN(TstDebugFirmware)
