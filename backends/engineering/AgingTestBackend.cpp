@@ -293,6 +293,16 @@ void AgingTestBackend::sendAllPosSlot()
     std::vector<uint16_t> sent = positions;
     if (jointCount_ != 0)
         sent.resize(std::size_t(std::max(jointCount_, 0)), 0);
+    // Each joint's value is held to its tile's range, as action playback
+    // does, so the hand gets what the tiles show.
+    for (const QPointer<AxisSimpleBackend>& tile : axisBackends_) {
+        if (!tile)
+            continue;
+        const int k = tile->axisIndex();
+        if (k >= 1 && std::size_t(k) <= sent.size())
+            sent[std::size_t(k - 1)] =
+                uint16_t(std::min<int>(sent[std::size_t(k - 1)], std::clamp(tile->maxPosition(), 0, 0xFFFF)));
+    }
     if (positionOnly_.load()) {
         emit allPositionSetRequested(sent);
     } else {
@@ -306,8 +316,8 @@ void AgingTestBackend::sendAllPosSlot()
         if (!tile)
             continue;
         const int n = tile->axisIndex();
-        if (n >= 1 && std::size_t(n) <= positions.size())
-            tile->setCommandPosition(positions[std::size_t(n - 1)]);
+        if (n >= 1 && std::size_t(n) <= positions.size() && std::size_t(n) <= sent.size())
+            tile->setCommandPosition(sent[std::size_t(n - 1)]);
     }
 }
 

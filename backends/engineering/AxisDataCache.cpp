@@ -8,14 +8,6 @@
 
 namespace corvane::hmi {
 
-namespace {
-
-// A position the hand reports below 0 (a joint pushed past its end stop)
-// reaches the tile as 0, not wrapped to the top of the unsigned range.
-uint16_t tilePosition(int16_t raw) { return raw < 0 ? 0 : uint16_t(raw); }
-
-} // namespace
-
 AxisDataCache::AxisDataCache(QObject* parent)
     : QObject(parent)
 {
@@ -47,7 +39,11 @@ void AxisDataCache::updateJointFeedback(const std::vector<int16_t>& positions,
                                         const std::vector<int16_t>& currents)
 {
     const std::size_t n = std::min({positions.size(), temperatures.size(), currents.size(), positions_.size()});
-    std::copy_n(positions.begin(), n, positions_.begin());
+    // A position the hand reports below 0 (a joint pushed past its end stop)
+    // is held as 0 for every reader (tiles, curve, detail angle, a saved
+    // action), never wrapped to the top of the unsigned range.
+    std::transform(positions.begin(), positions.begin() + std::ptrdiff_t(n), positions_.begin(),
+                   [](int16_t raw) { return std::max<int16_t>(raw, 0); });
     std::copy_n(temperatures.begin(), n, temperatures_.begin());
     std::copy_n(currents.begin(), n, currents_.begin());
 
@@ -56,13 +52,13 @@ void AxisDataCache::updateJointFeedback(const std::vector<int16_t>& positions,
         if (!tile || !inRange(tile->axisIndex()))
             continue;
         const std::size_t i = std::size_t(tile->axisIndex() - 1);
-        tile->updateFeedback(tilePosition(positions_[i]), uint16_t(temperatures_[i]));
+        tile->updateFeedback(uint16_t(positions_[i]), uint16_t(temperatures_[i]));
     }
     if (!firstFeedbackDone_ && n > 0) {
         for (const QPointer<AxisSimpleBackend>& tile : tiles_) {
             if (!tile || !inRange(tile->axisIndex()))
                 continue;
-            tile->setCommandPosition(tilePosition(positions_[std::size_t(tile->axisIndex() - 1)]));
+            tile->setCommandPosition(uint16_t(positions_[std::size_t(tile->axisIndex() - 1)]));
         }
         firstFeedbackDone_ = true;
     }

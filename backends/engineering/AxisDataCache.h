@@ -52,7 +52,8 @@ public:
     int currentDetailJoint() const { return currentDetailJoint_; }
     void setCurrentDetailJoint(int joint);
     bool firstFeedbackDone() const { return firstFeedbackDone_; }
-    // The joint positions most recently fed back, one per joint.
+    // The joint positions most recently fed back, one per joint, each at
+    // least 0.
     const std::vector<int16_t>& positions() const { return positions_; }
 
     QString detailPosRange() const { return detailPosRange_; }

@@ -805,8 +805,10 @@ void CorvMainWindow::onAllPositionClicked(std::vector<uint16_t> pos)
             return;
         std::vector<uint16_t> list = pos;
         const std::vector<int16_t>& cached = pollManager_->jointPositions;
+        // A joint pushed past its end stop reads below 0: it is completed
+        // with 0, never wrapped to the far end.
         for (std::size_t i = list.size(); i < n; ++i)
-            list.push_back(i < cached.size() ? uint16_t(cached[i]) : 0);
+            list.push_back(i < cached.size() ? uint16_t(std::max<int16_t>(cached[i], 0)) : 0);
         list.resize(n);
         emit pollManager_->requestSetAllAxisPosition(std::move(list));
         return;

@@ -201,12 +201,16 @@ void TstActionPlayback::saveThroughThePoolAndReload()
     QCOMPARE(file.first().toObject().value("pos_axis_10").toInt(), 1000);
     QCOMPARE(file.first().toObject().keys().size(), 11);
 
-    // The same name replaces the element; fewer positions than joints write nothing.
+    // The same name replaces the element; a joint fed back below 0 is saved
+    // as 0, not wrapped; fewer positions than joints write nothing.
     positions[0] = 5;
+    positions[1] = -5;
     page.updateJointFeedback(positions, std::vector<int16_t>(10, 30), std::vector<int16_t>(10, 0));
     page.onActionNameEntered("pinch");
     QTRY_COMPARE(readArray(ActionConfigService::customActionsPath(PT::KaldorM1)).first().toObject()
                      .value("pos_axis_1").toInt(), 5);
+    QCOMPARE(readArray(ActionConfigService::customActionsPath(PT::KaldorM1)).first().toObject()
+                 .value("pos_axis_2").toInt(), 0);
     playback.saveAction("short", {1, 2, 3});
     QTest::qWait(50);
     QCOMPARE(readArray(ActionConfigService::customActionsPath(PT::KaldorM1)).size(), 1);

@@ -75,6 +75,7 @@ private slots:
     void repeatCounts_data();
     void repeatCounts();
     void stopDuringAPause();
+    void stepsHeldToTheTilesRange();
     void disconnectEndsTheRun();
     void startWithoutAHand();
     void csvColumnsFixedAtTheStart();
@@ -186,6 +187,36 @@ void TstAgingTest::stepsAndPausesOfTheChosenSlots()
     // The tiles show the last step's commanded positions.
     QCOMPARE(window_->mainAxisBackends()[0]->commandPosition(), 2001);
     QCOMPARE(window_->mainAxisBackends()[9]->commandPosition(), 2010);
+}
+
+// A stored action may hold values beyond a joint's range: each step is held
+// to its tile's maximum, as action playback holds them, never sent raw.
+void TstAgingTest::stepsHeldToTheTilesRange()
+{
+    connectHand();
+    QTemporaryDir dir;
+    QJsonObject far{{"name", "Far"}, {"pos_axis_1", 5000}, {"pos_axis_2", 65535}, {"pos_axis_3", 4095}};
+    for (int j = 4; j <= kJoints; ++j)
+        far.insert(QStringLiteral("pos_axis_%1").arg(j), 100 + j);
+    QFile f(dir.filePath(QStringLiteral("far.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonArray{far}).toJson());
+    f.close();
+    QVERIFY(ActionConfigService::instance()->loadFromFile(f.fileName()));
+    std::vector<uint16_t> held{4095, 4095, 4095};
+    for (int j = 4; j <= kJoints; ++j)
+        held.push_back(uint16_t(100 + j));
+
+    QSignalSpy compound(page_, &MainPageBackend::allPosSpeedTorqueSetRequested);
+    start({"Far"}, {10}, 1);
+    waitForEnd();
+    QCOMPARE(callTexts("SetAllAxisPos").last(), QStringLiteral("SetAllAxisPos(positions=%1)").arg(listText(held)));
+    QCOMPARE(window_->mainAxisBackends()[1]->commandPosition(), 4095);
+
+    start({"Far"}, {10}, 1, {}, false);
+    waitForEnd();
+    QCOMPARE(compound.count(), 1);
+    QCOMPARE(compound.first().at(0).value<std::vector<uint16_t>>(), held);
 }
 
 void TstAgingTest::repeatCounts_data()

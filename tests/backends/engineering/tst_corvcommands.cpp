@@ -79,12 +79,15 @@ void TstCorvCommands::allPositionsPaddedOrCut_data()
     QTest::addColumn<U16>("request");
     QTest::addColumn<bool>("worker");
     QTest::addColumn<int>("sentLength");
+    QTest::addColumn<int>("belowZero"); // a cached joint pushed past its end stop, -1 for none
 
     QTest::newRow("private, 7 of 10 padded from the cache")
-        << int(sdk::ProductType::KaldorM1) << U16{1, 2, 3, 4, 5, 6, 7} << true << 10;
-    QTest::newRow("private, 12 of 10 cut") << int(sdk::ProductType::KaldorM1) << U16(12, 500) << true << 10;
+        << int(sdk::ProductType::KaldorM1) << U16{1, 2, 3, 4, 5, 6, 7} << true << 10 << -1;
+    QTest::newRow("private, a cached joint below 0 pads as 0, not wrapped")
+        << int(sdk::ProductType::KaldorM1) << U16{1, 2, 3, 4, 5, 6, 7} << true << 10 << 8;
+    QTest::newRow("private, 12 of 10 cut") << int(sdk::ProductType::KaldorM1) << U16(12, 500) << true << 10 << -1;
     QTest::newRow("no private interface, direct with zeros")
-        << int(sdk::ProductType::GrapnelG1) << U16{300, 9, 9} << false << 1;
+        << int(sdk::ProductType::GrapnelG1) << U16{300, 9, 9} << false << 1 << -1;
 }
 
 void TstCorvCommands::allPositionsPaddedOrCut()
@@ -93,11 +96,14 @@ void TstCorvCommands::allPositionsPaddedOrCut()
     QFETCH(U16, request);
     QFETCH(bool, worker);
     QFETCH(int, sentLength);
+    QFETCH(int, belowZero);
     connectProduct(sdk::ProductType(product));
     PollManager* polls = window_->pollManager();
     // Known cached positions for the padding.
     for (std::size_t i = 0; i < polls->jointPositions.size(); ++i)
         polls->jointPositions[i] = int16_t(1000 + i);
+    if (belowZero >= 0)
+        polls->jointPositions[std::size_t(belowZero)] = -5;
 
     QSignalSpy toWorker(polls, &PollManager::requestSetAllAxisPosition);
     const int direct = callCount("SetAllJointPositions");
@@ -106,8 +112,13 @@ void TstCorvCommands::allPositionsPaddedOrCut()
         QCOMPARE(toWorker.count(), 1);
         const U16 sent = toWorker.first().at(0).value<U16>();
         QCOMPARE(int(sent.size()), sentLength);
+        const auto expected = [&](std::size_t i) {
+            if (i < request.size())
+                return request[i];
+            return int(i) == belowZero ? uint16_t(0) : uint16_t(1000 + i);
+        };
         for (std::size_t i = 0; i < sent.size(); ++i)
-            QCOMPARE(sent[i], i < request.size() ? request[i] : uint16_t(1000 + i));
+            QCOMPARE(sent[i], expected(i));
         QCOMPARE(callCount("SetAllJointPositions"), direct);
     } else {
         QCOMPARE(toWorker.count(), 0);

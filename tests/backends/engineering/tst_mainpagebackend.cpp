@@ -197,12 +197,17 @@ void TstMainPageBackend::shortFeedbackAndDetailOutOfRange()
     QCOMPARE(int(plot.points(0).size()), samples + 1);
 }
 
+// A joint pushed past its end stop reads below 0: every reader of the cache
+// gets 0, none the value wrapped to the top of the unsigned range.
 void TstMainPageBackend::negativePositionReachesTileAsZero()
 {
     Tiles tiles;
     tiles.at(1).setMaxPosition(65535);
+    AxisPlotBackend plot;
+    plot.start();
     AxisDataCache cache;
     cache.init(10, tiles.list);
+    cache.setPlotBackend(&plot);
     std::vector<int16_t> pos(10, 50);
     pos[0] = -5;
     std::vector<int16_t> temp(10, 30);
@@ -211,6 +216,14 @@ void TstMainPageBackend::negativePositionReachesTileAsZero()
     QCOMPARE(tiles.at(1).positionState(), 0);
     QCOMPARE(tiles.at(1).commandPosition(), 0);
     QCOMPARE(tiles.at(2).positionState(), 50);
+    QCOMPARE(cache.positions()[0], int16_t(0));
+    QCOMPARE(cache.positions()[1], int16_t(50));
+    QCOMPARE(plot.points(0).last().y(), 0.0);
+    QCOMPARE(cache.detailAngle(), QStringLiteral("-10.00")); // joint 1 at the low end of -10..50
+    cache.setJointRanges(std::vector<uint16_t>(10, 900));
+    cache.updateJointFeedback(pos, temp, std::vector<int16_t>(10, 0));
+    QCOMPARE(cache.detailAngle(), QStringLiteral("0.00"));
+    QCOMPARE(cache.detailMotorTemp(), QStringLiteral("-5"));
 }
 
 void TstMainPageBackend::writingCurrentDetailJointChangesOnlyTheNumber()
