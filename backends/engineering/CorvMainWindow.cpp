@@ -984,6 +984,12 @@ void CorvMainWindow::onMainPageResistanceTestRequested()
     ResistanceTestBackend* test = main_resistance_backend_;
     if (!test)
         return;
+    // The test takes the hand from polling, and with it from the aging run's
+    // steps: those would be counted without reaching the hand.
+    if (main_page_backend_ && main_page_backend_->agingRunning()) {
+        emit showWarning(tr("提示"), tr("老化测试进行中，请先停止老化测试。"));
+        return;
+    }
     const bool right = connection->handTypeIndex() == 0;
     if (n == 20) {
         auto* km4 = dynamic_cast<sdk::KaldorM4*>(appContext_->hand());

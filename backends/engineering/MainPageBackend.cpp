@@ -313,9 +313,17 @@ void MainPageBackend::agingStartStopClicked(const QStringList& actionNames, cons
                                             int repeatCount, const QVariantList& torques, bool compoundControl,
                                             bool infiniteRepeat)
 {
-    if (agingBackend_)
-        agingBackend_->agingStartStopClicked(actionNames, intervalList, repeatCount, torques, compoundControl,
-                                             infiniteRepeat);
+    if (!agingBackend_)
+        return;
+    // While the resistance test window is open the test has the hand and
+    // polling is paused: aging steps would be counted without reaching it.
+    // A running test can always be stopped.
+    if (!agingBackend_->agingRunning() && resistanceBackend_ && resistanceBackend_->isVisible()) {
+        emit warningRequested(tr("老化测试"), tr("阻力测试窗口已打开，请先关闭阻力测试窗口。"));
+        return;
+    }
+    agingBackend_->agingStartStopClicked(actionNames, intervalList, repeatCount, torques, compoundControl,
+                                         infiniteRepeat);
 }
 
 void MainPageBackend::agingSaveLogClicked()

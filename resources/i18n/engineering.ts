@@ -79,6 +79,10 @@
         <source>固件升级进行中，请等待升级结束</source>
         <translation>A firmware update is running; please wait until it has ended</translation>
     </message>
+    <message>
+        <source>老化测试进行中，请先停止老化测试。</source>
+        <translation>An aging test is running; please stop it first.</translation>
+    </message>
 </context>
 <context>
     <name>CorvMainPage</name>
@@ -391,6 +395,14 @@
     <message>
         <source>[压力] 当前尚无触觉数据，请等待轮询（需已连接且本窗口打开以拉取触觉）</source>
         <translation>[Pressure] No tactile data yet, please wait for polling (requires connection and this window open to pull tactile data)</translation>
+    </message>
+    <message>
+        <source>老化测试</source>
+        <translation>Aging Test</translation>
+    </message>
+    <message>
+        <source>阻力测试窗口已打开，请先关闭阻力测试窗口。</source>
+        <translation>The resistance test window is open; please close it first.</translation>
     </message>
 </context>
 <context>

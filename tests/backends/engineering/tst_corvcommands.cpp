@@ -3,13 +3,16 @@
 // of a hand without it, failures of every direct call, and the resistance test.
 #include "CorvTestSupport.h"
 
+#include "backends/control/ActionConfigService.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
 #include "backends/tests/CalibrationBackend.h"
 #include "backends/tests/ResistanceTestBackend.h"
 
 #include <QDir>
+#include <QFile>
 #include <QQmlApplicationEngine>
+#include <QTemporaryDir>
 
 using namespace corvane::hmi;
 using namespace corvtest;
@@ -36,6 +39,7 @@ private slots:
     void directCallFailures_data();
     void directCallFailures();
     void resistanceTest();
+    void agingAndResistanceTestNeverShareTheHand();
 
 private:
     void connectProduct(sdk::ProductType product);
@@ -329,6 +333,56 @@ void TstCorvCommands::resistanceTest()
     test->startTest();
     QCOMPARE(test->logText().section(QLatin1Char('\n'), -1), QStringLiteral("[错误] 无设备句柄"));
     QDir(test->outputDir()).removeRecursively();
+}
+
+// The resistance test takes the hand from polling while its window is open:
+// an aging run then would count steps that never reach the hand. Each one
+// refuses to begin while the other has the hand, with a warning.
+void TstCorvCommands::agingAndResistanceTestNeverShareTheHand()
+{
+    QTemporaryDir dir;
+    const QString actions = dir.filePath(QStringLiteral("actions.json"));
+    QFile file(actions);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"name": "A", "pos_axis_1": 100, "pos_axis_2": 200}])");
+    file.close();
+    QVERIFY(ActionConfigService::instance()->loadFromFile(actions));
+    connectProduct(sdk::ProductType::KaldorM1);
+    ResistanceTestBackend* test = window_->resistanceBackend();
+    PollManager* polls = window_->pollManager();
+    QSignalSpy windowWarnings(window_.get(), &CorvMainWindow::showWarning);
+    QSignalSpy pageWarnings(page_, &MainPageBackend::warningRequested);
+
+    page_->agingStartStopClicked({"A"}, {5000}, 10, {}, true, false);
+    QVERIFY(page_->agingRunning());
+    emit page_->resistanceTestRequestedSignal();
+    QCOMPARE(windowWarnings.count(), 1);
+    QCOMPARE(windowWarnings.first().at(0).toString(), QStringLiteral("提示"));
+    QCOMPARE(windowWarnings.first().at(1).toString(), QStringLiteral("老化测试进行中，请先停止老化测试。"));
+    QVERIFY(!test->isVisible());
+    QVERIFY(polls->isPollTimerActive());
+    page_->agingStartStopClicked({}, {}, 0, {}, true, false);
+    QVERIFY(!page_->agingRunning());
+
+    emit page_->resistanceTestRequestedSignal();
+    QVERIFY(test->isVisible());
+    QVERIFY(!polls->isPollTimerActive());
+    page_->agingStartStopClicked({"A"}, {5000}, 10, {}, true, false);
+    QVERIFY(!page_->agingRunning());
+    QCOMPARE(pageWarnings.count(), 1);
+    QCOMPARE(pageWarnings.first().at(0).toString(), QStringLiteral("老化测试"));
+    QCOMPARE(pageWarnings.first().at(1).toString(), QStringLiteral("阻力测试窗口已打开，请先关闭阻力测试窗口。"));
+    // The window's dialog shows it.
+    QCOMPARE(windowWarnings.count(), 2);
+    QCOMPARE(windowWarnings.last().at(1).toString(), pageWarnings.first().at(1).toString());
+
+    // Closed again: the hand is polled, and aging may start.
+    test->setVisible(false);
+    page_->agingStartStopClicked({"A"}, {5000}, 10, {}, true, false);
+    QVERIFY(page_->agingRunning());
+    page_->agingStartStopClicked({}, {}, 0, {}, true, false);
+    QCOMPARE(windowWarnings.count(), 2);
+    QCOMPARE(pageWarnings.count(), 1);
 }
 
 QTEST_MAIN(TstCorvCommands)

@@ -700,6 +700,12 @@ void TstCorvMainWindow::englishTexts()
     QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
     emit window_->mainPageBackend()->allPositionSetRequested({1, 2});
     QCOMPARE(warnings.first().at(1).toString(), QStringLiteral("No device connected, please connect first"));
+    // The refusals that keep aging and the resistance test apart.
+    QCOMPARE(english.translate("corvane::hmi::CorvMainWindow", "老化测试进行中，请先停止老化测试。"),
+             QStringLiteral("An aging test is running; please stop it first."));
+    QCOMPARE(english.translate("corvane::hmi::MainPageBackend", "阻力测试窗口已打开，请先关闭阻力测试窗口。"),
+             QStringLiteral("The resistance test window is open; please close it first."));
+    QCOMPARE(english.translate("corvane::hmi::MainPageBackend", "老化测试"), QStringLiteral("Aging Test"));
     QCoreApplication::removeTranslator(&english);
 }
 
