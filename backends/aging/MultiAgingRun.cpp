@@ -22,6 +22,8 @@ namespace {
 constexpr int kDefaultVelocity = 8000;
 constexpr int kMaxVelocity = 32767;
 constexpr int kDefaultInterval = 1000;
+// Sends that fail one after another before a run counts its hand as gone.
+constexpr int kMaxFailedSends = 3;
 
 const char* const kHandRegionKeys[] = {"thumb", "index", "middle", "ring", "little", "palm", "dorsum"};
 const char* const kHandRegionTitles[] = {"拇指", "食指", "中指", "无名指", "小指"};
@@ -472,11 +474,16 @@ void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnect
     auto* u16 = plan.type == sdk::ProductType::GrapnelG3 ? dynamic_cast<sdk::ITactileSensor1DU16*>(hand) : nullptr;
     const std::vector<int> tactileCells = tactileSizes(plan);
 
+    // The slot's own flag only follows the user's disconnect; a hand whose
+    // link is lost says so itself, and a hand that refuses every send is
+    // gone as well. Either ends the run rather than writing rows of zeros.
+    const auto linkLost = [hand] { return hand->connected.load() == 0; };
+    int failedSends = 0;
     std::size_t step = 0;
     for (;;) {
         if (slot.stopRequested)
             break;
-        if (!slot.connected) {
+        if (!slot.connected || linkLost()) {
             postLog(owner, tr("设备断线，测试停止"));
             break;
         }
@@ -524,8 +531,14 @@ void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnect
                         fbCur[std::size_t(id - 1)] = *fb.current;
                 }
             }
+            failedSends = 0;
         } catch (...) {
             postLog(owner, tr("发送位置异常: %1").arg(exceptionText(std::current_exception())));
+            ++failedSends;
+        }
+        if (linkLost() || failedSends >= kMaxFailedSends) {
+            postLog(owner, tr("设备断线，测试停止"));
+            break;
         }
 
         QStringList cells;

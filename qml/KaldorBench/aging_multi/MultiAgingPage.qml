@@ -1132,14 +1132,29 @@ Item {
 
                             // ---- device log ----
                             ScrollView {
+                                id: deviceLogView
                                 objectName: "deviceLogView"
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: Theme.dp(160)
                                 clip: true
+
+                                // Replaces the shown text. The view follows the
+                                // newest line (such as the end of a run) while it
+                                // shows the end, and otherwise stays where the
+                                // operator scrolled to read.
+                                function showLog(text) {
+                                    const f = contentItem
+                                    const atEnd = f.contentY + f.height >= f.contentHeight - 2
+                                    const kept = f.contentY
+                                    deviceLogArea.text = text
+                                    const end = Math.max(0, f.contentHeight - f.height)
+                                    f.contentY = atEnd ? end : Math.min(kept, end)
+                                }
+
                                 TextArea {
+                                    id: deviceLogArea
                                     objectName: "deviceLog"
                                     readOnly: true
-                                    text: devicePanel.panelLog
                                     textFormat: TextEdit.PlainText
                                     font.family: "Consolas"
                                     font.pixelSize: Theme.sp(10)
@@ -1150,6 +1165,11 @@ Item {
                                         border.width: 1
                                         border.color: Theme.lightBorder
                                         radius: Theme.dp(3)
+                                    }
+                                    Component.onCompleted: deviceLogView.showLog(devicePanel.panelLog)
+                                    Connections {
+                                        target: devicePanel
+                                        function onPanelLogChanged() { deviceLogView.showLog(devicePanel.panelLog) }
                                     }
                                 }
                             }

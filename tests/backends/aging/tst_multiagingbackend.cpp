@@ -688,20 +688,48 @@ private slots:
         QTRY_COMPARE(readCsv(b.deviceCsvFilePath(0)).rows.size(), 1);
     }
 
-    void linkDroppedMidRun()
+    // A hand that loses its link, or refuses send after send, ends its run
+    // with the disconnect line instead of writing rows of zeros; an endless
+    // run ends too. A single failed send is only logged.
+    void lostHandEndsTheRun_data()
     {
+        QTest::addColumn<int>("kind");  // sim::FaultKind of the send's fault
+        QTest::addColumn<int>("count"); // sends it hits
+        QTest::addColumn<int>("failedSends");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("ends");
+        // The second send loses the link: the run ends at that step.
+        QTest::newRow("link lost") << int(sim::FaultKind::Drop) << 1 << 1 << 1 << true;
+        QTest::newRow("three failed sends in a row") << int(sim::FaultKind::Throw) << -1 << 3 << 3 << true;
+        QTest::newRow("one failed send") << int(sim::FaultKind::Throw) << 1 << 1 << 4 << false;
+    }
+    void lostHandEndsTheRun()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, count);
+        QFETCH(int, failedSends);
+        QFETCH(int, rows);
+        QFETCH(bool, ends);
         sim::HandScript s;
-        s.faults.push_back({sim::FaultKind::Drop, "SetAllJointPositions", 1, 1, 0, {}});
+        s.faults.push_back({sim::FaultKind(kind), "SetAllJointPositions", count, 1, 0, "refused"});
         sim::setNextHandScript(s);
         MultiAgingBackend b(nullptr);
         connectSlot(b, 0);
-        start(b, 0, {"A", "B", "None", "None"}, {1, 1}, 2, false, 0, true);
+        // Endless, unless a single failure lets it run on to a stop.
+        start(b, 0, {"A", "B", "None", "None"}, {1, 1}, 2, ends, 0, true);
         waitIdle(b, 0);
-        // Commands on a lost link throw: each step logs it and the run goes on
-        // to its end; every row still matches the header.
-        QVERIFY(b.agingLog(0).count(QStringLiteral("发送位置异常: device link lost")) >= 2);
+        const QStringList lines = logLines(b, 0);
+        QCOMPARE(lines.filter(QStringLiteral("发送位置异常")).size(), failedSends);
+        QCOMPARE(lines.contains(QStringLiteral("设备断线，测试停止")), ends);
+        if (ends) {
+            // The disconnect line comes right after the last failed send, before the end.
+            const int at = int(lines.indexOf(QStringLiteral("设备断线，测试停止")));
+            QVERIFY(lines.at(at - 1).startsWith(QStringLiteral("发送位置异常")));
+            QVERIFY(lines.at(at + 1).startsWith(QStringLiteral("测试结束")));
+        }
+        QVERIFY(b.isDeviceConnected(0)); // the slot's own link state is the user's
+        QTRY_COMPARE(readCsv(b.deviceCsvFilePath(0)).rows.size(), rows);
         const Csv csv = readCsv(b.deviceCsvFilePath(0));
-        QCOMPARE(csv.rows.size(), 4);
         for (const auto& row : csv.rows)
             QCOMPARE(row.size(), csv.header.size());
     }

@@ -63,6 +63,14 @@ public:
         sim::setEveryHandScript(s);
     }
 
+    // The next hand opened loses its link at its send number `sends` + 1.
+    Q_INVOKABLE void scriptLinkDropAfterSends(int sends)
+    {
+        sim::HandScript s;
+        s.faults.push_back({sim::FaultKind::Drop, "SetAllJointPositions", 1, sends, 0, {}});
+        sim::setNextHandScript(s);
+    }
+
     // Runs a backend slot call that only C++ can make observable.
     Q_INVOKABLE void emitData(int index, const QString& kind, const QVariant& payload)
     {

@@ -302,6 +302,46 @@ Item {
             verify(findChild(page, "deviceCountField").enabled)
         }
 
+        // A hand that loses its link ends its endless run, and the device
+        // log shows the newest line without the operator scrolling; scrolled
+        // up, it stays where the operator put it.
+        function test_lostHandEndsTheRunAndTheLogShowsIt() {
+            Sim.scriptLinkDropAfterSends(30)
+            var p = panel(0)
+            mouseClick(findChild(p, "connectButton"))
+            verify(p.panelConnected)
+            findChild(p, "devAction0").currentIndex = findChild(p, "devAction0").find("A")
+            findChild(p, "devAction1").currentIndex = findChild(p, "devAction1").find("B")
+            findChild(p, "devInterval0").text = "1"
+            findChild(p, "devInterval1").text = "1"
+            findChild(p, "devInfinite").checked = true
+            mouseClick(findChild(p, "comLogCheck")) // every hand call adds a line
+            mouseClick(findChild(p, "startButton"))
+            tryVerify(function() { return p.panelRunning })
+            tryVerify(function() { return !p.panelRunning }, 10000)
+            tryVerify(function() { return p.panelLog.indexOf("测试结束") >= 0 })
+            verify(p.panelLog.indexOf("设备断线，测试停止") >= 0)
+            var f = findChild(p, "deviceLogView").contentItem
+            verify(f.contentHeight > 2 * f.height)
+            function atEnd() { return Math.abs(f.contentY + f.height - f.contentHeight) <= 2 }
+            tryVerify(atEnd)
+
+            // Scrolled up to read: a new run's lines leave the view alone.
+            f.contentY = 0
+            var lines = p.panelLog.split("\n").length
+            mouseClick(findChild(p, "startButton"))
+            tryVerify(function() { return p.panelLog.split("\n").length >= lines + 3 })
+            tryVerify(function() { return !p.panelRunning })
+            compare(f.contentY, 0)
+            // Back at the end it follows again.
+            f.contentY = f.contentHeight - f.height
+            lines = p.panelLog.split("\n").length
+            mouseClick(findChild(p, "startButton"))
+            tryVerify(function() { return p.panelLog.split("\n").length >= lines + 3 })
+            tryVerify(function() { return !p.panelRunning })
+            tryVerify(atEnd)
+        }
+
         function test_startAllCommitsFirst() {
             var p = panel(0)
             mouseClick(findChild(p, "connectButton"))
