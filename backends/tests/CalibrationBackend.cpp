@@ -731,19 +731,24 @@ void CalibrationBackend::onLimitFileSelected(const QString& path)
         return;
     const int rows = doc.dimension().rowCount();
     const int joints = jointCount();
+    // The raw position range of a joint: a limit outside it would reach the
+    // hand wrapped to 16 bits (70000 as 4464, -1 as 65535 on a 0-based hand).
+    const bool centred = connectionBackend_ && connectionBackend_->productType() == ProductType::KaldorM4;
+    const int lowest = centred ? -1800 : 0;
+    const int highest = centred ? 1800 : 4095;
     for (int r = 5; r <= rows; ++r) {
         const int joint = r - 4;
         if (joint > joints)
             break;
         for (int column : {2, 3}) {
-            // A cell that is empty or not a whole number is left out rather
-            // than writing a limit of 0 to the hand.
+            // A cell that is empty, not a whole number or outside the joint's
+            // range is left out rather than writing a wrong limit to the hand.
             bool ok = false;
             const QString text = doc.read(r, column).toString().trimmed();
             const int value = text.toInt(&ok);
-            if (!ok) {
+            if (!ok || value < lowest || value > highest) {
                 qWarning() << "[CalibrationBackend] limit workbook: row" << r << "column" << column
-                           << "is not an integer, skipped:" << text;
+                           << "is not an integer in" << lowest << ".." << highest << ", skipped:" << text;
                 continue;
             }
             if (column == 2)

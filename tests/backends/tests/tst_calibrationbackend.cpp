@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,6 +58,8 @@ private slots:
     void oppositionTestCompletes();
     void droppedLinkStopsOppositionTest();
     void workbookSaveReadBackAndLoad();
+    void workbookLimitsOutsideTheJointRange_data();
+    void workbookLimitsOutsideTheJointRange();
     void workbookNameIsCleaned_data();
     void workbookNameIsCleaned();
     void englishTexts();
@@ -370,6 +373,58 @@ void TstCalibrationBackend::workbookSaveReadBackAndLoad()
     backend_->onLimitFileSelected(path);
     QCOMPARE(calls("SetMinLimit").size() + calls("SetMaxLimit").size(), 0);
     QCOMPARE(infos.count(), 0);
+}
+
+void TstCalibrationBackend::workbookLimitsOutsideTheJointRange_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QString>("low");  // cell B5
+    QTest::addColumn<QString>("high"); // cell C5
+    QTest::addColumn<QString>("sentLow");  // empty: skipped
+    QTest::addColumn<QString>("sentHigh");
+    const int m1 = int(sdk::ProductType::KaldorM1);
+    const int m4 = int(sdk::ProductType::KaldorM4);
+    QTest::newRow("beyond 16 bits and below 0") << m1 << "70000" << "-1" << "" << "";
+    QTest::newRow("just outside 0..4095") << m1 << "-1" << "4096" << "" << "";
+    QTest::newRow("both ends of 0..4095") << m1 << "0" << "4095" << "0" << "4095";
+    QTest::newRow("twenty joints, both ends") << m4 << "-1800" << "1800" << "-1800" << "1800";
+    QTest::newRow("twenty joints, just outside") << m4 << "-1801" << "1801" << "" << "";
+    QTest::newRow("twenty joints, a 0-based maximum") << m4 << "0" << "4095" << "0" << "";
+}
+
+// A value outside the joint's raw range is skipped with a log line, as a
+// cell that is no integer is, never written wrapped to the hand.
+void TstCalibrationBackend::workbookLimitsOutsideTheJointRange()
+{
+    QFETCH(int, product);
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    QFETCH(QString, sentLow);
+    QFETCH(QString, sentHigh);
+    connectProduct(sdk::ProductType(product));
+    backend_->refreshDeviceInfo();
+    const QString serial = backend_->deviceInfo().value("serialNumber").toString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("limits.xlsx"));
+    xlsx::Document doc;
+    doc.write(1, 1, QStringLiteral("SN"));
+    doc.write(2, 1, serial);
+    doc.write(5, 1, QStringLiteral("1#"));
+    doc.write(5, 2, low);
+    doc.write(5, 3, high);
+    QVERIFY(doc.saveAs(path));
+    sim::clearJournal();
+    const QRegularExpression skipped(QStringLiteral("^\\[CalibrationBackend\\] limit workbook: row 5 column [23] .*skipped"));
+    const int skips = int(sentLow.isEmpty()) + int(sentHigh.isEmpty());
+    for (int i = 0; i < skips; ++i)
+        QTest::ignoreMessage(QtWarningMsg, skipped);
+    backend_->onLimitFileSelected(path);
+    const QStringList mins = calls("SetMinLimit");
+    const QStringList maxs = calls("SetMaxLimit");
+    QCOMPARE(mins, sentLow.isEmpty() ? QStringList()
+                                     : QStringList{QStringLiteral("SetMinLimit(joint=1,limit=%1)").arg(sentLow)});
+    QCOMPARE(maxs, sentHigh.isEmpty() ? QStringList()
+                                      : QStringList{QStringLiteral("SetMaxLimit(joint=1,limit=%1)").arg(sentHigh)});
 }
 
 void TstCalibrationBackend::workbookNameIsCleaned_data()
