@@ -577,7 +577,7 @@ void CalibrationBackend::interferenceTestClicked()
     qDebug() << "[InterferenceTest] start, joint_count =" << joints;
     setInterferenceTestEnabled(false);
     // A test still finishing (its end not yet delivered) is waited for first.
-    if (opposition_ && !opposition_->done)
+    if (oppositionTestRunning())
         cancelAndWait();
 
     // The task gets everything it needs now and touches no UI object: a link

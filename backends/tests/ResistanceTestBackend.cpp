@@ -41,7 +41,14 @@ struct ResistanceTestBackend::TaskState {
         }
         cv.notify_all();
     }
-    void wake() { cv.notify_all(); }
+    // The lock is taken between the caller's store of the cancel flag and the
+    // notify: a wait that has just found the flag clear is then either still
+    // to check it again or already asleep, and never misses the wake-up.
+    void wake()
+    {
+        { std::lock_guard<std::mutex> lock(mutex); }
+        cv.notify_all();
+    }
     bool isDone()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -339,9 +346,16 @@ std::function<void(std::chrono::milliseconds)> ResistanceTestBackend::engineSlee
     // hand call at most rather than a whole one-second settle.
     std::shared_ptr<TaskState> task = task_;
     const std::atomic_bool* cancel = &cancel_;
-    return [task, cancel](std::chrono::milliseconds ms) {
+    std::function<void()> checked = engineWaitCheckedForTest;
+    return [task, cancel, checked](std::chrono::milliseconds ms) {
         std::unique_lock<std::mutex> lock(task->mutex);
-        task->cv.wait_for(lock, ms, [cancel] { return cancel->load(); });
+        task->cv.wait_for(lock, ms, [cancel, &checked] {
+            if (cancel->load())
+                return true;
+            if (checked)
+                checked();
+            return false;
+        });
     };
 }
 

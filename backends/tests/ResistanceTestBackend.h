@@ -111,6 +111,11 @@ public:
     // steady clock and a sleep that a cancel cuts short.
     std::function<std::chrono::steady_clock::time_point()> engineNowForTest;
     std::function<void(std::chrono::milliseconds)> engineSleepForTest;
+    // Test-only seam of the real sleep: runs under the sleep's lock each time
+    // it has found no cancel and is about to wait.
+    std::function<void()> engineWaitCheckedForTest;
+    // True once a cancel was asked for and until the next start.
+    bool cancelRequested() const { return cancel_.load(); }
 
 signals:
     void runningChanged();

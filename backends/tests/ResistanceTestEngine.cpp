@@ -328,15 +328,16 @@ QString ResistanceTestEngine::makeOutputDir(corvane::kaldor::PrivateKaldor* hand
 {
     QString serial;
     QString firmware;
+    // Runs on the UI thread: whatever the library throws must end here.
     if (hand) {
         try {
             serial = QString::fromStdString(hand->GetProductSerialNumber().ToString());
-        } catch (const std::exception&) {
+        } catch (...) {
             serial.clear();
         }
         try {
             firmware = QString::fromStdString(hand->GetVersionInfo().softwareVersion.ToString());
-        } catch (const std::exception&) {
+        } catch (...) {
             firmware.clear();
         }
     }

@@ -340,15 +340,16 @@ QString ResistanceTestEngineKM4U::makeOutputDir(corvane::kaldor::Kaldor* hand)
 {
     QString serial;
     QString firmware;
+    // Runs on the UI thread: whatever the library throws must end here.
     if (hand) {
         try {
             serial = QString::fromStdString(hand->GetVendorInfo().serialNumber);
-        } catch (const std::exception&) {
+        } catch (...) {
             serial.clear();
         }
         try {
             firmware = QString::fromStdString(hand->GetVendorInfo().softwareVersion.ToString());
-        } catch (const std::exception&) {
+        } catch (...) {
             firmware.clear();
         }
     }

@@ -266,6 +266,16 @@ void TstCalibrationBackend::oppositionTestCompletes()
     QCOMPARE(poses.value(2), QStringLiteral("SetAllAxisPos(positions=[2596 1515 468 403 1935 3599 438 3601 455 3596])"));
     QCOMPARE(poses.last(), QStringLiteral("SetAllAxisPos(positions=[1128 1974 445 2026 4094 4094 2072 4094 39 1558])"));
     QVERIFY(calls("GetAllActualPositions").size() >= 2);
+
+    // Another test after the first has ended starts afresh (the ended task's
+    // state is read under its lock); a stop ends it without the message.
+    backend_->interferenceTestClicked();
+    QVERIFY(!backend_->interferenceTestEnabled());
+    QTRY_VERIFY(calls("SetAllAxisPos").size() > 1 + 8);
+    backend_->cancelAndWait();
+    QVERIFY(!backend_->oppositionTestRunning());
+    QTRY_VERIFY(backend_->interferenceTestEnabled());
+    QCOMPARE(infos.count(), 1);
 }
 
 void TstCalibrationBackend::droppedLinkStopsOppositionTest()

@@ -1,14 +1,17 @@
 // The resistance test backend: refusals, the order in which the engine's
 // queued log, progress, chart reloads and the finishing step arrive, the
 // twenty-joint request interval cached and restored (guarded), thinning as a
-// table, CSV reading and folder loading in both layouts, and destruction
-// while a test runs (meant for the sanitizer build too).
+// table, CSV reading and folder loading in both layouts, destruction while a
+// test runs (meant for the sanitizer build too), identity reads that throw
+// anything, and a cancel that arrives as the engine's wait begins.
 #include "backends/tests/ResistanceTestBackend.h"
 
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -18,6 +21,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -132,6 +136,9 @@ private slots:
     void readsRows();
     void destructionMidRun();
     void nonStandardThrowStillFinishes();
+    void identityReadsThrowingAnything_data();
+    void identityReadsThrowingAnything();
+    void cancelWakesTheWaitAtOnce();
     void englishTexts();
 };
 
@@ -661,6 +668,78 @@ void TstResistanceTestBackend::nonStandardThrowStillFinishes()
     QCOMPARE(errors.first().at(1).toString(), QStringLiteral("[异常] 未知异常"));
     const QStringList log = lines(b.logText());
     QCOMPARE(log.mid(log.size() - 2), QStringList({"[异常] 未知异常", "[完成] 线程结束"}));
+    QDir(b.outputDir()).removeRecursively();
+}
+
+void TstResistanceTestBackend::identityReadsThrowingAnything_data()
+{
+    QTest::addColumn<int>("jointCount");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("folderStart");
+    QTest::newRow("ten joints, serial number") << 10 << "GetProductSerialNumber" << "resistance_test_unknown_f";
+    QTest::newRow("ten joints, version") << 10 << "GetVersionInfo" << "resistance_test_";
+    QTest::newRow("twenty joints, vendor information") << 20 << "GetVendorInfo"
+                                                       << "resistance_test_km4u_unknown_funknown_h";
+}
+
+void TstResistanceTestBackend::identityReadsThrowingAnything()
+{
+    // The folder name is read on the UI thread when the test starts: a
+    // failure that is no std::exception must not end the program there.
+    QFETCH(int, jointCount);
+    QFETCH(QString, operation);
+    QFETCH(QString, folderStart);
+    auto m1 = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    auto m4 = sdk::KaldorM4::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0), "h", 1);
+    sdk::Kaldor& hand = jointCount == 20 ? static_cast<sdk::Kaldor&>(*m4) : static_cast<sdk::Kaldor&>(*m1);
+    ResistanceTestBackend b;
+    FakeTime time;
+    time.install(b, hand);
+    b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(m1.get()));
+    b.setKM4UHand(m4.get(), jointCount);
+    sim::Fault f{sim::FaultKind::ThrowOther, operation.toStdString(), 2};
+    sim::addFault(hand, f);
+    QSignalSpy finished(&b, &ResistanceTestBackend::testFinished);
+    b.startTest();
+    QVERIFY(b.isRunning());
+    const QString folder = QFileInfo(b.outputDir()).fileName();
+    QVERIFY2(folder.startsWith(folderStart), qPrintable(folder));
+    if (operation == QLatin1String("GetVersionInfo"))
+        QVERIFY2(folder.contains(QStringLiteral("_funknown_h")), qPrintable(folder));
+    b.cancelTest();
+    QVERIFY(finished.wait(60000));
+    QDir(b.outputDir()).removeRecursively();
+}
+
+void TstResistanceTestBackend::cancelWakesTheWaitAtOnce()
+{
+    // The cancel arrives just after the engine's wait found the flag clear
+    // and before it sleeps: the wake-up must still reach it, so the task ends
+    // at once instead of sleeping out its one-second settle.
+    auto hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    ResistanceTestBackend b;
+    b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
+    std::atomic_bool inWait{false};
+    b.engineWaitCheckedForTest = [&b, &inWait] {
+        if (inWait.exchange(true))
+            return;
+        const QDeadlineTimer deadline(10000);
+        while (!b.cancelRequested() && !deadline.hasExpired())
+            std::this_thread::yield();
+    };
+    QSignalSpy finished(&b, &ResistanceTestBackend::testFinished);
+    b.startTest();
+    QTRY_VERIFY_WITH_TIMEOUT(inWait.load(), 30000);
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    b.cancelTest();
+    // The settle the engine is in lasts 1000 ms.
+    QTRY_VERIFY_WITH_TIMEOUT(!b.taskActive(), 5000);
+    QVERIFY2(sinceCancel.elapsed() < 500, qPrintable(QString::number(sinceCancel.elapsed())));
+    QTRY_COMPARE(finished.count(), 1);
+    // The report interval was confirmed at once, so the first wait was the settle.
+    QVERIFY(b.logText().contains(QStringLiteral("已设置 PLOT/CVP 上报间隔 2ms")));
+    QVERIFY(b.logText().contains(QStringLiteral("已置位")));
     QDir(b.outputDir()).removeRecursively();
 }
 
