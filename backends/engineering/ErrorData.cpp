@@ -121,41 +121,64 @@ QString ErrorData::formatLine(const QStringList& fields)
     return line;
 }
 
+namespace {
+
+// A field that opens with a quote is a quoted field only when its closing
+// quote ends the field (a comma or the line's end follows): older files
+// were written without quoting, and a text of theirs may well start with a
+// quote. Gives the field's text and the index after its closing quote, or
+// -1 when the quote is ordinary text.
+qsizetype quotedField(const QString& line, qsizetype open, QString& text)
+{
+    text.clear();
+    for (qsizetype i = open + 1; i < line.size(); ++i) {
+        const QChar ch = line.at(i);
+        if (ch != QLatin1Char('"')) {
+            text += ch;
+            continue;
+        }
+        if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+            text += QLatin1Char('"');
+            ++i;
+            continue;
+        }
+        const qsizetype after = i + 1;
+        return after == line.size() || line.at(after) == QLatin1Char(',') ? after : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
 QStringList ErrorData::parseLine(const QString& line)
 {
     QStringList fields;
-    QString field;
-    bool quoted = false;
-    bool wasQuoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar ch = line.at(i);
-        if (quoted) {
-            if (ch == QLatin1Char('"')) {
-                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
-                    field += QLatin1Char('"');
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += ch;
+    qsizetype pos = 0;
+    while (pos < line.size()) {
+        qsizetype first = pos;
+        while (first < line.size() && line.at(first).isSpace())
+            ++first;
+        if (first < line.size() && line.at(first) == QLatin1Char('"')) {
+            QString text;
+            const qsizetype after = quotedField(line, first, text);
+            if (after >= 0) {
+                fields.append(text);
+                pos = after + 1; // past the comma, or past the end
+                continue;
             }
-        } else if (ch == QLatin1Char('"') && field.trimmed().isEmpty()) {
-            quoted = true;
-            wasQuoted = true;
-            field.clear();
-        } else if (ch == QLatin1Char(',')) {
-            fields.append(wasQuoted ? field : field.trimmed());
-            field.clear();
-            wasQuoted = false;
-        } else if (!(wasQuoted && !quoted)) {
-            field += ch;
         }
+        const qsizetype comma = line.indexOf(QLatin1Char(','), pos);
+        // Every written field ends with ",": the part after the last comma is
+        // not a field. A line without the final comma keeps its last part.
+        if (comma < 0) {
+            const QString rest = line.mid(pos).trimmed();
+            if (!rest.isEmpty())
+                fields.append(rest);
+            break;
+        }
+        fields.append(line.mid(pos, comma - pos).trimmed());
+        pos = comma + 1;
     }
-    // Every written field ends with ",": the part after the last comma is
-    // not a field. A line without the final comma keeps its last part.
-    if (!field.trimmed().isEmpty() || wasQuoted)
-        fields.append(wasQuoted ? field : field.trimmed());
     return fields;
 }
 

@@ -31,6 +31,8 @@ class TstErrorData : public QObject {
 private slots:
     void lines_data();
     void lines();
+    void leadingQuotes_data();
+    void leadingQuotes();
     void oldUnquotedFileLoads();
     void deleteThenSaveWritesOnlyShownRows();
     void twoRoundTripsGiveTheSameFile();
@@ -55,6 +57,32 @@ void TstErrorData::lines()
     QFETCH(QStringList, fields);
     QFETCH(QString, line);
     QCOMPARE(ErrorData::formatLine(fields), line);
+    QCOMPARE(ErrorData::parseLine(line), fields);
+}
+
+void TstErrorData::leadingQuotes_data()
+{
+    // A quote at a field's start quotes it only when its closing quote ends
+    // the field; otherwise it is text of an older, unquoted file.
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("text after the closing quote") << "\"urgent\" stop,E9,overheat,"
+                                                  << QStringList{"\"urgent\" stop", "E9", "overheat"};
+    QTest::newRow("quoted whole field") << "\"urgent\",E9,x," << QStringList{"urgent", "E9", "x"};
+    QTest::newRow("quoted last field, no final comma") << "t,E,\"a, b\"" << QStringList{"t", "E", "a, b"};
+    QTest::newRow("blank after the closing quote") << "\"q\" ,E1," << QStringList{"\"q\"", "E1"};
+    QTest::newRow("never closed") << "10:00,\"a,b," << QStringList{"10:00", "\"a", "b"};
+    QTest::newRow("doubled quotes, then text") << "\"say \"\"hi\"\"\" now,E2,"
+                                               << QStringList{"\"say \"\"hi\"\"\" now", "E2"};
+    QTest::newRow("quote inside, closed later") << "\"x\"y\",z," << QStringList{"\"x\"y\"", "z"};
+    QTest::newRow("empty quoted field") << "\"\",E," << QStringList{"", "E"};
+    QTest::newRow("quote in the middle") << "a \"b\",c," << QStringList{"a \"b\"", "c"};
+}
+
+void TstErrorData::leadingQuotes()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, fields);
     QCOMPARE(ErrorData::parseLine(line), fields);
 }
 
