@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace corvane::hmi {
@@ -31,11 +32,19 @@ class ActionPlaybackBackend : public QObject {
 
 public:
     explicit ActionPlaybackBackend(QObject* parent = nullptr);
+    // Waits for the saves still pending (see waitForSaves).
+    ~ActionPlaybackBackend() override;
 
     void init(int jointCount, ProductType productType, const QList<AxisSimpleBackend*>& tiles);
     bool reloadActions();
     void setConnected(bool connected) { connected_.store(connected); }
+    // Appends the action to the product's custom file on a pool thread.
     void saveAction(const QString& name, const std::vector<uint16_t>& positions);
+    // Returns once every save asked for so far has ended: those still queued
+    // behind other pool work are run here, the running ones are waited for.
+    // A save holds the action store, so whoever deletes the store calls this
+    // first.
+    void waitForSaves();
 
     QStringList actionList() const { return actionList_; }
     int jointCount() const { return jointCount_; }
@@ -62,11 +71,14 @@ signals:
     void configLoaded();
 
 private:
+    struct PendingSaves;
+
     int jointCount_ = 10;
     ProductType productType_ = ProductType::KaldorM1;
     QList<QPointer<AxisSimpleBackend>> tiles_;
     std::atomic<bool> connected_{false};
     QStringList actionList_;
+    std::shared_ptr<PendingSaves> saves_;
 };
 
 } // namespace corvane::hmi

@@ -133,6 +133,10 @@ CorvMainWindow::~CorvMainWindow()
         s_instance_ = nullptr;
     if (vendor_retry_timer_)
         vendor_retry_timer_->stop();
+    // The action store is a child of this window and goes after this body;
+    // the page may outlive it (the login's engine holds it).
+    if (main_page_backend_ && main_page_backend_->actionBackend())
+        main_page_backend_->actionBackend()->waitForSaves();
     // The link goes with the page below: a firmware update must have left the
     // library first.
     if (debug_backend_ && !debug_backend_->endFirmwareUpdate(kFirmwareEndWaitMs)) {

@@ -212,7 +212,7 @@ void TstActionPlayback::saveThroughThePoolAndReload()
     QCOMPARE(readArray(ActionConfigService::customActionsPath(PT::KaldorM1)).first().toObject()
                  .value("pos_axis_2").toInt(), 0);
     playback.saveAction("short", {1, 2, 3});
-    QTest::qWait(50);
+    playback.waitForSaves();
     QCOMPARE(readArray(ActionConfigService::customActionsPath(PT::KaldorM1)).size(), 1);
     QCOMPARE(playback.actionList(), QStringList{"pinch"});
 }

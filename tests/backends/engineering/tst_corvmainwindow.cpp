@@ -4,6 +4,8 @@
 // is under way.
 #include "CorvTestSupport.h"
 
+#include "backends/control/ActionConfigService.h"
+#include "backends/engineering/ActionPlaybackBackend.h"
 #include "backends/engineering/AxisActualBackend.h"
 #include "backends/engineering/AxisPlotBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
@@ -14,7 +16,12 @@
 #include "backends/tests/DebugBackend.h"
 #include "backends/tests/ResistanceTestBackend.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -53,6 +60,7 @@ private slots:
     void unsupportedPageIsReported();
     void disconnectDuringASlowPoll();
     void destroyedDuringASlowPoll();
+    void actionSavedJustBeforeExitIsWritten();
     void curveWindowFollowsTheDetailJoint();
     void shellDefaultSuffix_data();
     void shellDefaultSuffix();
@@ -571,6 +579,48 @@ void TstCorvMainWindow::destroyedDuringASlowPoll()
     window_.reset();
     QCOMPARE(CorvMainWindow::instance(), nullptr);
     QCOMPARE(callCount("Close"), 1);
+}
+
+void TstCorvMainWindow::actionSavedJustBeforeExitIsWritten()
+{
+    // As at login: the window loads its page into an engine it does not own,
+    // so the page outlives the window and the action store it made.
+    window_.reset();
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    auto* window = new CorvMainWindow(0, &engine, nullptr);
+    MainPageBackend* page = window->mainPageBackend();
+    QVERIFY(page);
+    const QString path = ActionConfigService::customActionsPath(sdk::ProductType::KaldorM1);
+    QFile::remove(path);
+    std::vector<int16_t> positions(10);
+    for (int i = 0; i < 10; ++i)
+        positions[std::size_t(i)] = int16_t(100 + i);
+    page->updateJointFeedback(positions, std::vector<int16_t>(10, 30), std::vector<int16_t>(10, 0));
+
+    // Every pool thread busy: the save waits in the queue when the window goes.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore gate;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            started.release();
+            gate.acquire();
+        });
+    QVERIFY(started.tryAcquire(threads, 10000));
+    page->onActionNameEntered(QStringLiteral("last grip"));
+    delete window;
+
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QJsonArray saved = QJsonDocument::fromJson(file.readAll()).array();
+    gate.release(threads);
+    pool->waitForDone();
+    QVERIFY(opened);
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().toObject().value("name").toString(), QStringLiteral("last grip"));
+    QCOMPARE(saved.first().toObject().value("pos_axis_10").toInt(), 109);
 }
 
 void TstCorvMainWindow::curveWindowFollowsTheDetailJoint()
