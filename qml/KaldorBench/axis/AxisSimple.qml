@@ -27,6 +27,16 @@ Item {
         id: backendObj
     }
 
+    // The slider follows the commanded position except while it is held: a
+    // playing action or the aging test must not pull it from under the pointer.
+    Connections {
+        target: tile.backend
+        function onCommandPositionChanged() {
+            if (!posSlider.pressed)
+                posSlider.value = tile.backend.commandPosition
+        }
+    }
+
     component TileButton: Button {
         id: button
         implicitWidth: tile.s(48)
@@ -87,7 +97,7 @@ Item {
                     height: tile.s(22)
                     from: 0
                     to: tile.backend.maxPosition
-                    value: tile.backend.commandPosition
+                    Component.onCompleted: value = tile.backend.commandPosition
                     onMoved: tile.backend.setPositionFromUi(Math.round(value))
                 }
                 SpinBox {
