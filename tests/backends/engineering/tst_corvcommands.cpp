@@ -1,6 +1,7 @@
 // The engineering window's device commands on the simulated hand, per product
 // and interface: the worker path of a private-interface hand, the direct path
-// of a hand without it, failures of every direct call, and the resistance test.
+// of a hand without it (a refused joint, the mixed call chosen by product),
+// failures of every direct call, and the resistance test.
 #include "CorvTestSupport.h"
 
 #include "backends/control/ActionConfigService.h"
@@ -32,6 +33,9 @@ private slots:
     void allPositionsPaddedOrCut();
     void requestsWithoutAHand();
     void singleJointFromATile();
+    void refusedSingleJointLeavesTheCache();
+    void mixedCommandByProduct_data();
+    void mixedCommandByProduct();
     void feedbackOfAnAllJointCommandReachesTheTiles();
     void powerOnBothPages();
     void saveConfig();
@@ -171,6 +175,61 @@ void TstCorvCommands::singleJointFromATile()
     // The 0-based slot reachable from QML.
     window_->onPositionClicked(2, 700);
     QCOMPARE(toWorker.last().at(0).toInt(), 2);
+}
+
+void TstCorvCommands::refusedSingleJointLeavesTheCache()
+{
+    // A hand without the private interface answers a single joint directly;
+    // a refusal (negative answer) changes nothing and shows nothing.
+    connectProduct(sdk::ProductType::GrapnelG1);
+    PollManager* polls = window_->pollManager();
+    polls->jointPositions[0] = 77;
+    QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Empty, "SetJointPosition", 1));
+    emit page_->positionSetRequested(1, 500);
+    QCOMPARE(callTexts("SetJointPosition").last(), QStringLiteral("SetJointPosition(joint=1,position=500)"));
+    QCOMPARE(polls->jointPositions[0], int16_t(77));
+    QCOMPARE(warnings.count(), 0);
+    // An accepted one replaces the cached position with the answer.
+    emit page_->positionSetRequested(1, 500);
+    QCOMPARE(callCount("SetJointPosition"), 2);
+    QVERIFY(polls->jointPositions[0] != 77);
+    QVERIFY(polls->jointPositions[0] >= 0);
+    QCOMPARE(warnings.count(), 0);
+}
+
+void TstCorvCommands::mixedCommandByProduct_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QString>("call");
+    const QString pt = QStringLiteral("MixControlByPT(positions=[500 600],torques=[20 0])");
+    const QString pvt = QStringLiteral("MixControlByPVT(positions=[500 600],velocities=[10 0],torques=[20 0])");
+    QTest::newRow("KaldorM2: positions and torques") << int(sdk::ProductType::KaldorM2) << pt;
+    QTest::newRow("GrapnelG3: positions and torques") << int(sdk::ProductType::GrapnelG3) << pt;
+    QTest::newRow("GrapnelG1: all three") << int(sdk::ProductType::GrapnelG1) << pvt;
+    QTest::newRow("KaldorM1: all three") << int(sdk::ProductType::KaldorM1) << pvt;
+    QTest::newRow("KaldorM4: all three") << int(sdk::ProductType::KaldorM4) << pvt;
+}
+
+void TstCorvCommands::mixedCommandByProduct()
+{
+    // The aging test's positions with speeds and torques on a hand without
+    // the private interface: the product chooses the library call.
+    QFETCH(int, product);
+    QFETCH(QString, call);
+    connectProduct(sdk::ProductType::GrapnelG1);
+    AppContext::instance()->setProductType(sdk::ProductType(product));
+    PollManager* polls = window_->pollManager();
+    polls->jointPositions[0] = 77;
+    QSignalSpy toWorker(polls, &PollManager::requestSetPosSpeedTorque);
+    QSignalSpy warnings(window_.get(), &CorvMainWindow::showWarning);
+    emit page_->allPosSpeedTorqueSetRequested(U16{500, 600}, {10}, U16{20});
+    QStringList mixed = callTexts("MixControlByPT") + callTexts("MixControlByPVT");
+    QCOMPARE(mixed, QStringList{call});
+    QCOMPARE(toWorker.count(), 0);
+    QCOMPARE(warnings.count(), 0);
+    // The commanded positions stand in the cache until the next poll.
+    QCOMPARE(polls->jointPositions[0], int16_t(500));
 }
 
 void TstCorvCommands::feedbackOfAnAllJointCommandReachesTheTiles()

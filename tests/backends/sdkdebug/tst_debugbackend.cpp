@@ -1067,8 +1067,12 @@ void TstDebugBackend::measuredValues()
     // Reached through the single-motor model's request as well.
     emit rig.smc.stateTransitionSignal(27, {-500, 0, 500});
     QCOMPARE(reportCell(rig.tw, 27, 10), QStringLiteral("10"));
-    // A row outside the report is ignored.
-    rig.debug.stateTransitionClicked(400, {1, 2, 3});
+    // A row outside the report is ignored: no cell changes, no row appears.
+    const QList<QStringList> filled = reportCells(rig.tw);
+    const QList<int> outside{-1, int(filled.size()), 400};
+    for (int row : outside)
+        rig.debug.stateTransitionClicked(row, {1, 2, 3});
+    QCOMPARE(reportCells(rig.tw), filled);
 }
 
 void TstDebugBackend::singleMotorSignalsReachTheHand()
