@@ -44,9 +44,14 @@ Item {
         font.pixelSize: agingRoot.fontSize
     }
 
+    // Narrow paddings, so the short number fields show five digits.
     component WTextField: StyledTextField {
         borderColor: agingRoot.inputBorder
         radius: agingRoot.s(2)
+        leftPadding: agingRoot.s(4)
+        rightPadding: agingRoot.s(4)
+        topPadding: agingRoot.s(2)
+        bottomPadding: agingRoot.s(2)
     }
 
     component WComboBox: StyledComboBox {
@@ -66,9 +71,12 @@ Item {
         font.family: Theme.fontFamily
     }
 
+    // Without a text the box is as wide as its square: the control's
+    // implicit width would otherwise come from the empty content alone.
     component FlatCheckBox: CheckBox {
         id: box
         padding: 0
+        implicitWidth: implicitIndicatorWidth + leftPadding + rightPadding
         indicator: Rectangle {
             implicitWidth: agingRoot.s(16)
             implicitHeight: agingRoot.s(16)
@@ -193,7 +201,7 @@ Item {
                 WTextField {
                     id: leRepeat
                     objectName: "leRepeat"
-                    Layout.preferredWidth: agingRoot.s(40)
+                    Layout.preferredWidth: agingRoot.s(48)
                     Layout.preferredHeight: agingRoot.s(25)
                     text: "10"
                     maximumLength: 5
@@ -261,7 +269,7 @@ Item {
                 WTextField {
                     id: tempTimerField
                     objectName: "tempTimerField"
-                    Layout.preferredWidth: agingRoot.s(40)
+                    Layout.preferredWidth: agingRoot.s(48)
                     Layout.preferredHeight: agingRoot.s(25)
                     horizontalAlignment: TextInput.AlignRight
                     text: agingRoot.backend.tempTimerText

@@ -250,6 +250,57 @@ Item {
             smcFixture.setHandReady(false)
         }
 
+        // The two check boxes take a click on their square: an endless run
+        // goes on past its repeat count until it is stopped.
+        function test_checkBoxesTakeClicks() {
+            verify(smcFixture.loadActions({ "A": 10 }))
+            var page = makePage()
+            var infinite = child(page, "checkInfinite")
+            var action = child(page, "checkAction")
+            for (var box of [infinite, action]) {
+                verify(box.width >= box.indicator.width && box.width > 0)
+                mouseClick(box)
+                verify(box.checked)
+            }
+            mouseClick(action)
+            verify(!action.checked)
+
+            smcFixture.setHandReady(true)
+            child(page, "agingCombo1").currentIndex = 1
+            child(page, "leRepeat").text = "1"
+            var start = child(page, "agingStartStopButton")
+            mouseClick(start)
+            tryVerify(function() { return smcFixture.sentAllPositions().length >= 3 })
+            compare(start.text, "停止")
+            mouseClick(start)
+            compare(start.text, "开始")
+            smcFixture.takeAgingReportRow()
+            smcFixture.setHandReady(false)
+        }
+
+        // Five digits fit the narrowest fields (the repeat count takes five).
+        function test_fieldsShowTheirDigits_data() {
+            return [
+                { tag: "repeat count", name: "leRepeat" },
+                { tag: "set time", name: "tempTimerField" },
+                { tag: "interval", name: "agingInterval1" },
+            ]
+        }
+
+        function test_fieldsShowTheirDigits(data) {
+            var page = makePage()
+            var field = child(page, data.name)
+            field.text = "88888"
+            compare(field.text, "88888")
+            waitForRendering(field)
+            verify(field.contentWidth <= field.width - field.leftPadding - field.rightPadding,
+                   field.contentWidth + " px of digits in " + field.width + " px")
+            verify(field.contentHeight <= field.height,
+                   field.contentHeight + " px high in " + field.height + " px")
+            if (data.name === "tempTimerField")
+                page.smcBackend.tempTimerText = "30"
+        }
+
         function test_monitorButtonsAndPeriodField() {
             var page = makePage()
             var startMonitor = child(page, "startMonitorButton")
