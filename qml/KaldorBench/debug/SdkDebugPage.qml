@@ -106,13 +106,24 @@ Item {
                         text: modelData
                         font.family: Theme.fontFamily
                         font.pixelSize: page.fontSize
+                        leftPadding: page.s(3)
+                        rightPadding: page.s(3)
+                        topPadding: page.s(2)
+                        bottomPadding: page.s(2)
                         onClicked: debugBackendObj.switchTab(index)
+                        // A name longer than the tab (in English) takes two
+                        // lines and, if need be, a smaller font.
                         contentItem: Text {
                             text: tabButton.text
                             font: tabButton.font
                             color: page.panelText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
+                            wrapMode: Text.WordWrap
+                            fontSizeMode: Text.Fit
+                            lineHeight: 0.8
+                            minimumPixelSize: page.s(8)
+                            elide: Text.ElideRight
                         }
                         background: Rectangle {
                             color: tabButton.index === debugBackendObj.currentTabIndex ? Theme.debugHighlightBg

@@ -42,6 +42,12 @@ Item {
         disabledTextColor: Theme.debugDisabledText
         radius: agingRoot.s(2)
         font.pixelSize: agingRoot.fontSize
+        // English captions are longer than the Chinese the sizes were made for.
+        fitText: true
+        leftPadding: agingRoot.s(4)
+        rightPadding: agingRoot.s(4)
+        topPadding: agingRoot.s(2)
+        bottomPadding: agingRoot.s(2)
     }
 
     // Narrow paddings, so the short number fields show five digits.
@@ -108,7 +114,7 @@ Item {
         spacing: agingRoot.s(4)
         TabLabel {
             id: slotLabel
-            Layout.preferredWidth: agingRoot.s(45)
+            Layout.preferredWidth: Math.max(agingRoot.s(45), implicitWidth)
         }
         WComboBox {
             id: slotCombo
@@ -183,7 +189,7 @@ Item {
                 // Only says where the intervals are set; never read.
                 WTextField {
                     enabled: false
-                    Layout.preferredWidth: agingRoot.s(60)
+                    Layout.preferredWidth: Math.max(agingRoot.s(60), contentWidth + leftPadding + rightPadding)
                     Layout.preferredHeight: agingRoot.s(25)
                     text: qsTr("上面控制")
                     bgColor: Theme.debugDisabledBg

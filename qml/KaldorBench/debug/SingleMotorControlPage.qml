@@ -19,6 +19,10 @@ Rectangle {
     readonly property real fontSize: Math.round(12 * Theme.scaleFactor)
 
     function s(n) { return Math.round(n * Theme.scaleFactor) }
+    // The four labels before the sliders and readouts share one width, so
+    // both sliders start in line; a longer (English) label widens all four.
+    readonly property real rowLabelWidth: Math.max(s(80), actualLabel.implicitWidth, actualValueLabel.implicitWidth,
+                                                   percentageLabel.implicitWidth, percentageValueLabel.implicitWidth)
 
     color: panelBg
 
@@ -33,6 +37,12 @@ Rectangle {
         borderColor: page.btnBorder
         radius: page.s(2)
         font.pixelSize: page.fontSize
+        // English captions are longer than the Chinese the sizes were made for.
+        fitText: true
+        leftPadding: page.s(4)
+        rightPadding: page.s(4)
+        topPadding: page.s(2)
+        bottomPadding: page.s(2)
     }
 
     component WSpinBox: SpinBox {
@@ -214,8 +224,9 @@ Rectangle {
                         RowLayout {
                             spacing: page.s(6)
                             PageLabel {
+                                id: actualLabel
                                 text: qsTr("实际位置")
-                                Layout.preferredWidth: page.s(80)
+                                Layout.preferredWidth: page.rowLabelWidth
                             }
                             WSlider {
                                 id: sliderActual
@@ -240,8 +251,9 @@ Rectangle {
                         RowLayout {
                             spacing: page.s(6)
                             PageLabel {
+                                id: actualValueLabel
                                 text: qsTr("当前值")
-                                Layout.preferredWidth: page.s(80)
+                                Layout.preferredWidth: page.rowLabelWidth
                             }
                             PageLabel {
                                 objectName: "positionReadout"
@@ -263,8 +275,9 @@ Rectangle {
                     RowLayout {
                         spacing: page.s(6)
                         PageLabel {
+                            id: percentageLabel
                             text: qsTr("百分比位置")
-                            Layout.preferredWidth: page.s(80)
+                            Layout.preferredWidth: page.rowLabelWidth
                         }
                         WSlider {
                             id: sliderPercentage
@@ -293,8 +306,9 @@ Rectangle {
                     RowLayout {
                         spacing: page.s(6)
                         PageLabel {
+                            id: percentageValueLabel
                             text: qsTr("当前值")
-                            Layout.preferredWidth: page.s(80)
+                            Layout.preferredWidth: page.rowLabelWidth
                         }
                         PageLabel {
                             objectName: "velocityReadout"

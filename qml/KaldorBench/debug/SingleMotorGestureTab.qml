@@ -42,6 +42,12 @@ Item {
         borderColor: gestureRoot.inputBorder
         radius: gestureRoot.s(2)
         font.pixelSize: gestureRoot.fontSize
+        // English captions are longer than the Chinese the sizes were made for.
+        fitText: true
+        leftPadding: gestureRoot.s(4)
+        rightPadding: gestureRoot.s(4)
+        topPadding: gestureRoot.s(2)
+        bottomPadding: gestureRoot.s(2)
     }
 
     component WTextField: StyledTextField {

@@ -18,6 +18,9 @@ Item {
     readonly property real fontSize: Math.round(12 * Theme.scaleFactor)
 
     function s(n) { return Math.round(n * Theme.scaleFactor) }
+    // Both rows' titles share one width, so their buttons stand in line; a
+    // longer (English) title widens both.
+    readonly property real titleWidth: Math.max(s(140), fingersRow.titleImplicitWidth, thumbRow.titleImplicitWidth)
 
     component WButton: StyledButton {
         normalColor: Theme.white
@@ -26,6 +29,12 @@ Item {
         borderColor: speedRoot.inputBorder
         radius: speedRoot.s(2)
         font.pixelSize: speedRoot.fontSize
+        // English captions are longer than the Chinese the sizes were made for.
+        fitText: true
+        leftPadding: speedRoot.s(4)
+        rightPadding: speedRoot.s(4)
+        topPadding: speedRoot.s(2)
+        bottomPadding: speedRoot.s(2)
     }
 
     component TabLabel: Label {
@@ -41,11 +50,13 @@ Item {
         property string result
         property string buttonName
         property string resultName
+        readonly property alias titleImplicitWidth: titleLabel.implicitWidth
         signal testClicked()
         spacing: speedRoot.s(10)
         TabLabel {
+            id: titleLabel
             text: row.title
-            Layout.preferredWidth: speedRoot.s(140)
+            Layout.preferredWidth: speedRoot.titleWidth
         }
         WButton {
             objectName: row.buttonName
@@ -80,6 +91,7 @@ Item {
         spacing: speedRoot.s(10)
 
         SpeedRow {
+            id: fingersRow
             title: qsTr("测试四指运动速度")
             result: speedRoot.backend.speed1Result
             buttonName: "fingersTestButton"
@@ -87,6 +99,7 @@ Item {
             onTestClicked: speedRoot.backend.testSpeed1()
         }
         SpeedRow {
+            id: thumbRow
             title: qsTr("测试大拇指运行速度")
             result: speedRoot.backend.speed2Result
             buttonName: "thumbTestButton"

@@ -19,6 +19,10 @@ Button {
     property color disabledColor: Theme.disabledBg
     property color disabledTextColor: Theme.disabledText
     property int radius: Math.round(3 * Theme.scaleFactor)
+    // A caption longer than the button breaks into lines and, if need
+    // be, takes a smaller font instead of running over the edges; one that
+    // fits keeps its size. Off by default.
+    property bool fitText: false
 
     font.pixelSize: Math.round(12 * Theme.scaleFactor)
     font.family: Theme.fontFamily
@@ -45,6 +49,10 @@ Button {
              : control.textColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideNone
+        wrapMode: control.fitText ? Text.WordWrap : Text.NoWrap
+        fontSizeMode: control.fitText ? Text.Fit : Text.FixedSize
+        lineHeight: control.fitText ? 0.8 : 1
+        minimumPixelSize: Math.round(8 * Theme.scaleFactor)
+        elide: control.fitText ? Text.ElideRight : Text.ElideNone
     }
 }
