@@ -1,11 +1,12 @@
 // The debug page and its single-motor tabs in the engineering window at the
 // design size and at full screen, in Chinese and in English: no text is cut
-// or spills out of its box. With KB_TEXT_SHOTS naming a folder, a picture of
-// each view is left there.
+// or spills out of its box. With KB_SCREENSHOTS set, a picture of each view
+// is left in the test's screenshots folder.
 #include "CorvTestSupport.h"
 
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QQuickItem>
 #include <QTranslator>
 
@@ -131,17 +132,22 @@ private:
 
 void TstDebugPageTexts::textsFit_data()
 {
-    // The tool's own font choice, and the machine's fallback for the face
-    // the pages name (here a wider Latin face).
+    // The face the pages name stands for the tool's own choice (as its
+    // start-up sets it) and for a wider Latin face; both are installed with
+    // the tool's packages.
     QTest::addColumn<bool>("english");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("toolFonts");
-    for (const bool tool : {true, false}) {
-        const char* fonts = tool ? "tool fonts" : "fallback font";
-        QTest::addRow("Chinese, design size, %s", fonts) << false << QSize(1600, 900) << tool;
-        QTest::addRow("English, design size, %s", fonts) << true << QSize(1600, 900) << tool;
-        QTest::addRow("Chinese, full screen, %s", fonts) << false << QSize(1920, 1080) << tool;
-        QTest::addRow("English, full screen, %s", fonts) << true << QSize(1920, 1080) << tool;
+    QTest::addColumn<QStringList>("faces");
+    const QStringList tool{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                           QStringLiteral("sans-serif")};
+    const QStringList wide{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
+    for (const bool toolFaces : {true, false}) {
+        const char* fonts = toolFaces ? "tool fonts" : "wide Latin font";
+        const QStringList faces = toolFaces ? tool : wide;
+        QTest::addRow("Chinese, design size, %s", fonts) << false << QSize(1600, 900) << faces;
+        QTest::addRow("English, design size, %s", fonts) << true << QSize(1600, 900) << faces;
+        QTest::addRow("Chinese, full screen, %s", fonts) << false << QSize(1920, 1080) << faces;
+        QTest::addRow("English, full screen, %s", fonts) << true << QSize(1920, 1080) << faces;
     }
 }
 
@@ -153,8 +159,8 @@ void TstDebugPageTexts::look(QQuickWindow* shell, QQuickItem* root, const QStrin
     collectFaults(root, root, found);
     for (const QString& f : std::as_const(found))
         faults << view + QStringLiteral(": ") + f;
-    const QString shots = qEnvironmentVariable("KB_TEXT_SHOTS");
-    if (!shots.isEmpty()) {
+    if (!qEnvironmentVariableIsEmpty("KB_SCREENSHOTS")) {
+        const QString shots = QDir::currentPath() + QStringLiteral("/screenshots/");
         // Pictures for a person to look at: the combo boxes' arrows are
         // painted a little later.
         QTest::qWait(200);
@@ -169,13 +175,12 @@ void TstDebugPageTexts::textsFit()
 {
     QFETCH(bool, english);
     QFETCH(QSize, size);
-    QFETCH(bool, toolFonts);
-    // As the tool's start-up sets them.
+    QFETCH(QStringList, faces);
+    if (!QFontDatabase::hasFamily(faces.first()))
+        QSKIP(qPrintable(faces.first() + QStringLiteral(" is not installed")));
     const QString face = QStringLiteral("Microsoft YaHei");
     QFont::removeSubstitutions(face);
-    if (toolFonts)
-        QFont::insertSubstitutions(face, {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                                          QStringLiteral("sans-serif")});
+    QFont::insertSubstitutions(face, faces);
     QTranslator translator;
     if (english) {
         QVERIFY(translator.load(QStringLiteral(":/i18n/app_en_US.qm")));

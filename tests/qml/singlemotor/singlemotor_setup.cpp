@@ -10,6 +10,7 @@
 #include "backends/tests/SingleMotorControlBackend.h"
 
 #include <QDir>
+#include <QFont>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -172,6 +173,11 @@ private:
 };
 
 KB_QUICK_TEST_SETUP([](QQmlEngine* engine) {
+    // The face the pages name stands for the tool's own choice, as its
+    // start-up sets it, whatever this machine would otherwise pick.
+    QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
+                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                                QStringLiteral("sans-serif")});
     engine->rootContext()->setContextProperty(QStringLiteral("smcFixture"), new SmcFixture(engine));
 });
 
