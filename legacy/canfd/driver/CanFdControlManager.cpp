@@ -225,6 +225,14 @@ void CanFdControlManager::send_canfd_data_clicket(CanFdFrame cfd, uint8_t* data,
         Q_ARG(QByteArray, copy));
 }
 
+// Codes past the last one of the command set have no entry to mark; the
+// members behind the table are not theirs to overwrite.
+void CanFdControlManager::markSent(uint8_t cmd)
+{
+    if (cmd < replyState.size())
+        replyState[cmd].store(-1);
+}
+
 void CanFdControlManager::send_canfd_data_clicket_copied(CanFdFrame cfd, QByteArray data)
 {
     {
@@ -232,7 +240,7 @@ void CanFdControlManager::send_canfd_data_clicket_copied(CanFdFrame cfd, QByteAr
         if (!deviceHandle)
             return;
     }
-    replyState[cfd.cmd].store(-1);
+    markSent(cfd.cmd);
     if (data.isEmpty())
         data = QByteArray(1, '\0');
     transmit(canFdId(cfd.cmd, cfd.childId, cfd.writeFlag, nodeId, hostId), data, m_pointerThrottle);
@@ -240,7 +248,7 @@ void CanFdControlManager::send_canfd_data_clicket_copied(CanFdFrame cfd, QByteAr
 
 void CanFdControlManager::send_canfd_data_clicket_qbytearray(CanFdFrame cfd, QByteArray data)
 {
-    replyState[cfd.cmd].store(-1);
+    markSent(cfd.cmd);
     transmit(canFdId(cfd.cmd, cfd.childId, cfd.writeFlag, nodeId, hostId), data, m_arrayThrottle);
 }
 

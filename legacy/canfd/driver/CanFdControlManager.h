@@ -97,6 +97,7 @@ signals:
     void currentReportingAll(QList<int> list);
 
 private:
+    void markSent(uint8_t cmd);
     bool transmit(uint32_t id, const QByteArray& payload, QHash<uint32_t, qint64>& throttle);
     void receiveLoop();
     void receiveBatch(uint32_t waiting);

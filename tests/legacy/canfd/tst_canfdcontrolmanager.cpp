@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -212,6 +213,46 @@ private slots:
         QTRY_COMPARE(r.ota.size(), 1);
         QCOMPARE(r.ota[0], qMakePair(1, 3));
         QCOMPARE(m->replyState[241].load(), 1);
+    }
+
+    // The reply table ends at the last firmware code (242): a request with a
+    // higher code marks nothing, and the members stored behind the table (the
+    // firmware status, the reference to the reply flag, the flags and locks)
+    // keep their values.
+    void codesPastTheReplyTable_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<bool>("pointerForm");
+        for (int cmd : { 242, 243, 244, 245, 255 }) {
+            QTest::addRow("code %d, byte array", cmd) << cmd << false;
+            QTest::addRow("code %d, pointer", cmd) << cmd << true;
+        }
+    }
+    void codesPastTheReplyTable()
+    {
+        QFETCH(int, cmd);
+        QFETCH(bool, pointerForm);
+        auto m = started(2, 12);
+        zlgsim::dropReplies(1);
+        // Nothing else locks the tactile records here: their lock's bytes must not change.
+        unsigned char lockBytes[sizeof(std::mutex)];
+        std::memcpy(lockBytes, static_cast<const void*>(&m->tactileMutex), sizeof lockBytes);
+        const CanFdFrame frame { uint8_t(cmd), 0, 0 };
+        if (pointerForm)
+            m->send_canfd_data_clicket(frame);
+        else
+            m->send_canfd_data_clicket_qbytearray(frame, QByteArray(1, 0));
+        QCOMPARE(transmits().size(), 1); // still sent: only the bookkeeping has no entry
+        QCOMPARE(&m->otaReplied, &m->replyState[242]);
+        QCOMPARE(&m->otaReplyStatus, &m->otaStatus);
+        QCOMPARE(m->otaReplied.load(), cmd == 242 ? -1 : 0);
+        QCOMPARE(m->otaStatus.load(), 0);
+        QVERIFY(m->started.load());
+        QCOMPARE(std::memcmp(lockBytes, static_cast<const void*>(&m->tactileMutex), sizeof lockBytes), 0);
+        QVERIFY(m->tactileMutex.try_lock());
+        m->tactileMutex.unlock();
+        for (int c = 0; c < 242; ++c)
+            QCOMPARE(m->replyState[c].load(), 0);
     }
 
     void pointerFormCopiesBeforeTheQueue()
