@@ -184,10 +184,12 @@ void K12_CanFdOta::on_pb_start_update_clicked()
 // repeated update request can arrive after the page has moved on, and its
 // status must not be taken for a packet's or a later step's verdict. The
 // host writes the status before the child id, so a matching child id
-// carries its own status.
+// carries its own status. The child id alone decides: a status that reads
+// as the page's own marker (99 itself, or 0x163 once a packet's status is
+// cut to its low byte) is still the hand's answer.
 bool K12_CanFdOta::answered(int step) const
 {
-    return replyChildId.load() == step && otaStatus.load() != kNoReply;
+    return replyChildId.load() == step;
 }
 
 void K12_CanFdOta::runUpdate()
@@ -214,12 +216,13 @@ void K12_CanFdOta::runUpdate()
         if (!sleepMs(500))
             return;
     }
+    if (!answered(1))
+        return stop(QStringLiteral("开始升级 没有回应"));
     switch (const int s = otaStatus.load()) {
     case 0: emit showOtaLog(QStringLiteral("开始升级")); break;
     case 1: return stop(QStringLiteral("Flash分区表获取失败"));
     case 2: return stop(QStringLiteral("Download分区擦除失败"));
     case 3: return stop(QStringLiteral("固件长度不合格"));
-    case kNoReply: return stop(QStringLiteral("开始升级 没有回应"));
     default: return stop(QStringLiteral("拒绝OTA升级错误码定义或其他错误") + QString::number(s));
     }
 
@@ -244,10 +247,12 @@ void K12_CanFdOta::runUpdate()
         for (int i = 0; i < 71 && !answered(2); ++i)
             if (!sleepMs(50))
                 return;
-        const int s = answered(2) ? otaStatus.load() & 0xFF : kNoReply;
-        otaStatus = s;
         const QString index = QString::number(packetIndex);
         const QString count = QString::number(packetCount);
+        if (!answered(2))
+            return stop(QStringLiteral("第%1包校验没有回应").arg(index));
+        const int s = otaStatus.load() & 0xFF;
+        otaStatus = s;
         if (s == 0) {
             emit showOtaLog(QStringLiteral("第%1/%2包发送成功").arg(index, count));
             if (!sleepMs(5))
@@ -257,8 +262,6 @@ void K12_CanFdOta::runUpdate()
         }
         if (s == 1)
             return stop(QStringLiteral("第%1/%2包校验失败，停止升级").arg(index, count));
-        if (s == kNoReply)
-            return stop(QStringLiteral("第%1包校验没有回应").arg(index));
         return stop(QStringLiteral("第%1包拒绝OTA数据包错误码定义: %2").arg(index).arg(s));
     }
 
@@ -271,13 +274,14 @@ void K12_CanFdOta::runUpdate()
     for (int i = 0; i < 11 && !answered(3); ++i)
         if (!sleepMs(200))
             return;
-    switch (answered(3) ? otaStatus.load() : kNoReply) {
+    if (!answered(3))
+        return stop(QStringLiteral("升级完成 没有回应"));
+    switch (otaStatus.load()) {
     case 0: break;
     case 1: return stop(QStringLiteral("没有OTA 请求"));
     case 2: return stop(QStringLiteral("固件不完整"));
     case 3: return stop(QStringLiteral("Flash分区表获取失败"));
     case 4: return stop(QStringLiteral("升级标志位设置失败"));
-    case kNoReply: return stop(QStringLiteral("升级完成 没有回应"));
     default: return stop(QStringLiteral("其他错误"));
     }
 
@@ -289,9 +293,9 @@ void K12_CanFdOta::runUpdate()
     for (int i = 0; i < 11 && !answered(4); ++i)
         if (!sleepMs(200))
             return;
-    const int s = answered(4) ? otaStatus.load() : kNoReply;
-    emit showOtaLog(s == 0 ? QStringLiteral("重启正常") : s == kNoReply ? QStringLiteral("重启 没有回应")
-                                                                        : QStringLiteral("拒绝OTA重启错误码定义"));
+    emit showOtaLog(!answered(4)              ? QStringLiteral("重启 没有回应")
+                        : otaStatus.load() == 0 ? QStringLiteral("重启正常")
+                                                : QStringLiteral("拒绝OTA重启错误码定义"));
     emit selete_pb_status(0);
 
     // 9. Reconnect.

@@ -257,6 +257,13 @@ private slots:
         QTest::addRow("finish 4") << 3 << QList<uint32_t> { 4 } << "升级标志位设置失败" << false;
         QTest::addRow("finish 9") << 3 << QList<uint32_t> { 9 } << "其他错误" << false;
         QTest::addRow("restart 6") << 4 << QList<uint32_t> { 6 } << "拒绝OTA重启错误码定义" << true;
+        // The page's own no-reply marker as the hand's status, raw or after a
+        // packet status is cut to its low byte: answers all the same.
+        QTest::addRow("request 99") << 1 << QList<uint32_t>(12, 99) << "拒绝OTA升级错误码定义或其他错误99" << false;
+        QTest::addRow("packet 99") << 2 << QList<uint32_t> { 99 } << "第0包拒绝OTA数据包错误码定义: 99" << false;
+        QTest::addRow("packet 0x163 is 99") << 2 << QList<uint32_t> { 0x163 } << "第0包拒绝OTA数据包错误码定义: 99" << false;
+        QTest::addRow("finish 99") << 3 << QList<uint32_t> { 99 } << "其他错误" << false;
+        QTest::addRow("restart 99") << 4 << QList<uint32_t> { 99 } << "拒绝OTA重启错误码定义" << true;
     }
     void statusesAtEachStep()
     {
