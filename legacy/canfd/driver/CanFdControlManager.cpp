@@ -13,6 +13,7 @@ namespace {
 constexpr int kMaxPayload = 64;
 constexpr int kBatch = 50;
 constexpr qint64 kReportIntervalMs = 5000;
+constexpr int kTactileReadings = 25;
 
 int u16At(const QByteArray& b, int at)
 {
@@ -385,9 +386,14 @@ void CanFdControlManager::decodeExtended(uint8_t cmd, uint8_t childId, const QBy
         return;
     }
     case FdCmdTactileData: {
-        QList<int> readings;
-        for (int i = 0; i < 25 && i < payload.size(); ++i)
-            readings.append(uint8_t(payload.at(i)));
+        // Sensors are numbered from 1; 0 names none and has no record.
+        if (childId == 0)
+            return;
+        // A record always holds its 25 readings: bytes a short frame does
+        // not carry read as 0, as every byte past a frame's length does.
+        QList<int> readings(kTactileReadings, 0);
+        for (int i = 0; i < kTactileReadings && i < payload.size(); ++i)
+            readings[i] = uint8_t(payload.at(i));
         std::lock_guard lock(tactileMutex);
         tactileRecords.insert(int(childId) - 1, readings);
         return;

@@ -498,6 +498,31 @@ private slots:
         QCOMPARE(r.total(), 1);
     }
 
+    // A record always holds 25 readings: a short reply's missing bytes read
+    // as 0 (also over an older full record); sensor 0 names no record.
+    void tactileRecordsKeepTheirLength()
+    {
+        auto m = started(2, 12);
+        QByteArray full;
+        for (int i = 0; i < 25; ++i)
+            full.append(char(100 + i));
+        deliver(*m, { { ext(5, 4), full }, { ext(5, 0), full }, { ext(5, 6), QByteArray("\x01\x02\x03", 3) } });
+        QTRY_COMPARE(m->tactileRecordsCopy().size(), 2);
+        deliver(*m, { { ext(5, 4), QByteArray("\x09\x08", 2) } });
+        QTRY_COMPARE(m->tactileRecordsCopy().value(3).value(0), 9);
+        const auto records = m->tactileRecordsCopy();
+        QCOMPARE(records.keys(), (QList<int> { 3, 5 }));
+        QList<int> expected(25, 0);
+        expected[0] = 9;
+        expected[1] = 8;
+        QCOMPARE(records[3], expected);
+        expected = QList<int>(25, 0);
+        expected[0] = 1;
+        expected[1] = 2;
+        expected[2] = 3;
+        QCOMPARE(records[5], expected);
+    }
+
     void errorAndStandardFrames()
     {
         auto m = started(2, 12);
