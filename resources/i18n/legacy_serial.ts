@@ -101,6 +101,7 @@
     <message><source>未选择升级文件</source><translation>No firmware file selected</translation></message>
     <message><source>打开文件失败</source><translation>Failed to open file</translation></message>
     <message><source>文件为空</source><translation>File is empty</translation></message>
+    <message><source>固件文件过大（%1字节）：最多%2包（%3字节）</source><translation>Firmware file too large (%1 bytes): at most %2 packets (%3 bytes)</translation></message>
     <message><source>保存文件</source><translation>Save File</translation></message>
     <message><source>文本文件 (*.txt)</source><translation>Text files (*.txt)</translation></message>
     <message><source>bin File(*.bin)</source><translation>bin File(*.bin)</translation></message>

@@ -154,10 +154,21 @@ void K12_CanFdOta::on_pb_start_update_clicked()
         showOtaUpdateLogClicket(QStringLiteral("打开文件失败"));
         return;
     }
+    // packetCount is 16 bits wide: a larger image would wrap it and the
+    // hand would be told of, and sent, only its first packets.
+    if (!firmwareFile.isSequential() && firmwareFile.size() > FirmwareTransfer::kMaxImageSize) {
+        showOtaUpdateLogClicket(otapage::tooLargeText(firmwareFile.size()));
+        firmwareFile.close();
+        return;
+    }
     QByteArray data = firmwareFile.readAll();
     firmwareFile.close();
     if (data.isEmpty()) {
         showOtaUpdateLogClicket(QStringLiteral("文件为空"));
+        return;
+    }
+    if (data.size() > FirmwareTransfer::kMaxImageSize) {
+        showOtaUpdateLogClicket(otapage::tooLargeText(data.size()));
         return;
     }
     // A finished run's thread has ended; joining it here costs nothing.

@@ -76,6 +76,10 @@ public:
     static QByteArray zeroWord();                                          // u32 0
     static QByteArray packetAt(const QByteArray& image, int k);           // padded with 0xFF
     static quint16 packetCountFor(qsizetype size) { return quint16((size + kPacketSize - 1) / kPacketSize); }
+    // The packet count travels as 16 bits: a larger image would wrap it and
+    // only its first packets would be sent. The pages refuse such a file.
+    static constexpr qint64 kMaxPackets = 0xFFFF;
+    static constexpr qint64 kMaxImageSize = kMaxPackets * kPacketSize;
 
     // Transfer state, read by tests.
     QByteArray image;

@@ -1,6 +1,7 @@
 #include "legacy/serial/ota/OtaPageCommon.h"
 
 #include "app/AppPaths.h"
+#include "legacy/serial/ota/FirmwareTransfer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -69,6 +70,14 @@ void showMessage(QWidget* parent, bool error, const QString& title, const QStrin
         QMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
+QString tooLargeText(qint64 size)
+{
+    return QCoreApplication::translate("otapage", "固件文件过大（%1字节）：最多%2包（%3字节）")
+        .arg(size)
+        .arg(FirmwareTransfer::kMaxPackets)
+        .arg(FirmwareTransfer::kMaxImageSize);
+}
+
 QByteArray readFirmwareImage(QFile& file, const QString& fileName, QString* failure)
 {
     if (fileName.isEmpty()) {
@@ -80,10 +89,20 @@ QByteArray readFirmwareImage(QFile& file, const QString& fileName, QString* fail
         *failure = QCoreApplication::translate("otapage", "打开文件失败");
         return {};
     }
+    // Judged before reading, so an oversized file is never loaded whole.
+    if (!file.isSequential() && file.size() > FirmwareTransfer::kMaxImageSize) {
+        *failure = tooLargeText(file.size());
+        file.close();
+        return {};
+    }
     const QByteArray image = file.readAll();
     file.close();
     if (image.isEmpty())
         *failure = QCoreApplication::translate("otapage", "文件为空");
+    if (image.size() > FirmwareTransfer::kMaxImageSize) {
+        *failure = tooLargeText(image.size());
+        return {};
+    }
     return image;
 }
 

@@ -27,9 +27,13 @@ QString chooseFirmwareFile(QWidget* parent);
 QString chooseLogFile(QWidget* parent);
 void showMessage(QWidget* parent, bool error, const QString& title, const QString& text);
 
+// The log line that refuses an image of `size` bytes: more packets than the
+// update request can announce.
+QString tooLargeText(qint64 size);
+
 // Reads the chosen firmware image through the page's file object. An empty
 // result comes with the log line that says why (no file chosen, unreadable,
-// empty).
+// empty, more packets than an update can carry).
 QByteArray readFirmwareImage(QFile& file, const QString& fileName, QString* failure);
 
 // The firmware image for a new update: empty, with the reason logged, when

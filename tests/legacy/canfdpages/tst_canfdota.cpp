@@ -165,8 +165,18 @@ private slots:
         page.startButton()->click();
         page.firmware = firmwareFile(0);
         page.startButton()->click();
+        // One byte more than 65535 packets: the 16-bit packet count would
+        // wrap (sparse file, so nothing is written).
+        QFile huge(m_dir.filePath(QStringLiteral("huge.bin")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(65535) * 2048 + 1));
+        huge.close();
+        page.firmware = huge.fileName();
+        page.startButton()->click();
         QCOMPARE(logTexts(page),
-            (QStringList { "设备未连接", "未选择升级文件", "打开文件失败", "文件为空" }));
+            (QStringList { "设备未连接", "未选择升级文件", "打开文件失败", "文件为空",
+                "固件文件过大（134215681字节）：最多65535包（134215680字节）" }));
+        QVERIFY(page.image.isEmpty());
         QCOMPARE(requests.size(), 0);
         QVERIFY(page.startButton()->isEnabled());
         QVERIFY(&page.deviceConnected == &page.connected);

@@ -143,6 +143,11 @@ void checkRefusalsAndSavedLog(TestPage<Page>& page, void (Page::*start)(), void 
     QFile empty(dir.filePath(QStringLiteral("empty.bin")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
+    // One byte more than 65535 packets carry (sparse: nothing is written).
+    QFile huge(dir.filePath(QStringLiteral("huge.bin")));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(FirmwareTransfer::kMaxImageSize + 1));
+    huge.close();
 
     page.connected = false;
     page.firmware = empty.fileName();
@@ -152,14 +157,17 @@ void checkRefusalsAndSavedLog(TestPage<Page>& page, void (Page::*start)(), void 
     const QList<QPair<QString, QString>> refusals = {{QString(), QStringLiteral(" No firmware file selected")},
                                                      {dir.filePath(QStringLiteral("missing.bin")),
                                                       QStringLiteral(" Failed to open file")},
-                                                     {empty.fileName(), QStringLiteral(" File is empty")}};
+                                                     {empty.fileName(), QStringLiteral(" File is empty")},
+                                                     {huge.fileName(),
+                                                      QStringLiteral(" Firmware file too large (134215681 bytes): at "
+                                                                     "most 65535 packets (134215680 bytes)")}};
     for (const auto& refusal : refusals) {
         page.firmware = refusal.first;
         (page.*start)();
         QVERIFY2(log->toPlainText().endsWith(refusal.second), qPrintable(log->toPlainText()));
     }
     QVERIFY(startButton->isEnabled());
-    QCOMPARE(log->toPlainText().count(QLatin1Char('\n')), 3);
+    QCOMPARE(log->toPlainText().count(QLatin1Char('\n')), 4);
     QVERIFY(!page.transfer().isRunning());
     QCOMPARE(sent.count(), 0);
 
