@@ -137,8 +137,10 @@ void SerialWorker::decodeFrame(const FrameData& frame)
             (frame.cmd == FdCmdCurrentThreshold ? currentThresholds : temperatureThresholds) = twentyValues(data);
         break;
     case FdCmdPositionControl:
-        if (applyJointValues(positions, frame))
-            emit positionControlAll(positions);
+        // Every reply 19 is reported, one too short to use included: the
+        // window then shows the positions it had, and still hears the hand.
+        applyJointValues(positions, frame);
+        emit positionControlAll(positions);
         break;
     case FdCmdErrorReport:
         applyJointValues(errorReports, frame);

@@ -164,12 +164,14 @@ private slots:
 
         worker.processBytes(frame(19, 0, 0, u16s(ramp(20, 1000))));
         QCOMPARE(positions.last().first().value<QList<int>>(), ramp(20, 1000));
-        worker.processBytes(frame(19, 0, 0, u16s(ramp(19, 1))));  // short: dropped
-        worker.processBytes(frame(19, 3, 0, QByteArray(1, '\x01'))); // short: dropped
-        QCOMPARE(positions.count(), 1);
-        worker.processBytes(frame(19, 21, 0, hex("05 00"))); // beyond the list: unchanged, still emitted
-        QCOMPARE(positions.count(), 2);
-        QCOMPARE(positions.last().first().value<QList<int>>(), ramp(20, 1000));
+        // Too short to use, or for a joint beyond the list: the positions stay
+        // as they were, and each reply is still reported with them.
+        worker.processBytes(frame(19, 0, 0, u16s(ramp(19, 1))));
+        worker.processBytes(frame(19, 3, 0, QByteArray(1, '\x01')));
+        worker.processBytes(frame(19, 21, 0, hex("05 00")));
+        QCOMPARE(positions.count(), 4);
+        for (int i = 1; i < 4; ++i)
+            QCOMPARE(positions[i].first().value<QList<int>>(), ramp(20, 1000));
 
         worker.processBytes(frame(3, 0, 0, u16s(ramp(20, 500))));
         worker.processBytes(frame(4, 0, 0, u16s(ramp(20, 60))));
