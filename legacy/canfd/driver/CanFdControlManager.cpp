@@ -521,10 +521,13 @@ void CanFdControlManager::decodeStandard(uint32_t id, uint8_t cmd, const QByteAr
     case 0xC2: {
         if (p.size() < 19)
             return;
-        QString serial = QString::fromLatin1(p.constData(), 19).trimmed();
-        const int nul = serial.indexOf(QChar(0));
+        // Cut at the first NUL before trimming: trimming first would keep
+        // the white space in front of the padding.
+        QString serial = QString::fromLatin1(p.constData(), 19);
+        const qsizetype nul = serial.indexOf(QChar(0));
         if (nul >= 0)
             serial.truncate(nul);
+        serial = serial.trimmed();
         emit manufacturerInformation({ na, serial, na, na, na, na });
         return;
     }

@@ -572,7 +572,9 @@ void VarkoHandController::handleFrame(const uint8_t* frame, size_t size)
         break;
     case CmdReadSerialNumber:
         if (length == 20) {
+            // The hand pads a shorter serial number with NULs; they are not part of it.
             serialNumber.assign(reinterpret_cast<const char*>(p), 19);
+            serialNumber.erase(serialNumber.find_last_not_of('\0') + 1);
             setStatus(cmd, 1);
         }
         break;

@@ -467,7 +467,8 @@ private slots:
                         { ext(1, 0), QByteArray("AB", 2) } });
         QTRY_COMPARE(r.info.size(), 2);
         QCOMPARE(r.info[0], (QStringList { "MODEL-XYZ       ", "SN0123456789AB", "1.2.3", "4.5.6", "12.6", "12" }));
-        QCOMPARE(r.info[1][0], QStringLiteral("AB").leftJustified(16, QChar(0)));
+        QCOMPARE(r.info[1][0], QStringLiteral("AB")); // missing bytes read as 0: padding, not text
+        QCOMPARE(r.info[1][1], QString());
         QCOMPARE(r.info[1][4], QStringLiteral("0"));
         QTRY_COMPARE(r.lists.value("device").size(), 1);
         QCOMPARE(r.lists["device"][0], (QList<int> { 9, 8, 7, 6, 5 }));
@@ -551,6 +552,43 @@ private slots:
         QCOMPARE(m->replyState[13].load(), 0);
     }
 
+    // Texts padded with NULs to their field width read without the padding;
+    // white space inside the field is the hand's and stays (the 0xC2 serial
+    // number is trimmed, after cutting at its first NUL).
+    void paddedTexts_data()
+    {
+        QTest::addColumn<uint32_t>("id");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("text");
+        const QByteArray rest = QByteArray("\x01\x02\x03\x00\x04\x05\x06\x00\x38\x31\x14", 11);
+        QTest::addRow("model") << ext(1, 0)
+                               << QByteArray("KALDOR-M4").leftJustified(16, '\0') + QByteArray("SN1").leftJustified(14, '\0') + rest
+                               << 0 << "KALDOR-M4";
+        QTest::addRow("serial") << ext(1, 0)
+                                << QByteArray("KALDOR-M4").leftJustified(16, '\0') + QByteArray("SN1").leftJustified(14, '\0') + rest
+                                << 1 << "SN1";
+        QTest::addRow("model with its own spaces") << ext(1, 0)
+                                                   << QByteArray("M4 ").leftJustified(16, '\0') + QByteArray(14, 'S') + rest
+                                                   << 0 << "M4 ";
+        QTest::addRow("0xC2 spaces before the padding") << 0x321u << QByteArray("\xC2 SN-7  ").leftJustified(20, '\0') << 1
+                                                        << "SN-7";
+        QTest::addRow("0xC2 full width") << 0x321u << QByteArray("\xC2") + QByteArray("ABCDEFGHIJKLMNOPQRS") << 1
+                                         << "ABCDEFGHIJKLMNOPQRS";
+    }
+    void paddedTexts()
+    {
+        QFETCH(uint32_t, id);
+        QFETCH(QByteArray, payload);
+        QFETCH(int, entry);
+        QFETCH(QString, text);
+        auto m = started(2, 12);
+        Recorder r(m.get());
+        deliver(*m, { { id, payload } });
+        QTRY_COMPARE(r.info.size(), 1);
+        QCOMPARE(r.info[0][entry], text);
+    }
+
     void receiveBatchOfFifty()
     {
         auto m = started(2, 12);
@@ -596,7 +634,7 @@ private slots:
         zlgsim::badLength(1, 3);
         m->send_canfd_data_clicket(CanFdFrame { FdCmdManufacturerInfo, 0, 0 });
         QTRY_COMPARE(r.info.size(), 1);
-        QCOMPARE(r.info[0][0], QStringLiteral("KB-").leftJustified(16, QChar(0)));
+        QCOMPARE(r.info[0][0], QStringLiteral("KB-"));
     }
 
     void jointValuesOfOneJoint()

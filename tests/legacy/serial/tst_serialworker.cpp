@@ -40,7 +40,7 @@ QList<int> ramp(int count, int base)
 
 QByteArray manufacturerRecord()
 {
-    QByteArray r = QByteArray("KALDOR-M4-HAND\0\0", 16) + QByteArray("SN000000000042", 14);
+    QByteArray r = QByteArray("KALDOR-M4-HAND\0\0", 16) + QByteArray("SN 42\0\0\0\0\0\0\0\0\0", 14);
     r += hex("01 02 03 00 04 05 06 00 38 31 14");
     return r;
 }
@@ -147,8 +147,9 @@ private slots:
         QCOMPARE(maker.count(), 1);
         const QStringList info = maker.first().first().toStringList();
         QCOMPARE(info.size(), 6);
-        QCOMPARE(info[0], QString::fromLatin1("KALDOR-M4-HAND\0\0", 16));
-        QCOMPARE(info[1], QStringLiteral("SN000000000042"));
+        // The NULs that pad the fixed-width texts are not part of them.
+        QCOMPARE(info[0], QStringLiteral("KALDOR-M4-HAND"));
+        QCOMPARE(info[1], QStringLiteral("SN 42"));
         QCOMPARE(info[2], QStringLiteral("1.2.3"));
         QCOMPARE(info[3], QStringLiteral("4.5.6"));
         QCOMPARE(info[4], QStringLiteral("12.6"));

@@ -245,6 +245,11 @@ private slots:
         QCOMPARE(h.extraValuesB[0], uint16_t(3));
         f.feed(reply(7, varko::CmdReadSerialNumber, QByteArray("KB-SN-0000000000042")));
         QCOMPARE(QString::fromStdString(h.serialNumber), QStringLiteral("KB-SN-0000000000042"));
+        // A shorter serial number comes padded with NULs: they are not part of it.
+        f.feed(reply(7, varko::CmdReadSerialNumber, QByteArray("KB 42 ").leftJustified(19, '\0')));
+        QCOMPARE(h.serialNumber, std::string("KB 42 "));
+        f.feed(reply(7, varko::CmdReadSerialNumber, QByteArray(19, '\0')));
+        QCOMPARE(h.serialNumber, std::string());
         f.feed(reply(7, varko::CmdReadVersion, hex("03 01 02 01 00 05 02 00 00 07")));
         QCOMPARE(h.deviceType, uint8_t(3));
         QCOMPARE(h.shortVersion, std::string("1.2"));
