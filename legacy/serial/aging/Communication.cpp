@@ -285,7 +285,7 @@ void Communication::test_fun()
             coolingDown = true;
             watcherStop = false;
             watcher = std::thread([this] { waitForCoolDown(kCoolDownThreshold); });
-            emit send_test_log(now + QStringLiteral(" 温度超过了55摄氏度："));
+            emit send_test_log(now + QStringLiteral(" 温度超过了%1摄氏度：").arg(kCoolDownThreshold));
         }
     }
     currentAction = parameters.actions.value(actionIndex);

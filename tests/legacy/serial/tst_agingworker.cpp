@@ -266,8 +266,9 @@ private slots:
         QVERIFY(rig.lines().last().contains(QStringLiteral("设备断开或出错, 测试停止。测试次数：0")));
     }
 
-    // One threshold for trigger and watcher: 60 starts nothing, 61 starts
-    // one watcher that ends once no motor is above 60.
+    // One threshold for trigger, watcher and log line: 60 starts nothing, 61
+    // starts one watcher, logged as above 60, that ends once no motor is
+    // above 60.
     void coolDownWatcher()
     {
         Rig rig;
@@ -281,11 +282,11 @@ private slots:
         sampleTemperature(60);
         rig.worker.start_test(parameters(1000, 20, {action(500), action(600)}));
         QTest::qWait(100);
-        QCOMPARE(rig.lines().filter(QStringLiteral("温度超过了55摄氏度：")).size(), 0);
+        QCOMPARE(rig.lines().filter(QStringLiteral("温度超过了60摄氏度：")).size(), 0);
         sampleTemperature(61);
         QVERIFY(QTest::qWaitFor([&] { return rig.worker.isCoolingDown(); }, 3000));
         QTest::qWait(100);
-        QCOMPARE(rig.lines().filter(QStringLiteral("温度超过了55摄氏度：")).size(), 1);
+        QCOMPARE(rig.lines().filter(QStringLiteral("温度超过了60摄氏度：")).size(), 1);
         sampleTemperature(59);
         QVERIFY(QTest::qWaitFor([&] { return !rig.worker.isCoolingDown(); }, 3000));
         rig.worker.stop_test(0);
