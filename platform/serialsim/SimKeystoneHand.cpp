@@ -148,4 +148,12 @@ QList<SimSerialDevice::Reply> SimKeystoneHand::answer(const QByteArray& request)
     }
 }
 
+// A whole header of the worker's framing (address 01 01, a position reply
+// of 40 bytes) whose frame never comes: its length reaches past short
+// answers, and its check fails over long ones.
+QByteArray SimKeystoneHand::falseFrameStart() const
+{
+    return QByteArray::fromHex("EEAA010113000028");
+}
+
 } // namespace serialsim

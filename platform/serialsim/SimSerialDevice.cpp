@@ -137,7 +137,7 @@ void SimSerialDevice::send(const Reply& original, Fault fault)
         reply.payload.chop(1);
     QByteArray bytes = encodeReply(reply, fault == Fault::OtherDeviceId, fault == Fault::BadCrc);
     if (fault == Fault::LeadingGarbage)
-        bytes.prepend(QByteArray::fromHex("00EE13AAEE"));
+        bytes.prepend(QByteArray::fromHex("00EE13") + falseFrameStart());
     QPointer<PtyPair> pty(pty_);
     switch (fault) {
     case Fault::LateReply:

@@ -20,7 +20,7 @@ enum class Fault {
     OtherDeviceId, // the answer carries another device id (another address)
     WrongLength,   // the answer is one payload byte short, framed consistently
     BadCrc,        // the answer's check is wrong
-    LeadingGarbage,// a few bytes, one of them a false magic, precede the answer
+    LeadingGarbage,// a few bytes holding a false frame start (magic and header) precede the answer
     SplitReply,    // the answer leaves in two writes, split after its first byte
     Refused,       // the device refuses: status byte 0, or firmware status 1
 };
@@ -93,6 +93,10 @@ protected:
     virtual QByteArray encodeReply(const Reply& reply, bool otherId, bool badCheck) const = 0;
     // Rewrites a reply for a refusal.
     virtual void refuse(Reply& reply) const = 0;
+    // A frame header in the device's framing that no whole frame follows:
+    // the host has to take it for a frame start, find it false and
+    // resynchronise onto the answer behind it.
+    virtual QByteArray falseFrameStart() const = 0;
 
     // The next scripted firmware status, or `natural`.
     quint32 firmwareStatus(quint32 natural);

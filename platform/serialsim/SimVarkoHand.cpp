@@ -261,4 +261,15 @@ QList<SimSerialDevice::Reply> SimVarkoHand::answer(const QByteArray& request)
     }
 }
 
+// Magic, this hand's own id and a length of 1: a header the host's decoder
+// reads on, whose frame would end inside the answer behind it.
+QByteArray SimVarkoHand::falseFrameStart() const
+{
+    QByteArray f;
+    f.append(char(0xEE)).append(char(0xAA));
+    appendU16(f, id_);
+    f.append(char(1));
+    return f;
+}
+
 } // namespace serialsim

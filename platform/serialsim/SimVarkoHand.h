@@ -44,6 +44,7 @@ protected:
     QList<Reply> answer(const QByteArray& request) override;
     QByteArray encodeReply(const Reply& reply, bool otherId, bool badCheck) const override;
     void refuse(Reply& reply) const override;
+    QByteArray falseFrameStart() const override;
 
 private:
     void advance();

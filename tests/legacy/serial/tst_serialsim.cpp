@@ -2,6 +2,7 @@
 // hand, and the multi-joint worker against the simulated 20-joint hand, with
 // the simulator's faults per command.
 #include "legacy/serial/protocol/ComPortSerial.h"
+#include "legacy/serial/protocol/KeystoneFrame.h"
 #include "legacy/serial/protocol/SerialWorker.h"
 #include "legacy/serial/protocol/VarkoHandController.h"
 #include "serialsim/SimAnnouncement.h"
@@ -11,6 +12,7 @@
 
 #include "legacy/serial/protocol/LegacyPortList.h"
 
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -106,6 +108,76 @@ private slots:
             QVERIFY(!link.hand.online);
         // The next request is answered normally.
         QVERIFY(link.hand.readSerialNumber());
+    }
+
+    // The garbage fault puts a false frame start in front of the answer: a
+    // magic with a header the decoder reads on. The controller, fed from the
+    // pty, has to find it false and resynchronise onto the answer, without
+    // taking it for a frame of another device.
+    void garbageHoldsAFalseFrameStartVarko()
+    {
+        VarkoLink link;
+        QVERIFY(link.open());
+        QByteArray raw;
+        link.port.setReadCallback([&](uint8_t* data, size_t count) {
+            raw.append(reinterpret_cast<const char*>(data), qsizetype(count));
+            link.hand.onBytesReceived(data, count);
+        });
+        QVERIFY(link.hand.requestPositions(true)); // adopt the id first
+        link.sim.run([](SimVarkoHand& d) {
+            d.setFault(varko::CmdReadSerialNumber, Fault::LeadingGarbage, 1);
+            d.setSerialNumber("ABCDEFGHIJKLMNOPQRS");
+        });
+        raw.clear();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QVERIFY(link.hand.readSerialNumber());
+        QCOMPARE(link.hand.serialNumber, std::string("ABCDEFGHIJKLMNOPQRS"));
+        const qsizetype answer = raw.size() - (19 + 1 + 7);
+        const qsizetype falseStart = raw.indexOf("\xEE\xAA");
+        QVERIFY2(falseStart >= 0 && falseStart < answer, raw.toHex(' ').constData());
+        QCOMPARE(raw.mid(answer, 2), QByteArray("\xEE\xAA"));
+        // The false header carries this hand's id and a length the decoder accepts.
+        QCOMPARE(raw.mid(falseStart + 2, 3), QByteArray("\x01\x00\x01", 3));
+    }
+
+    void garbageHoldsAFalseFrameStartKeystone_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("long answer: the false frame's check fails") << 19 << QByteArray();
+        QTest::newRow("short answer: the false length reaches past it") << 2 << QByteArray();
+    }
+    void garbageHoldsAFalseFrameStartKeystone()
+    {
+        QFETCH(int, cmd);
+        QFETCH(QByteArray, payload);
+        kbtest::SimDeviceThread<SimKeystoneHand> sim;
+        QVERIFY(sim.isOpen());
+        sim.run([cmd](SimKeystoneHand& d) { d.setFault(uint8_t(cmd), Fault::LeadingGarbage, 1); });
+        QSerialPort port;
+        port.setPortName(sim.portPath());
+        QVERIFY(port.open(QIODevice::ReadWrite));
+        port.write(keystone::encodeFrame(FrameData {uint8_t(cmd), 0, 0, payload}));
+        // Bytes from the pty go to the worker's decoder as the port delivers them.
+        SerialWorker worker;
+        QSignalSpy positions(&worker, &SerialWorker::positionControlAll);
+        QSignalSpy device(&worker, &SerialWorker::deviceInformationAll);
+        QByteArray raw;
+        QDeadlineTimer deadline(3000);
+        while (positions.isEmpty() && device.isEmpty() && !deadline.hasExpired()) {
+            if (port.waitForReadyRead(30)) {
+                const QByteArray bytes = port.readAll();
+                raw.append(bytes);
+                worker.processBytes(bytes);
+            }
+        }
+        QCOMPARE(positions.size() + device.size(), 1);
+        if (cmd == 19)
+            QCOMPARE(positions.first().first().value<QList<int>>(),
+                     sim.get<QList<int>>([](SimKeystoneHand& d) { return d.positions(); }));
+        const qsizetype falseStart = raw.indexOf("\xEE\xAA\x01\x01");
+        const qsizetype answer = raw.indexOf("\xEE\xAA\x01\x01", falseStart + 1);
+        QVERIFY2(falseStart >= 0 && answer > falseStart, raw.toHex(' ').constData());
     }
 
     void refusedStatusAndSilence()
