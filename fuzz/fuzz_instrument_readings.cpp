@@ -1,10 +1,11 @@
-// The external instrument reader's parsers in all three modes, fed without
-// a port; the first byte picks the mode and the chunk size.
+// The external instrument reader's parsers, driven directly (no port, no
+// reader object): the reading tokens, their values and the batch value of
+// modes 1 and 3 over the whole input, and the laser frames of mode 2 fed in
+// chunks whose size the first byte picks.
 #include "FuzzQuiet.h"
 #include "legacy/serial/tools/ExternalSerialPort.h"
 
-#include <QLocale>
-
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,22 +16,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+
     const QStringList tokens = ExternalSerialPort::findReadingTokens(QString::fromUtf8(bytes));
     for (const QString& t : tokens) {
         if (t.size() != 7 || t[3] != QLatin1Char('.'))
             __builtin_trap();
     }
-    const QList<double> values = ExternalSerialPort::parseReadingValues(tokens, QLocale::c());
-    const double mean = ExternalSerialPort::batchValue(values);
-    if (!std::isfinite(mean) || mean < 0 || mean > 999.999)
+
+    // Modes 1 and 3 parse everything read since the last setFlag: one parse
+    // of the whole input is what the last read of a measurement does. Every
+    // token converts, so the batch comes exactly past 200 tokens.
+    double batch = -1;
+    const bool emitted = ExternalSerialPort::batchOf(bytes, batch);
+    if (emitted != (tokens.size() > ExternalSerialPort::kBatchThreshold))
+        __builtin_trap();
+    if (emitted && (!std::isfinite(batch) || batch < 0 || batch > 999.999))
         __builtin_trap();
 
-    ExternalSerialPort reader(data[0] % 3 + 1);
-    reader.setFlag(1, data[0]);
-    // Modes 1 and 3 parse the whole measurement on every read: chunks of a
-    // realistic size keep the run fast enough to explore.
-    const int chunk = 32 + data[0] / 3 % 64;
-    for (qsizetype pos = 0; pos < bytes.size(); pos += chunk)
-        reader.processBytes(bytes.mid(pos, chunk));
+    // Mode 2 as the port delivers bytes.
+    const qsizetype chunk = 1 + data[0] % 16;
+    QByteArray buffer;
+    QList<int> laser;
+    QList<int> complete;
+    int frames = 0;
+    for (qsizetype pos = 0; pos < bytes.size(); pos += chunk) {
+        buffer.append(bytes.constData() + pos, std::min(chunk, bytes.size() - pos));
+        if (buffer.size() > 9) {
+            // Two frames in one read: the reader takes nothing more until
+            // the next setFlag, so the rest of the input cannot matter.
+            complete.clear();
+            if (ExternalSerialPort::takeLaserFrame(buffer, laser, complete) || buffer.size() <= 9)
+                __builtin_trap();
+            break;
+        }
+        complete.clear();
+        if (ExternalSerialPort::takeLaserFrame(buffer, laser, complete)) {
+            ++frames;
+            if (!buffer.isEmpty() || (frames % 3 == 0) != (complete.size() == 3))
+                __builtin_trap();
+        }
+        if (laser.size() > 2 || (!complete.isEmpty() && complete.size() != 3))
+            __builtin_trap();
+        for (int v : complete) {
+            if (v < -32768 || v > 32767)
+                __builtin_trap();
+        }
+    }
     return 0;
 }

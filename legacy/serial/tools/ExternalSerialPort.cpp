@@ -121,15 +121,32 @@ void ExternalSerialPort::setFlag(int f, int i)
     buffer.clear();
 }
 
-bool ExternalSerialPort::batch(double& value)
+bool ExternalSerialPort::batchOf(const QByteArray& text, double& value)
 {
-    qDebug().noquote() << "[ExternalSerialPort] test:" << buffer;
-    const QList<double> readings
-        = parseReadingValues(findReadingTokens(QString::fromUtf8(buffer)), QLocale::c());
+    const QList<double> readings = parseReadingValues(findReadingTokens(QString::fromUtf8(text)), QLocale::c());
     if (readings.size() <= kBatchThreshold)
         return false;
     value = batchValue(readings);
     return true;
+}
+
+bool ExternalSerialPort::takeLaserFrame(QByteArray& buffer, QList<int>& values, QList<int>& complete)
+{
+    if (buffer.size() != 9)
+        return false;
+    values.append(laserValue(buffer));
+    if (values.size() == 3) {
+        complete = values;
+        values.clear();
+    }
+    buffer.clear();
+    return true;
+}
+
+bool ExternalSerialPort::batch(double& value)
+{
+    qDebug().noquote() << "[ExternalSerialPort] test:" << buffer;
+    return batchOf(buffer, value);
 }
 
 void ExternalSerialPort::handleMode1()
@@ -148,16 +165,14 @@ void ExternalSerialPort::handleMode3()
 
 void ExternalSerialPort::handleMode2()
 {
-    if (buffer.size() != 9)
+    const QByteArray frame = buffer;
+    QList<int> complete;
+    if (!takeLaserFrame(buffer, laserValues, complete))
         return;
-    laserValues.append(laserValue(buffer));
     QStringList shown;
-    for (int v : laserValues)
+    for (int v : complete.isEmpty() ? laserValues : complete)
         shown << QString::number(v);
-    qDebug().noquote() << "[ExternalSerialPort] 激光：" + QString::fromLatin1(buffer.toHex()) + ", vec: " + shown.join(QLatin1Char(','));
-    if (laserValues.size() == 3) {
-        emit dataReceived_2(laserValues, index.load());
-        laserValues.clear();
-    }
-    buffer.clear();
+    qDebug().noquote() << "[ExternalSerialPort] 激光：" + QString::fromLatin1(frame.toHex()) + ", vec: " + shown.join(QLatin1Char(','));
+    if (!complete.isEmpty())
+        emit dataReceived_2(complete, index.load());
 }

@@ -40,6 +40,14 @@ public:
     // Bytes 5 and 6 of a laser frame as a big-endian signed 16-bit value.
     static int laserValue(const QByteArray& frame);
 
+    // The parsers of the modes, without a port. Modes 1 and 3: the batch
+    // value of every reading in `text` (UTF-8), false while there are 200 or
+    // fewer. Mode 2: when `buffer` holds exactly one nine-byte frame, takes
+    // it, appends its value to `values` and returns true; once three values
+    // are in they move to `complete`. Any other buffer is left as it is.
+    static bool batchOf(const QByteArray& text, double& value);
+    static bool takeLaserFrame(QByteArray& buffer, QList<int>& values, QList<int>& complete);
+
     // Handles bytes as the port would deliver them (mode parsers).
     void processBytes(const QByteArray& bytes);
 
