@@ -461,22 +461,37 @@ void tst_ControlPanelWidget::restartRightAfterStopNeverOverlaps()
 {
     ControlPanelWidget panel(1);
     loadActions(panel, R"([{"name":"old","pos_axis_1":100},{"name":"new","pos_axis_1":200}])");
-    panel.stepLists.at(0)->setCurrentText("old");
-    panel.pauseFields.at(0)->setText("200");
-    panel.endlessBox->setChecked(true);
     panel.deviceConnected = true;
     QSignalSpy all(&panel, &ControlPanelWidget::sendAllPositionSignal);
-    panel.onStartTester();
-    QTRY_VERIFY(all.size() >= 1);
-    panel.onStartTester(); // stop, the old thread still in its pause
-    panel.stepLists.at(0)->setCurrentText("new");
-    panel.onStartTester(); // and start again at once
-    const int before = int(all.size());
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        panel.stepLists.at(0)->setCurrentText("old");
+        panel.pauseFields.at(0)->setText("300");
+        panel.endlessBox->setChecked(true);
+        panel.onStartTester();
+        panel.onStartTester(); // stop, the old run in its first pause
+        panel.stepLists.at(0)->setCurrentText("new");
+        panel.endlessBox->setChecked(false);
+        panel.repeatField->setText("1");
+        panel.onStartTester(); // and start again at once
+        QTRY_COMPARE(logCount(panel, "执行次数已完成"), round + 1);
+        QTRY_COMPARE(panel.startButton->text(), QStringLiteral("开始"));
+    }
+    // A stopped endless run never plays on beside the next one: it sends its
+    // first step at most, each following run sends "new" once, and only the
+    // runs that were started complete.
     QTest::qWait(700);
-    QVERIFY(all.size() > before);
-    for (int i = before; i < all.size(); ++i)
-        QCOMPARE(sent(all, i), Positions{200});
-    panel.onStartTester();
+    int olds = 0;
+    int news = 0;
+    for (int i = 0; i < all.size(); ++i) {
+        olds += sent(all, i) == Positions{100} ? 1 : 0;
+        news += sent(all, i) == Positions{200} ? 1 : 0;
+    }
+    QCOMPARE(news, rounds);
+    QVERIFY2(olds <= rounds, qPrintable(QString::number(olds)));
+    QCOMPARE(olds + news, int(all.size()));
+    QCOMPARE(logCount(panel, "执行次数已完成"), rounds);
+    QCOMPARE(logCount(panel, "测试停止"), 2 * rounds);
 }
 
 void tst_ControlPanelWidget::destroyedDuringRun()
