@@ -25,6 +25,15 @@ QString dotted(const QByteArray& b, int at)
     return QStringLiteral("%1.%2.%3").arg(uint8_t(b.at(at))).arg(uint8_t(b.at(at + 1))).arg(uint8_t(b.at(at + 2)));
 }
 
+// A copy that shares no data with the driver's own list. The receive thread
+// writes a list in place once it holds the only reference to it, and Qt tells
+// that from a relaxed load of the count: a shared copy that another thread
+// had read and dropped just before would not be ordered before those writes.
+QList<int> unshared(const QList<int>& list)
+{
+    return QList<int>(list.cbegin(), list.cend());
+}
+
 // Element i of the list becomes pair i, for i below both counts.
 void fillPairs(QList<int>& list, const QByteArray& payload)
 {
@@ -192,7 +201,7 @@ const QList<int>* CanFdControlManager::listFor(int cmd) const
 QList<int> CanFdControlManager::positions() const
 {
     std::lock_guard lock(m_listsMutex);
-    return m_positions;
+    return unshared(m_positions);
 }
 
 QList<int> CanFdControlManager::jointValues(int joint) const
@@ -208,13 +217,16 @@ QList<int> CanFdControlManager::commandValues(int cmd) const
 {
     std::lock_guard lock(m_listsMutex);
     const QList<int>* l = listFor(cmd);
-    return l ? *l : QList<int>();
+    return l ? unshared(*l) : QList<int>();
 }
 
 QMap<int, QList<int>> CanFdControlManager::tactileRecordsCopy() const
 {
     std::lock_guard lock(tactileMutex);
-    return tactileRecords;
+    QMap<int, QList<int>> copy;
+    for (auto it = tactileRecords.cbegin(); it != tactileRecords.cend(); ++it)
+        copy.insert(it.key(), unshared(it.value()));
+    return copy;
 }
 
 void CanFdControlManager::send_canfd_data_clicket(CanFdFrame cfd, uint8_t* data, int len)
@@ -432,7 +444,7 @@ void CanFdControlManager::decodeExtended(uint8_t cmd, uint8_t childId, const QBy
             else if (payload.size() >= 2)
                 (*list)[childId - 1] = u16At(payload, 0);
         }
-        copy = *list;
+        copy = unshared(*list);
     }
     replyState[cmd].store(1);
     switch (cmd) {
@@ -468,7 +480,7 @@ void CanFdControlManager::decodeStandard(uint32_t id, uint8_t cmd, const QByteAr
             if (j < 1 || j > m_positions.size())
                 return;
             m_positions[j - 1] = u16At(p, 1);
-            copy = m_positions;
+            copy = unshared(m_positions);
         }
         emit positionControlAll(copy);
         return;
@@ -481,7 +493,7 @@ void CanFdControlManager::decodeStandard(uint32_t id, uint8_t cmd, const QByteAr
             std::lock_guard lock(m_listsMutex);
             QList<int>& l = cmd == 10 ? currents : cmd == 11 ? speeds : m_positions;
             fillPairs(l, p);
-            copy = l;
+            copy = unshared(l);
         }
         if (cmd == 10)
             emit currentReportingAll(copy);
@@ -505,8 +517,8 @@ void CanFdControlManager::decodeStandard(uint32_t id, uint8_t cmd, const QByteAr
                 for (int i = 0; i < pairs && i < temperatures.size() && i < temperatureThresholds.size(); ++i)
                     temperatureThresholds[i] = temperatures[i] = u16At(p, 2 * i);
             }
-            thresholds = temperatureThresholds;
-            temps = temperatures;
+            thresholds = unshared(temperatureThresholds);
+            temps = unshared(temperatures);
         }
         emit temperatureThresholdAll(thresholds);
         emit temperatureReportingAll(temps);

@@ -41,7 +41,8 @@ public:
     int model() const { return m_model; }
     int jointCount() const { return m_jointCount; }
 
-    // Copies of the per-joint lists, taken under the lock the receive thread writes them with.
+    // Copies of the per-joint lists and tactile records, taken under the lock
+    // the receive thread writes them with and sharing no data with them.
     QList<int> positions() const;
     // The list of a per-joint command (3, 4, 16, 17, 18, 19, 32, 33, 34); empty for any other code.
     QList<int> commandValues(int cmd) const;
