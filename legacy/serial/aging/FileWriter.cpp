@@ -1,6 +1,7 @@
 #include "legacy/serial/aging/FileWriter.h"
 
 #include "app/AppPaths.h"
+#include "app/WriterQueue.h"
 #include "app/xlsx/XlsxDocument.h"
 
 #include <QDateTime>
@@ -84,7 +85,7 @@ void FileWriter::run()
     mutex.lock();
     for (;;) {
         while (queue.isEmpty() && running)
-            condition.wait(&mutex);
+            corvane::hmi::waitReleasing(condition, mutex);
         if (queue.isEmpty() && !running)
             break; // leaves with the mutex held: the save below runs under it
         const LogRow row = queue.takeFirst();
