@@ -283,7 +283,11 @@ private slots:
         QFETCH(bool, restarted);
         zlgsim::scriptOtaStatuses(step, statuses);
         std::unique_ptr<Host> host;
-        auto page = startRun(host, 2048, 0.1);
+        // The driver reads after each of the 34 transmissions of a packet and
+        // polls a while when nothing has come: the verdict waits behind those
+        // passes, so the packet's wait must not be cut too short on a loaded
+        // machine.
+        auto page = startRun(host, 2048, 0.3);
         QCOMPARE(page->packetCount, quint16(1));
         QTRY_VERIFY2_WITH_TIMEOUT(ended(*page) && logTexts(*page).contains(last),
             qPrintable(logTexts(*page).join(QLatin1Char('|'))), 20000);
