@@ -106,6 +106,7 @@ void SerialHandWindow::startSession()
     connect(otaPage, &UsbOtaUpdate::obtain_upgrade_return_value, this,
             &SerialHandWindow::obtain_upgrade_return_value_clicked);
     connect(otaPage, &UsbOtaUpdate::sendOtaNoCheckRequet, this, &SerialHandWindow::sendOtaNoCheckClicked);
+    connect(otaPage, &UsbOtaUpdate::selete_pb_status, this, &SerialHandWindow::onUpdateButtonStatus);
     connect(connection.connectSwitch, &SliderConnectWidget::connectionStateChanged, this,
             &SerialHandWindow::onSliderConnectionChanged);
     connect(navBar.group, &QButtonGroup::idToggled, this, &SerialHandWindow::onNavButtonToggled);
@@ -128,6 +129,9 @@ void SerialHandWindow::turnSwitchOff()
 
 void SerialHandWindow::onSliderConnectionChanged(bool on)
 {
+    // Whatever a transfer left behind, the operator's switch brings the tick
+    // back: it watches a live link, or the port list without one.
+    resumeRefresh();
     if (on) {
         const int baud = baudSelector->currentText().toInt();
         const QString port = portSelector_->currentText();
@@ -171,6 +175,21 @@ void SerialHandWindow::onSliderConnectionChanged(bool on)
     connectTicks = 0;
     setTesterConnected(false);
     otaPage->connected = false;
+}
+
+void SerialHandWindow::resumeRefresh()
+{
+    if (updateTimer && !updateTimer->isActive())
+        updateTimer->start();
+}
+
+void SerialHandWindow::onUpdateButtonStatus(int id)
+{
+    // A transfer stops the tick with its first request; only a completed one
+    // cycles the link back to (0, 2), so every other end (the request
+    // unanswered or refused, a packet, the finish) restarts it here.
+    if (id == 0)
+        resumeRefresh();
 }
 
 void SerialHandWindow::markConnected()
@@ -338,6 +357,10 @@ void SerialHandWindow::resert_clicked(int a, int b)
         turnSwitchOff();
         connected = false;
         serialPort->close();
+        // The transfer brings the link back within seconds; until then the
+        // port list stays as it is, so the reconnection opens the port in use.
+        if (updateTimer->isActive())
+            updateTimer->stop();
         return;
     }
     if (b == 2) {
@@ -353,9 +376,13 @@ void SerialHandWindow::resert_clicked(int a, int b)
         connection.connectSwitch->switchOn(true);
     if (updateTimer->isActive())
         updateTimer->stop();
-    const uint8_t probe[7] = {0xCD, 0, 0, 0, 0, 0, 0};
-    handController->sendNoCheckRequest(1, probe);
-    connected = true;
+    // The port may be gone (the switch then slid back): the window is
+    // connected only with it open, or its tick would warn forever.
+    connected = serialPort->isOpen();
+    if (connected) {
+        const uint8_t probe[7] = {0xCD, 0, 0, 0, 0, 0, 0};
+        handController->sendNoCheckRequest(1, probe);
+    }
     const int mode = checkSWVersion(QString::fromStdString(handController->softwareVersion));
     otaPage->crcMode.store(mode);
     checksumMode.store(mode);

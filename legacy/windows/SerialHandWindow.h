@@ -107,9 +107,15 @@ protected slots:
     void obtain_upgrade_return_value_clicked(bool ret);
     void resert_clicked(int a, int b);
     void sendOtaNoCheckClicked(QByteArray data, int len);
+    // The update page's start button: 0 once a transfer has ended, however
+    // it ended.
+    void onUpdateButtonStatus(int id);
 
 protected:
     void markConnected();
+    // Runs the refresh tick again (at its current period) when a transfer
+    // had stopped it.
+    void resumeRefresh();
 
     std::shared_ptr<ComPortSerial> serialPort;
     std::shared_ptr<varko::VarkoHandController> handController;

@@ -5,6 +5,8 @@
 
 #include "legacy/pressure/PressureNewWidget.h"
 #include "legacy/pressure/PressureVessel.h"
+#include "legacy/serial/ota/UsbOtaUpdate.h"
+#include "legacy/serial/protocol/Crc16.h"
 #include "legacy/serial/protocol/LegacyPortList.h"
 #include "legacy/serial/protocol/VarkoHandController.h"
 #include "legacy/serial/protocol/VarkoProtocol.h"
@@ -27,8 +29,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
+using serialsim::Fault;
 using serialsim::JournalEntry;
 using serialsim::SimVarkoHand;
 
@@ -47,7 +51,21 @@ struct Rig : kbtest::SerialHandRig {
     }
 
     bool connect() { return connectWindow(*w); }
+
+    UsbOtaUpdate* page() const { return w->updatePage(); }
+    QString updateLog() const { return page()->form()->textEdit->toPlainText(); }
 };
+
+// The check a frame carries in its last two bytes (low byte first), and
+// whether it is the given CRC of the bytes before it.
+bool carriesCheck(const QByteArray& frame, uint16_t (*crc)(const uint8_t*, size_t))
+{
+    if (frame.size() < 3)
+        return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(frame.constData());
+    const uint16_t carried = uint16_t(bytes[frame.size() - 2] | (bytes[frame.size() - 1] << 8));
+    return carried == crc(bytes, size_t(frame.size() - 2));
+}
 
 QTemporaryDir* portsDir = nullptr;
 QTemporaryDir* actionsDir = nullptr;
@@ -74,6 +92,12 @@ private slots:
     void informationOutsideTheJoints();
     void hangUpDisconnects();
     void openFailureWarns();
+    void updateRelaysFollowTheChecksumForm_data();
+    void updateRelaysFollowTheChecksumForm();
+    void everyEndOfAnUpdateRefreshesAgain_data();
+    void everyEndOfAnUpdateRefreshesAgain();
+    void theSwitchBringsTheRefreshBack();
+    void reconnectionToAGonePortStaysDisconnected();
 };
 
 void tst_SerialMainWindow::initTestCase()
@@ -289,6 +313,168 @@ void tst_SerialMainWindow::openFailureWarns()
     QCOMPARE(dialogs.messageLines().last(), QStringLiteral("警告|打开串口失败或串口已经被打开"));
     QVERIFY(!w.isConnected());
     QVERIFY(!w.connectSwitch()->isConnected()); // the switch slides back off
+}
+
+void tst_SerialMainWindow::updateRelaysFollowTheChecksumForm_data()
+{
+    QTest::addColumn<QList<int>>("version"); // the hand's software version
+    QTest::addColumn<int>("mode");
+    QTest::newRow("XMODEM above 15.0.0") << QList<int>{16, 0, 0} << 1;
+    QTest::newRow("MODBUS from 1.0.1 to 15.0.0") << QList<int>{1, 0, 5} << 2;
+}
+
+// The relays of the update page through the window to the hand: the link
+// cycle (1, 1), (0, 1), (0, 2), the version probe, and the check form of
+// requests and packets that the (0, 1) reconnection derives from the hand's
+// version.
+void tst_SerialMainWindow::updateRelaysFollowTheChecksumForm()
+{
+    QFETCH(QList<int>, version);
+    QFETCH(int, mode);
+    Rig rig;
+    rig.sim.run([version](SimVarkoHand& d) { d.setSoftwareVersion(uint8_t(version[0]), uint8_t(version[1]),
+                                                                  uint8_t(version[2])); });
+    QVERIFY(rig.connect());
+    QTimer* timer = rig.w->refreshTimer();
+
+    emit rig.page()->resert_signal(1, 1);
+    QVERIFY(!rig.w->isConnected());
+    QVERIFY(!rig.w->connectSwitch()->isConnected());
+    QCOMPARE(rig.w->statusText()->text(), QStringLiteral("未连接"));
+    QVERIFY(!timer->isActive()); // the link comes back before the next tick
+
+    rig.clearJournal();
+    emit rig.page()->resert_signal(0, 1);
+    QVERIFY(rig.w->isConnected());
+    QVERIFY(rig.w->connectSwitch()->isConnected());
+    QCOMPARE(rig.w->portSelector()->currentText(), rig.sim.portPath());
+    QVERIFY(!timer->isActive());
+    QCOMPARE(rig.page()->crcMode.load(), mode);
+    // The version probe goes out with the fixed trailer 55 55.
+    QVERIFY(QTest::qWaitFor([&] { return rig.framesOf(varko::CmdReadVersion).size() >= 2; }, kTimeout));
+    QCOMPARE(rig.framesOf(varko::CmdReadVersion).last().right(2), QByteArray("\x55\x55"));
+
+    auto crc = mode == 1 ? crc16Xmodem : crc16Modbus;
+    auto other = mode == 1 ? crc16Modbus : crc16Xmodem;
+    rig.clearJournal();
+    emit rig.page()->sendOtaRequet(QByteArray::fromHex("0300000000"), 5);
+    QByteArray chunk(65, char(0x5A));
+    chunk[0] = 0;
+    emit rig.page()->sendOtaPacket(chunk);
+    QVERIFY(QTest::qWaitFor([&] { return !rig.framesOf(varko::CmdOtaPacket).isEmpty(); }, kTimeout));
+    const QByteArray request = rig.framesOf(varko::CmdOtaRequest).value(0);
+    const QByteArray packet = rig.framesOf(varko::CmdOtaPacket).value(0);
+    QCOMPARE(request.mid(6, 5), QByteArray::fromHex("0300000000"));
+    QVERIFY(carriesCheck(request, crc));
+    QVERIFY(!carriesCheck(request, other));
+    QCOMPARE(packet.mid(6, 65), chunk);
+    QVERIFY(carriesCheck(packet, crc));
+    QVERIFY(!carriesCheck(packet, other));
+    // The status relay hands the controller's value to the page.
+    rig.w->controller()->otaStatus.store(7);
+    emit rig.page()->obtain_upgrade_return_value(false);
+    QCOMPARE(rig.page()->otaStatus.load(), 7);
+
+    emit rig.page()->resert_signal(1, 1);
+    emit rig.page()->resert_signal(0, 2);
+    QVERIFY(rig.w->isConnected());
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 150);
+    rig.clearJournal();
+    QVERIFY(rig.waitForTicks(2));
+}
+
+void tst_SerialMainWindow::everyEndOfAnUpdateRefreshesAgain_data()
+{
+    QTest::addColumn<int>("cmd");               // the request the hand mishandles, 0 for none
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QList<quint32>>("statuses"); // scripted answers, in order
+    QTest::addColumn<QString>("lastLine");
+    const int none = int(Fault::None);
+    QTest::newRow("request unanswered") << int(varko::CmdOtaRequest) << int(Fault::NoReply) << QList<quint32>{}
+                                        << QStringLiteral("开始升级 没有回应");
+    QTest::newRow("request refused") << int(varko::CmdOtaRequest) << int(Fault::Refused) << QList<quint32>{}
+                                     << QStringLiteral("Flash分区表获取失败");
+    QTest::newRow("packet refused") << int(varko::CmdOtaPacket) << int(Fault::Refused) << QList<quint32>{}
+                                    << QStringLiteral("校验失败，停止升级");
+    QTest::newRow("packet unanswered") << int(varko::CmdOtaPacket) << int(Fault::NoReply) << QList<quint32>{}
+                                       << QStringLiteral("第0包校验没有回应");
+    QTest::newRow("finish refused") << 0 << none << QList<quint32>{0, 0, 0, 2} << QStringLiteral("固件不完整");
+    QTest::newRow("completed") << 0 << none << QList<quint32>{} << QStringLiteral("重启正常");
+}
+
+// A transfer run by the update page against the hand, ended each way: the
+// window keeps its link and refreshes again, so the curve, the hang-up and
+// offline checks and the port list come back.
+void tst_SerialMainWindow::everyEndOfAnUpdateRefreshesAgain()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, fault);
+    QFETCH(QList<quint32>, statuses);
+    QFETCH(QString, lastLine);
+    Rig rig;
+    rig.sim.run([&](SimVarkoHand& d) {
+        if (cmd != 0)
+            d.setFault(uint8_t(cmd), Fault(fault));
+        d.scriptFirmwareStatuses(statuses);
+    });
+    QVERIFY(rig.connect());
+    QVERIFY(rig.waitForTicks(1));
+
+    rig.page()->transfer().variant().timeScale = 0.05;
+    QByteArray image(3000, char(0x11)); // two packets
+    rig.page()->transfer().start(image);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->refreshTimer()->isActive(), kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.page()->transfer().isRunning(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.updateLog().contains(lastLine), kTimeout);
+
+    QTRY_VERIFY_WITH_TIMEOUT(rig.w->refreshTimer()->isActive(), kTimeout);
+    QCOMPARE(rig.w->refreshTimer()->interval(), 150);
+    QVERIFY(rig.w->isConnected());
+    QCOMPARE(rig.w->statusText()->text(), QStringLiteral("已连接"));
+    rig.clearJournal();
+    QVERIFY(rig.waitForTicks(2));
+    // And the refresh watches the link again: a hang-up is seen.
+    rig.checkHangUpWarns(*rig.w);
+}
+
+// A relayed update frame stops the refresh; turning the switch off and on
+// again (a new connection) always restarts it.
+void tst_SerialMainWindow::theSwitchBringsTheRefreshBack()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    emit rig.page()->sendOtaNoCheckRequet(QByteArray::fromHex("01000800000100"), 7);
+    QVERIFY(!rig.w->refreshTimer()->isActive());
+    rig.w->connectSwitch()->switchOff(false);
+    QVERIFY(rig.w->refreshTimer()->isActive()); // the port list is watched again
+    rig.w->connectSwitch()->switchOn(false);
+    QVERIFY(rig.w->isConnected());
+    QVERIFY(rig.w->refreshTimer()->isActive());
+    rig.clearJournal();
+    QVERIFY(rig.waitForTicks(2));
+}
+
+// The (0, 1) reconnection of an unanswered update request finds the port
+// gone: the switch slides back, the window stays disconnected and, once the
+// transfer has ended, refreshes its port list without warning on every
+// tick of a link it does not have.
+void tst_SerialMainWindow::reconnectionToAGonePortStaysDisconnected()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    emit rig.page()->resert_signal(1, 1);
+    rig.sim.run([](SimVarkoHand& d) { d.hangUp(); });
+    emit rig.page()->resert_signal(0, 1);
+    QCOMPARE(rig.dialogs.messageLines(), QStringList{"警告|打开串口失败或串口已经被打开"});
+    QVERIFY(!rig.w->connectSwitch()->isConnected());
+    QVERIFY(!rig.w->isConnected());
+
+    emit rig.page()->selete_pb_status(0); // the transfer gives up
+    QVERIFY(rig.w->refreshTimer()->isActive());
+    serialsim::writeAnnouncement({});
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->portSelector()->items().contains(rig.sim.portPath()), kTimeout);
+    QCOMPARE(rig.dialogs.messages.size(), 1);
 }
 
 QTEST_MAIN(tst_SerialMainWindow)
