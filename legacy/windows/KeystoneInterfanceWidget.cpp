@@ -44,12 +44,13 @@ KeystoneInterfanceWidget::KeystoneInterfanceWidget(QString version, QWidget* par
     setupLayout();
     setStyleSheet(legacyframe::windowStyleSheet());
 
-    // Requests nothing: the 20-joint window has no periodic traffic. It runs
-    // only between a completed update's reconnection and the next relayed
-    // firmware frame.
+    // Requests nothing: the 20-joint window has no periodic traffic. While
+    // the switch is off it keeps the port list current; a firmware transfer
+    // stops it from its first frame to its end.
     updateTimer = new QTimer(this);
     updateTimer->setInterval(150);
     connect(updateTimer, &QTimer::timeout, this, &KeystoneInterfanceWidget::userMainUpdate);
+    updateTimer->start();
 
     connect(informationPage, &CanfdInformationWidget::sendCurrentJoint, this,
             &KeystoneInterfanceWidget::onCurrentJointClicked);
@@ -58,6 +59,11 @@ KeystoneInterfanceWidget::KeystoneInterfanceWidget(QString version, QWidget* par
             &KeystoneInterfanceWidget::onSendAllPosition);
     connect(firmwarePage, &KeyStoneOta::resertSignal, this, &KeystoneInterfanceWidget::onResertClicked);
     connect(firmwarePage, &KeyStoneOta::sendRequestData, this, &KeystoneInterfanceWidget::sendOtaUpdateRequetClicked);
+    // The page's start button comes back (0) at every end of a transfer.
+    connect(firmwarePage, &KeyStoneOta::seletePbStatus, this, [this](int status) {
+        if (status == 0)
+            resumeRefresh();
+    });
     connect(serialWorker, &SerialWorker::otaResponseStatus, this, &KeystoneInterfanceWidget::onOtaResponseStatus);
 }
 
@@ -83,7 +89,6 @@ void KeystoneInterfanceWidget::setupLayout()
 
     sidePanel = frame.sidePanel;
     portCombo = new ModernComboBox(120, sidePanel);
-    portCombo->addItems(legacySerialPortNames());
     baudCombo = new ModernComboBox(120, sidePanel);
     baudCombo->addItems({QStringLiteral("460800")});
     const legacyframe::HandSidePanel side = legacyframe::createHandSidePanel(
@@ -115,6 +120,23 @@ void KeystoneInterfanceWidget::setupLayout()
             [this](QAbstractButton* button) { onNavButtonClicked(button->property("pageIndex").toInt()); });
     connect(navBar.group, &QButtonGroup::idToggled, this, &KeystoneInterfanceWidget::onNavButtonToggled);
     updateNavIcons();
+    refreshPortList();
+}
+
+void KeystoneInterfanceWidget::refreshPortList()
+{
+    const QStringList ports = legacySerialPortNames();
+    if (ports != portCombo->items()) {
+        portCombo->clear();
+        portCombo->addItems(ports);
+    }
+    connectSwitch->setEnabled(!portCombo->items().isEmpty());
+}
+
+void KeystoneInterfanceWidget::resumeRefresh()
+{
+    if (!updateTimer->isActive())
+        updateTimer->start();
 }
 
 void KeystoneInterfanceWidget::updateNavIcons()
@@ -136,14 +158,30 @@ void KeystoneInterfanceWidget::onNavButtonClicked(int page)
 
 void KeystoneInterfanceWidget::onSliderConnectionChanged(bool ret)
 {
-    if (ret)
-        emit sigOpenSerial(portCombo->currentText(), baudCombo->currentText().toInt());
-    else
+    // The operator's switch ends whatever pause a transfer left behind.
+    resumeRefresh();
+    if (ret) {
+        ++pendingOpens;
+        pendingPort = portCombo->currentText();
+        emit sigOpenSerial(pendingPort, baudCombo->currentText().toInt());
+    } else {
         markDisconnected();
+    }
 }
 
 void KeystoneInterfanceWidget::onOpenSerailResult(int ret)
 {
+    // The worker answers every opening in turn: an earlier one's result is
+    // overtaken by the later opening (which closes and opens the port again).
+    if (pendingOpens > 0 && --pendingOpens > 0)
+        return;
+    if (!connectSwitch->isConnected()) {
+        // The switch went off while the port was opening: the close asked
+        // for then ran before this opening, so close again.
+        if (ret == 0)
+            emit sigCloseSerial();
+        return;
+    }
     if (ret != 0) {
         LegacyDialogs::warning(this, tr("串口打开"), tr("打开失败"));
         markDisconnected();
@@ -152,7 +190,7 @@ void KeystoneInterfanceWidget::onOpenSerailResult(int ret)
     markConnected();
     emit sigSend(FrameData{1, 0, 0, {}});
     emit sigSend(FrameData{2, 0, 0, {}});
-    portName = portCombo->currentText();
+    portName = pendingPort;
 }
 
 void KeystoneInterfanceWidget::markConnected()
@@ -217,6 +255,9 @@ void KeystoneInterfanceWidget::onResertClicked(int a, int b)
             connectSwitch->switchOff(true);
         connected.store(false);
         emit sigCloseSerial();
+        // The transfer brings the link back within seconds; until then the
+        // port list stays as it is, so the reconnection opens the port in use.
+        updateTimer->stop();
         return;
     }
     if (b == 2) {
@@ -238,4 +279,6 @@ void KeystoneInterfanceWidget::onResertClicked(int a, int b)
 
 void KeystoneInterfanceWidget::userMainUpdate()
 {
+    if (!connected.load() && !connectSwitch->isConnected())
+        refreshPortList();
 }

@@ -81,9 +81,15 @@ private:
     void markDisconnected();
     void updateNavIcons();
     void onNavButtonClicked(int page);
+    void refreshPortList();
+    void resumeRefresh();
 
     QString version_;
     std::atomic<bool> connected{false};
+    // Openings asked of the worker whose result has not come back yet; only
+    // the result of the last one says what the port is.
+    int pendingOpens = 0;
+    QString pendingPort;
     legacyframe::ConnectionGroup connection;
     legacyframe::StatusGroup status;
 };

@@ -28,7 +28,10 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 
+using serialsim::Fault;
 using serialsim::SimKeystoneHand;
 
 namespace {
@@ -67,6 +70,10 @@ private slots:
     void resetReconnections();
     void missingSavedPortOnReconnection();
     void destroyedWhileConnected();
+    void lateOpenResults();
+    void portListFollowsThePortsPresent();
+    void failedUpdateLeavesAWorkingWindow_data();
+    void failedUpdateLeavesAWorkingWindow();
 
 private:
     QList<Request> requests();
@@ -409,6 +416,123 @@ void tst_KeystoneInterfanceWidget::destroyedWhileConnected()
     clickSwitch(again.connectSwitch, true);
     QTRY_COMPARE(result.count(), 1);
     QCOMPARE(result.at(0).at(0).toInt(), 0);
+}
+
+// The operator slides the switch on and off again before the port has
+// opened, or on, off and on: only the last opening's result counts, and a
+// result that finds the switch off leaves the window disconnected.
+void tst_KeystoneInterfanceWidget::lateOpenResults()
+{
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    QSignalSpy results(w->serialWorker, &SerialWorker::openSerailResult);
+    QSignalSpy closes(w, &KeystoneInterfanceWidget::sigCloseSerial);
+    w->connectSwitch->switchOn(false);
+    w->connectSwitch->switchOff(false);
+    QTRY_COMPARE(results.count(), 1);
+    QCOMPARE(results.at(0).at(0).toInt(), 0); // the port did open
+    // The window's queued call was posted before the spy counted.
+    QCoreApplication::processEvents();
+    QVERIFY(!w->isConnected());
+    QVERIFY(!w->connectSwitch->isConnected());
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
+    QVERIFY(!w->controlPanel->deviceConnected.load());
+    QVERIFY(!w->firmwarePage->connected.load());
+    QCOMPARE(texts(w->statusValueLabels), QStringList(7, "未连接"));
+    QCOMPARE(closes.count(), 2); // the switch's close, and again
+    QTest::qWait(200);
+    QVERIFY(heads().isEmpty());
+
+    // On, off, on: the first result is overtaken; the identity is asked once.
+    results.clear();
+    w->connectSwitch->switchOn(false);
+    w->connectSwitch->switchOff(false);
+    w->connectSwitch->switchOn(false);
+    QTRY_COMPARE(results.count(), 2);
+    QTRY_VERIFY(w->isConnected());
+    QTRY_COMPARE(heads(), (QStringList{"1,0,0", "2,0,0"}));
+    QTest::qWait(200);
+    QCOMPARE(heads().size(), 2);
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("已连接"));
+}
+
+// The port list follows the ports present while the switch is off, as in the
+// other serial windows, and pauses while a firmware transfer runs.
+void tst_KeystoneInterfanceWidget::portListFollowsThePortsPresent()
+{
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    kbtest::SimDeviceThread<SimKeystoneHand> second;
+    QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), port},
+                                          {QStringLiteral("keystone"), second.portPath()}}));
+    QTRY_VERIFY(w->portCombo->items().contains(second.portPath()));
+    QVERIFY(w->connectSwitch->isEnabled());
+
+    // A relayed firmware frame pauses the refresh; the transfer's end
+    // (its start button back) resumes it.
+    emit w->firmwarePage->sendRequestData(FrameData{241, 3, 1, QByteArray(4, '\0')});
+    QVERIFY(!w->updateTimer->isActive());
+    QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), port}}));
+    QTest::qWait(400);
+    QVERIFY(w->portCombo->items().contains(second.portPath()));
+    emit w->firmwarePage->seletePbStatus(0);
+    QTRY_VERIFY(!w->portCombo->items().contains(second.portPath()));
+    QVERIFY(w->portCombo->items().contains(port));
+
+    // Connected, the list stays as it is.
+    w->portCombo->setCurrentText(port);
+    connectWindow();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), port},
+                                          {QStringLiteral("keystone"), second.portPath()}}));
+    QTest::qWait(400);
+    QVERIFY(!w->portCombo->items().contains(second.portPath()));
+    QCOMPARE(w->portCombo->currentText(), port);
+    clickSwitch(w->connectSwitch, false);
+    QTRY_VERIFY(w->portCombo->items().contains(second.portPath()));
+}
+
+void tst_KeystoneInterfanceWidget::failedUpdateLeavesAWorkingWindow_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("request unanswered") << 241 << int(Fault::NoReply) << QStringLiteral("开始升级 没有回应");
+    QTest::newRow("packet refused") << 240 << int(Fault::Refused) << QStringLiteral("校验失败，停止升级");
+}
+
+// A transfer that fails through the window: the window ends connected, its
+// joint commands reach the hand, and its port list is refreshed again once
+// the switch is off.
+void tst_KeystoneInterfanceWidget::failedUpdateLeavesAWorkingWindow()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, fault);
+    QFETCH(QString, lastLine);
+    sim->run([&](SimKeystoneHand& d) { d.setFault(uint8_t(cmd), Fault(fault)); });
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    connectWindow();
+    w->firmwarePage->transfer().variant().timeScale = 0.05;
+    w->firmwarePage->transfer().start(QByteArray(3000, char(0x22)));
+    QTRY_VERIFY(!w->updateTimer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->firmwarePage->transfer().isRunning(), 30000);
+    QTRY_VERIFY(w->firmwarePage->logView()->toPlainText().contains(lastLine));
+    QTRY_VERIFY(w->updateTimer->isActive());
+    QTRY_VERIFY(w->isConnected());
+    QVERIFY(w->connectSwitch->isConnected());
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("已连接"));
+
+    sim->run([](SimKeystoneHand& d) { d.clearJournal(); });
+    w->onSendPosition(2, 1234);
+    QTRY_COMPARE(heads(), QStringList{"19,2,1"});
+
+    clickSwitch(w->connectSwitch, false);
+    kbtest::SimDeviceThread<SimKeystoneHand> second;
+    QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), port},
+                                          {QStringLiteral("keystone"), second.portPath()}}));
+    QTRY_VERIFY(w->portCombo->items().contains(second.portPath()));
 }
 
 QTEST_MAIN(tst_KeystoneInterfanceWidget)
