@@ -24,6 +24,11 @@ InterfanceNewWidge::InterfanceNewWidge(const QString& version, int model, QWidge
     setupLayout();
     setStyleSheet(legacyframe::windowStyleSheet());
     startSession();
+    // The status group's rows have fixed heights: below the layout's own
+    // minimum they would slide under the operation buttons, so the window
+    // opens at that minimum when it is the larger.
+    ensurePolished();
+    resize(minimumSizeHint().expandedTo(minimumSize()));
 
     connect(informationWidget, &InformationWidget::sendCurrentJoint, this, &InterfanceNewWidge::onCurrentJointClicked);
     connect(controlPanelWidget, &ControlPanelWidget::sendPositionSignal, this, &InterfanceNewWidge::onPositionClicked);

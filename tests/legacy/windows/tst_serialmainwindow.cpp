@@ -19,6 +19,7 @@
 #include "serialsim/SimAnnouncement.h"
 #include "serialsim/SimVarkoHand.h"
 #include "support/SerialHandRig.h"
+#include "WindowChecks.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -82,6 +83,8 @@ private slots:
     void checkSWVersion();
     void jointDegrees();
     void modelsAndPages();
+    void opensWithEveryStatusRowInView_data();
+    void opensWithEveryStatusRowInView();
     void switchFollowsThePortList();
     void connectFillsStatus();
     void ticksSendTheirRequestsInOrder();
@@ -168,6 +171,43 @@ void tst_SerialMainWindow::modelsAndPages()
         QCOMPARE(four.leftPanelWidget()->isVisible(), page == 0 || page == 3);
         QVERIFY(four.navigation().buttons.at(page)->isChecked());
     }
+}
+
+void tst_SerialMainWindow::opensWithEveryStatusRowInView_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+// At its opening size the status group holds the operation buttons and,
+// below them, every status row and the serial number block, none covering
+// another; the stated minimum stays as it is.
+void tst_SerialMainWindow::opensWithEveryStatusRowInView()
+{
+    QFETCH(bool, english);
+    std::unique_ptr<windowchecks::English> translation;
+    if (english)
+        translation = std::make_unique<windowchecks::English>();
+    kbtest::RecordingDialogs dialogs;
+    InterfanceNewWidge w(QStringLiteral("2.7.2"), 10);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.width() >= 1200 && w.height() >= 820);
+    QCOMPARE(w.minimumSize(), QSize(1200, 820));
+    const auto top = [&](QWidget* x) { return x->mapTo(&w, QPoint(0, 0)).y(); };
+    const auto bottom = [&](QWidget* x) { return top(x) + x->height(); };
+    QWidget* box = w.statusValues().first()->parentWidget()->parentWidget();
+    int reached = 0;
+    for (QPushButton* b : w.operations().buttons)
+        reached = std::max(reached, bottom(b));
+    for (QLabel* value : w.statusValues()) {
+        QWidget* row = value->parentWidget();
+        QVERIFY2(top(row) >= reached, qPrintable(value->text()));
+        reached = bottom(row);
+    }
+    QVERIFY(reached <= bottom(box));
+    QVERIFY(bottom(box) <= w.height());
 }
 
 void tst_SerialMainWindow::switchFollowsThePortList()
