@@ -2,7 +2,6 @@
 
 #include "legacy/common/LegacyDialogs.h"
 #include "legacy/serial/ota/KeyStoneOta.h"
-#include "legacy/serial/protocol/LegacyPortList.h"
 #include "legacy/serial/protocol/SerialWorker.h"
 #include "legacy/windows/ControlPanelWidget.h"
 #include "legacy/windows/InformationWidget.h"
@@ -125,12 +124,7 @@ void KeystoneInterfanceWidget::setupLayout()
 
 void KeystoneInterfanceWidget::refreshPortList()
 {
-    const QStringList ports = legacySerialPortNames();
-    if (ports != portCombo->items()) {
-        portCombo->clear();
-        portCombo->addItems(ports);
-    }
-    connectSwitch->setEnabled(!portCombo->items().isEmpty());
+    connectSwitch->setEnabled(legacyframe::refreshPortSelector(portCombo));
 }
 
 void KeystoneInterfanceWidget::resumeRefresh()
@@ -266,10 +260,8 @@ void KeystoneInterfanceWidget::onResertClicked(int a, int b)
             connectSwitch->switchOn(true);
         return;
     }
-    const QStringList ports = legacySerialPortNames();
-    portCombo->clear();
-    portCombo->addItems(ports);
-    if (ports.isEmpty() || ports.first() != portName)
+    legacyframe::fillPortSelector(portCombo);
+    if (portCombo->currentText() != portName)
         portCombo->setCurrentText(portName);
     if (!connectSwitch->isConnected())
         connectSwitch->switchOn(true);

@@ -1,5 +1,7 @@
 #include "legacy/windows/LegacyMainFrame.h"
 
+#include "legacy/serial/protocol/LegacyPortList.h"
+#include "legacy/windows/controls/ModernComboBox.h"
 #include "legacy/windows/controls/SliderConnectWidget.h"
 
 #include <QButtonGroup>
@@ -419,6 +421,38 @@ void readVersionRows(const QList<QLabel*>& rows, QString& firmware, QString& har
     firmware = rows.at(1)->text();
     hardware = rows.at(2)->text();
     serial = rows.at(6)->text();
+}
+
+namespace {
+
+void fillFrom(ModernComboBox* selector, const QList<LegacySerialPort>& ports)
+{
+    QStringList names;
+    QStringList descriptions;
+    for (const LegacySerialPort& port : ports) {
+        names.append(port.name);
+        descriptions.append(port.description);
+    }
+    selector->clear();
+    selector->addItems(names, descriptions);
+}
+
+} // namespace
+
+void fillPortSelector(ModernComboBox* selector)
+{
+    fillFrom(selector, legacySerialPorts());
+}
+
+bool refreshPortSelector(ModernComboBox* selector)
+{
+    const QList<LegacySerialPort> ports = legacySerialPorts();
+    QStringList names;
+    for (const LegacySerialPort& port : ports)
+        names.append(port.name);
+    if (names != selector->items())
+        fillFrom(selector, ports);
+    return !selector->items().isEmpty();
 }
 
 QByteArray positionPayload(int position)

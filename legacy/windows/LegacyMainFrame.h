@@ -145,6 +145,13 @@ void showLinkDown(const ConnectionGroup& connection, const QList<QLabel*>& rows,
 // status rows; nothing is written while the rows are not all there.
 void readVersionRows(const QList<QLabel*>& rows, QString& firmware, QString& hardware, QString& serial);
 
+// The port selector of a serial window filled from the ports present, each
+// row with what the port is beside its name.
+void fillPortSelector(ModernComboBox* selector);
+// Refills the selector when the names of the ports present differ from its
+// rows; true when it holds at least one port.
+bool refreshPortSelector(ModernComboBox* selector);
+
 // Joint targets as the hands take them: each position as two bytes, low
 // byte first.
 QByteArray positionPayload(int position);

@@ -6,7 +6,6 @@
 #include "legacy/pressure/PressureVessel.h"
 #include "legacy/serial/ota/UsbOtaUpdate.h"
 #include "legacy/serial/protocol/ComPortSerial.h"
-#include "legacy/serial/protocol/LegacyPortList.h"
 #include "legacy/serial/protocol/VarkoHandController.h"
 #include "legacy/windows/TactileReductions.h"
 #include "legacy/windows/controls/ModernComboBox.h"
@@ -201,12 +200,7 @@ void SerialHandWindow::markConnected()
 
 void SerialHandWindow::refreshPortList()
 {
-    const QStringList ports = legacySerialPortNames();
-    if (ports != portSelector_->items()) {
-        portSelector_->clear();
-        portSelector_->addItems(ports);
-    }
-    connection.connectSwitch->setEnabled(!portSelector_->items().isEmpty());
+    connection.connectSwitch->setEnabled(legacyframe::refreshPortSelector(portSelector_));
 }
 
 void SerialHandWindow::userMainUpdate()
@@ -369,8 +363,7 @@ void SerialHandWindow::resert_clicked(int a, int b)
         updateTimer->start(periodAfterUpdate());
         return;
     }
-    portSelector_->clear();
-    portSelector_->addItems(legacySerialPortNames());
+    legacyframe::fillPortSelector(portSelector_);
     portSelector_->setCurrentText(portName);
     if (!connection.connectSwitch->isConnected())
         connection.connectSwitch->switchOn(true);

@@ -36,10 +36,11 @@ void removeAnnouncement(const QString& file)
     QFile::remove(file);
 }
 
-QStringList announcedPorts(const QString& file)
+QList<QPair<QString, QString>> announcedDevices(const QString& file)
 {
     QFile in(file);
-    QStringList ports;
+    QList<QPair<QString, QString>> ports;
+    QStringList paths;
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
         return ports;
     // The file is small; anything longer than a few lines is not ours.
@@ -54,8 +55,10 @@ QStringList announcedPorts(const QString& file)
         const QString target = QFileInfo(path).canonicalFilePath();
         struct stat st {};
         if (target.startsWith(QLatin1String("/dev/")) && ::stat(target.toLocal8Bit().constData(), &st) == 0
-            && S_ISCHR(st.st_mode) && !ports.contains(path))
-            ports.append(path);
+            && S_ISCHR(st.st_mode) && !paths.contains(path)) {
+            paths.append(path);
+            ports.append({QString::fromUtf8(parts[0]), path});
+        }
     }
     return ports;
 }

@@ -15,8 +15,9 @@ QString announcementFile();
 bool writeAnnouncement(const QList<QPair<QString, QString>>& devices, const QString& file = announcementFile());
 void removeAnnouncement(const QString& file = announcementFile());
 
-// The announced port paths that exist as character devices right now (a
-// file left by a simulator that did not end cleanly names nothing).
-QStringList announcedPorts(const QString& file = announcementFile());
+// The announced ports that exist as character devices right now (a file
+// left by a simulator that did not end cleanly names nothing), each as the
+// kind of device it announces and its path.
+QList<QPair<QString, QString>> announcedDevices(const QString& file = announcementFile());
 
 } // namespace serialsim

@@ -14,15 +14,17 @@ std::function<QStringList()>& systemPortSource()
     return source;
 }
 
-QStringList systemPortNames()
+QList<LegacySerialPort> systemPorts()
 {
-    if (systemPortSource())
-        return systemPortSource()();
-    QStringList names;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports)
-        names.append(info.portName());
-    return names;
+    QList<LegacySerialPort> ports;
+    if (systemPortSource()) {
+        for (const QString& name : systemPortSource()())
+            ports.append({name, QString()});
+        return ports;
+    }
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports.append({info.portName(), info.description()});
+    return ports;
 }
 
 } // namespace
@@ -32,14 +34,27 @@ void setLegacySystemPortSource(std::function<QStringList()> source)
     systemPortSource() = std::move(source);
 }
 
-QStringList legacySerialPortNames()
+QList<LegacySerialPort> legacySerialPorts()
 {
-    QStringList names = systemPortNames();
+    QList<LegacySerialPort> ports = systemPorts();
 #ifdef BUILD_MOCK_SDK
-    for (const QString& path : serialsim::announcedPorts()) {
-        if (!names.contains(path))
+    QStringList names;
+    for (const LegacySerialPort& port : ports)
+        names.append(port.name);
+    for (const auto& [kind, path] : serialsim::announcedDevices()) {
+        if (!names.contains(path)) {
+            ports.append({path, kind});
             names.append(path);
+        }
     }
 #endif
+    return ports;
+}
+
+QStringList legacySerialPortNames()
+{
+    QStringList names;
+    for (const LegacySerialPort& port : legacySerialPorts())
+        names.append(port.name);
     return names;
 }

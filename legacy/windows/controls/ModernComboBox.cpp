@@ -1,6 +1,7 @@
 #include "legacy/windows/controls/ModernComboBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QListWidget>
@@ -9,6 +10,39 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Rows are painted in these fonts whatever the list's own font is.
+QFont rowFont(bool bold)
+{
+    QFont font(QStringLiteral("Segoe UI"), 10);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return font;
+}
+
+QFont detailFont()
+{
+    return QFont(QStringLiteral("Segoe UI"), 9);
+}
+
+constexpr int kTextLeft = 12;
+constexpr int kTextRight = 25;
+constexpr int kDetailGap = 10;
+constexpr int kPopupMargin = 10;
+constexpr int kWidestPopup = 560;
+
+} // namespace
+
+int NeonItemDelegate::rowWidth(const QString& text, const QString& detail)
+{
+    int width = kTextLeft + QFontMetrics(rowFont(true)).horizontalAdvance(text) + kTextRight;
+    if (!detail.isEmpty())
+        width += kDetailGap + QFontMetrics(detailFont()).horizontalAdvance(detail);
+    return width;
+}
 
 void NeonItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -27,11 +61,20 @@ void NeonItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     } else {
         painter->setPen(QColor(200, 200, 200));
     }
-    QFont font(QStringLiteral("Segoe UI"), 10);
-    font.setWeight(hovered ? QFont::Bold : QFont::Normal);
+    const QFont font = rowFont(hovered);
     painter->setFont(font);
-    painter->drawText(option.rect.adjusted(12, 0, -25, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                      index.data(Qt::DisplayRole).toString());
+    const QRect area = option.rect.adjusted(kTextLeft, 0, -kTextRight, 0);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text);
+    const QString detail = index.data(kDetailRole).toString();
+    if (!detail.isEmpty()) {
+        QRect rest = area;
+        rest.setLeft(area.left() + QFontMetrics(font).horizontalAdvance(text) + kDetailGap);
+        painter->setFont(detailFont());
+        painter->setPen(hovered || selected ? QColor(235, 240, 255) : QColor(150, 150, 160));
+        painter->drawText(rest, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(detailFont()).elidedText(detail, Qt::ElideRight, rest.width()));
+    }
     painter->restore();
 }
 
@@ -97,22 +140,48 @@ ModernComboBox::~ModernComboBox()
 
 void ModernComboBox::onItemClicked(QListWidgetItem* item)
 {
-    label->setText(item->text());
+    showText(item->text());
     hidePopup();
+}
+
+void ModernComboBox::showText(const QString& text)
+{
+    current = text;
+    label->ensurePolished(); // its style sheet's font is the one shown
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+}
+
+QString ModernComboBox::shownText() const
+{
+    return label->text();
 }
 
 void ModernComboBox::addItems(const QStringList& texts)
 {
-    popup->listWidget->addItems(texts);
+    addItems(texts, {});
+}
+
+void ModernComboBox::addItems(const QStringList& texts, const QStringList& details)
+{
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* item = new QListWidgetItem(texts.at(i), popup->listWidget);
+        const QString detail = details.value(i);
+        if (!detail.isEmpty()) {
+            item->setData(NeonItemDelegate::kDetailRole, detail);
+            item->setToolTip(texts.at(i) + QLatin1Char('\n') + detail);
+        }
+    }
     if (!texts.isEmpty() && popup->listWidget->count() > 0) {
-        label->setText(texts.first());
+        showText(texts.first());
         popup->listWidget->setCurrentRow(0);
     }
 }
 
 QString ModernComboBox::currentText() const
 {
-    return label ? label->text() : QString();
+    return current;
 }
 
 QStringList ModernComboBox::items() const
@@ -125,13 +194,28 @@ QStringList ModernComboBox::items() const
 
 void ModernComboBox::clear()
 {
+    current.clear();
     label->clear();
+    label->setToolTip(QString());
     popup->listWidget->clear();
 }
 
 void ModernComboBox::setCurrentText(const QString& text)
 {
-    label->setText(text);
+    showText(text);
+}
+
+// At least the combo's width; wider (up to a limit) when a row's text and
+// detail need it, so rows that begin alike are read whole.
+int ModernComboBox::popupWidth() const
+{
+    int needed = 0;
+    for (int i = 0; i < popup->listWidget->count(); ++i) {
+        const QListWidgetItem* item = popup->listWidget->item(i);
+        needed = std::max(needed, NeonItemDelegate::rowWidth(item->text(),
+                                                             item->data(NeonItemDelegate::kDetailRole).toString()));
+    }
+    return std::clamp(needed + 2 * kPopupMargin, width(), std::max(width(), kWidestPopup));
 }
 
 void ModernComboBox::showPopup()
@@ -141,16 +225,17 @@ void ModernComboBox::showPopup()
     popupOpen = true;
     update();
     const QPoint at = mapToGlobal(QPoint(0, height() + 5));
-    popup->setFixedWidth(width());
-    popup->resize(width(), 1);
+    const int w = popupWidth();
+    popup->setFixedWidth(w);
+    popup->resize(w, 1);
     popup->move(at);
     popup->show();
     const int target = std::min(popup->listWidget->count() * 38 + 20, 300);
     auto* animation = new QPropertyAnimation(popup, "geometry", popup);
     animation->setDuration(300);
     animation->setEasingCurve(QEasingCurve::OutBack);
-    animation->setStartValue(QRect(at.x(), at.y(), width(), 1));
-    animation->setEndValue(QRect(at.x(), at.y(), width(), target));
+    animation->setStartValue(QRect(at.x(), at.y(), w, 1));
+    animation->setEndValue(QRect(at.x(), at.y(), w, target));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     qApp->installEventFilter(this);
 }
@@ -165,7 +250,7 @@ void ModernComboBox::hidePopup()
     animation->setDuration(200);
     animation->setEasingCurve(QEasingCurve::InQuad);
     animation->setStartValue(popup->geometry());
-    animation->setEndValue(QRect(at.x(), at.y(), width(), 1));
+    animation->setEndValue(QRect(at.x(), at.y(), popup->width(), 1));
     connect(animation, &QPropertyAnimation::finished, this, [this] {
         popup->hide();
         popupOpen = false;

@@ -8,15 +8,20 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 
-// The row painter of the dark combo box's list.
+// The row painter of the dark combo box's list: the row's text and, after
+// it in grey, its detail (what a port is) when it has one.
 class NeonItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    static constexpr int kDetailRole = Qt::UserRole + 1;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The width a row needs to show its text and detail whole.
+    static int rowWidth(const QString& text, const QString& detail);
 };
 
 // The combo box's popup: a frameless, translucent tool window around a list.
@@ -43,6 +48,9 @@ public:
     ~ModernComboBox() override;
 
     void addItems(const QStringList& texts);
+    // Rows with a detail each (a port's description, say), shown in grey
+    // after the text; currentText() is the text alone.
+    void addItems(const QStringList& texts, const QStringList& details);
     QString currentText() const;
     QStringList items() const;
     void clear();
@@ -53,6 +61,9 @@ public:
 
     bool isPopupOpen() const { return popupOpen; }
     SmoothDropdown* dropdown() const { return popup; }
+    // The text as shown: shortened in the middle, where names that share a
+    // long beginning (two ports of one folder) still differ.
+    QString shownText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,8 +72,11 @@ protected:
 
 private:
     void onItemClicked(QListWidgetItem* item);
+    void showText(const QString& text);
+    int popupWidth() const;
 
     SmoothDropdown* popup = nullptr;
     QLabel* label = nullptr;
+    QString current;
     bool popupOpen = false;
 };

@@ -22,6 +22,7 @@
 #include "WindowChecks.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -86,6 +87,7 @@ private slots:
     void opensWithEveryStatusRowInView_data();
     void opensWithEveryStatusRowInView();
     void switchFollowsThePortList();
+    void portListTellsTheHandsApart();
     void connectFillsStatus();
     void ticksSendTheirRequestsInOrder();
     void tactileOnlyOnThePressurePage();
@@ -224,6 +226,30 @@ void tst_SerialMainWindow::switchFollowsThePortList()
     serialsim::writeAnnouncement({{QStringLiteral("varko"), sim.portPath()}});
     QTRY_VERIFY_WITH_TIMEOUT(w.connectSwitch()->isEnabled(), kTimeout);
     QCOMPARE(w.portSelector()->items(), QStringList{sim.portPath()});
+    serialsim::writeAnnouncement({});
+}
+
+// Two simulated hands on the list: each row says which hand announced it,
+// and the chosen one reads apart from the other in the narrow selector.
+void tst_SerialMainWindow::portListTellsTheHandsApart()
+{
+    kbtest::RecordingDialogs dialogs;
+    kbtest::SimDeviceThread<SimVarkoHand> first;
+    kbtest::SimDeviceThread<SimVarkoHand> second;
+    serialsim::writeAnnouncement({{QStringLiteral("varko"), first.portPath()},
+                                  {QStringLiteral("keystone"), second.portPath()}});
+    InterfanceNewWidge w(QStringLiteral("2.7.2"), 10);
+    ModernComboBox* ports = w.portSelector();
+    QListWidget* list = ports->dropdown()->listWidget;
+    const QList<QListWidgetItem*> rows = {list->findItems(first.portPath(), Qt::MatchExactly).value(0),
+                                          list->findItems(second.portPath(), Qt::MatchExactly).value(0)};
+    QVERIFY(rows.at(0) && rows.at(1));
+    QCOMPARE(rows.at(0)->data(NeonItemDelegate::kDetailRole).toString(), QStringLiteral("varko"));
+    QCOMPARE(rows.at(1)->data(NeonItemDelegate::kDetailRole).toString(), QStringLiteral("keystone"));
+    ports->setCurrentText(first.portPath());
+    const QString shownFirst = ports->shownText();
+    ports->setCurrentText(second.portPath());
+    QVERIFY(ports->shownText() != shownFirst);
     serialsim::writeAnnouncement({});
 }
 

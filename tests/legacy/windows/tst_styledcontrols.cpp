@@ -62,6 +62,7 @@ private slots:
     void comboPopupHeight_data();
     void comboPopupHeight();
     void comboChoosingAndClosing();
+    void comboTellsLongNamesApart();
     void labelKeepsAspect();
     void repeatButtonHeld();
     void spinBoxBoundsAndTyping();
@@ -210,6 +211,46 @@ void tst_StyledControls::comboChoosingAndClosing()
     combo->clear();
     QCOMPARE(combo->currentText(), QString());
     QVERIFY(combo->items().isEmpty());
+}
+
+// Two ports whose names share a long beginning: the narrow combo shortens
+// them in the middle, so the ends that differ stay in view, and its popup
+// widens to show each name whole with what the port is.
+void tst_StyledControls::comboTellsLongNamesApart()
+{
+    QWidget host;
+    host.resize(400, 300);
+    auto* combo = new ModernComboBox(120, &host);
+    const QStringList names = {"/tmp/kaldor-serialsim-tty-24889-0", "/tmp/kaldor-serialsim-tty-24889-1"};
+    combo->addItems(names, {"varko", "keystone"});
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(combo->currentText(), names.at(0));
+    const QString first = combo->shownText();
+    QVERIFY(first != names.at(0));
+    QVERIFY(first.endsWith(QLatin1String("-0")));
+    QVERIFY(first.startsWith(QLatin1String("/")));
+
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(20, 20));
+    QListWidget* list = combo->dropdown()->listWidget;
+    QTRY_COMPARE(combo->dropdown()->height(), 2 * 38 + 20);
+    const int popupWidth = combo->dropdown()->width();
+    QVERIFY(popupWidth > combo->width());
+    QVERIFY(popupWidth >= NeonItemDelegate::rowWidth(names.at(1), "keystone") + 20);
+    QCOMPARE(list->item(1)->data(NeonItemDelegate::kDetailRole).toString(), QStringLiteral("keystone"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QCOMPARE(combo->currentText(), names.at(1));
+    QVERIFY(combo->shownText().endsWith(QLatin1String("-1")));
+    QVERIFY(combo->shownText() != first);
+    QTRY_VERIFY(!combo->isPopupOpen());
+
+    // A short name is shown as it is; rows without details keep the combo's width.
+    combo->clear();
+    combo->addItems({"COM3", "COM4"});
+    QCOMPARE(combo->shownText(), QStringLiteral("COM3"));
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(20, 20));
+    QTRY_COMPARE(combo->dropdown()->height(), 2 * 38 + 20);
+    QCOMPARE(combo->dropdown()->width(), 120);
 }
 
 void tst_StyledControls::labelKeepsAspect()
