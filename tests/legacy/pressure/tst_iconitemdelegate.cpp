@@ -11,15 +11,15 @@
 
 namespace {
 const QRect kRow(0, 0, 240, 30);
-const QColor kTextColour(255, 0, 0);
+const QColor kTextColour(255, 150, 150); // reads on the plain dark band
 
-QImage paintRow(const QModelIndex& index, QStyle::State state)
+QImage paintRow(const QModelIndex& index, QStyle::State state, const QColor& textColour = kTextColour)
 {
     IconItemDelegate delegate;
     QStyleOptionViewItem option;
     option.rect = kRow;
     option.state = QStyle::State_Enabled | state;
-    option.palette.setColor(QPalette::Text, kTextColour);
+    option.palette.setColor(QPalette::Text, textColour);
     QFont font;
     font.setPixelSize(18);
     option.font = font;
@@ -67,23 +67,39 @@ private slots:
         emptyIcon->setData(QString(), Qt::UserRole);
         model_.appendRow(emptyIcon);
     }
+    // The band follows the row's state; the text takes the palette's colour
+    // where that reads on the band, else a grey that does.
     void backgrounds_data()
     {
         QTest::addColumn<int>("state");
+        QTest::addColumn<QColor>("palette");
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("text");
-        QTest::newRow("plain") << int(QStyle::State_None) << QColor(50, 50, 50) << kTextColour;
-        QTest::newRow("hover") << int(QStyle::State_MouseOver) << QColor(236, 245, 255) << kTextColour;
-        QTest::newRow("selected") << int(QStyle::State_Selected) << QColor(64, 158, 255) << QColor(Qt::white);
-        QTest::newRow("selected and hover") << int(QStyle::State_Selected | QStyle::State_MouseOver)
-                                            << QColor(64, 158, 255) << QColor(Qt::white);
+        const QColor light(224, 224, 224);
+        const QColor dark(26, 26, 26);
+        const QColor black(Qt::black);
+        const QColor white(Qt::white);
+        const QColor pale(255, 200, 120);
+        const QColor plain(50, 50, 50);
+        const QColor hover(236, 245, 255);
+        const QColor selected(64, 158, 255);
+        const int none = int(QStyle::State_None);
+        const int over = int(QStyle::State_MouseOver);
+        const int chosen = int(QStyle::State_Selected);
+        QTest::newRow("plain, default black text") << none << black << plain << light;
+        QTest::newRow("plain, light text kept") << none << pale << plain << pale;
+        QTest::newRow("hover, default black text") << over << black << hover << black;
+        QTest::newRow("hover, dark theme's white text") << over << white << hover << dark;
+        QTest::newRow("selected") << chosen << black << selected << white;
+        QTest::newRow("selected and hover") << (chosen | over) << black << selected << white;
     }
     void backgrounds()
     {
         QFETCH(int, state);
+        QFETCH(QColor, palette);
         QFETCH(QColor, background);
         QFETCH(QColor, text);
-        const QImage row = paintRow(model_.index(0, 0), QStyle::State(state));
+        const QImage row = paintRow(model_.index(0, 0), QStyle::State(state), palette);
         QCOMPARE(row.pixelColor(2, 2), background);
         QCOMPARE(row.pixelColor(kRow.width() - 2, kRow.height() - 2), background);
         // The text, in its colour, starts 25 pixels in.
