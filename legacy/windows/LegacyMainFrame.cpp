@@ -319,7 +319,10 @@ QString windowStyleSheet()
         "QPushButton:pressed { background-color: #303030; }"
         "QPushButton:disabled { background-color: #333; color: #888; }"
         "QMessageBox, QInputDialog { background-color: #1e1e1e; color: white; font-size: 14px; }"
-        "QMessageBox QLabel, QInputDialog QLabel { color: white; font-size: 14px; }");
+        "QMessageBox QLabel, QInputDialog QLabel { color: white; font-size: 14px; }"
+        // File dialogs open inside the window and take its white labels:
+        // they get the dark ground of the other dialogs.
+        "QFileDialog { background-color: #1e1e1e; }");
 }
 
 QString operationButtonStyle()

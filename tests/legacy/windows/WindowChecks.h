@@ -8,6 +8,7 @@
 #include "support/RecordingDialogs.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTranslator>
+
+#include <algorithm>
+#include <cmath>
 
 namespace windowchecks {
 
@@ -104,6 +108,41 @@ void checkTesterTextsInEnglish(Panel& panel, kbtest::RecordingDialogs& dialogs, 
     panel.onresetLog();
     QCOMPARE(dialogs.fileQuestions.last().caption, QStringLiteral("Save Log File"));
     QCOMPARE(dialogs.messageLines().last(), QStringLiteral("Notice|Log saved successfully"));
+}
+
+// WCAG contrast ratio of two colours (1 to 21).
+inline double contrast(const QColor& a, const QColor& b)
+{
+    const auto lum = [](const QColor& c) {
+        const auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double x = lum(a);
+    const double y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// A file dialog opened from `host` (Qt's own dialog, as on this platform):
+// every caption's text colour reads on the ground beside it.
+inline void checkFileDialogCaptionsRead(QWidget* host)
+{
+    QFileDialog dialog(host, QStringLiteral("获取升级文件"), QString(), QStringLiteral("bin File(*.bin)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage picture = dialog.grab().toImage();
+    int captions = 0;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const QPoint beside = label->mapTo(&dialog, QPoint(-2, label->height() / 2));
+        const QColor ground = picture.pixelColor(beside * picture.devicePixelRatio());
+        const QColor text = label->palette().color(label->foregroundRole());
+        QVERIFY2(contrast(text, ground) >= 4.5,
+                 qPrintable(label->text() + QLatin1String(": ") + text.name() + QLatin1String(" on ") + ground.name()));
+        ++captions;
+    }
+    QVERIFY(captions >= 3); // look in, file name, files of type
 }
 
 } // namespace windowchecks

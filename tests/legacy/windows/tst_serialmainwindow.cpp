@@ -88,6 +88,7 @@ private slots:
     void opensWithEveryStatusRowInView();
     void switchFollowsThePortList();
     void portListTellsTheHandsApart();
+    void fileDialogsRead();
     void connectFillsStatus();
     void ticksSendTheirRequestsInOrder();
     void tactileOnlyOnThePressurePage();
@@ -251,6 +252,17 @@ void tst_SerialMainWindow::portListTellsTheHandsApart()
     ports->setCurrentText(second.portPath());
     QVERIFY(ports->shownText() != shownFirst);
     serialsim::writeAnnouncement({});
+}
+
+// The file dialogs of the action panel and of the update page.
+void tst_SerialMainWindow::fileDialogsRead()
+{
+    kbtest::RecordingDialogs dialogs;
+    InterfanceNewWidge w(QStringLiteral("2.7.2"), 10);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    windowchecks::checkFileDialogCaptionsRead(w.controlPanel());
+    windowchecks::checkFileDialogCaptionsRead(w.updatePage());
 }
 
 void tst_SerialMainWindow::connectFillsStatus()
