@@ -136,7 +136,10 @@ void CanFdInterfaceWidget::setupLayout()
                                           {tr("CANFD索引:"), deviceIndexCombo},
                                           {tr("仲裁域波特率:"), abitCombo},
                                           {tr("数据域波特率:"), dbitCombo}},
-                                         version_);
+                                         version_,
+                                         {QStringLiteral("color: white; font-size: 11px; min-width: 70px;"),
+                                          QStringLiteral("color: white; font-size: 12px; min-width: 60px;"),
+                                          QStringLiteral("color: white; font-size: 12px;")});
     connection = side.connection;
     status = side.status;
     connectSwitch = connection.connectSwitch;
@@ -250,6 +253,12 @@ void CanFdInterfaceWidget::userMainUpdate()
     sendRead(FdCmdTemperatureReport, 0);
     sendRead(FdCmdCurrentReport, 0);
     informationPage->updateJointValues(canFdManager->jointValues(currentJoint));
+    // The action panel's row of reported positions, as the serial window keeps it.
+    const QList<int> reported = canFdManager->positions();
+    std::vector<uint16_t> positions;
+    for (int i = 0; i < joints && i < reported.size(); ++i)
+        positions.push_back(uint16_t(reported.at(i)));
+    controlPanel->showActualPositions(positions);
     if (pageStack->currentIndex() == 2) {
         for (uint8_t sensor = 1; sensor <= 7; ++sensor)
             sendRead(FdCmdTactileData, sensor);

@@ -48,6 +48,7 @@ QWidget* createValueColumn(const QStringList& names, QList<QLabel*>& valueLabels
         nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         nameLabel->setMinimumHeight(20);
         nameLabel->setMinimumWidth(140);
+        nameLabel->setWordWrap(true); // a long name (in English) takes two lines
         nameLabel->setStyleSheet(style);
         auto* valueLabel = new QLabel(QStringLiteral("--"), row);
         valueLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -64,6 +64,11 @@ KeystoneInterfanceWidget::KeystoneInterfanceWidget(QString version, QWidget* par
             resumeRefresh();
     });
     connect(serialWorker, &SerialWorker::otaResponseStatus, this, &KeystoneInterfanceWidget::onOtaResponseStatus);
+    // Every position reply carries all twenty joints: the action panel's row
+    // of reported positions shows them.
+    connect(serialWorker, &SerialWorker::positionControlAll, this, [this](const QList<int>& list) {
+        controlPanel->showActualPositions(std::vector<uint16_t>(list.begin(), list.end()));
+    });
 }
 
 KeystoneInterfanceWidget::~KeystoneInterfanceWidget()
@@ -195,6 +200,7 @@ void KeystoneInterfanceWidget::markConnected()
     legacyframe::readVersionRows(statusValueLabels, firmwarePage->softwareVersion, firmwarePage->hardwareVersion,
                                  firmwarePage->serialNumber);
     legacyframe::showLinkUp(connection, staticMetaObject.className());
+    statusTextLabel->setStyleSheet(QStringLiteral("color: green; font-size: 12px;"));
 }
 
 void KeystoneInterfanceWidget::markDisconnected()
@@ -204,6 +210,7 @@ void KeystoneInterfanceWidget::markDisconnected()
     firmwarePage->connected.store(false);
     controlPanel->deviceConnected.store(false);
     legacyframe::showLinkDown(connection, statusValueLabels, staticMetaObject.className());
+    statusTextLabel->setStyleSheet(QStringLiteral("color: red; font-size: 12px;"));
 }
 
 void KeystoneInterfanceWidget::manufacturerInformationClicked(QStringList list)

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,7 +15,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace legacyframe {
 
@@ -34,6 +38,38 @@ QPixmap scaledIcon(const QString& path, int side)
         return {};
     return pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
+
+// Keeps a status row at least as tall as its name needs at the width the
+// row's layout gives it: a name that wraps (in English, or beside a long
+// value) makes its row taller instead of being cut.
+class RowHeightFitter : public QObject {
+public:
+    RowHeightFitter(QWidget* row, QLabel* name, int minimum)
+        : QObject(row)
+        , row_(row)
+        , name_(name)
+        , minimum_(minimum)
+    {
+        name->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == name_ && event->type() == QEvent::Resize) {
+            const QMargins m = row_->layout()->contentsMargins();
+            const int needed = m.top() + m.bottom() + name_->heightForWidth(name_->width());
+            const int height = std::max(minimum_, needed);
+            if (height != row_->minimumHeight())
+                row_->setMinimumHeight(height);
+        }
+        return false;
+    }
+
+private:
+    QWidget* row_;
+    QLabel* name_;
+    int minimum_;
+};
 
 QLabel* appIcon(QWidget* parent, const QString& fallback)
 {
@@ -101,8 +137,16 @@ NavigationBar createNavigationBar(QWidget* parent, const QStringList& captions, 
         text->setObjectName(QStringLiteral("navText"));
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(QStringLiteral("font-size: 11px; color: white;"));
+        // A caption longer than the button (in English) takes two lines, and
+        // the button the height they need.
+        text->setWordWrap(true);
+        text->ensurePolished();
+        const int textWidth = geometry.buttonWidth - 10;
+        const int height = 8 + 24 + inner->spacing() + text->heightForWidth(textWidth) + 8;
+        if (height > geometry.buttonHeight)
+            button->setFixedHeight(height);
         inner->addWidget(icon, 0, Qt::AlignCenter);
-        inner->addWidget(text, 0, Qt::AlignCenter);
+        inner->addWidget(text);
         column->addWidget(button, 0, Qt::AlignHCenter);
         bar.group->addButton(button, i);
         bar.buttons << button;
@@ -150,17 +194,17 @@ void setStatusDot(QLabel* dot, bool connected)
 
 ConnectionGroup createConnectionGroup(QWidget* parent, const QString& title,
                                       const QList<QPair<QString, QWidget*>>& rows, const QString& statusCaption,
-                                      const QString& disconnectedText)
+                                      const QString& disconnectedText, const ConnectionStyles& styles)
 {
     ConnectionGroup group;
     group.box = new QGroupBox(title, parent);
     group.box->setStyleSheet(QString::fromLatin1(kGroupStyle));
     auto* layout = new QVBoxLayout(group.box);
-    const QString rowLabelStyle = QStringLiteral("color: white; font-size: 12px; min-width: 60px;");
     for (const auto& row : rows) {
         auto* line = new QHBoxLayout;
         auto* label = new QLabel(row.first, group.box);
-        label->setStyleSheet(rowLabelStyle);
+        label->setStyleSheet(styles.rowLabel);
+        label->setWordWrap(true);
         line->addWidget(label);
         line->addWidget(row.second);
         line->addStretch();
@@ -168,16 +212,33 @@ ConnectionGroup createConnectionGroup(QWidget* parent, const QString& title,
     }
     auto* status = new QHBoxLayout;
     auto* caption = new QLabel(statusCaption, group.box);
-    caption->setStyleSheet(rowLabelStyle);
+    caption->setStyleSheet(styles.statusLabel);
     group.statusIcon = new QLabel(group.box);
     group.statusIcon->setObjectName(QStringLiteral("statusIconLabel"));
     group.statusIcon->setFixedSize(16, 16);
     setStatusDot(group.statusIcon, false);
     group.statusText = new QLabel(disconnectedText, group.box);
     group.statusText->setObjectName(QStringLiteral("statusTextLabel"));
-    group.statusText->setStyleSheet(QStringLiteral("color: red; font-size: 12px;"));
+    group.statusText->setStyleSheet(styles.statusText);
     group.connectSwitch = new SliderConnectWidget(group.box);
-    status->addWidget(caption);
+    // One row where the panel is wide enough for it; where the caption is
+    // long (in English) it takes a line of its own above the state.
+    caption->ensurePolished();
+    group.statusText->ensurePolished();
+    int room = parent->width() - 2 * group.box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    if (parent->layout()) {
+        const QMargins m = parent->layout()->contentsMargins();
+        room -= m.left() + m.right();
+    }
+    const QMargins inner = layout->contentsMargins();
+    room -= inner.left() + inner.right();
+    const int needed = std::max(caption->fontMetrics().horizontalAdvance(statusCaption), caption->minimumWidth())
+        + group.statusIcon->width() + group.statusText->fontMetrics().horizontalAdvance(disconnectedText)
+        + group.connectSwitch->width() + 4 * layout->spacing();
+    if (needed > room)
+        layout->addWidget(caption);
+    else
+        status->addWidget(caption);
     status->addWidget(group.statusIcon);
     status->addWidget(group.statusText);
     status->addStretch();
@@ -271,11 +332,15 @@ StatusGroup createStatusGroup(QWidget* parent, const QString& title, const QList
     }
     for (int i = 0; i < rows.size(); ++i) {
         auto* row = new QWidget(group.box);
-        row->setFixedHeight(50);
+        // 50 pixels high, or as high as a name that wraps (in English) needs.
+        row->setMinimumHeight(50);
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setSpacing(0);
         rowLayout->setContentsMargins(13, 13, 13, 0);
         auto* name = new QLabel(rows.at(i).first, row);
+        name->setWordWrap(true);
+        name->setContentsMargins(0, 0, 6, 0); // never run into the value
         name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         name->setStyleSheet(QStringLiteral("font-size: 13px; color: #CCCCCC;"));
         auto* value = new QLabel(rows.at(i).second, row);
@@ -284,6 +349,7 @@ StatusGroup createStatusGroup(QWidget* parent, const QString& title, const QList
                                            : QStringLiteral("font-size: 13px; font-weight: bold; color: red;"));
         rowLayout->addWidget(name);
         rowLayout->addWidget(value);
+        new RowHeightFitter(row, name, 50);
         layout->addWidget(row);
         auto* line = new QFrame(group.box);
         line->setFrameShape(QFrame::HLine);
@@ -377,12 +443,13 @@ void showManufacturerInformation(const QList<QLabel*>& rows, const QStringList& 
 }
 
 HandSidePanel createHandSidePanel(const WindowSkeleton& frame, const char* context,
-                                  const QList<QPair<QString, QWidget*>>& selectorRows, const QString& hostVersion)
+                                  const QList<QPair<QString, QWidget*>>& selectorRows, const QString& hostVersion,
+                                  const ConnectionStyles& styles)
 {
     const auto tr = [context](const char* text) { return QCoreApplication::translate(context, text); };
     HandSidePanel panel;
     panel.connection = createConnectionGroup(frame.sidePanel, tr("设备连接"), selectorRows, tr("连接状态:"),
-                                             tr("未连接"));
+                                             tr("未连接"), styles);
     panel.status = createStatusGroup(frame.sidePanel, tr("设备操作与状态"),
                                      {{tr("设备型号"), tr("未连接")},
                                       {tr("上位机版本"), hostVersion},

@@ -58,11 +58,19 @@ struct ConnectionGroup {
     SliderConnectWidget* connectSwitch = nullptr;
 };
 
+// How a window's "设备连接" group writes its captions and its status text.
+struct ConnectionStyles {
+    QString rowLabel = QStringLiteral("color: white; font-size: 12px; min-width: 60px;");
+    QString statusLabel = QStringLiteral("color: white; font-size: 12px; min-width: 60px;");
+    QString statusText = QStringLiteral("color: red; font-size: 12px;");
+};
+
 // The "设备连接" group: one row per (caption, selector), then the connection
-// status row with its dot, text and switch.
+// status row with its dot, text and switch. A caption too long for the
+// side panel wraps rather than being cut.
 ConnectionGroup createConnectionGroup(QWidget* parent, const QString& title,
                                       const QList<QPair<QString, QWidget*>>& rows, const QString& statusCaption,
-                                      const QString& disconnectedText);
+                                      const QString& disconnectedText, const ConnectionStyles& styles = {});
 void setStatusDot(QLabel* dot, bool connected);
 
 struct OperationButtons {
@@ -134,7 +142,8 @@ struct HandSidePanel {
     StatusGroup status;
 };
 HandSidePanel createHandSidePanel(const WindowSkeleton& frame, const char* context,
-                                  const QList<QPair<QString, QWidget*>>& selectorRows, const QString& hostVersion);
+                                  const QList<QPair<QString, QWidget*>>& selectorRows, const QString& hostVersion,
+                                  const ConnectionStyles& styles = {});
 // The connection status row of a hand window for a live link.
 void showLinkUp(const ConnectionGroup& connection, const char* context);
 // The hand window after its link went down: the connection status row, every

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -61,6 +62,17 @@ SerialHandWindow::SerialHandWindow(QWidget* parent)
 SerialHandWindow::~SerialHandWindow()
 {
     releaseLink();
+}
+
+bool SerialHandWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        const QSize needed = minimumSizeHint();
+        if (needed.width() > width() || needed.height() > height())
+            resize(size().expandedTo(needed));
+    }
+    return handled;
 }
 
 void SerialHandWindow::releaseLink()

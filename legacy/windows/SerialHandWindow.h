@@ -56,6 +56,10 @@ public:
 
 protected:
     explicit SerialHandWindow(QWidget* parent);
+    // The window keeps its stated minimum, so its layout cannot raise it:
+    // when the layout comes to need more (a status row grown for a longer
+    // text), the window grows to it.
+    bool event(QEvent* event) override;
 
     // The window skeleton with the given navigation captions, and in its
     // side panel the "设备连接" group with the port and baud selectors; the

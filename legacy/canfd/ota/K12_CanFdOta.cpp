@@ -46,7 +46,10 @@ K12_CanFdOta::K12_CanFdOta(QWidget* parent)
     auto button = [widget_3, horizontalLayout_2](const char* name, const QString& text) {
         auto* b = new QPushButton(text, widget_3);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFixedSize(100, 40);
+        // 100 x 40, wider only where a caption needs it (in English).
+        b->setMinimumSize(100, 40);
+        b->setFixedHeight(40);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         horizontalLayout_2->addWidget(b);
         return b;
     };
@@ -58,7 +61,9 @@ K12_CanFdOta::K12_CanFdOta(QWidget* parent)
     verticalLayout_2->addWidget(widget_3, 1);
     verticalLayout_2->addWidget(textEdit, 8);
     horizontalLayout->addWidget(widget);
-    setStyleSheet(otapage::styleSheet());
+    // The firmware pages' look, with side padding that leaves the 100-pixel
+    // buttons room for their captions.
+    setStyleSheet(otapage::styleSheet() + QStringLiteral("QPushButton { padding: 10px 8px; }"));
     QMetaObject::connectSlotsByName(this);
 
     connect(this, &K12_CanFdOta::showOtaLog, this, &K12_CanFdOta::showOtaUpdateLogClicket);

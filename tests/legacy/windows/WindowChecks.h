@@ -110,6 +110,27 @@ void checkTesterTextsInEnglish(Panel& panel, kbtest::RecordingDialogs& dialogs, 
     QCOMPARE(dialogs.messageLines().last(), QStringLiteral("Notice|Log saved successfully"));
 }
 
+// Whether a label has the room its whole text needs: one line as wide as
+// the text, or a wrapped label as tall as its lines at its width.
+inline bool showsWholeText(QLabel* label)
+{
+    label->ensurePolished();
+    if (label->wordWrap())
+        return label->height() >= label->heightForWidth(label->width());
+    const QMargins m = label->contentsMargins();
+    return label->width() - m.left() - m.right() >= label->fontMetrics().horizontalAdvance(label->text());
+}
+
+// The labels below `panel` that show a text and lack the room for it.
+inline QStringList cutLabels(QWidget* panel)
+{
+    QStringList cut;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty() && !showsWholeText(l))
+            cut << l->text();
+    return cut;
+}
+
 // WCAG contrast ratio of two colours (1 to 21).
 inline double contrast(const QColor& a, const QColor& b)
 {

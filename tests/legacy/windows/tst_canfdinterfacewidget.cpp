@@ -93,6 +93,8 @@ private slots:
     void openAndStartFailures_data();
     void openAndStartFailures();
     void sidePanelInEnglish();
+    void connectionGroupAndFirmwareButtonsRead_data();
+    void connectionGroupAndFirmwareButtonsRead();
     void resetPairReconnectsOnce();
     void jointCommandsOnTheWire();
     void manufacturerRows_data();
@@ -227,6 +229,7 @@ void tst_CanFdInterfaceWidget::connectReadsIdentityThenPolls()
     QCOMPARE(w->firmwarePage->firmwareVersion, w->statusValueLabels.at(1)->text());
     QCOMPARE(w->firmwarePage->serialNumber, w->statusValueLabels.at(6)->text());
     QCOMPARE(w->statusValueLabels.at(4)->text(), QStringLiteral("12"));
+    QTRY_COMPARE(windowchecks::cutLabels(w->sidePanel), QStringList()); // the long model name too
 
     // Every tick: positions, errors, temperatures, currents, in this order.
     QTRY_VERIFY(heads().size() >= 2 + 8);
@@ -235,11 +238,15 @@ void tst_CanFdInterfaceWidget::connectReadsIdentityThenPolls()
     QCOMPARE(frames().at(2).payload, QByteArray(1, '\0'));
     QVERIFY(!heads().contains("5,1,0"));
 
-    // The chosen joint's values follow the hand.
+    // The chosen joint's values follow the hand, and so does the action
+    // panel's row of reported positions.
     w->controlPanel->deviceConnected = true;
     w->onPositionClicked(3, 1500);
     w->onCurrentJointClicked(3);
     QTRY_COMPARE(w->informationPage->valueLabels.at(0)->text().toInt(), 1500);
+    QTRY_COMPARE(w->controlPanel->actualPositionLabels.at(2)->text(), QStringLiteral("1500"));
+    const QList<int> reported = w->canFdManager->positions();
+    QTRY_COMPARE(w->controlPanel->actualPositionLabels.at(0)->text(), QString::number(reported.at(0)));
 }
 
 void tst_CanFdInterfaceWidget::pressurePageRequestsAndReduces()
@@ -319,6 +326,46 @@ void tst_CanFdInterfaceWidget::openAndStartFailures()
     QTRY_VERIFY(heads().contains("1,0,0"));
 }
 
+void tst_CanFdInterfaceWidget::connectionGroupAndFirmwareButtonsRead_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+// The adapter rows' captions at 11 pixels and whole, the connection state
+// in white whether connected or not, and the firmware page's buttons wide
+// enough for their captions.
+void tst_CanFdInterfaceWidget::connectionGroupAndFirmwareButtonsRead()
+{
+    QFETCH(bool, english);
+    std::unique_ptr<windowchecks::English> translation;
+    if (english)
+        translation = std::make_unique<windowchecks::English>();
+    CanFdInterfaceWidget* w = open(2);
+    QGroupBox* group = w->sidePanel->findChildren<QGroupBox*>().value(0);
+    QVERIFY(group);
+    QCOMPARE(windowchecks::cutLabels(group), QStringList());
+    const QString bitRate = english ? QStringLiteral("Arbitration Bitrate:") : QStringLiteral("仲裁域波特率:");
+    QLabel* caption = nullptr;
+    for (QLabel* l : group->findChildren<QLabel*>())
+        if (l->text() == bitRate)
+            caption = l;
+    QVERIFY(caption);
+    QCOMPARE(caption->font().pixelSize(), 11);
+    QVERIFY(w->statusTextLabel->styleSheet().contains("white"));
+    connectWindow();
+    QVERIFY(w->statusTextLabel->styleSheet().contains("white"));
+    QCOMPARE(windowchecks::cutLabels(group), QStringList());
+
+    QTest::mouseClick(w->navBar.group->button(3), Qt::LeftButton);
+    for (QPushButton* b : w->firmwarePage->findChildren<QPushButton*>()) {
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+        QVERIFY(b->width() >= 100);
+        QCOMPARE(b->height(), 40);
+    }
+}
+
 void tst_CanFdInterfaceWidget::sidePanelInEnglish()
 {
     // The side panel is built, lit and cleared by shared code that must
@@ -332,10 +379,15 @@ void tst_CanFdInterfaceWidget::sidePanelInEnglish()
         QVERIFY2(shown.contains(QLatin1String(text)), text);
     QCOMPARE(texts(w->statusValueLabels), QStringList(7, "Disconnected"));
     QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Disconnected"));
+    // The longer English texts wrap rather than being cut.
+    QCOMPARE(windowchecks::cutLabels(w->navBar.widget), QStringList());
+    QCOMPARE(windowchecks::cutLabels(w->sidePanel), QStringList());
+    QCOMPARE(windowchecks::cutLabels(w->informationPage), QStringList());
 
     connectWindow();
     QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Connected"));
     QTRY_VERIFY(w->statusValueLabels.at(0)->text() != QStringLiteral("Disconnected"));
+    QTRY_COMPARE(windowchecks::cutLabels(w->sidePanel), QStringList());
     clickSwitch(w->connectSwitch, false);
     QVERIFY(!w->isConnected());
     QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Disconnected"));

@@ -205,6 +205,7 @@ void tst_KeystoneInterfanceWidget::connectSendsIdentityAndFillsRows()
     QVERIFY(sent.at(0).checkOk);
     QCOMPARE(w->portName, port);
     QCOMPARE(w->statusTextLabel->text(), QStringLiteral("已连接"));
+    QVERIFY(w->statusTextLabel->styleSheet().contains("green"));
     QVERIFY(w->controlPanel->deviceConnected.load());
     QVERIFY(w->firmwarePage->connected.load());
 
@@ -269,6 +270,9 @@ void tst_KeystoneInterfanceWidget::jointCommandsOnTheWire()
     QCOMPARE(sent.at(3).payload, QByteArray::fromHex("d007"));
     QVERIFY(sent.at(3).checkOk);
     QTRY_COMPARE(sim->get<QList<int>>([](SimKeystoneHand& d) { return d.positions(); }).value(19), 2000);
+    // The hand's replies carry all twenty positions to the action panel.
+    QTRY_COMPARE(w->controlPanel->actualPositionLabels.at(19)->text(), QStringLiteral("2000"));
+    QCOMPARE(w->controlPanel->actualPositionLabels.at(0)->text(), QStringLiteral("101"));
 }
 
 void tst_KeystoneInterfanceWidget::switchOffClosesAndStopsTester()
@@ -283,6 +287,7 @@ void tst_KeystoneInterfanceWidget::switchOffClosesAndStopsTester()
     QVERIFY(!w->controlPanel->deviceConnected.load());
     QVERIFY(!w->firmwarePage->connected.load());
     QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
+    QVERIFY(w->statusTextLabel->styleSheet().contains("red"));
     w->onSendPosition(1, 5);
     QTest::qWait(300);
     QCOMPARE(heads().size(), 2); // the closed port drops it
@@ -303,6 +308,10 @@ void tst_KeystoneInterfanceWidget::sidePanelInEnglish()
         QVERIFY2(shown.contains(QLatin1String(text)), text);
     QCOMPARE(texts(w->statusValueLabels), QStringList(7, "Disconnected"));
     QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Disconnected"));
+    // The longer English texts wrap rather than being cut.
+    QCOMPARE(windowchecks::cutLabels(w->navBar.widget), QStringList());
+    QCOMPARE(windowchecks::cutLabels(w->sidePanel), QStringList());
+    QCOMPARE(windowchecks::cutLabels(w->informationPage), QStringList());
 
     connectWindow();
     QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Connected"));

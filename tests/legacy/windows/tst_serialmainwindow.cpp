@@ -185,7 +185,8 @@ void tst_SerialMainWindow::opensWithEveryStatusRowInView_data()
 
 // At its opening size the status group holds the operation buttons and,
 // below them, every status row and the serial number block, none covering
-// another; the stated minimum stays as it is.
+// another, and no caption of the opening page is cut; the stated minimum
+// stays as it is.
 void tst_SerialMainWindow::opensWithEveryStatusRowInView()
 {
     QFETCH(bool, english);
@@ -211,6 +212,10 @@ void tst_SerialMainWindow::opensWithEveryStatusRowInView()
     }
     QVERIFY(reached <= bottom(box));
     QVERIFY(bottom(box) <= w.height());
+    // The longer English texts wrap rather than being cut.
+    QCOMPARE(windowchecks::cutLabels(w.navigation().widget), QStringList());
+    QCOMPARE(windowchecks::cutLabels(w.leftPanelWidget()), QStringList());
+    QCOMPARE(windowchecks::cutLabels(w.informationPage()), QStringList());
 }
 
 void tst_SerialMainWindow::switchFollowsThePortList()
