@@ -1,11 +1,14 @@
 #include "legacy/canfd/pages/K12_UserMainWidget.h"
 
+#include "legacy/common/LegacyDialogs.h"
+
 #include "legacy/canfd/driver/CanFdControlManager.h"
 #include "legacy/canfd/ota/K12_CanFdOta.h"
 #include "legacy/canfd/pages/K12ActionsPath.h"
 #include "legacy/canfd/pages/K12_UserControlNewWidget.h"
 #include "legacy/canfd/pages/K12_UserPlot.h"
 #include "legacy/canfd/pages/K12_UserSeleteWidget.h"
+#include "legacy/common/LegacyDialogs.h"
 #include "legacy/pressure/PressureDisplayWidget.h"
 #include "legacy/serial/window/ActionsFile.h"
 
@@ -19,7 +22,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -219,7 +221,9 @@ QString K12_UserMainWidget::askActionName()
 
 void K12_UserMainWidget::openInEditor(const QString& path)
 {
-    QProcess::startDetached(QStringLiteral("notepad.exe"), { path });
+    // The desktop's own application for the file, as the serial windows do:
+    // an editor named by the program would exist on one system only.
+    LegacyDialogs::openLocalFile(path);
 }
 
 bool K12_UserMainWidget::openAndStart()

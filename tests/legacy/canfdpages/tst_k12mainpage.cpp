@@ -14,6 +14,7 @@
 #include "legacy/canfd/pages/K12_UserPlot.h"
 #include "zlgcan/ZlgSimControl.h"
 #include "zlgcan/zlgcan.h"
+#include "support/RecordingDialogs.h"
 
 #include <QTreeWidget>
 
@@ -35,7 +36,6 @@ class TestMain : public K12_UserMainWidget {
 public:
     QList<QStringList> boxes;
     QString name;
-    QStringList opened;
 
 protected:
     void showBox(bool warning, const QString& title, const QString& text) override
@@ -43,7 +43,6 @@ protected:
         boxes.append({ warning ? QStringLiteral("warning") : QStringLiteral("information"), title, text });
     }
     QString askActionName() override { return name; }
-    void openInEditor(const QString& path) override { opened.append(path); }
 };
 
 // Request headers of the transmitted records, "cmd/child/write", with their payloads.
@@ -270,8 +269,12 @@ private slots:
         QTRY_COMPARE(readBack().size(), 2);
         QCOMPARE(readBack()[1].toObject()["pos_axis_3"].toInt(), 3);
         QCOMPARE(readBack()[1].toObject()["pos_axis_12"].toInt(), 0);
-        page->on_btn_open_action_clicked();
-        QCOMPARE(page->opened, QStringList { path() });
+        {
+            // The desktop's application for the file opens it.
+            kbtest::RecordingDialogs dialogs;
+            page->on_btn_open_action_clicked();
+            QCOMPARE(dialogs.openedFiles, QStringList { path() });
+        }
         page->on_btn_update_actions_clicked();
         QCOMPARE(page->boxes.last(), (QStringList { "information", "提示", "更新成功" }));
         {
