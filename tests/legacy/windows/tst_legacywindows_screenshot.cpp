@@ -1,5 +1,6 @@
 // Pictures of the legacy main windows connected to their simulated hands,
-// on a real (Xvfb) display.
+// at the size they open at, in Chinese and in English ("_en"), on a real
+// (Xvfb) display with the tool's own style and fonts.
 
 #include "legacy/windows/CanFdInterfaceWidget.h"
 #include "legacy/windows/InterfanceNewWidge.h"
@@ -20,6 +21,7 @@
 #include "support/SimDeviceThread.h"
 #include "zlgcan/ZlgSimControl.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
@@ -31,8 +33,23 @@ class tst_LegacyWindowsScreenshot : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the tool starts: the "windows" style and its font family.
+    void initTestCase()
+    {
+        QApplication::setStyle(QStringLiteral("windows"));
+        QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
+                                   {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                                    QStringLiteral("sans-serif")});
+        qApp->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif; }"));
+    }
+
+    void canFdConnected_data() { languages(); }
     void canFdConnected()
     {
+        QFETCH(bool, english);
+        std::unique_ptr<windowchecks::English> translation;
+        if (english)
+            translation = std::make_unique<windowchecks::English>();
         QTemporaryDir dir;
         TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
         kbtest::RecordingDialogs dialogs;
@@ -42,16 +59,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         windowchecks::clickSwitch(window.connectSwitch, true);
         QVERIFY(window.isConnected());
-        QTRY_VERIFY(window.statusValueLabels.at(0)->text() != QStringLiteral("未连接"));
+        QTRY_COMPARE(window.statusValueLabels.at(4)->text(), QStringLiteral("12")); // the identity has arrived
         window.onCurrentJointClicked(3);
         window.onPositionClicked(3, 2200);
         QTRY_COMPARE(window.informationPage->valueLabels.at(0)->text().toInt(), 2200);
         QTest::qWait(400);
-        save(window.grab().toImage(), "canfd_main_window.png");
+        save(window.grab().toImage(), "canfd_main_window", english);
     }
 
+    void keystoneConnected_data() { languages(); }
     void keystoneConnected()
     {
+        QFETCH(bool, english);
+        std::unique_ptr<windowchecks::English> translation;
+        if (english)
+            translation = std::make_unique<windowchecks::English>();
         QTemporaryDir dir;
         useFolder(dir);
         kbtest::RecordingDialogs dialogs;
@@ -69,24 +91,27 @@ private slots:
         QTRY_VERIFY(window.isConnected());
         QTRY_COMPARE(window.statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
         QTest::qWait(400);
-        save(window.grab().toImage(), "keystone_main_window.png");
+        save(window.grab().toImage(), "keystone_main_window", english);
     }
 
+    void serialConnected_data() { languages(); }
     void serialConnected()
     {
+        QFETCH(bool, english);
+        std::unique_ptr<windowchecks::English> translation;
+        if (english)
+            translation = std::make_unique<windowchecks::English>();
         QTemporaryDir dir;
         useFolder(dir);
         kbtest::SerialHandRig rig;
         rig.sim.run([](serialsim::SimVarkoHand& d) { d.setSerialNumber("SN-2024-W0000000001"); });
         InterfanceNewWidge window(QStringLiteral("2.7.2"), 10);
-        // Tall enough for every fixed row of the status group.
-        window.resize(window.minimumSizeHint().expandedTo(QSize(1200, 820)));
         showAndConnect(window, rig);
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY(window.informationPage()->valueLabels.at(0)->text() != QStringLiteral("--"));
         QTest::qWait(1500);
-        save(window.grab().toImage(), "serial_main_window.png");
+        save(window.grab().toImage(), "serial_main_window", english);
     }
 
     // The sidebar window with its joint dock open; no other window opens it.
@@ -105,7 +130,7 @@ private slots:
         QVERIFY(window.dock()->isVisible());
         window.configurationPage()->selectedJoint = 3;
         QTest::qWait(1500);
-        save(window.grab().toImage(), "sidebar_main_window.png");
+        save(window.grab().toImage(), "sidebar_main_window", false);
     }
 
 private:
@@ -125,11 +150,18 @@ private:
         windowchecks::clickSwitch(window.connectSwitch(), true);
         QVERIFY(window.isConnected());
     }
-    static void save(const QImage& image, const char* name)
+    static void languages()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Chinese") << false;
+        QTest::newRow("English") << true;
+    }
+    static void save(const QImage& image, const char* name, bool english)
     {
         const QString out = QDir::currentPath() + QStringLiteral("/screenshots");
         QVERIFY(QDir().mkpath(out));
-        QVERIFY(image.save(out + QLatin1Char('/') + QString::fromLatin1(name)));
+        const QString file = QString::fromLatin1(name) + (english ? QStringLiteral("_en.png") : QStringLiteral(".png"));
+        QVERIFY(image.save(out + QLatin1Char('/') + file));
     }
 };
 
