@@ -21,6 +21,8 @@
 #include "support/SerialHandRig.h"
 #include "WindowChecks.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -178,9 +180,17 @@ void tst_SerialMainWindow::modelsAndPages()
 
 void tst_SerialMainWindow::opensWithEveryStatusRowInView_data()
 {
+    // The face the windows are set in stands for the tool's own choice (as
+    // its start-up sets it) and for a wider Latin face.
     QTest::addColumn<bool>("english");
-    QTest::newRow("Chinese") << false;
-    QTest::newRow("English") << true;
+    QTest::addColumn<QStringList>("faces");
+    const QStringList tool{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                           QStringLiteral("sans-serif")};
+    const QStringList wide{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
+    QTest::newRow("Chinese, tool fonts") << false << tool;
+    QTest::newRow("English, tool fonts") << true << tool;
+    QTest::newRow("Chinese, wide Latin font") << false << wide;
+    QTest::newRow("English, wide Latin font") << true << wide;
 }
 
 // At its opening size the status group holds the operation buttons and,
@@ -190,6 +200,17 @@ void tst_SerialMainWindow::opensWithEveryStatusRowInView_data()
 void tst_SerialMainWindow::opensWithEveryStatusRowInView()
 {
     QFETCH(bool, english);
+    QFETCH(QStringList, faces);
+    if (!QFontDatabase::hasFamily(faces.first()))
+        QSKIP(qPrintable(faces.first() + QStringLiteral(" is not installed")));
+    const QString face = QStringLiteral("Microsoft YaHei");
+    QFont::removeSubstitutions(face);
+    QFont::insertSubstitutions(face, faces);
+    qApp->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei'; }"));
+    const auto restore = qScopeGuard([face] {
+        qApp->setStyleSheet(QString());
+        QFont::removeSubstitutions(face);
+    });
     std::unique_ptr<windowchecks::English> translation;
     if (english)
         translation = std::make_unique<windowchecks::English>();
