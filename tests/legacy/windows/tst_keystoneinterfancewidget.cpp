@@ -529,13 +529,14 @@ void tst_KeystoneInterfanceWidget::failedUpdateLeavesAWorkingWindow()
     QTRY_VERIFY_WITH_TIMEOUT(!w->firmwarePage->transfer().isRunning(), 30000);
     QTRY_VERIFY(w->firmwarePage->logView()->toPlainText().contains(lastLine));
     QTRY_VERIFY(w->updateTimer->isActive());
-    QTRY_VERIFY(w->isConnected());
     QVERIFY(w->connectSwitch->isConnected());
-    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("已连接"));
+    // Once the last reconnection's port has opened.
+    QTRY_COMPARE(w->statusTextLabel->text(), QStringLiteral("已连接"));
+    QVERIFY(w->isConnected());
 
-    sim->run([](SimKeystoneHand& d) { d.clearJournal(); });
+    // (The identity requests of the last reconnection may still be on their way.)
     w->onSendPosition(2, 1234);
-    QTRY_COMPARE(heads(), QStringList{"19,2,1"});
+    QTRY_VERIFY(heads().contains("19,2,1"));
 
     clickSwitch(w->connectSwitch, false);
     kbtest::SimDeviceThread<SimKeystoneHand> second;
