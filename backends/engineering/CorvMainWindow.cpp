@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "backends/aging/MultiAgingBackend.h"
+#include "backends/components/FileDialogPaths.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/engineering/DialogRouter.h"
 #include "backends/ota/OtaBackend.h"
@@ -187,30 +188,12 @@ QList<AxisActualBackend*> CorvMainWindow::calibrationAxisBackends() const
 
 QUrl CorvMainWindow::localPathToFileUrl(const QString& path) const
 {
-    if (path.isEmpty())
-        return QUrl();
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QUrl::fromLocalFile(p);
+    return corvane::hmi::localPathToFileUrl(path);
 }
 
 QString CorvMainWindow::fileUrlToLocalPath(const QUrl& url) const
 {
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    // A path parsed as a URL without a scheme: its parts go back together
-    // decoded, so a "#", "?" or "%" in a name stays what it was (toString()
-    // would keep "%25").
-    if (!url.isEmpty() && url.scheme().isEmpty()) {
-        QString path = url.path(QUrl::FullyDecoded);
-        if (url.hasQuery())
-            path += QLatin1Char('?') + url.query(QUrl::FullyDecoded);
-        if (url.hasFragment())
-            path += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
-        return path;
-    }
-    // Nothing on another scheme is a file to write.
-    return QString();
+    return corvane::hmi::fileUrlToLocalPath(url);
 }
 
 void CorvMainWindow::setupEngine()

@@ -1,5 +1,6 @@
 #include "backends/ota/OtaBackend.h"
 
+#include "backends/components/FileDialogPaths.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/kaldor.h"
 
@@ -19,7 +20,7 @@ QString toLocalFilePath(const QString& pathOrUrl)
     const QString trimmed = pathOrUrl.trimmed();
     if (trimmed.isEmpty() || !trimmed.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
         return trimmed;
-    return QUrl(trimmed, QUrl::TolerantMode).toLocalFile();
+    return fileUrlToLocalPath(QUrl(trimmed, QUrl::TolerantMode));
 }
 
 namespace {

@@ -5,63 +5,20 @@
 #include "CorvTestSupport.h"
 
 #include "app/AppPaths.h"
+#include "backends/components/SaveDialogAdapter.h"
 #include "backends/engineering/MainPageBackend.h"
-#include "backends/engineering/SaveDialogAdapter.h"
 #include "backends/ota/OtaBackend.h"
 #include "backends/tests/SingleMotorControlBackend.h"
 #include "backends/tests/TableWidgetsBackend.h"
+#include "support/DrawnFileDialog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
 
-#include <functional>
-
 using namespace corvane::hmi;
 using namespace corvtest;
-
-namespace {
-
-// The dialog Qt Quick draws in place of a native one, while it is open.
-QObject* drawnDialog(QQuickWindow* window)
-{
-    const QList<QObject*> all = window->findChildren<QObject*>();
-    for (QObject* o : all)
-        if (o->inherits("QQuickFileDialogImpl") && o->property("visible").toBool())
-            return o;
-    return nullptr;
-}
-
-QList<QQuickItem*> buttonsOf(QObject* drawn)
-{
-    QList<QQuickItem*> buttons;
-    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        if (!item)
-            return;
-        if (item->inherits("QQuickAbstractButton") && item->isVisible())
-            buttons.append(item);
-        for (QQuickItem* child : item->childItems())
-            walk(child);
-    };
-    walk(drawn->property("footer").value<QQuickItem*>());
-    return buttons;
-}
-
-QStringList buttonTexts(QObject* drawn)
-{
-    QStringList texts;
-    for (QQuickItem* b : buttonsOf(drawn))
-        texts << b->property("text").toString();
-    return texts;
-}
-
-void click(QQuickWindow* window, QQuickItem* item)
-{
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-} // namespace
+using namespace kbtest;
 
 class TstCorvSaveDialogs : public QObject {
     Q_OBJECT
@@ -162,23 +119,12 @@ void TstCorvSaveDialogs::routedSavesWriteTheTypedName()
     }
 
     QObject* drawn = nullptr;
-    QTRY_VERIFY((drawn = drawnDialog(shell_)) != nullptr);
-    auto* field = drawn->findChild<QQuickItem*>(QStringLiteral("fileNameTextField"));
-    QVERIFY(field);
-    QVERIFY(field->isVisible());
+    QTRY_VERIFY((drawn = drawnFileDialog(shell_)) != nullptr);
     // What the user does: select the proposed name, type over it, click Save.
-    field->forceActiveFocus();
-    QTRY_VERIFY(field->hasActiveFocus());
-    QTest::keyClick(shell_, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : typed)
-        QTest::keyClick(shell_, c.toLatin1());
-    QCOMPARE(field->property("text").toString(), typed);
-    QQuickItem* save = nullptr;
-    for (QQuickItem* b : buttonsOf(drawn))
-        if (b->property("text").toString() == QStringLiteral("保存"))
-            save = b;
-    QVERIFY2(save, qPrintable(buttonTexts(drawn).join(QLatin1Char(','))));
-    click(shell_, save);
+    QVERIFY(typeDrawnFileName(shell_, drawn, typed));
+    QQuickItem* save = drawnDialogButton(drawn, QStringLiteral("保存"));
+    QVERIFY2(save, qPrintable(drawnDialogButtonTexts(drawn).join(QLatin1Char(','))));
+    clickItem(shell_, save);
 
     QTRY_VERIFY(QFile::exists(target));
     QTRY_COMPARE(infos.count(), 1);
@@ -199,13 +145,13 @@ void TstCorvSaveDialogs::filtersAreEntriesAndTheButtonSaves()
                                      QStringLiteral("Text Files (*.txt);;All Files (*)"), exportDir(),
                                      QStringLiteral("a.txt"));
     QObject* drawn = nullptr;
-    QTRY_VERIFY((drawn = drawnDialog(shell_)) != nullptr);
+    QTRY_VERIFY((drawn = drawnFileDialog(shell_)) != nullptr);
     QObject* dialog = shell_->findChild<QObject*>(QStringLiteral("saveFileDialog"));
     QVERIFY(dialog);
     QCOMPARE(dialog->property("nameFilters").toStringList(),
              (QStringList{QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")}));
     QCOMPARE(dialog->property("defaultSuffix").toString(), QStringLiteral("txt"));
-    QCOMPARE(buttonTexts(drawn), (QStringList{QStringLiteral("保存"), QStringLiteral("Cancel")}));
+    QCOMPARE(drawnDialogButtonTexts(drawn), (QStringList{QStringLiteral("保存"), QStringLiteral("Cancel")}));
     QMetaObject::invokeMethod(dialog, "close");
 
     // The open dialog splits its filter too.

@@ -1,4 +1,4 @@
-#include "backends/engineering/SaveDialogAdapter.h"
+#include "backends/components/SaveDialogAdapter.h"
 
 #include <QDir>
 #include <QFileInfo>
