@@ -105,25 +105,44 @@ void SaveDialogAdapter::attach(QObject* drawn)
         connect(drawn, selectionChanged, this, slotOf(this, "onDrawnSelectionChanged()"));
 }
 
+QString SaveDialogAdapter::drawnFolder() const
+{
+    return drawn_ ? drawn_->property("currentFolder").toUrl().toLocalFile() : QString();
+}
+
+void SaveDialogAdapter::select(const QUrl& file)
+{
+    selecting_ = true;
+    drawn_->setProperty("selectedFile", file);
+    selecting_ = false;
+}
+
 void SaveDialogAdapter::onNameEdited()
 {
-    if (nameField_)
-        typedName_ = nameField_->property("text").toString();
+    if (!nameField_ || !drawn_)
+        return;
+    typedName_ = nameField_->property("text").toString();
+    // The name as typed, without the suffix still to come: the field is
+    // rewritten from the selection, which must not change under the user's
+    // keys. A name with a folder in it waits for the end of editing.
+    const QString folder = drawnFolder();
+    if (typedName_.isEmpty() || typedName_.contains(QLatin1Char('/')) || folder.isEmpty())
+        return;
+    select(QUrl::fromLocalFile(QDir(folder).filePath(typedName_)));
 }
 
 void SaveDialogAdapter::onDrawnSelectionChanged()
 {
-    if (!dialog_ || !drawn_ || !dialog_->property("visible").toBool() || typedName_.isEmpty())
+    if (selecting_ || !dialog_ || !drawn_ || !dialog_->property("visible").toBool())
         return;
     const QUrl selected = drawn_->property("selectedFile").toUrl();
     // A file picked from the list, or a name already put right, is a file URL.
     if (selected.isEmpty() || !selected.scheme().isEmpty())
         return;
-    const QString folder = drawn_->property("currentFolder").toUrl().toLocalFile();
-    if (folder.isEmpty())
+    const QString folder = drawnFolder();
+    if (typedName_.isEmpty() || folder.isEmpty())
         return;
-    const QString path = typedFilePath(folder, typedName_, dialog_->property("defaultSuffix").toString());
-    drawn_->setProperty("selectedFile", QUrl::fromLocalFile(path));
+    select(QUrl::fromLocalFile(typedFilePath(folder, typedName_, dialog_->property("defaultSuffix").toString())));
 }
 
 } // namespace corvane::hmi

@@ -15,7 +15,10 @@ namespace corvane::hmi {
 // turns into a blank, and the default suffix then lands in the middle ("rv
 // log #1 50%.txt" came back as "rv log .txt#1 50%25.txt"). The adapter keeps
 // the name as typed and puts a proper file URL in its place before the dialog
-// is accepted. With a native dialog it does nothing.
+// is accepted. It also lets a typed name stand for the answer at once: the
+// drawn dialog reads the field only when editing ends, and where it proposed
+// no file its accept button stays off until then. With a native dialog it
+// does nothing.
 //
 //     FileDialog { id: saveDialog; fileMode: FileDialog.SaveFile }
 //     SaveDialogAdapter { dialog: saveDialog }
@@ -45,11 +48,14 @@ private slots:
 private:
     QObject* findDrawnDialog() const;
     void attach(QObject* drawn);
+    QString drawnFolder() const;
+    void select(const QUrl& file);
 
     QPointer<QObject> dialog_;
     QPointer<QObject> drawn_;      // the drawn dialog of the current opening
     QPointer<QObject> nameField_;  // its file name field
     QString typedName_;            // the name as the user last typed it
+    bool selecting_ = false;       // the adapter itself is setting the selection
 };
 
 } // namespace corvane::hmi

@@ -115,6 +115,10 @@
         <source>确定要清除当前序列的所有步骤吗？</source>
         <translation>Are you sure you want to clear all steps in the current sequence?</translation>
     </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
 </context>
 <context>
     <name>ControlHubPanel</name>
@@ -241,6 +245,10 @@
     <message>
         <source>以下动作将被写入自定义动作库。</source>
         <translation>The following actions will be written to the custom action library.</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -1023,6 +1031,10 @@
     <message>
         <source>保存日志文件</source>
         <translation>Save Log File</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
 </context>
 </TS>

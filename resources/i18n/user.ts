@@ -75,6 +75,10 @@
         <source>保存日志</source>
         <translation>Save Log</translation>
     </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
 </context>
 <context>
     <name>DeviceInfoPanel</name>

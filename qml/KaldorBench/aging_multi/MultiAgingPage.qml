@@ -1187,7 +1187,7 @@ Item {
         fileMode: FileDialog.OpenFile
         nameFilters: ["JSON 文件 (*.json)"]
         currentFolder: MultiAgingBackend.actionConfigDir(root.globalProductIndex)
-        onAccepted: MultiAgingBackend.loadActionConfigFromFile(selectedFile.toString())
+        onAccepted: MultiAgingBackend.loadActionConfigFromFile(FileDialogPaths.toLocalPath(selectedFile))
     }
 
     ToastBar {

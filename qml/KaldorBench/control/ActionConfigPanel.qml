@@ -794,7 +794,7 @@ Rectangle {
                 currentFolder = root.backend.toFileDialogUrl(root.backend.getSequencesDirectory())
             open()
         }
-        onAccepted: if (root.backend) root.backend.seqImportFromFile(selectedFile.toString())
+        onAccepted: if (root.backend) root.backend.seqImportFromFile(FileDialogPaths.toLocalPath(selectedFile))
     }
 
     FileDialog {
@@ -802,6 +802,7 @@ Rectangle {
         objectName: "seqExportDialog"
         title: qsTr("选择动作序列导出路径")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("保存")
         nameFilters: ["JsonFile (*.json)"]
         defaultSuffix: "json"
         function openAt() {
@@ -809,7 +810,12 @@ Rectangle {
                 currentFolder = root.backend.toFileDialogUrl(root.backend.getSequencesDirectory())
             open()
         }
-        onAccepted: if (root.backend) root.backend.seqExportToFile(selectedFile.toString())
+        onAccepted: if (root.backend) root.backend.seqExportToFile(FileDialogPaths.toLocalPath(selectedFile))
+    }
+
+    // Keeps a typed export name as typed where Qt draws the dialog itself.
+    SaveDialogAdapter {
+        dialog: seqExportDialog
     }
 
     UserDialog {

@@ -526,11 +526,14 @@ Rectangle {
         }
     }
 
+    // Both file dialogs answer with a local path; the adapter keeps a typed
+    // export name as typed where Qt draws the dialog itself.
     FileDialog {
         id: exportDialog
         objectName: "exportDialog"
         title: qsTr("导出动作库到")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("保存")
         nameFilters: ["JsonFile (*.json)"]
         function openAt() {
             if (root.backend)
@@ -539,8 +542,12 @@ Rectangle {
         }
         onAccepted: {
             if (root.backend)
-                root.backend.exportActionsJson(selectedFile.toString())
+                root.backend.exportActionsJson(FileDialogPaths.toLocalPath(selectedFile))
         }
+    }
+
+    SaveDialogAdapter {
+        dialog: exportDialog
     }
 
     FileDialog {
@@ -556,7 +563,7 @@ Rectangle {
         }
         onAccepted: {
             if (root.backend)
-                root.backend.loadActionsJson(selectedFile.toString())
+                root.backend.loadActionsJson(FileDialogPaths.toLocalPath(selectedFile))
         }
     }
 

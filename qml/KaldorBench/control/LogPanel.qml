@@ -139,13 +139,20 @@ Rectangle {
         }
     }
 
+    // The answer goes on as a local path; the adapter keeps a typed name as
+    // typed where Qt draws the dialog itself.
     FileDialog {
         id: saveLogDialog
         objectName: "saveLogDialog"
         title: qsTr("保存日志文件")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("保存")
         defaultSuffix: "txt"
         nameFilters: ["Log Files (*.txt)", "All Files (*)"]
-        onAccepted: if (root.cpBackend) root.cpBackend.saveLog(selectedFile.toString())
+        onAccepted: if (root.cpBackend) root.cpBackend.saveLog(FileDialogPaths.toLocalPath(selectedFile))
+    }
+
+    SaveDialogAdapter {
+        dialog: saveLogDialog
     }
 }

@@ -23,9 +23,9 @@ Item {
         id: folderDialog
         objectName: "resistanceFolderDialog"
         title: qsTr("选择含 joint_N_slow.csv / joint_N_fast.csv 的文件夹")
-        // The backend turns the file URL into a local path (blanks, "%",
-        // "#" and non-Latin names intact).
-        onAccepted: page.loadFolderUrl(selectedFolder.toString())
+        // Handed on as a local path: blanks, "%", "#" and non-Latin names
+        // stay intact.
+        onAccepted: page.loadFolderUrl(FileDialogPaths.toLocalPath(selectedFolder))
     }
 
     onBackendChanged: cards.rebuild()

@@ -95,9 +95,10 @@ ApplicationWindow {
         }
     }
 
+    // A folder as a file URL: a "#" or "%" in its path is encoded, not read
+    // as URL syntax.
     function localPathToFileUrl(p) {
-        const path = String(p).replace(/\\/g, "/")
-        return (Qt.platform.os === "windows" ? "file:///" : "file://") + path
+        return FileDialogPaths.toFileUrl(String(p))
     }
 
     function showMessage(title, message) {
@@ -562,9 +563,8 @@ ApplicationWindow {
         title: qsTr("选择固件文件")
         fileMode: FileDialog.OpenFile
         nameFilters: ["固件文件 (*.bin)"]
-        // The URL goes over whole: the window decodes it to a local path, so
-        // names with blanks, '%', '#' or non-ASCII letters arrive intact.
-        onAccepted: UserMainWindow.onOtaFirmwareFileSelected(String(selectedFile))
+        // Names with blanks, '%', '#' or non-ASCII letters arrive intact.
+        onAccepted: UserMainWindow.onOtaFirmwareFileSelected(FileDialogPaths.toLocalPath(selectedFile))
     }
 
     FileDialog {
@@ -572,8 +572,14 @@ ApplicationWindow {
         objectName: "otaSaveLogDialog"
         title: qsTr("保存日志")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("保存")
         nameFilters: ["文本文件 (*.txt)"]
-        onAccepted: UserMainWindow.onOtaSaveLogFileSelected(String(selectedFile))
+        onAccepted: UserMainWindow.onOtaSaveLogFileSelected(FileDialogPaths.toLocalPath(selectedFile))
+    }
+
+    // Keeps a typed log name as typed where Qt draws the dialog itself.
+    SaveDialogAdapter {
+        dialog: otaSaveLogDialog
     }
 
     ToastBar {

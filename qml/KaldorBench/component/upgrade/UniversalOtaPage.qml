@@ -415,15 +415,16 @@ Item {
         }
     }
 
-    // Dialog answers go to the backend as URLs: it decodes them into local paths,
-    // so spaces, '%', '#' and non-ASCII names arrive intact.
+    // Dialog answers go to the backend as local paths, so spaces, '%', '#' and
+    // non-ASCII names arrive intact; the adapter keeps a typed log name as
+    // typed where Qt draws the save dialog itself.
     FileDialog {
         id: firmwareFileDialog
         objectName: "firmwareFileDialog"
         title: qsTr("选择固件文件")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("固件文件 (*.bin)")]
-        onAccepted: root.backend.onFirmwareFileSelected(selectedFile.toString())
+        onAccepted: root.backend.onFirmwareFileSelected(FileDialogPaths.toLocalPath(selectedFile))
     }
 
     FileDialog {
@@ -431,8 +432,13 @@ Item {
         objectName: "saveLogFileDialog"
         title: qsTr("保存日志")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("保存")
         nameFilters: [qsTr("文本文件 (*.txt)")]
-        onAccepted: root.backend.onSaveLogFileSelected(selectedFile.toString())
+        onAccepted: root.backend.onSaveLogFileSelected(FileDialogPaths.toLocalPath(selectedFile))
+    }
+
+    SaveDialogAdapter {
+        dialog: saveLogFileDialog
     }
 
     Connections {
