@@ -104,18 +104,24 @@ ApplicationWindow {
                         required property int index
                         readonly property bool current: CorvMainWindow.currentPageIndex === index
                         objectName: "navButton" + index
-                        width: root.s(90)
+                        // The Chinese labels fit the 90 of the design; a longer
+                        // one (the English "Multi-Device Aging Test") widens
+                        // its own button rather than run into its neighbour.
+                        width: Math.max(root.s(90), Math.ceil(navLabel.implicitWidth) + leftPadding + rightPadding)
                         height: root.s(35)
                         flat: true
                         text: modelData
                         font.family: "Microsoft YaHei"
                         font.pixelSize: root.s(14)
                         contentItem: Text {
+                            id: navLabel
+                            objectName: "navLabel"
                             text: navButton.text
                             font: navButton.font
                             color: navButton.current ? Theme.white : root.navText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
                         }
                         background: Rectangle {
                             color: navButton.current ? root.navHighlight

@@ -16,6 +16,9 @@
 #include "backends/tests/DebugBackend.h"
 #include "backends/tests/ResistanceTestBackend.h"
 
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,6 +69,8 @@ private slots:
     void shellDefaultSuffix();
     void shellDialogsKeepTagsAndPaths();
     void englishTexts();
+    void navLabelsFitTheirButtons_data();
+    void navLabelsFitTheirButtons();
 
 private:
     void makeWindow(const QUrl& page = QUrl());
@@ -757,6 +762,90 @@ void TstCorvMainWindow::englishTexts()
              QStringLiteral("The resistance test window is open; please close it first."));
     QCOMPARE(english.translate("corvane::hmi::MainPageBackend", "老化测试"), QStringLiteral("Aging Test"));
     QCoreApplication::removeTranslator(&english);
+}
+
+void TstCorvMainWindow::navLabelsFitTheirButtons_data()
+{
+    // The face the bar names stands for the tool's own choice (as its
+    // start-up sets it) and for a wider Latin face; both are installed with
+    // the tool's packages.
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("faces");
+    const QStringList tool{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                           QStringLiteral("sans-serif")};
+    const QStringList wide{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
+    for (const bool toolFaces : {true, false}) {
+        const char* fonts = toolFaces ? "tool fonts" : "wide Latin font";
+        const QStringList faces = toolFaces ? tool : wide;
+        QTest::addRow("Chinese, design size, %s", fonts) << false << QSize(1600, 900) << faces;
+        QTest::addRow("English, design size, %s", fonts) << true << QSize(1600, 900) << faces;
+        QTest::addRow("Chinese, full screen, %s", fonts) << false << QSize(1920, 1080) << faces;
+        QTest::addRow("English, full screen, %s", fonts) << true << QSize(1920, 1080) << faces;
+    }
+}
+
+void TstCorvMainWindow::navLabelsFitTheirButtons()
+{
+    QFETCH(bool, english);
+    QFETCH(QSize, size);
+    QFETCH(QStringList, faces);
+    if (!QFontDatabase::hasFamily(faces.first()))
+        QSKIP(qPrintable(faces.first() + QStringLiteral(" is not installed")));
+    // A window of its own, built with the faces and the language in place.
+    window_.reset();
+    const QString face = QStringLiteral("Microsoft YaHei");
+    QFont::removeSubstitutions(face);
+    QFont::insertSubstitutions(face, faces);
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QStringLiteral(":/i18n/app_en_US.qm")));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    makeWindow();
+    QQuickWindow* shell = pageWindow(*window_);
+    QVERIFY(shell);
+    shell->resize(size);
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell));
+    QTRY_COMPARE(shell->size(), size);
+    const double scale = std::min(size.width() / 1600.0, size.height() / 900.0);
+
+    QStringList faults;
+    for (int i = 0; i < 4; ++i) {
+        QQuickItem* button = itemNamed(shell->contentItem(), QStringLiteral("navButton%1").arg(i));
+        QVERIFY(button);
+        QQuickItem* label = itemNamed(button, QStringLiteral("navLabel"));
+        QVERIFY(label);
+        const QString text = label->property("text").toString();
+        // The whole text fits its button: neither elided nor running into
+        // the next one.
+        if (label->implicitWidth() > label->width() + 0.5)
+            faults << QStringLiteral("%1: %2 wide in %3").arg(text).arg(label->implicitWidth()).arg(label->width());
+        // The Chinese bar keeps the design's 90 per button.
+        if (!english && button->width() != qRound(90 * scale))
+            faults << QStringLiteral("%1: button %2 wide").arg(text).arg(button->width());
+    }
+
+    if (!qEnvironmentVariableIsEmpty("KB_SCREENSHOTS")) {
+        // The bar with its last button current, so that its extent shows.
+        window_->setCurrentPageIndex(3);
+        QTest::qWait(200);
+        const QString shots = QDir::currentPath() + QStringLiteral("/screenshots/");
+        QDir().mkpath(shots);
+        shell->grabWindow()
+            .copy(0, 0, size.width(), qRound(60 * scale))
+            .save(shots + QStringLiteral("corv_nav_%1_%2x%3_%4.png")
+                              .arg(english ? QStringLiteral("en") : QStringLiteral("zh"))
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(faces.first().section(QLatin1Char(' '), 0, 0).toLower()));
+    }
+    window_.reset();
+    QFont::removeSubstitutions(face);
+    if (english)
+        QCoreApplication::removeTranslator(&translator);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
 }
 
 QTEST_MAIN(TstCorvMainWindow)
