@@ -41,7 +41,10 @@ public:
     // Poll reads, one element per joint (joint i+1 at index i); an empty
     // position list means the device did not answer.
     virtual std::vector<int16_t> GetAllJointPositions();
-    virtual std::vector<double> GetAllJointAngles(); // radians
+    // Radians, in the library's own joint order with the coupled joints
+    // included: 16 angles for the ten-joint hands, 19 for KaldorM2; one per
+    // joint, joint order, for the other classes.
+    virtual std::vector<double> GetAllJointAngles();
     virtual std::vector<int16_t> GetAllJointMotorTemperature();
     virtual std::vector<int16_t> GetAllJointMotorCurrent();
     virtual std::vector<int16_t> GetAllJointMotorVelocity();

@@ -1,5 +1,6 @@
 #include "SimHand.h"
 #include "SimGestures.h"
+#include "SimJointAngles.h"
 
 #include "SimTactile.h"
 
@@ -550,6 +551,10 @@ std::vector<double> SimHand::angles()
 {
     std::lock_guard l(m_);
     advanceLocked();
+    // Hands with coupled joints answer in the library's own joint order.
+    std::vector<double> library = libraryJointAngles(cls_, handType_ == HandType::Right, pos_, maxPos_);
+    if (!library.empty())
+        return library;
     const auto ranges = angleRanges();
     std::vector<double> out(n_);
     for (int j = 0; j < n_; ++j)

@@ -75,7 +75,8 @@ void TstMainPollWorker::fullPollReadsInOrderAndStores()
                                 "GetAllJointMotorCurrent()", "GetAllJointMotorErrorReport()"}));
     const PollSnapshot snap = f.snapshot();
     QCOMPARE(snap.positions.size(), std::size_t(10));
-    QCOMPARE(snap.jointAngles.size(), std::size_t(10));
+    // The library's angle layout of a ten-joint hand: its coupled joints included.
+    QCOMPARE(snap.jointAngles.size(), std::size_t(16));
     QCOMPARE(snap.temperatures.size(), std::size_t(10));
     QCOMPARE(snap.currents.size(), std::size_t(10));
     QCOMPARE(snap.errorCodes.size(), std::size_t(10));

@@ -5,8 +5,11 @@
 #include "kaldor/kaldor.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -494,6 +497,102 @@ private slots:
         QCOMPARE(g3->GetHandGesturePositions(2), std::vector<int16_t>{4095});
         QCOMPARE(g3->GetHandGesturePositions(1), std::vector<int16_t>{2048});
         QVERIFY(g3->GetHandGesturePositions(3).empty());
+    }
+
+    // Joint angles come in the library's own order, coupled joints included:
+    // moving one joint changes exactly its own angle and those of the joints
+    // it drives, and a full travel reaches the joint's range.
+    void jointAnglesInLibraryOrder_data()
+    {
+        QTest::addColumn<Factory>("open");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("joint");
+        QTest::addColumn<QList<int>>("changed"); // library indexes, the moved joint's own first
+        QTest::addColumn<double>("fullDegrees"); // its angle at full travel
+
+        const Factory m1Right([] { return KaldorM1::createHandByZlgcan(HandType::Right, 1, 0, 0); });
+        const Factory m1Left([] { return KaldorM1::createHandByZlgcan(HandType::Left, 1, 0, 0); });
+        const Factory m5([] { return KaldorM5::createHandByWcan(HandType::Right, 1, std::string("W1"), 0); });
+        const Factory m2([] { return KaldorM2::createHandByWcan(HandType::Right, 1, 0, 0); });
+        const Factory m2Left([] { return KaldorM2::createHandByWcan(HandType::Left, 1, 0, 0); });
+        const Factory m4([] { return KaldorM4::createHandByZlgcan(HandType::Right, 1, 0, 0, "192.168.1.30", 19009); });
+
+        QTest::newRow("M1 thumb roll") << m1Right << 16 << 1 << QList<int>{0} << 69.31;
+        QTest::newRow("M1 thumb bend drives PIP and DIP") << m1Right << 16 << 3 << QList<int>{2, 3, 4} << 48.28;
+        QTest::newRow("M1 index swing") << m1Right << 16 << 4 << QList<int>{5} << 0.0;
+        QTest::newRow("M1 index bend drives DIP") << m1Right << 16 << 5 << QList<int>{6, 7} << 84.93;
+        QTest::newRow("M1 middle bend drives DIP") << m1Right << 16 << 6 << QList<int>{8, 9} << 84.93;
+        QTest::newRow("M1 ring swing") << m1Right << 16 << 7 << QList<int>{10} << 9.7;
+        QTest::newRow("M1 ring bend drives DIP") << m1Right << 16 << 8 << QList<int>{11, 12} << 84.93;
+        QTest::newRow("M1 pinky swing") << m1Right << 16 << 9 << QList<int>{13} << 10.6;
+        QTest::newRow("M1 pinky bend drives DIP") << m1Right << 16 << 10 << QList<int>{14, 15} << 84.93;
+        QTest::newRow("M1 left thumb bend") << m1Left << 16 << 3 << QList<int>{2, 3, 4} << 0.0;
+        QTest::newRow("M1 left thumb roll") << m1Left << 16 << 1 << QList<int>{0} << 1.69;
+        QTest::newRow("M5 pinky bend") << m5 << 16 << 10 << QList<int>{14, 15} << 84.93;
+        QTest::newRow("M2 index swing") << m2 << 19 << 1 << QList<int>{5} << 14.9;
+        QTest::newRow("M2 index root") << m2 << 19 << 2 << QList<int>{6} << 85.9;
+        QTest::newRow("M2 thumb swing") << m2 << 19 << 5 << QList<int>{1} << -79.4;
+        QTest::newRow("M2 thumb roll") << m2 << 19 << 6 << QList<int>{0} << 69.6;
+        QTest::newRow("M2 left thumb roll") << m2Left << 19 << 6 << QList<int>{0} << 69.6;
+        QTest::newRow("M2 index bend drives DIP") << m2 << 19 << 7 << QList<int>{7, 8} << 89.9;
+        QTest::newRow("M2 ring root curls the ring") << m2 << 19 << 9 << QList<int>{13, 14, 15} << 89.3;
+        QTest::newRow("M2 pinky root curls the pinky") << m2 << 19 << 10 << QList<int>{16, 17, 18} << 89.3;
+        QTest::newRow("M2 thumb bend drives DIP") << m2 << 19 << 11 << QList<int>{3, 4} << -74.5;
+        QTest::newRow("M2 thumb root") << m2 << 19 << 12 << QList<int>{2} << -47.6;
+        QTest::newRow("M4 one per joint") << m4 << 20 << 6 << QList<int>{5} << 90.0;
+    }
+
+    void jointAnglesInLibraryOrder()
+    {
+        QFETCH(Factory, open);
+        QFETCH(int, length);
+        QFETCH(int, joint);
+        QFETCH(QList<int>, changed);
+        QFETCH(double, fullDegrees);
+        auto hand = open();
+        sim::useManualClock(*hand);
+        const std::vector<double> before = hand->GetAllJointAngles();
+        QCOMPARE(int(before.size()), length);
+
+        hand->SetJointPosition(uint8_t(joint), 4095);
+        sim::advanceClock(*hand, 10000);
+        QCOMPARE(hand->GetAllJointPositions()[std::size_t(joint - 1)], int16_t(4095));
+        const std::vector<double> after = hand->GetAllJointAngles();
+        QCOMPARE(int(after.size()), length);
+        QList<int> moved;
+        for (int k = 0; k < length; ++k) {
+            if (std::abs(after[std::size_t(k)] - before[std::size_t(k)]) > 1e-9)
+                moved << k;
+        }
+        std::sort(changed.begin(), changed.end());
+        QCOMPARE(moved, changed);
+        const double degrees = after[std::size_t(changed.first())] * 180.0 / 3.14159265358979323846;
+        QVERIFY2(std::abs(degrees - fullDegrees) < 0.05, qPrintable(QString::number(degrees)));
+    }
+
+    // The coupled joints follow their drivers by the hand's coupling curves.
+    void coupledJointsFollowTheirDrivers()
+    {
+        auto m1 = openM1();
+        sim::useManualClock(*m1);
+        m1->SetAllJointPositions({0, 0, 2048, 0, 2048, 0, 0, 0, 0, 0});
+        sim::advanceClock(*m1, 10000);
+        const auto a = m1->GetAllJointAngles();
+        const double mcp = a[2], pip = a[6];
+        QVERIFY(mcp > 0.3 && pip > 0.9);
+        QCOMPARE(a[3], 1.33 * mcp);                                                    // thumb PIP
+        QCOMPARE(a[4], 1.846 * mcp - 0.853 * mcp * mcp + 0.28 * mcp * mcp * mcp);       // thumb DIP
+        QCOMPARE(a[7], 2.192 * pip - 1.425 * pip * pip + 0.747 * std::pow(pip, 3) - 0.167 * std::pow(pip, 4));
+
+        auto m2 = KaldorM2::createHandByWcan(HandType::Right, 1, 0, 0);
+        sim::useManualClock(*m2);
+        m2->SetJointPosition(9, 2048); // ring root, half way
+        sim::advanceClock(*m2, 10000);
+        const auto b = m2->GetAllJointAngles();
+        const double ring = b[13];
+        QVERIFY(std::abs(ring * 180.0 / 3.14159265358979323846 - 89.3 * 2048 / 4095) < 1e-6);
+        QCOMPARE(b[14], 0.7869 * ring + 0.3884 * ring * ring - 0.4545 * std::pow(ring, 3) + 0.1578 * std::pow(ring, 4));
+        QCOMPARE(b[15], 0.899 * ring + 0.3138 * ring * ring - 0.1728 * std::pow(ring, 3) - 0.03666 * std::pow(ring, 4));
     }
 
     void tactileFrames()
