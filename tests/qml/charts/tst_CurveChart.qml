@@ -90,6 +90,20 @@ Item {
             compare(line("cmd").at(0).x, 25.5)
         }
 
+        // The Y labels stand at the right of the plot, beside the newest data.
+        function test_yLabelsAtTheRight() {
+            compare(axisY().alignment, Qt.AlignRight)
+            compare(line("cmd").axisYRight, axisY())
+            compare(line("fb").axisYRight, axisY())
+            // and it is the only Y axis of the curves: no default one at the left
+            compare(findChild(chart, "chart").axisY(line("cmd")), axisY())
+            compare(axisX().alignment, Qt.AlignBottom)
+            model.seriesModel = [{ id: "t", name: "Torque" }]
+            tryVerify(function() { return line("t") !== undefined })
+            compare(line("t").axisYRight, axisY())
+            compare(axisY().alignment, Qt.AlignRight)
+        }
+
         function test_pauseKeepsWindowResumeJumps() {
             feed(ramp(0, 12, 1))
             chart.pause()

@@ -118,7 +118,9 @@ Rectangle {
             const id = root._seriesId(config, i)
             if (byId[id] !== undefined)
                 continue
-            const line = chart.createSeries(ChartView.SeriesTypeLine, root._seriesName(config, i), axisX, axisY)
+            // Created on the X axis alone: a Y axis given here would be attached
+            // at the left, and one axis takes a single side.
+            const line = chart.createSeries(ChartView.SeriesTypeLine, root._seriesName(config, i), axisX)
             line.axisYRight = axisY
             line.color = root._seriesColor(config, i)
             line.width = (config && config.width !== undefined) ? config.width : 1.5
