@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FixedFont.h"
 #include "backends/control/ControlConfig.h"
 #include "kaldor/KaldorTypes.h"
 
@@ -88,6 +89,7 @@ class ControlPanelBackend : public QObject
     Q_PROPERTY(bool isK12 READ isK12 NOTIFY controlRangesChanged)
     Q_PROPERTY(bool csvLogEnabled READ csvLogEnabled WRITE setCsvLogEnabled NOTIFY csvLogEnabledChanged)
     Q_PROPERTY(QString csvLogPath READ csvLogPath NOTIFY csvLogPathChanged)
+    Q_PROPERTY(QString logFontFamily READ logFontFamily CONSTANT)
     Q_PROPERTY(bool actionCsvLogEnabled READ actionCsvLogEnabled WRITE setActionCsvLogEnabled NOTIFY actionCsvLogEnabledChanged)
     Q_PROPERTY(QString actionCsvLogPath READ actionCsvLogPath NOTIFY actionCsvLogPathChanged)
     Q_PROPERTY(bool positionModeFineTuningSupported READ positionModeFineTuningSupported NOTIFY positionModeFineTuningSupportedChanged)
@@ -183,6 +185,8 @@ public:
     bool isK12() const { return productType_ == kaldor::ProductType::KaldorM2; }
     bool csvLogEnabled() const { return csvLogEnabled_; }
     QString csvLogPath() const { return csvLogPath_; }
+    // The system log and the CSV path are set in the system's fixed-pitch font.
+    static QString logFontFamily() { return systemFixedFontFamily(); }
     bool actionCsvLogEnabled() const { return actionCsvLogEnabled_; }
     QString actionCsvLogPath() const { return actionCsvLogPath_; }
     bool positionModeFineTuningSupported() const { return positionModeFineTuningSupported_; }

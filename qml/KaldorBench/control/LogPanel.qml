@@ -85,7 +85,7 @@ Rectangle {
                 elide: Text.ElideLeft
                 color: Theme.textSecondary
                 font.pixelSize: Math.round(9 * root.s)
-                font.family: "'Courier New', monospace"
+                font.family: root.cpBackend ? root.cpBackend.logFontFamily : Theme.fontFamily
             }
         }
 
@@ -102,7 +102,7 @@ Rectangle {
                 wrapMode: TextEdit.Wrap
                 color: Theme.textPrimary
                 font.pixelSize: Math.round(10 * root.s)
-                font.family: "'Courier New', monospace"
+                font.family: root.cpBackend ? root.cpBackend.logFontFamily : Theme.fontFamily
                 placeholderText: qsTr("系统日志将显示在这里...")
                 placeholderTextColor: Theme.borderStrong
                 background: Rectangle {

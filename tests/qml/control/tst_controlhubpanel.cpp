@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFontMetricsF>
 #include <QTest>
 #include "support/QuickItems.h"
 
@@ -322,6 +323,14 @@ void tst_ControlHubPanel::logPanel()
     QVERIFY(logPanel);
     auto* area = anyItemNamed(logPanel, "logTextArea");
     QTRY_VERIFY(area->property("text").toString().contains("就绪等待用户操作"));
+    // The log and the CSV path are monospaced: narrow and wide letters take the same room.
+    for (QQuickItem* text : {area, anyItemNamed(logPanel, "csvLogPath")}) {
+        const QFont font = text->property("font").value<QFont>();
+        QCOMPARE(font.family(), ControlPanelBackend::logFontFamily());
+        const QFontMetricsF metrics(font);
+        QVERIFY(metrics.horizontalAdvance("iiii") > 0);
+        QCOMPARE(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("WWWW"));
+    }
     click(anyItemNamed(logPanel, "clearLogButton"));
     QTRY_COMPARE(area->property("text").toString(), QString());
     QCOMPARE(area->property("placeholderText").toString(), QString("系统日志将显示在这里..."));
