@@ -1546,13 +1546,13 @@ void UserMainWindow::startOtaUpdate(const QString& firmwarePath)
         if (otaBackend_) {
             otaBackend_->showLog(tr("设备未连接或OTA组件未初始化"));
             // The backend disabled its start button before asking; a refusal gives it back.
-            otaBackend_->setStartUpdateEnabled(true);
+            restoreOtaStartButton();
         }
         return;
     }
     if (firmwarePath.isEmpty() || !QFileInfo::exists(firmwarePath)) {
         otaBackend_->showLog(tr("固件文件路径无效或文件不存在"));
-        otaBackend_->setStartUpdateEnabled(true);
+        restoreOtaStartButton();
         return;
     }
 
@@ -1585,7 +1585,7 @@ void UserMainWindow::invokeOtaUpdate(const QString& firmwarePath)
     otaInProgress_.store(false);
     if (otaBackend_) {
         otaBackend_->showLog(tr("设备已断开，无法升级"));
-        otaBackend_->setStartUpdateEnabled(true);
+        restoreOtaStartButton();
         otaBackend_->setExitEnabled(false);
     }
     resumePollingAfterOta();
@@ -1660,26 +1660,49 @@ void UserMainWindow::onOtaFinished()
         scheduleReconnect();
         return;
     }
+    const bool succeeded = otaResultKnown_ && otaSucceeded_;
     otaResultKnown_ = false;
     otaSucceeded_ = false;
-    if (otaBackend_)
-        otaBackend_->setStartUpdateEnabled(true);
+    if (otaBackend_) {
+        // The library's own error for the lost link says nothing of the cause.
+        if (!succeeded && (disconnectedMeanwhile || !handConnected()))
+            otaBackend_->showLog(tr("设备已断开，无法升级"));
+        restoreOtaStartButton();
+    }
     startPollTimerIfReady();
     resumePollingAfterOta();
 }
 
 void UserMainWindow::onOtaError(const QString& message)
 {
+    const bool disconnectedMeanwhile = parkedLink_ != nullptr;
     closeParkedLink();
     otaInProgress_.store(false);
     if (otaBackend_) {
         otaBackend_->showLog(tr("升级异常: %1").arg(message));
-        otaBackend_->setStartUpdateEnabled(true);
+        if (disconnectedMeanwhile || !handConnected())
+            otaBackend_->showLog(tr("设备已断开，无法升级"));
+        restoreOtaStartButton();
         otaBackend_->setExitEnabled(false);
     }
     otaSucceeded_ = false;
     otaResultKnown_ = false;
     resumePollingAfterOta();
+}
+
+bool UserMainWindow::handConnected() const
+{
+    AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
+    return connection && connection->hand();
+}
+
+// After an update the start button comes back only while a hand is there to
+// flash; a later connection enables it through the firmware page's model.
+void UserMainWindow::restoreOtaStartButton()
+{
+    if (otaBackend_)
+        otaBackend_->setStartUpdateEnabled(handConnected());
 }
 
 void UserMainWindow::scheduleReconnect()

@@ -295,6 +295,8 @@ private:
     // Closes a link taken over at a disconnect once the firmware call on its
     // hand has returned.
     void closeParkedLink();
+    void restoreOtaStartButton();
+    bool handConnected() const;
     void scheduleReconnect();
     QString otaProgressText(int currentPacket, int totalPackets, int status);
 

@@ -74,7 +74,7 @@ private slots:
     void exitUpgradeFailure_data();
     void exitUpgradeFailure();
     void staleExitRequestIsCleared();
-    void refusedStartReenablesTheButton();
+    void refusedStartWithoutHandKeepsTheButtonOff();
     void productChangeDuringUpdate();
     void productChangeAfterRefusedExit();
     void disconnectDuringUpdate();
@@ -310,7 +310,7 @@ void tst_UserWindowOta::staleExitRequestIsCleared()
     QVERIFY(logLines(ota).contains("传输进度: 1/1"));
 }
 
-void tst_UserWindowOta::refusedStartReenablesTheButton()
+void tst_UserWindowOta::refusedStartWithoutHandKeepsTheButtonOff()
 {
     WindowHarness h;
     UserMainWindow& w = *h.window;
@@ -318,11 +318,12 @@ void tst_UserWindowOta::refusedStartReenablesTheButton()
     ota.startUpdate();
     QCOMPARE(logLines(ota), QStringList({"设备未连接，无法升级"}));
 
-    // A file chosen while no hand is connected: the window refuses and gives the button back.
+    // A file chosen while no hand is connected: the window refuses, and the
+    // button stays off, as there is nothing to flash.
     ota.setStartUpdateEnabled(true);
     w.onOtaFirmwareFileSelected(firmwareFile("d.bin"));
     QCOMPARE(logLines(ota).last(), QStringLiteral("设备未连接或OTA组件未初始化"));
-    QVERIFY(ota.startUpdateEnabled());
+    QVERIFY(!ota.startUpdateEnabled());
     QVERIFY(!w.otaInProgress());
 
     w.onOtaFirmwareFileSelected(dir_->filePath("missing.bin"));
@@ -406,13 +407,20 @@ void tst_UserWindowOta::disconnectDuringUpdate()
     // the remaining 300 ms steps on a freed hand).
     QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("Close", id) == 1; }, 5000));
     QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode", "Close"}));
-    QVERIFY(logLines(h.ota()).contains("升级提示: SDK 错误: -8"));
+    // The library's error is followed by what stopped the update.
+    const QStringList lines = logLines(h.ota());
+    const int sdkError = lines.indexOf("升级提示: SDK 错误: -8");
+    QVERIFY(sdkError >= 0);
+    QCOMPARE(lines.value(sdkError + 1), QStringLiteral("设备已断开，无法升级"));
     QVERIFY(!w.otaInProgress());
     // The update ended on a closed link: polling stays off and nothing reconnects.
     QVERIFY(w.pollWorker()->hand() == nullptr);
     QVERIFY(!w.pollTimerActive());
     QVERIFY(!w.deviceResponding());
     QVERIFY(!logLines(h.ota()).contains("升级完成，正在尝试重新连接..."));
+    // No hand, nothing to flash: the start button stays off until a hand is connected again.
+    QVERIFY(!h.ota().startUpdateEnabled());
+    QVERIFY(h.openAndWait(kIndexKaldorM1));
     QVERIFY(h.ota().startUpdateEnabled());
 }
 
@@ -443,7 +451,9 @@ void tst_UserWindowOta::disconnectWhileUpdateGoesOn()
     QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("Close", id) == 1; }, 5000));
     QVERIFY(logLines(h.ota()).contains("升级成功！"));
     QVERIFY(!w.otaInProgress());
-    QVERIFY(h.ota().startUpdateEnabled());
+    QVERIFY(!h.ota().startUpdateEnabled());
+    // It did succeed: no word of a stopped update.
+    QVERIFY(!logLines(h.ota()).contains("设备已断开，无法升级"));
     QVERIFY(!logLines(h.ota()).contains("升级完成，正在尝试重新连接..."));
     QVERIFY(h.hand() == nullptr);
 }
