@@ -222,7 +222,8 @@ void OtaBackend::onFirmwareFileSelected(const QString& path)
         showLog(tr("未选择固件文件"));
         return;
     }
-    if (!QFileInfo::exists(local)) {
+    // A folder is no firmware file either.
+    if (!QFileInfo(local).isFile()) {
         showLog(tr("固件文件不存在: %1").arg(local));
         return;
     }

@@ -356,7 +356,8 @@ void UniversalOtaBackend::beginUpgrade(const QString& pathText, const QString& s
         showLog(tr("未选择固件文件"));
         return;
     }
-    if (!QFileInfo::exists(path)) {
+    // A folder is no firmware file either.
+    if (!QFileInfo(path).isFile()) {
         const QString message = tr("固件文件不存在: %1").arg(path);
         showLog(message);
         emit warningRequested(tr("固件升级"), message);

@@ -1550,7 +1550,7 @@ void UserMainWindow::startOtaUpdate(const QString& firmwarePath)
         }
         return;
     }
-    if (firmwarePath.isEmpty() || !QFileInfo::exists(firmwarePath)) {
+    if (firmwarePath.isEmpty() || !QFileInfo(firmwarePath).isFile()) {
         otaBackend_->showLog(tr("固件文件路径无效或文件不存在"));
         restoreOtaStartButton();
         return;

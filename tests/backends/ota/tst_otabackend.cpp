@@ -6,7 +6,10 @@
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +47,8 @@ private slots:
     void queryHeldBackDuringUpdate();
     void saveLog();
     void saveLogFailureIsReported();
+    void firmwareChoice_data();
+    void firmwareChoice();
 };
 
 void tst_OtaBackend::freshModel()
@@ -168,3 +173,45 @@ void tst_OtaBackend::saveLogFailureIsReported()
 
 QTEST_GUILESS_MAIN(tst_OtaBackend)
 #include "tst_otabackend.moc"
+
+// Only a file is handed on to be flashed; whatever else was chosen is named in the log.
+void tst_OtaBackend::firmwareChoice_data()
+{
+    QTest::addColumn<QString>("chosen"); // below a fresh folder; "" chooses nothing
+    QTest::addColumn<bool>("asUrl");
+    QTest::addColumn<QString>("lastLine"); // %1: the chosen local path
+    QTest::addColumn<bool>("handedOver");
+
+    QTest::newRow("file") << "fw.bin" << false << "开始升级..." << true;
+    QTest::newRow("file as URL") << "fw.bin" << true << "开始升级..." << true;
+    QTest::newRow("folder") << "firmware" << false << "固件文件不存在: %1" << false;
+    QTest::newRow("folder as URL") << "firmware" << true << "固件文件不存在: %1" << false;
+    QTest::newRow("missing") << "gone.bin" << false << "固件文件不存在: %1" << false;
+    QTest::newRow("nothing") << "" << false << "未选择固件文件" << false;
+}
+
+void tst_OtaBackend::firmwareChoice()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, asUrl);
+    QFETCH(QString, lastLine);
+    QFETCH(bool, handedOver);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("firmware"));
+    QFile file(dir.filePath("fw.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64, 'x'));
+    file.close();
+
+    OtaBackend b;
+    QStringList handed;
+    b.setUpgradeCallback([&](const QString& p) { handed << p; });
+    b.setStartUpdateEnabled(true);
+    const QString local = chosen.isEmpty() ? QString() : dir.filePath(chosen);
+    b.onFirmwareFileSelected(asUrl ? QUrl::fromLocalFile(local).toString() : local);
+
+    const QString last = b.logText().section('\n', -1).remove(QRegularExpression("^\\[[^]]*\\] "));
+    QCOMPARE(last, lastLine.contains("%1") ? lastLine.arg(local) : lastLine);
+    QCOMPARE(handed, handedOver ? QStringList{local} : QStringList{});
+    QCOMPARE(b.startUpdateEnabled(), !handedOver);
+}

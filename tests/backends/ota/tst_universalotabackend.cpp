@@ -81,6 +81,7 @@ private slots:
     void unknownLengthClimbsBelow30();
     void busyRefusesASecondTask();
     void localImageAfterFailure();
+    void folderIsNoFirmware();
     void ownerReportsDriveTheStages();
 };
 
@@ -287,6 +288,20 @@ void tst_UniversalOtaBackend::localImageAfterFailure()
     QCOMPARE(b.stageText(), QStringLiteral("固件已选择"));
     QCOMPARE(b.firmwareSource(), QStringLiteral("本地文件"));
     QCOMPARE(b.firmwareFileName(), QStringLiteral("my fw #1 %.bin"));
+}
+
+void tst_UniversalOtaBackend::folderIsNoFirmware()
+{
+    UniversalOtaBackend b;
+    QStringList handed;
+    b.setUpgradeCallback([&](const QString& p) { handed << p; });
+    QSignalSpy warning(&b, &UniversalOtaBackend::warningRequested);
+    QTemporaryDir dir;
+    b.onFirmwareFileSelected(QUrl::fromLocalFile(dir.path()).toString());
+    QVERIFY(handed.isEmpty());
+    QCOMPARE(warning.count(), 1);
+    QCOMPARE(warning.first().at(1).toString(), QStringLiteral("固件文件不存在: ") + dir.path());
+    QVERIFY(b.logText().endsWith(QStringLiteral("固件文件不存在: ") + dir.path()));
 }
 
 void tst_UniversalOtaBackend::ownerReportsDriveTheStages()
