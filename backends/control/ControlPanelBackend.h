@@ -101,6 +101,7 @@ class ControlPanelBackend : public QObject
     Q_PROPERTY(QString currentSequenceName READ currentSequenceName WRITE setCurrentSequenceName NOTIFY currentSequenceNameChanged)
     Q_PROPERTY(QVariantList sequenceSteps READ sequenceSteps NOTIFY sequenceStepsChanged)
     Q_PROPERTY(bool seqPlayerRunning READ seqPlayerRunning NOTIFY seqPlayerRunningChanged)
+    Q_PROPERTY(bool seqPlayerStarting READ seqPlayerStarting NOTIFY seqPlayerStartingChanged)
     Q_PROPERTY(int seqPlayerCurrentStep READ seqPlayerCurrentStep NOTIFY seqPlayerCurrentStepChanged)
     Q_PROPERTY(int seqPlayerCurrentRound READ seqPlayerCurrentRound NOTIFY seqPlayerCurrentRoundChanged)
     Q_PROPERTY(int seqStepMinDelayMs READ seqStepMinDelayMs CONSTANT)
@@ -195,6 +196,8 @@ public:
     QString currentSequenceName() const;
     QVariantList sequenceSteps() const;
     bool seqPlayerRunning() const { return seqPlayerRunning_.load(); }
+    // A start that still waits for the hand's gesture positions.
+    bool seqPlayerStarting() const { return playStart_.active; }
     int seqPlayerCurrentStep() const { return seqPlayerCurrentStep_.load(); }
     int seqPlayerCurrentRound() const { return seqPlayerCurrentRound_.load(); }
     int seqStepMinDelayMs() const { return 0; }
@@ -342,6 +345,7 @@ signals:
     void currentSequenceNameChanged();
     void sequenceStepsChanged();
     void seqPlayerRunningChanged();
+    void seqPlayerStartingChanged();
     void seqPlayerCurrentStepChanged();
     void seqPlayerCurrentRoundChanged();
     void hubControlModeOptionsChanged();

@@ -265,6 +265,7 @@ void ControlPanelBackend::seqTogglePlay(int repeatCount, bool loop)
     }
     playStart_ = PlayStart{true, std::move(steps), 0, repeatCount, loop, name};
     playStartFetched_ = false;
+    emit seqPlayerStartingChanged();
     continuePlayStart();
 }
 
@@ -317,6 +318,7 @@ void ControlPanelBackend::failPlayStart(const QString& message)
     playStartFetched_ = false;
     awaitingGesturePositions_ = false;
     gestureWaitTimer_.stop();
+    emit seqPlayerStartingChanged();
     appendLog(message);
 }
 
@@ -334,6 +336,7 @@ void ControlPanelBackend::finishPlayStart()
     const QString name = playStart_.sequenceName;
     playStart_ = PlayStart();
     playStartFetched_ = false;
+    emit seqPlayerStartingChanged();
 
     seqPlayerRunning_.store(true);
     seqPlayerCurrentStep_.store(0);

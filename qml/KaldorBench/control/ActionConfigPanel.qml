@@ -184,7 +184,11 @@ Rectangle {
                 UserButton {
                     objectName: "seqPlayButton"
                     readonly property bool running: root.backend !== null && root.backend.seqPlayerRunning
-                    text: running ? qsTr("停止") : qsTr("播放")
+                    // While the start waits for the hand's gesture positions the
+                    // button is busy: a second press would be lost.
+                    readonly property bool starting: root.backend !== null && root.backend.seqPlayerStarting
+                    enabled: !starting
+                    text: running ? qsTr("停止") : starting ? qsTr("播放") + "\u2026" : qsTr("播放")
                     variant: running ? "danger" : "success"
                     onClicked: {
                         root.clearTextInputFocus()

@@ -264,11 +264,16 @@ private slots:
         file.close();
         hub.initForProduct(ProductType::KaldorM1);
         rec.take();
+        QSignalSpy starting(&hub, &ControlPanelBackend::seqPlayerStartingChanged);
         hub.seqTogglePlay(1, false);
         QCOMPARE(rec.take(), QStringList{"gesturePositions(6)"});
         QVERIFY(!hub.seqPlayerRunning());
+        QVERIFY(hub.seqPlayerStarting());
+        QCOMPARE(starting.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(logLines(hub).contains("播放序列失败：步骤 \"点赞\" 数据无效"), 6000);
         QVERIFY(!hub.seqPlayerRunning());
+        QVERIFY(!hub.seqPlayerStarting());
+        QCOMPARE(starting.count(), 2);
         // A late answer is not taken for the refused start: it only moves the sliders.
         hub.onHandGesturePositionsFetched(std::vector<uint16_t>(10, 33));
         QVERIFY(!hub.seqPlayerRunning());

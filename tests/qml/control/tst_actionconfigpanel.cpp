@@ -12,6 +12,7 @@
 #include "kaldor/kaldor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -49,6 +50,7 @@ private slots:
     void testerStartAndStop();
     void sequenceSteps();
     void sequencePlay();
+    void playIsBusyWhileGesturesAreFetched();
 
 private:
     QQuickItem* panel() const { return anyItemNamed(window_->contentItem(), "actionConfigPanel"); }
@@ -354,6 +356,36 @@ void tst_ActionConfigPanel::sequencePlay()
     QTRY_COMPARE(play->property("text").toString(), QString("播放"));
     QVERIFY(!hub().seqPlayerRunning());
     QVERIFY(!card(0)->property("isPlaying").toBool());
+}
+
+// A gesture step read from a file has no positions yet: the start asks the
+// hand for them first, and the play button shows it is busy meanwhile.
+void tst_ActionConfigPanel::playIsBusyWhileGesturesAreFetched()
+{
+    QFile file(hub().sequenceFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"g": [{"source": "preset", "name": "点赞", "delay_ms": 50}]})");
+    file.close();
+    hub().initForProduct(kal::ProductType::KaldorM1);
+    hub().initControlModes(kal::ProductType::KaldorM1);
+    QCOMPARE(hub().currentSequenceName(), QString("g"));
+    sim::addFault(*main_->connectionBackend()->hand(), {sim::FaultKind::Latency, "GetHandGesturePositions", 1, 0, 800, {}});
+
+    auto* play = anyItemNamed(panel(), "seqPlayButton");
+    if (anyItemNamed(panel(), "seqLoopCheck")->property("checked").toBool())
+        click(anyItemNamed(panel(), "seqLoopCheck"));
+    QCOMPARE(play->property("text").toString(), QString("播放"));
+    click(play);
+    QTRY_VERIFY(hub().seqPlayerStarting());
+    QCOMPARE(play->property("text").toString(), QString("播放\u2026"));
+    QVERIFY(!play->isEnabled());
+    // A second press while busy starts nothing more.
+    QTest::mouseClick(window_, Qt::LeftButton, {}, play->mapToScene(QPointF(play->width() / 2, play->height() / 2)).toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(!hub().seqPlayerStarting(), 5000);
+    QTRY_VERIFY(play->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(lastLog(hub()), QString("序列播放完成"), 5000);
+    QCOMPARE(hub().logText().count("开始播放序列: g"), 1);
+    QCOMPARE(play->property("text").toString(), QString("播放"));
 }
 
 QTEST_MAIN(tst_ActionConfigPanel)
