@@ -34,8 +34,16 @@ public:
                     if (path.startsWith("/missing")) {
                         head = "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\n";
                         body = "not found";
-                    } else if (path.startsWith("/moved")) {
+                    } else if (path.startsWith("/nocontent")) {
                         head = "HTTP/1.0 204 No Content\r\n\r\n";
+                    } else if (path.startsWith("/moved")) {
+                        // A choice page with no Location to follow: no firmware.
+                        body = QByteArray(2048, 'r');
+                        head = "HTTP/1.0 300 Multiple Choices\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+                    } else if (path.startsWith("/odd")) {
+                        // A status line without a status: neither success nor error.
+                        body = QByteArray(2048, 'o');
+                        head = "HTTP/1.0 000 None\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
                     } else if (path.startsWith("/empty")) {
                         head = "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n";
                     } else if (path.startsWith("/nolength")) {
@@ -210,7 +218,9 @@ void tst_UniversalOtaBackend::failedDownloads_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
     QTest::newRow("404") << "/missing.bin" << "下载失败，HTTP=404";
-    QTest::newRow("no 2xx body") << "/moved.bin" << "下载完成但固件文件为空";
+    QTest::newRow("3xx without Location") << "/moved.bin" << "下载失败，HTTP=300";
+    QTest::newRow("no 2xx status") << "/odd.bin" << "下载失败，HTTP=0";
+    QTest::newRow("204 no content") << "/nocontent.bin" << "下载完成但固件文件为空";
     QTest::newRow("empty body") << "/empty.bin" << "下载完成但固件文件为空";
 }
 

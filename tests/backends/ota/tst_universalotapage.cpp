@@ -64,11 +64,18 @@ void tst_UniversalOtaPage::stagesAndButtons()
         QCOMPARE(m->property("color").value<QColor>(), error);
     QCOMPARE(one(page.get(), "percentText")->property("color").value<QColor>(), error);
 
+    // The log opens and closes under its button.
     auto* toggle = one(page.get(), "logToggleButton");
+    QQuickItem* log = one(page.get(), "logPanel");
+    QVERIFY(log);
+    QVERIFY(!log->isVisible());
     QCOMPARE(toggle->property("text").toString(), QStringLiteral("查看日志"));
     QMetaObject::invokeMethod(toggle, "clicked");
+    QVERIFY(log->isVisible());
     QCOMPARE(toggle->property("text").toString(), QStringLiteral("收起日志"));
-    QVERIFY(one(page.get(), "logPanel")->property("visible").toBool() || true);
+    QMetaObject::invokeMethod(toggle, "clicked");
+    QVERIFY(!log->isVisible());
+    QCOMPARE(toggle->property("text").toString(), QStringLiteral("查看日志"));
 }
 
 QTEST_MAIN(tst_UniversalOtaPage)
