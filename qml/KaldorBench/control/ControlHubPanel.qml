@@ -97,15 +97,33 @@ Rectangle {
 
         Item { Layout.fillWidth: true; Layout.preferredHeight: 1 }
 
-        RowLayout {
+        // The debounce and action row. When a longer translation leaves the
+        // action combo too little room for a name, the combo and "执行" move
+        // to a second line, the combo under the label and the field.
+        GridLayout {
+            id: debounceRow
+            objectName: "debounceRow"
             Layout.fillWidth: true
-            spacing: Math.round(4 * root.s)
+            columnSpacing: Math.round(4 * root.s)
+            rowSpacing: Math.round(4 * root.s)
+            readonly property real oneLineFixedWidth: debounceLabel.Layout.preferredWidth
+                + debounceInput.Layout.preferredWidth + debounceConfirmButton.implicitWidth
+                + Math.round(6 * root.s) + executeButton.implicitWidth + 5 * columnSpacing
+            // Judged on the width the row is given, not on its own (which follows the choice).
+            readonly property bool oneLine: parent.width - oneLineFixedWidth >= Math.round(64 * root.s)
+            // Two lines: label, field, "确认" and a filler; then the combo across the
+            // first three columns and "执行".
+            columns: oneLine ? 6 : 4
             Text {
+                id: debounceLabel
+                objectName: "debounceLabel"
                 text: qsTr("防抖(ms)")
                 color: Theme.textSecondary
                 font.pixelSize: Math.round(10 * root.s)
                 font.family: Theme.fontFamily
-                Layout.preferredWidth: Math.round(45 * root.s)
+                // At least its design width, wider for a longer translation:
+                // the action combo beside it gives the room.
+                Layout.preferredWidth: Math.max(Math.round(45 * root.s), Math.ceil(implicitWidth))
                 Layout.alignment: Qt.AlignVCenter
                 elide: Text.ElideRight
             }
@@ -146,17 +164,22 @@ Rectangle {
                 }
             }
             UserButton {
+                id: debounceConfirmButton
                 objectName: "debounceConfirmButton"
                 text: qsTr("确认")
                 variant: "secondary"
                 onClicked: debounceInput.applyValue()
             }
-            Item { Layout.preferredWidth: Math.round(6 * root.s) }
+            Item {
+                Layout.preferredWidth: Math.round(6 * root.s)
+                Layout.fillWidth: !debounceRow.oneLine
+            }
             DarkCombo {
                 id: hubActionCombo
                 objectName: "hubActionCombo"
                 property string lastSelectedAction: ""
                 Layout.fillWidth: true
+                Layout.columnSpan: debounceRow.oneLine ? 1 : 3
                 Layout.preferredHeight: Math.round(16 * root.s)
                 font.pixelSize: Math.round(10 * root.s)
                 font.family: Theme.fontFamily
@@ -188,6 +211,7 @@ Rectangle {
                 }
             }
             UserButton {
+                id: executeButton
                 objectName: "executeButton"
                 text: qsTr("执行")
                 variant: "primary"

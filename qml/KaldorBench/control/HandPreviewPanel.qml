@@ -265,11 +265,14 @@ Rectangle {
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.preferredHeight: 1
+        // Never lower than its two lines: a column too low for all cards scrolls.
+        Layout.minimumHeight: cardRow.implicitHeight + 2 * Theme.dp(4)
         color: Theme.elevated
         border.color: Theme.border
         border.width: 1
         radius: Theme.dp(4)
         RowLayout {
+            id: cardRow
             anchors.fill: parent
             anchors.margins: Theme.dp(4)
             spacing: Theme.dp(5)
@@ -303,6 +306,24 @@ Rectangle {
                     font.family: Theme.fontFamily
                 }
             }
+        }
+    }
+
+    // The narrow column of a tactile page's force cards: the cards share its
+    // height and, when it is too low for all of them, it scrolls.
+    component ForceListFlick: Flickable {
+        Layout.preferredWidth: Theme.dp(72)
+        Layout.maximumWidth: Theme.dp(72)
+        Layout.fillHeight: true
+        Layout.leftMargin: Theme.dp(6)
+        Layout.topMargin: Theme.dp(2)
+        Layout.bottomMargin: Theme.dp(4)
+        clip: true
+        contentWidth: width
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: parent.contentHeight > parent.height + 0.5 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
         }
     }
 
@@ -341,10 +362,13 @@ Rectangle {
                     Layout.rightMargin: Theme.dp(8)
                     Layout.topMargin: Theme.dp(4)
                     spacing: Theme.dp(8)
+                    // Each text takes the width it needs while the row has it
+                    // (rounded up: a fraction short would elide it) and gives
+                    // way, elided, only in a narrower row.
                     Text {
+                        objectName: "modelTitleText"
                         Layout.minimumWidth: 0
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
                         elide: Text.ElideRight
                         text: qsTr("3D 手部模型")
                         font.bold: true
@@ -355,8 +379,7 @@ Rectangle {
                     Text {
                         objectName: "modelStatusText"
                         Layout.minimumWidth: 0
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
                         elide: Text.ElideRight
                         readonly property bool live: !!root.hmBackend && root.hmBackend.connected
                         text: live ? qsTr("● 已连接 · 实时同步中") : qsTr("○ 未连接")
@@ -367,6 +390,8 @@ Rectangle {
                     Text {
                         objectName: "modelSideText"
                         Layout.minimumWidth: 0
+                        Layout.preferredWidth: Math.ceil(implicitWidth)
+                        elide: Text.ElideRight
                         visible: root.hmBackend !== null
                         text: root.hmBackend && root.hmBackend.rightHand ? qsTr("右手") : qsTr("左手")
                         color: Theme.textSecondary
@@ -522,19 +547,38 @@ Rectangle {
                     currentIndex: UserMainWindow.pressureDownsampledTactileCapable
                                   ? UserMainWindow.previewPressureTabIndex : 0
 
-                    // Raw page.
+                    // Raw page. Where the column is narrower than the picture
+                    // needs for its labels, the page scrolls sideways.
+                    Flickable {
+                        id: rawPageFlick
+                        objectName: "rawPageFlick"
+                        clip: true
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        contentHeight: height
+                        contentWidth: Math.max(width, forceListFlick.Layout.leftMargin + forceListFlick.width
+                                                      + rawPageRow.spacing + previewRawCanvas.minimumLegibleWidth)
+                        ScrollBar.horizontal: ScrollBar {
+                            policy: rawPageFlick.contentWidth > rawPageFlick.width + 0.5 ? ScrollBar.AsNeeded
+                                                                                          : ScrollBar.AlwaysOff
+                        }
+
                     RowLayout {
+                        id: rawPageRow
+                        width: rawPageFlick.contentWidth
+                        height: rawPageFlick.height
                         spacing: Theme.dp(6)
+
+                        ForceListFlick {
+                            id: forceListFlick
+                            objectName: "forceListFlick"
+                            contentHeight: forceListCol.height
 
                         ColumnLayout {
                             id: forceListCol
                             objectName: "forceListCol"
-                            Layout.preferredWidth: Theme.dp(72)
-                            Layout.maximumWidth: Theme.dp(72)
-                            Layout.fillHeight: true
-                            Layout.leftMargin: Theme.dp(6)
-                            Layout.topMargin: Theme.dp(2)
-                            Layout.bottomMargin: Theme.dp(4)
+                            width: forceListFlick.width
+                            height: Math.max(forceListFlick.height, implicitHeight)
                             spacing: Theme.dp(3)
 
                             function sum(arr) {
@@ -556,8 +600,10 @@ Rectangle {
                                 }
                             }
                         }
+                        }
 
                         PressureTactileCanvas {
+                            id: previewRawCanvas
                             objectName: "previewRawCanvas"
                             Layout.fillWidth: true
                             Layout.fillHeight: true
@@ -568,21 +614,23 @@ Rectangle {
                             km3TotalPoints: root.rawPressureBackend ? root.rawPressureBackend.km3TotalPoints : 0
                         }
                     }
+                    }
 
                     // Downsampled page.
                     RowLayout {
                         spacing: Theme.dp(6)
 
+                        ForceListFlick {
+                            id: downsampledForceListFlick
+                            objectName: "downsampledForceListFlick"
+                            contentHeight: downsampledForceListCol.height
+
                         ColumnLayout {
                             id: downsampledForceListCol
                             objectName: "downsampledForceListCol"
                             property int dsTrigger: 0
-                            Layout.preferredWidth: Theme.dp(72)
-                            Layout.maximumWidth: Theme.dp(72)
-                            Layout.fillHeight: true
-                            Layout.leftMargin: Theme.dp(6)
-                            Layout.topMargin: Theme.dp(2)
-                            Layout.bottomMargin: Theme.dp(4)
+                            width: downsampledForceListFlick.width
+                            height: Math.max(downsampledForceListFlick.height, implicitHeight)
                             spacing: Theme.dp(3)
 
                             function sum(arr) {
@@ -614,6 +662,7 @@ Rectangle {
                                     valueText: forceValue + "g"
                                 }
                             }
+                        }
                         }
 
                         DownsampledTactileCanvas {

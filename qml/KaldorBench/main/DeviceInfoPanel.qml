@@ -24,6 +24,21 @@ Item {
         return (v === undefined || v === null) ? "" : String(v)
     }
 
+    // The CJK fallback fonts are taller than the design font: the lines are
+    // set a little tighter (never below 0.8 of the font's line height), as far
+    // as the eight rows need to fit the panel; what still does not fit scrolls.
+    // One line of the rows' own texts, fallback fonts included, at its natural height.
+    Text {
+        id: rowSample
+        visible: false
+        text: root.rows.map(row => row.label).join("") + "0Ag"
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.dp(10)
+        font.bold: true
+    }
+    readonly property real rowLineHeight: Math.max(0.8 * rowSample.implicitHeight,
+                                                   Math.min(rowSample.implicitHeight, Math.floor(rowsFlick.height / root.rows.length)))
+
     readonly property var rows: [
         { label: qsTr("设备型号"), key: "productModel" },
         { label: qsTr("上位机版本"), key: "upperComputer" },
@@ -40,9 +55,25 @@ Item {
         color: Theme.surface
         clip: true
 
-        ColumnLayout {
+        // The rows keep their size; a panel too low for all eight scrolls.
+        Flickable {
+            id: rowsFlick
+            objectName: "deviceInfoFlick"
             anchors.fill: parent
             anchors.margins: Theme.dp(8)
+            clip: true
+            contentWidth: width
+            contentHeight: rowsColumn.implicitHeight
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: rowsFlick.contentHeight > rowsFlick.height + 0.5 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
+
+        ColumnLayout {
+            id: rowsColumn
+            width: rowsFlick.width
+            height: Math.max(rowsFlick.height, implicitHeight)
             spacing: 0
 
             Repeater {
@@ -60,10 +91,8 @@ Item {
                         color: Theme.darkInfoLabel
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.dp(10)
-                        // The CJK fallback fonts are taller than the design font:
-                        // a slightly tighter line keeps the eight rows in the panel.
-                        lineHeightMode: Text.ProportionalHeight
-                        lineHeight: 0.9
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: root.rowLineHeight
                         textFormat: Text.PlainText
                         Layout.preferredWidth: Theme.dp(90)
                         Layout.minimumWidth: Theme.dp(90)
@@ -78,8 +107,8 @@ Item {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.dp(10)
                         font.bold: true
-                        lineHeightMode: Text.ProportionalHeight
-                        lineHeight: 0.9
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: root.rowLineHeight
                         // Device texts are shown as they are, never as markup.
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -118,6 +147,7 @@ Item {
             }
 
             Item { Layout.fillHeight: true }
+        }
         }
     }
 }

@@ -281,7 +281,10 @@ Rectangle {
                 anchors.rightMargin: Theme.dp(2)
                 spacing: Theme.dp(2)
                 Text {
-                    Layout.preferredWidth: Theme.dp(30)
+                    objectName: "captureTitle"
+                    // Its design width, or the width a longer translation needs:
+                    // the chips share what is left.
+                    Layout.preferredWidth: Math.max(Theme.dp(30), Math.ceil(implicitWidth))
                     text: qsTr("采集")
                     color: Theme.textSecondary
                     font.pixelSize: Theme.dp(9)

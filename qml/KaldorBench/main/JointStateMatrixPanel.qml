@@ -53,7 +53,8 @@ Item {
             Switch {
                 id: pollTimerSwitch
                 objectName: "pollTimerSwitch"
-                Layout.preferredWidth: Theme.dp(66)
+                // Its design width, or what a longer translation of its label needs.
+                Layout.preferredWidth: Math.max(Theme.dp(66), Math.ceil(implicitWidth))
                 Layout.preferredHeight: Theme.dp(22)
                 padding: 0
                 text: qsTr("轮询")

@@ -423,8 +423,33 @@ ApplicationWindow {
                     objectName: "mainPage"
                     color: Theme.surface
 
-                    RowLayout {
+                    // The curve column and the hub keep their widths and the
+                    // preview column keeps room for its views; a window too
+                    // narrow for all of them scrolls the row sideways under a
+                    // scroll bar. Drags stay with the panels: only the bar
+                    // (and a horizontal wheel) moves the row.
+                    Flickable {
+                        id: mainPageFlick
+                        objectName: "mainPageFlick"
                         anchors.fill: parent
+                        clip: true
+                        interactive: false
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        contentWidth: Math.max(width, mainPageRow.implicitWidth)
+                        contentHeight: height
+                        readonly property bool scrolls: contentWidth > width + 0.5
+                        ScrollBar.horizontal: ScrollBar {
+                            id: mainPageScrollBar
+                            objectName: "mainPageScrollBar"
+                            policy: mainPageFlick.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                        }
+
+                    RowLayout {
+                        id: mainPageRow
+                        width: mainPageFlick.contentWidth
+                        // The bar gets a strip of its own under the panels.
+                        height: mainPageFlick.height - (mainPageFlick.scrolls ? mainPageScrollBar.height : 0)
                         spacing: Theme.dp(8)
 
                         JointCurveColumn {
@@ -447,8 +472,12 @@ ApplicationWindow {
                         }
 
                         ColumnLayout {
+                            objectName: "previewColumn"
                             Layout.fillWidth: true
                             Layout.fillHeight: true
+                            // Room for the preview's views, its tactile picture and the action tabs.
+                            Layout.minimumWidth: Theme.dp(360)
+                            Layout.preferredWidth: Theme.dp(360)
                             spacing: Theme.dp(8)
 
                             ActionConfigPanel {
@@ -469,6 +498,7 @@ ApplicationWindow {
                                 rawPressureBackend: UserMainWindow.pressureRawBackend
                             }
                         }
+                    }
                     }
                 }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import KaldorBench
 
@@ -39,14 +40,20 @@ Item {
     }
 
     component ValueRow: RowLayout {
+        id: valueRow
         property string label
         property string value
         property int valueMinWidth: 40
+        // The label whole beside a value of the usual width; a longer value
+        // takes its room from the label.
+        readonly property real neededWidth: Math.ceil(labelText.implicitWidth) + spacing + Theme.dp(valueMinWidth)
         spacing: Theme.dp(4)
         Layout.fillWidth: true
         Text {
+            id: labelText
             Layout.fillWidth: true
-            text: parent.label
+            Layout.minimumWidth: 0
+            text: valueRow.label
             elide: Text.ElideRight
             color: Theme.darkTextDim
             font.pixelSize: Theme.dp(8)
@@ -54,9 +61,10 @@ Item {
         }
         Text {
             objectName: "value"
-            Layout.minimumWidth: Theme.dp(parent.valueMinWidth)
+            Layout.minimumWidth: Theme.dp(valueRow.valueMinWidth)
+            Layout.preferredWidth: Math.ceil(implicitWidth)
             horizontalAlignment: Text.AlignRight
-            text: parent.value
+            text: valueRow.value
             color: Theme.darkText
             font.pixelSize: Theme.dp(8)
             font.bold: true
@@ -67,12 +75,15 @@ Item {
     component ValueCell: Rectangle {
         property var value
         Layout.fillWidth: true
+        // Never narrower than its number.
+        Layout.minimumWidth: Math.ceil(cellText.implicitWidth) + Theme.dp(6)
         Layout.preferredHeight: Theme.dp(17)
         color: Theme.darkSurfaceSecondary
         border.color: Theme.darkBorder
         border.width: 1
         radius: Theme.dp(3)
         Text {
+            id: cellText
             objectName: "cellText"
             anchors.centerIn: parent
             // Plain decimal digits, no grouping; unsigned values stay whole.
@@ -87,14 +98,29 @@ Item {
         anchors.fill: parent
         color: root.bgColor
 
-        ColumnLayout {
+        // The cards share the width and the height; where that is less than
+        // their numbers and texts need, the row scrolls instead of running
+        // them into each other.
+        Flickable {
+            id: cardFlick
+            objectName: "cardFlick"
             anchors.fill: parent
             anchors.margins: Theme.dp(6)
-            spacing: Theme.dp(6)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: Math.max(width, cardRow.Layout.minimumWidth)
+            contentHeight: Math.max(height, cardRow.Layout.minimumHeight)
+            ScrollBar.horizontal: ScrollBar {
+                policy: cardFlick.contentWidth > cardFlick.width + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+            ScrollBar.vertical: ScrollBar {
+                policy: cardFlick.contentHeight > cardFlick.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
 
             RowLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                id: cardRow
+                width: cardFlick.contentWidth
+                height: cardFlick.contentHeight
                 spacing: Theme.dp(5)
 
                 // One card per region map. The cards stay and rebind to each new
@@ -113,17 +139,25 @@ Item {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         Layout.preferredWidth: 1
+                        Layout.minimumWidth: Math.ceil(Math.max(cardHeader.implicitWidth, normalRow.neededWidth,
+                                                                tangentRow.neededWidth, angleRow.neededWidth,
+                                                                channelTitle.implicitWidth, channelGrid.Layout.minimumWidth,
+                                                                capaTitle.implicitWidth, capaRow.Layout.minimumWidth))
+                                             + 2 * Theme.dp(5)
+                        Layout.minimumHeight: Math.ceil(cardColumn.implicitHeight) + 2 * Theme.dp(5)
                         color: Theme.darkSurfacePrimary
                         border.color: Theme.darkBorder
                         border.width: 1
                         radius: Theme.dp(6)
 
                         ColumnLayout {
+                            id: cardColumn
                             anchors.fill: parent
                             anchors.margins: Theme.dp(5)
                             spacing: Theme.dp(3)
 
                             RowLayout {
+                                id: cardHeader
                                 Layout.fillWidth: true
                                 spacing: Theme.dp(4)
                                 Text {
@@ -156,16 +190,19 @@ Item {
                             Separator {}
 
                             ValueRow {
+                                id: normalRow
                                 objectName: "normalRow"
                                 label: qsTr("法向力")
                                 value: Number(card.fingerInfo.normalForce).toFixed(1) + " N"
                             }
                             ValueRow {
+                                id: tangentRow
                                 objectName: "tangentRow"
                                 label: qsTr("切向力")
                                 value: Number(card.fingerInfo.tangentForce).toFixed(1) + " N"
                             }
                             ValueRow {
+                                id: angleRow
                                 objectName: "angleRow"
                                 label: qsTr("方向角")
                                 value: Math.round(Number(card.fingerInfo.tangentForceAngle)) + "°"
@@ -175,12 +212,14 @@ Item {
                             Separator {}
 
                             Text {
+                                id: channelTitle
                                 text: qsTr("通道值")
                                 color: Theme.darkTextDim
                                 font.pixelSize: Theme.dp(8)
                                 font.family: "Microsoft YaHei"
                             }
                             GridLayout {
+                                id: channelGrid
                                 Layout.fillWidth: true
                                 columns: 3
                                 rowSpacing: Theme.dp(2)
@@ -199,12 +238,14 @@ Item {
                             Separator {}
 
                             Text {
+                                id: capaTitle
                                 text: qsTr("电容接近")
                                 color: Theme.darkTextDim
                                 font.pixelSize: Theme.dp(8)
                                 font.family: "Microsoft YaHei"
                             }
                             RowLayout {
+                                id: capaRow
                                 Layout.fillWidth: true
                                 spacing: Theme.dp(2)
                                 Repeater {

@@ -31,6 +31,12 @@ Item {
     readonly property var gr3Layout70: _rowLayout(8, 10, [[0, 2, 7], [1, 2, 7], [2, 0, 9], [3, 0, 9], [4, 0, 9],
                                                           [5, 0, 9], [6, 0, 9], [7, 1, 8]])
 
+    // The width at which the labels that share the hand grid's first row
+    // (the thumb, the palm and the back) stand clear of each other, as measured
+    // at the last paint of the hand grid; 0 for the other pictures. A host too
+    // narrow for it lets the picture scroll.
+    property real minimumLegibleWidth: 0
+
     readonly property string _labelFont: "'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif"
     // Arial where the system has it; the context refuses a font list whose
     // families are all missing, so a common fallback follows.
@@ -213,6 +219,16 @@ Item {
         ctx.textBaseline = "middle"
         ctx.lineWidth = 3
         ctx.lineJoin = "round"
+        // Thumb, palm and back labels stand 2 and 3 cells apart on one row;
+        // each needs half its width plus its outline on either side of its centre.
+        const halfThumb = ctx.measureText(fingerNames[0]).width / 2
+        const halfPalm = ctx.measureText(qsTr("手心")).width / 2
+        const halfBack = ctx.measureText(qsTr("手背")).width / 2
+        const air = ctx.lineWidth + 2
+        const cellNeeded = Math.max((halfThumb + halfPalm + air) / 2, (halfPalm + halfBack + air) / 3)
+        const legible = Math.ceil(kDisplayRows * cellNeeded) + 2 * Theme.dp(8)
+        if (Math.abs(minimumLegibleWidth - legible) >= 1)
+            minimumLegibleWidth = legible
         const labels = []
         for (let f = 0; f < 5; ++f)
             labels.push({ text: fingerNames[f], dr: 9, gc: handIsRight ? fingerColRight[f] : kCols - 1 - fingerColRight[f] })
@@ -409,6 +425,8 @@ Item {
             const ctx = getContext("2d")
             ctx.reset()
             ctx.clearRect(0, 0, width, height)
+            if (root.productKind === "gr3" || root.productKind === "km3")
+                root.minimumLegibleWidth = 0
             if (root.productKind === "gr3") {
                 root.drawGr3(ctx, width, height)
                 return

@@ -375,6 +375,7 @@ void tst_ActionConfigPanel::playIsBusyWhileGesturesAreFetched()
     if (anyItemNamed(panel(), "seqLoopCheck")->property("checked").toBool())
         click(anyItemNamed(panel(), "seqLoopCheck"));
     QCOMPARE(play->property("text").toString(), QString("播放"));
+    const int logBefore = hub().logText().size();
     click(play);
     QTRY_VERIFY(hub().seqPlayerStarting());
     QCOMPARE(play->property("text").toString(), QString("播放\u2026"));
@@ -384,7 +385,7 @@ void tst_ActionConfigPanel::playIsBusyWhileGesturesAreFetched()
     QTRY_VERIFY_WITH_TIMEOUT(!hub().seqPlayerStarting(), 5000);
     QTRY_VERIFY(play->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(lastLog(hub()), QString("序列播放完成"), 5000);
-    QCOMPARE(hub().logText().count("开始播放序列: g"), 1);
+    QCOMPARE(hub().logText().mid(logBefore).count("开始播放序列: g"), 1);
     QCOMPARE(play->property("text").toString(), QString("播放"));
 }
 

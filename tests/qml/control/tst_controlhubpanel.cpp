@@ -4,6 +4,7 @@
 // dialogs, the voltage fields, the log panel's buttons; and a screenshot of
 // the page while a sequence plays.
 
+#include "app/AppContext.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
 #include "backends/user/UserMainWindow.h"
@@ -109,6 +110,8 @@ void tst_ControlHubPanel::initTestCase()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir(data + "/actions").removeRecursively();
     QDir(data + "/sequences").removeRecursively();
+    // The meshes the build generated beside the tool, for the 3D preview of the picture.
+    AppContext::overrideMeshRoot(QStringLiteral(KB_MESH_DIR));
     window_ = usertest::openPage(main_, 20, 150);
     QVERIFY(window_);
     window_->resize(1200, 800);
@@ -368,11 +371,18 @@ void tst_ControlHubPanel::playingASequence()
     const QVariantList sliders = hub().sliderValues();
     QTRY_COMPARE(anyItemNamed(block(4), "positionRow")->property("value").toInt(), sliders.at(4).toInt());
     QVERIFY(logLines(hub()).filter("开始播放序列: 演示序列").size() == 1);
+    // The whole page, the hand preview included, at the size of a maximized
+    // window on a full-HD screen.
+    window_->resize(1920, 1080);
+    QTRY_COMPARE(anyItemNamed(window_->contentItem(), "navBar")->width(), 108.0);
+    QTest::mouseMove(window_, QPoint(window_->width() / 2, window_->height() - 2)); // no tool tip in the picture
     QTest::qWait(300);
     const QImage shot = window_->grabWindow();
     QVERIFY(!shot.isNull());
     QDir().mkpath(QDir::currentPath() + "/screenshots");
     QVERIFY(shot.save(QDir::currentPath() + "/screenshots/control_hub_sequence.png"));
+    window_->resize(1200, 800);
+    QTRY_COMPARE(anyItemNamed(window_->contentItem(), "navBar")->width(), 80.0);
     hub().seqStopPlay();
     QTRY_VERIFY(!hub().seqPlayerRunning());
 }

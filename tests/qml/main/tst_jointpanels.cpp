@@ -216,11 +216,18 @@ void tst_JointPanels::curvesFollowTheMovingHand()
     QVERIFY(card);
     QCOMPARE(card->property("title").toString(), QStringLiteral("关节1 - 位置"));
 
+    // The picture shows the whole page, the hand preview included: the size
+    // of a maximized window on a full-HD screen.
+    window_->resize(1920, 1080);
+    QTRY_COMPARE(itemNamed(root(), "navBar")->width(), 108.0);
+    QTest::qWait(300); // the curves and the 3D view at their new size
     const QImage shot = window_->grabWindow();
     QVERIFY(!shot.isNull());
     const QString dir = QDir::currentPath() + "/screenshots";
     QDir().mkpath(dir);
     QVERIFY(shot.save(dir + "/user_main_curves.png"));
+    window_->resize(1200, 800);
+    QTRY_COMPARE(itemNamed(root(), "navBar")->width(), 80.0);
 }
 
 void tst_JointPanels::dragHandleReordersCards()

@@ -47,7 +47,7 @@ private slots:
 
     void windowAndNavigation();
     void deviceInformationFills();
-    void rightColumnFitsAtDesignSize();
+    void previewColumnAtDesignSize();
     void motorPanelEnablesTheHand();
     void messagesArePlainText();
     void firmwareDialogPassesTheFileIntact();
@@ -168,15 +168,20 @@ void tst_UserMainPage::deviceInformationFills()
     QVERIFY(shot.save(dir + "/user_main_page.png"));
 }
 
-void tst_UserMainPage::rightColumnFitsAtDesignSize()
+void tst_UserMainPage::previewColumnAtDesignSize()
 {
-    // The window without a window manager: the design size, and a right
-    // column of 1200 - 80 - 320 - 320 - 8 - 320 - 8 = 144 pixels.
+    // The window without a window manager: the design size. The curve column
+    // and the hub keep their width, the preview column keeps room for its
+    // views, and the row scrolls sideways under its bar.
     QVERIFY(connection_->hand());
     window_->resize(1200, 800);
     QTRY_COMPARE(itemNamed(root(), "navBar")->width(), 80.0);
     QCOMPARE(itemNamed(root(), "jointCurveColumn")->width(), 320.0);
     QCOMPARE(itemNamed(root(), "controlHubPanel")->width(), 320.0);
+    QQuickItem* flick = itemNamed(root(), "mainPageFlick");
+    QTRY_COMPARE(flick->property("contentWidth").toReal(), 320.0 + 8 + 320 + 8 + 360);
+    QVERIFY(shown(itemNamed(root(), "mainPageScrollBar")));
+    QCOMPARE(itemNamed(root(), "previewColumn")->width(), 360.0);
 
     const auto inside = [](QQuickItem* item, QQuickItem* frame) {
         const QRectF r = item->mapRectToItem(frame, QRectF(0, 0, item->width(), item->height()));
@@ -184,10 +189,11 @@ void tst_UserMainPage::rightColumnFitsAtDesignSize()
             && r.bottom() <= frame->height() + 0.5;
     };
 
+    // Scrolled to its end, the row shows the whole preview column.
+    flick->setProperty("contentX", flick->property("contentWidth").toReal() - flick->width());
     QQuickItem* actions = itemNamed(root(), "actionConfigPanel");
-    QVERIFY(shown(actions));
-    QVERIFY2(actions->width() < 160, qPrintable(QString::number(actions->width())));
-    for (const char* name : {"tab0", "tab1", "presetTile0"}) {
+    QTRY_VERIFY(inside(actions, root()));
+    for (const char* name : {"tab0", "tab1", "tab2", "presetTile0"}) {
         QQuickItem* item = itemNamed(actions, name);
         QVERIFY(shown(item));
         QVERIFY2(inside(item, actions), name);
@@ -196,26 +202,29 @@ void tst_UserMainPage::rightColumnFitsAtDesignSize()
     // The raw tactile picture of the connected KaldorM1 beside its seven force cards.
     QQuickItem* tactile = itemNamed(root(), "tactilePreviewPanel");
     QTRY_VERIFY_WITH_TIMEOUT(shown(tactile) && shown(itemNamed(tactile, "previewRawCanvas")), 5000);
-    QVERIFY(inside(itemNamed(tactile, "previewRawCanvas"), tactile));
+    QVERIFY(inside(tactile, root()));
     const QList<QQuickItem*> cards = itemsNamed(itemNamed(tactile, "forceListCol"), "forceCard");
     QCOMPARE(cards.size(), 7);
-    for (QQuickItem* card : cards)
-        QVERIFY(shown(card) && inside(card, tactile));
     QTRY_VERIFY_WITH_TIMEOUT(itemNamed(tactile, "previewRawCanvas")->property("pressureData").toMap().value("5")
                                      .toList().size() == 78, 5000);
 
-    // The 3D view shows the connected hand inside its area, with its status line.
+    // The 3D view shows the connected hand inside its area, with its whole status line.
     QQuickItem* modelArea = itemNamed(root(), "modelArea");
     QVERIFY(shown(modelArea));
+    QVERIFY(inside(modelArea, root()));
     QQuickItem* view3d = itemNamed(modelArea, "handView3D");
     QVERIFY(view3d);
     QVERIFY2(shown(view3d), qPrintable(QStringLiteral("%1x%2").arg(view3d->width()).arg(view3d->height())));
     QVERIFY(inside(view3d, modelArea));
-    QCOMPARE(textOf(itemNamed(modelArea, "modelStatusText")), QStringLiteral("● 已连接 · 实时同步中"));
+    QQuickItem* status = itemNamed(modelArea, "modelStatusText");
+    QCOMPARE(textOf(status), QStringLiteral("● 已连接 · 实时同步中"));
+    QVERIFY(!status->property("truncated").toBool());
 
+    QTest::qWait(200); // the 3D view's frame at its new place
     const QImage shot = window_->grabWindow();
     QVERIFY(!shot.isNull());
     QVERIFY(shot.save(QDir::currentPath() + "/screenshots/user_main_page_1200x800.png"));
+    flick->setProperty("contentX", 0);
 }
 
 void tst_UserMainPage::motorPanelEnablesTheHand()

@@ -309,7 +309,7 @@ void tst_TactilePage::previewPanelShowsTheTactileTabs()
                 .save(dir + "/tactile_preview_panel.png"));
     main_->setPreviewPressureTabIndex(0);
     window_->resize(1200, 800);
-    QTRY_VERIFY(panel->width() < 300);
+    QTRY_COMPARE(itemNamed(root(), "navBar")->width(), 80.0); // back at the design scale
 }
 
 // The three views with the simulated hands' data, side by side.
