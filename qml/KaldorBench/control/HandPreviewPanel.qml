@@ -262,11 +262,6 @@ Rectangle {
         required property var modelData
         property int forceValue: 0
         property string valueText: ""
-        Layout.fillWidth: true
-        Layout.fillHeight: true
-        Layout.preferredHeight: 1
-        // Never lower than its two lines: a column too low for all cards scrolls.
-        Layout.minimumHeight: cardRow.implicitHeight + 2 * Theme.dp(4)
         color: Theme.elevated
         border.color: Theme.border
         border.width: 1
@@ -307,6 +302,25 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // A force card's two lines of text within its margins, and the height a
+    // column of `count` of them needs; from the texts, not from the column.
+    Text {
+        id: forceCardSample
+        visible: false
+        text: qsTr("无名指") + "0g"
+        font.pixelSize: Theme.dp(9)
+        font.bold: true
+        font.family: Theme.fontFamily
+    }
+    readonly property real forceCardHeight: Math.ceil(2 * forceCardSample.implicitHeight) + 2 * Theme.dp(4)
+    function cardsHeight(count) {
+        return count <= 0 ? 0 : count * forceCardHeight + (count - 1) * Theme.dp(3)
+    }
+    // The cards share a column's height equally.
+    function cardHeightIn(columnHeight, count) {
+        return count <= 0 ? 0 : Math.max(forceCardHeight, (columnHeight - (count - 1) * Theme.dp(3)) / count)
     }
 
     // The narrow column of a tactile page's force cards: the cards share its
@@ -556,30 +570,31 @@ Rectangle {
                         flickableDirection: Flickable.HorizontalFlick
                         boundsBehavior: Flickable.StopAtBounds
                         contentHeight: height
-                        contentWidth: Math.max(width, forceListFlick.Layout.leftMargin + forceListFlick.width
-                                                      + rawPageRow.spacing + previewRawCanvas.minimumLegibleWidth)
+                        contentWidth: Math.max(width, Theme.dp(6) + Theme.dp(72) + Theme.dp(6)
+                                                      + previewRawCanvas.minimumLegibleWidth)
                         ScrollBar.horizontal: ScrollBar {
                             policy: rawPageFlick.contentWidth > rawPageFlick.width + 0.5 ? ScrollBar.AsNeeded
                                                                                           : ScrollBar.AlwaysOff
                         }
 
-                    RowLayout {
-                        id: rawPageRow
-                        width: rawPageFlick.contentWidth
-                        height: rawPageFlick.height
-                        spacing: Theme.dp(6)
-
+                        // Placed by hand, not by a layout: nothing here is laid out
+                        // again while the stack and the flickable size it.
                         ForceListFlick {
                             id: forceListFlick
                             objectName: "forceListFlick"
+                            x: Theme.dp(6)
+                            y: Theme.dp(2)
+                            width: Theme.dp(72)
+                            height: Math.max(0, rawPageFlick.height - Theme.dp(2) - Theme.dp(4))
                             contentHeight: forceListCol.height
 
-                        ColumnLayout {
+                        Column {
                             id: forceListCol
                             objectName: "forceListCol"
                             width: forceListFlick.width
-                            height: Math.max(forceListFlick.height, implicitHeight)
+                            height: Math.max(forceListFlick.height, root.cardsHeight(forceCardRepeater.count))
                             spacing: Theme.dp(3)
+                            readonly property real cardHeight: root.cardHeightIn(height, forceCardRepeater.count)
 
                             function sum(arr) {
                                 void root.rawTrigger
@@ -590,10 +605,13 @@ Rectangle {
                             }
 
                             Repeater {
+                                id: forceCardRepeater
                                 model: AppContext.meshSubdir === "gr3" ? root.gripperCards
                                      : AppContext.meshSubdir === "km3" ? root.smallHandCards : root.handCards
                                 ForceCard {
                                     objectName: "forceCard"
+                                    width: forceListCol.width
+                                    height: forceListCol.cardHeight
                                     forceValue: root.rawPressureBackend
                                                 ? forceListCol.sum(root.listOf(root.rawPressureBackend, modelData.key)) : 0
                                     valueText: modelData.name === "" ? "" : forceValue + "g"
@@ -605,15 +623,15 @@ Rectangle {
                         PressureTactileCanvas {
                             id: previewRawCanvas
                             objectName: "previewRawCanvas"
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
+                            x: Theme.dp(6) + Theme.dp(72) + Theme.dp(6)
+                            width: Math.max(0, rawPageFlick.contentWidth - x)
+                            height: rawPageFlick.height
                             isRightHand: root.hmBackend ? root.hmBackend.rightHand : true
                             pressureData: root.computeRawPressureData()
                             productKind: AppContext.meshSubdir
                             gr3TotalPoints: root.rawPressureBackend ? root.rawPressureBackend.gr3TotalPoints : 0
                             km3TotalPoints: root.rawPressureBackend ? root.rawPressureBackend.km3TotalPoints : 0
                         }
-                    }
                     }
 
                     // Downsampled page.
@@ -625,13 +643,14 @@ Rectangle {
                             objectName: "downsampledForceListFlick"
                             contentHeight: downsampledForceListCol.height
 
-                        ColumnLayout {
+                        Column {
                             id: downsampledForceListCol
                             objectName: "downsampledForceListCol"
                             property int dsTrigger: 0
                             width: downsampledForceListFlick.width
-                            height: Math.max(downsampledForceListFlick.height, implicitHeight)
+                            height: Math.max(downsampledForceListFlick.height, root.cardsHeight(root.handCards.length))
                             spacing: Theme.dp(3)
+                            readonly property real cardHeight: root.cardHeightIn(height, root.handCards.length)
 
                             function sum(arr) {
                                 void dsTrigger
@@ -656,6 +675,8 @@ Rectangle {
                                 model: root.handCards
                                 ForceCard {
                                     objectName: "dsForceCard"
+                                    width: downsampledForceListCol.width
+                                    height: downsampledForceListCol.cardHeight
                                     forceValue: UserMainWindow.pressureDownsampledBackend
                                         ? downsampledForceListCol.sum(root.listOf(UserMainWindow.pressureDownsampledBackend,
                                                                                   modelData.key)) : 0

@@ -73,7 +73,6 @@ Item {
         ColumnLayout {
             id: rowsColumn
             width: rowsFlick.width
-            height: Math.max(rowsFlick.height, implicitHeight)
             spacing: 0
 
             Repeater {
@@ -146,7 +145,6 @@ Item {
                 }
             }
 
-            Item { Layout.fillHeight: true }
         }
         }
     }

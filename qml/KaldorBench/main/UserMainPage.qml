@@ -436,7 +436,11 @@ ApplicationWindow {
                         interactive: false
                         flickableDirection: Flickable.HorizontalFlick
                         boundsBehavior: Flickable.StopAtBounds
-                        contentWidth: Math.max(width, mainPageRow.implicitWidth)
+                        // From the columns' own widths, never from the row's layout:
+                        // the row takes its width from here.
+                        readonly property real columnsWidth: (root.curveColumnVisible ? Theme.dp(320) + Theme.dp(8) : 0)
+                            + (root.controlHubVisible ? Theme.dp(320) + Theme.dp(8) : 0) + Theme.dp(360)
+                        contentWidth: Math.max(width, columnsWidth)
                         contentHeight: height
                         readonly property bool scrolls: contentWidth > width + 0.5
                         ScrollBar.horizontal: ScrollBar {

@@ -33,6 +33,21 @@ Item {
 
     clip: true
 
+    // The width of a value cell that holds the longest of `values` (digits
+    // share one width).
+    TextMetrics {
+        id: digitMetrics
+        text: "0"
+        font.pixelSize: Theme.dp(8)
+        font.family: "Consolas"
+    }
+    function cellWidth(values) {
+        let digits = 1
+        for (let i = 0; values && i < values.length; ++i)
+            digits = Math.max(digits, String(values[i]).length)
+        return Math.ceil(digits * digitMetrics.advanceWidth) + Theme.dp(6)
+    }
+
     component Separator: Rectangle {
         Layout.fillWidth: true
         Layout.preferredHeight: Theme.dp(1)
@@ -108,8 +123,23 @@ Item {
             anchors.margins: Theme.dp(6)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            contentWidth: Math.max(width, cardRow.Layout.minimumWidth)
-            contentHeight: Math.max(height, cardRow.Layout.minimumHeight)
+            // From the cards' own needs, never from the row's layout: the row
+            // takes its size from here.
+            readonly property var cardsNeed: {
+                let w = 0
+                let h = 0
+                for (let i = 0; i < cardRepeater.count; ++i) {
+                    const card = cardRepeater.itemAt(i)
+                    if (!card)
+                        continue
+                    w = Math.max(w, card.neededWidth)
+                    h = Math.max(h, card.neededHeight)
+                }
+                const n = cardRepeater.count
+                return { width: n > 0 ? n * w + (n - 1) * cardRow.spacing : 0, height: h }
+            }
+            contentWidth: Math.max(width, cardsNeed.width)
+            contentHeight: Math.max(height, cardsNeed.height)
             ScrollBar.horizontal: ScrollBar {
                 policy: cardFlick.contentWidth > cardFlick.width + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
@@ -117,16 +147,21 @@ Item {
                 policy: cardFlick.contentHeight > cardFlick.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
-            RowLayout {
+            // A plain row, not a layout: the cards get their share of the
+            // content width directly.
+            Row {
                 id: cardRow
                 width: cardFlick.contentWidth
                 height: cardFlick.contentHeight
                 spacing: Theme.dp(5)
+                readonly property real cardWidth: cardRepeater.count > 0
+                    ? (width - (cardRepeater.count - 1) * spacing) / cardRepeater.count : 0
 
                 // One card per region map. The cards stay and rebind to each new
                 // list: rebuilding them at the poll rate would tear items out of
                 // the row while it lays them out.
                 Repeater {
+                    id: cardRepeater
                     model: root.backend ? root.backend.fingerData.length : 0
 
                     Rectangle {
@@ -136,15 +171,18 @@ Item {
                                                           ? root.backend.fingerData[index] : ({})
                         readonly property bool online: fingerInfo.onlineState === true
                         objectName: "forceCard"
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        Layout.preferredWidth: 1
-                        Layout.minimumWidth: Math.ceil(Math.max(cardHeader.implicitWidth, normalRow.neededWidth,
-                                                                tangentRow.neededWidth, angleRow.neededWidth,
-                                                                channelTitle.implicitWidth, channelGrid.Layout.minimumWidth,
-                                                                capaTitle.implicitWidth, capaRow.Layout.minimumWidth))
-                                             + 2 * Theme.dp(5)
-                        Layout.minimumHeight: Math.ceil(cardColumn.implicitHeight) + 2 * Theme.dp(5)
+                        width: cardRow.cardWidth
+                        height: cardRow.height
+                        // What its texts and numbers need, from their own sizes.
+                        readonly property real neededWidth: Math.ceil(Math.max(
+                            cardHeader.implicitWidth,
+                            normalRow.neededWidth, tangentRow.neededWidth, angleRow.neededWidth,
+                            channelTitle.implicitWidth,
+                            3 * root.cellWidth(card.fingerInfo.channelValues) + 2 * Theme.dp(2),
+                            capaTitle.implicitWidth,
+                            4 * root.cellWidth(card.fingerInfo.capaApproach) + 3 * Theme.dp(2)))
+                            + 2 * Theme.dp(5)
+                        readonly property real neededHeight: Math.ceil(cardColumn.implicitHeight) + 2 * Theme.dp(5)
                         color: Theme.darkSurfacePrimary
                         border.color: Theme.darkBorder
                         border.width: 1
@@ -161,6 +199,7 @@ Item {
                                 Layout.fillWidth: true
                                 spacing: Theme.dp(4)
                                 Text {
+                                    id: cardTitle
                                     objectName: "cardTitle"
                                     text: root.titleAt(card.index)
                                     color: card.index < root.fingerColors.length ? root.fingerColors[card.index] : Theme.darkText
@@ -179,6 +218,7 @@ Item {
                                     border.width: 1
                                 }
                                 Text {
+                                    id: onlineText
                                     objectName: "onlineText"
                                     text: card.online ? qsTr("在线") : qsTr("离线")
                                     color: card.online ? "#28a745" : "#dc3545"
