@@ -1,7 +1,9 @@
 // The user main page is legible at its design size and at full HD, in Chinese
-// and in English: with every area on and a connected hand, no text of the
-// first page is elided while its parent has room, cut off, or drawn over
-// another. Leaves a picture of each case under the build folder.
+// and in English, with the tool's own fonts and with a wider Latin face: with
+// every area on and a connected hand, no text of the first page is elided
+// while its parent has room, cut off, spilling out, or drawn under another
+// item. With KB_SCREENSHOTS set, a picture of each case is left in the test's
+// screenshots folder.
 
 #include "app/AppContext.h"
 #include "backends/user/UserMainWindow.h"
@@ -10,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFont>
+#include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -51,18 +55,29 @@ void tst_UserPageLegible::firstPageIsLegible_data()
     QTest::addColumn<int>("productIndex");
     QTest::addColumn<bool>("english");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("faces");
 
+    // The face the pages name stands for the tool's own choice (as its
+    // start-up sets it) and for a wider Latin face; both are installed with
+    // the tool's packages.
+    const QStringList tool{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                           QStringLiteral("sans-serif")};
+    const QStringList wide{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
     const QSize design(1200, 800);
     const QSize fullHd(1920, 1080);
-    for (const bool english : {false, true}) {
-        const char* lang = english ? "en" : "zh";
-        for (const QSize& size : {design, fullHd}) {
-            const QByteArray tail = QByteArray(lang) + " " + QByteArray::number(size.width()) + "x"
-                                    + QByteArray::number(size.height());
-            QTest::newRow("M1 " + tail) << int(kal::ProductType::KaldorM1) << usertest::kIndexKaldorM1 << english
-                                        << size;
-            QTest::newRow("M2 " + tail) << int(kal::ProductType::KaldorM2) << usertest::kIndexKaldorM2 << english
-                                        << size;
+    for (const bool toolFaces : {true, false}) {
+        const QStringList faces = toolFaces ? tool : wide;
+        const QByteArray fonts = toolFaces ? "" : " wide";
+        for (const bool english : {false, true}) {
+            const char* lang = english ? "en" : "zh";
+            for (const QSize& size : {design, fullHd}) {
+                const QByteArray tail = QByteArray(lang) + " " + QByteArray::number(size.width()) + "x"
+                                        + QByteArray::number(size.height()) + fonts;
+                QTest::newRow("M1 " + tail) << int(kal::ProductType::KaldorM1) << usertest::kIndexKaldorM1
+                                            << english << size << faces;
+                QTest::newRow("M2 " + tail) << int(kal::ProductType::KaldorM2) << usertest::kIndexKaldorM2
+                                            << english << size << faces;
+            }
         }
     }
 }
@@ -73,6 +88,12 @@ void tst_UserPageLegible::firstPageIsLegible()
     QFETCH(int, productIndex);
     QFETCH(bool, english);
     QFETCH(QSize, size);
+    QFETCH(QStringList, faces);
+    if (!QFontDatabase::hasFamily(faces.first()))
+        QSKIP(qPrintable(faces.first() + QStringLiteral(" is not installed")));
+    const QString face = QStringLiteral("Microsoft YaHei");
+    QFont::removeSubstitutions(face);
+    QFont::insertSubstitutions(face, faces);
 
     sim::reset();
     QTranslator translator;
@@ -103,10 +124,14 @@ void tst_UserPageLegible::firstPageIsLegible()
         QVERIFY2(!text->property("truncated").toBool(), name);
     }
 
+    // Pictures for a person to look at.
+    const bool pictures = !qEnvironmentVariableIsEmpty("KB_SCREENSHOTS");
     const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
-    page->grabWindow().save(dir + QStringLiteral("/legible_%1.png").arg(tag));
+    if (pictures) {
+        QDir().mkpath(dir);
+        page->grabWindow().save(dir + QStringLiteral("/legible_%1.png").arg(tag));
+    }
     QStringList problems = kbtest::illegibleTexts(page);
 
     // A window too narrow for every column scrolls the row: the far end reads as well.
@@ -120,11 +145,13 @@ void tst_UserPageLegible::firstPageIsLegible()
                          + kbtest::itemNamed(root, "previewColumn")->width(),
                      flick->mapToScene(QPointF(flick->width(), 0)).x());
         QTest::qWait(200);
-        page->grabWindow().save(dir + QStringLiteral("/legible_%1_scrolled.png").arg(tag));
+        if (pictures)
+            page->grabWindow().save(dir + QStringLiteral("/legible_%1_scrolled.png").arg(tag));
         problems += kbtest::illegibleTexts(page);
     }
     if (english)
         QCoreApplication::removeTranslator(&translator);
+    QFont::removeSubstitutions(face);
     for (const QString& problem : problems)
         qInfo().noquote() << "[legibility]" << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 texts:\n").arg(problems.size()) + problems.join('\n')));
