@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QIODevice>
 #include <QString>
 
 class QFileDevice;
@@ -21,12 +23,20 @@ struct SaveResult {
 // beside it (unbuffered, so a short write is seen at once), which is renamed
 // over the old file only when all of them were written. On any failure the
 // temporary file is dropped and the old file stays byte for byte as it was.
-// Missing parent folders are created.
-SaveResult saveFileAtomically(const QString& path, const QByteArray& data);
+// The folder must exist: a save into a folder that is not there fails, as it
+// would for a path the user typed. A target that exists but is not a
+// regular file (a device, a pipe) cannot be replaced: it is written in place,
+// with the same checks. `textMode` QIODevice::Text writes line feeds as the
+// platform's text files end their lines.
+SaveResult saveFileAtomically(const QString& path, const QByteArray& data,
+                              QIODevice::OpenMode textMode = QIODevice::NotOpen);
 
 // Writes `data` to an open file (a log or CSV being appended to) and flushes
-// it; ok only when every byte was written and the flush succeeded.
-SaveResult writeAndFlush(QFileDevice& file, const QByteArray& data);
+// it; ok only when every byte was written and the flush succeeded. With a
+// file opened Unbuffered, `written` (when given) receives how many of the
+// bytes reached the file, so a caller that appends records can tell which of
+// them are whole.
+SaveResult writeAndFlush(QFileDevice& file, const QByteArray& data, qint64* written = nullptr);
 
 // Copies `from` to `to` through saveFileAtomically(): a ".bak" copy or an
 // export that fails leaves `to` as it was.
@@ -38,5 +48,45 @@ SaveResult copyFileAtomically(const QString& from, const QString& to);
 // first dot of the file name, so "log.tar.gz" becomes "log_2.tar.gz"; a folder
 // path (no dot) becomes "<folder>_2".
 QString freeFileName(const QString& path);
+
+// The same with the extension given: `path` ends with `extension` (".csv"),
+// and the number goes right in front of it whatever dots the rest of the name
+// holds ("SN_f1.2.3_20261218.csv" becomes "SN_f1.2.3_20261218_2.csv"). An
+// empty extension numbers the whole name, as for a folder.
+QString freeFileName(const QString& path, const QString& extension);
+
+// A new file written piece by piece while a long test runs (a sweep's
+// samples, too many to hold until the end): a QIODevice a QTextStream can sit
+// on. The pieces are gathered and go to the file in large checked writes, so
+// a full disk is seen instead of lost in a buffer; after the first short
+// write every later one fails. finish() writes out the rest and tells whether
+// every byte reached the file. The file is written in place, so what was
+// written stays also when the test ends early; the caller picks a name no
+// older file holds.
+class StreamedFile : public QIODevice {
+public:
+    explicit StreamedFile(const QString& path);
+    ~StreamedFile() override; // writes out what is gathered and closes
+
+    // Opens the file for writing (creating or truncating it), with
+    // QIODevice::Text in `mode` for the platform's line ends.
+    bool open(QIODevice::OpenMode mode) override;
+    // Writes out the rest and closes; ok only when every byte reached the file.
+    SaveResult finish();
+    void close() override { finish(); }
+    bool isSequential() const override { return true; }
+    QString fileName() const { return file_.fileName(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    void writeOut();
+
+    QFile file_;
+    QByteArray pending_;
+    SaveResult state_ { true, QString() };
+};
 
 } // namespace corvane::hmi

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 using namespace corvane::hmi;
 
@@ -36,8 +38,12 @@ private slots:
     void atomicSave();
     void copyKeepsTargetOnFailure();
     void appendIsFlushedAndChecked();
+    void devicesAreWrittenInPlace();
+    void streamedFileSeesAFullDisk();
     void freeName_data();
     void freeName();
+    void freeNameWithGivenExtension_data();
+    void freeNameWithGivenExtension();
 
 private:
     QTemporaryDir dir_;
@@ -111,6 +117,63 @@ void tst_SaveFile::appendIsFlushedAndChecked()
         file.close();
     }
     QCOMPARE(readAll(path).size(), 10);
+
+    // Unbuffered, the count of bytes that reached the file comes back.
+    QFile unbuffered(path);
+    QVERIFY(unbuffered.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+    qint64 written = -1;
+    QVERIFY(writeAndFlush(unbuffered, "0123", &written).ok);
+    QCOMPARE(written, 4);
+    {
+        kbtest::FileSizeLimit guard(10);
+        QVERIFY(!writeAndFlush(unbuffered, "456789abcdef", &written).ok);
+    }
+    QCOMPARE(written, 6);
+    unbuffered.close();
+    QCOMPARE(readAll(path), QByteArray("0123456789"));
+}
+
+void tst_SaveFile::devicesAreWrittenInPlace()
+{
+    // A device cannot be replaced by a renamed file: it is written directly,
+    // and a device that takes nothing is a failed save, not a saved one.
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    const SaveResult full = saveFileAtomically(QStringLiteral("/dev/full"), QByteArray(100, 'x'));
+    QVERIFY(!full.ok);
+    QVERIFY(!full.error.isEmpty());
+    QVERIFY(saveFileAtomically(QStringLiteral("/dev/null"), QByteArray(100, 'x')).ok);
+}
+
+void tst_SaveFile::streamedFileSeesAFullDisk()
+{
+    // A text stream writes into the file in pieces; what the disk did not
+    // take shows in finish(), not only in a cut file.
+    const QString path = dir_.filePath(QStringLiteral("sweep.csv"));
+    const auto write = [&path](int lines) {
+        StreamedFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return SaveResult { false, QStringLiteral("not opened") };
+        QTextStream out(&file);
+        for (int i = 0; i < lines; ++i)
+            out << i << ",up," << i * 2 << '\n';
+        out.flush();
+        return file.finish();
+    };
+    QVERIFY(write(20000).ok);
+    const QByteArray whole = readAll(path);
+    QVERIFY(whole.startsWith("0,up,0\n1,up,2\n"));
+    QVERIFY(whole.endsWith("19999,up,39998\n"));
+    {
+        kbtest::FileSizeLimit guard(whole.size() - 1);
+        QVERIFY(!write(20000).ok);
+    }
+    // A small file that only reaches the disk at finish() fails there too.
+    {
+        kbtest::FileSizeLimit guard(5);
+        QVERIFY(!write(1).ok);
+    }
+    QVERIFY(!StreamedFile(dir_.filePath(QStringLiteral("missing/x.csv"))).open(QIODevice::WriteOnly));
 }
 
 void tst_SaveFile::freeName_data()
@@ -134,6 +197,37 @@ void tst_SaveFile::freeName()
     for (const QString& name : existing)
         writeRaw(dir.filePath(name), "x");
     QCOMPARE(freeFileName(dir.filePath(wanted)), dir.filePath(expected));
+}
+
+void tst_SaveFile::freeNameWithGivenExtension_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("expected");
+    // Names made of device texts: a firmware "1.2.3" is not the extension.
+    QTest::newRow("free") << QStringList {} << "SN_f1.2.3_20261218-101010.csv" << ".csv"
+                          << "SN_f1.2.3_20261218-101010.csv";
+    QTest::newRow("dotted name taken") << QStringList { "SN_f1.2.3_20261218-101010.csv" }
+                                       << "SN_f1.2.3_20261218-101010.csv" << ".csv"
+                                       << "SN_f1.2.3_20261218-101010_2.csv";
+    QTest::newRow("taken twice") << QStringList { "a_f1.0.csv", "a_f1.0_2.csv" } << "a_f1.0.csv" << ".csv"
+                                 << "a_f1.0_3.csv";
+    QTest::newRow("percent signs stay") << QStringList { "a%1%2.csv" } << "a%1%2.csv" << ".csv" << "a%1%2_2.csv";
+    QTest::newRow("folder") << QStringList { "resistance_test_f1.2_20261218" } << "resistance_test_f1.2_20261218"
+                            << "" << "resistance_test_f1.2_20261218_2";
+}
+
+void tst_SaveFile::freeNameWithGivenExtension()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, wanted);
+    QFETCH(QString, extension);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    for (const QString& name : existing)
+        writeRaw(dir.filePath(name), "x");
+    QCOMPARE(freeFileName(dir.filePath(wanted), extension), dir.filePath(expected));
 }
 
 QTEST_GUILESS_MAIN(tst_SaveFile)
