@@ -2,19 +2,31 @@
 
 #include "AppPaths.h"
 #include "LogTimeText.h"
+#include "SaveFile.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <memory>
+#include <vector>
 
 namespace corvane::hmi {
 
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+// Text files end their lines the platform's way.
+#ifdef Q_OS_WIN
+constexpr char kLineEnd[] = "\r\n";
+#else
+constexpr char kLineEnd[] = "\n";
+#endif
+// Rows go to the file in writes of at most this many lines; the size of the
+// file is checked after each such write.
 constexpr int kFlushEveryLines = 50;
 constexpr unsigned long kFailurePauseMs = 100;
 
@@ -38,6 +50,11 @@ void appendCell(QByteArray& out, const QString& cell)
     out += '"';
     out += cell.toUtf8().replace('"', "\"\"");
     out += '"';
+}
+
+QString defaultFolder()
+{
+    return exportDir() + QStringLiteral("/aging test storage data");
 }
 
 } // namespace
@@ -119,6 +136,13 @@ void FileLog::stop()
     queue_.wakeUp.wakeAll();
 }
 
+QString FileLog::freeBaseName(const QString& folder, const QString& baseName)
+{
+    const QString dir = folder.isEmpty() ? defaultFolder() : folder;
+    const QString path = freeFileName(dir + QLatin1Char('/') + baseName + QStringLiteral(".csv"), QStringLiteral(".csv"));
+    return QFileInfo(path).fileName().chopped(4);
+}
+
 QString FileLog::escapeCell(const QString& cell)
 {
     if (!needsQuotes(cell))
@@ -145,10 +169,22 @@ void FileLog::run()
         QMutexLocker lock(&queue_.mutex);
         queue_.writerEnded = false;
     }
-    const QString folder = folder_.isEmpty()
-        ? exportDir() + QStringLiteral("/aging test storage data")
-        : folder_;
+
+    // Told once when writing starts to fail, and again only after rows were
+    // written in between.
+    bool failing = false;
+    const auto reportFailure = [&](const QString& path, const QString& reason) {
+        if (failing)
+            return;
+        failing = true;
+        qWarning().noquote() << "[FileLog]" << reason;
+        emit writeFailed(path, reason);
+    };
+
+    const QString folder = folder_.isEmpty() ? defaultFolder() : folder_;
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+        reportFailure(folder + QLatin1Char('/') + fileName_ + QStringLiteral(".csv"),
+                      QStringLiteral("cannot create the folder %1").arg(folder));
         QMutexLocker lock(&queue_.mutex);
         queue_.writerEnded = true;
         return;
@@ -167,10 +203,10 @@ void FileLog::run()
     bool headerPending = true;
     bool bomPending = false;
     int failures = 0;
+    QString lastError;
 
     const auto closeFile = [&file] {
         if (file) {
-            file->flush();
             file->close();
             file.reset();
         }
@@ -179,8 +215,12 @@ void FileLog::run()
     const auto openCurrent = [&]() -> bool {
         closeFile();
         auto next = std::make_unique<QFile>(currentPath);
-        if (!next->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        // Unbuffered: a row counts as written only once the file took it,
+        // so a full disk shows at the row it cut.
+        if (!next->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            lastError = QStringLiteral("cannot open %1: %2").arg(currentPath, next->errorString());
             return false;
+        }
         file = std::move(next);
         // A continued file already starts with its mark; one in the middle
         // would show up as a stray character in the next line.
@@ -191,58 +231,103 @@ void FileLog::run()
         return true;
     };
 
-    // One line's bytes, reused from row to row.
-    QByteArray bytes;
+    // The bytes of one write: the header when it is due and the rows up to
+    // the next size check, each row's end remembered, so a write cut short
+    // tells which rows are whole.
+    QByteArray chunk;
+    std::vector<qsizetype> rowEnds;
     LogTimeText time;
-    const auto writeBytes = [&]() -> bool {
-        if (bomPending) {
-            bytes.prepend(kUtf8Bom);
-            bomPending = false;
-        }
-        return file->write(bytes) == bytes.size();
-    };
-    const auto writeText = [&](const QString& text) -> bool {
-        bytes = text.toUtf8();
-        bytes += '\n';
-        return writeBytes();
-    };
 
-    const auto writeRow = [&](const FileLogRow& row) -> bool {
+    // Writes the rows of `batch` from `next` on, up to the next size check
+    // or the end of the batch, and moves `next` past those written. Returns
+    // how many were written; `ok` is false when the row now at `next` failed.
+    const auto writeRows = [&](const QList<FileLogRow>& batch, qsizetype& next, bool& ok) -> qint64 {
+        ok = false;
         if (!file && !openCurrent())
-            return false;
+            return 0;
+        chunk.resize(0);
+        rowEnds.clear();
+        if (bomPending)
+            chunk += kUtf8Bom;
+        qsizetype headerEnd = -1;
+        qint64 lines = lineCounter;
         if (headerPending && lineCounter == 1) {
             QStringList header;
             {
                 QMutexLocker lock(&queue_.mutex);
                 header = header_;
             }
-            if (!writeText(csvLine(header)))
-                return false;
-            file->flush();
-            headerPending = false;
-            ++lineCounter;
+            chunk += csvLine(header).toUtf8();
+            chunk += kLineEnd;
+            headerEnd = chunk.size();
+            ++lines;
         }
-        bytes.resize(0);
-        time.append(bytes, QDateTime::currentMSecsSinceEpoch());
-        for (const QString& cell : row.cells) {
-            bytes += ',';
-            appendCell(bytes, cell);
+        qsizetype end = next;
+        while (end < batch.size()) {
+            const FileLogRow& row = batch.at(end++);
+            if (row.cells.isEmpty()) {
+                rowEnds.push_back(-1);
+                continue;
+            }
+            time.append(chunk, QDateTime::currentMSecsSinceEpoch());
+            for (const QString& cell : row.cells) {
+                chunk += ',';
+                appendCell(chunk, cell);
+            }
+            chunk += kLineEnd;
+            rowEnds.push_back(chunk.size());
+            if (++lines % kFlushEveryLines == 0)
+                break;
         }
-        bytes += '\n';
-        if (!writeBytes())
-            return false;
-        ++lineCounter;
-        if (lineCounter % kFlushEveryLines == 0) {
-            if (!file->flush() || !file->isOpen())
-                return false;
-            if (file->size() >= partLimit) {
+
+        const qint64 sizeBefore = file->size();
+        qint64 taken = 0;
+        const SaveResult result = writeAndFlush(*file, chunk, &taken);
+        qint64 rows = 0;
+        if (result || taken == chunk.size()) {
+            for (const qsizetype rowEnd : rowEnds)
+                rows += rowEnd >= 0 ? 1 : 0;
+            next = end;
+            bomPending = false;
+            headerPending = headerPending && headerEnd < 0;
+            lineCounter = lines;
+            ok = true;
+            if (lineCounter % kFlushEveryLines == 0 && file->size() >= partLimit) {
                 ++part;
                 currentPath = basePath + QStringLiteral("-%1.csv").arg(part);
-                if (!openCurrent())
-                    return false;
+                // A part that does not open fails the next row, which tries again.
+                openCurrent();
+            }
+            return rows;
+        }
+
+        // Whole rows stay; a cut one is taken back, so the next line does
+        // not start in the middle of it. A header with no whole row below it
+        // goes too: the next try writes it again.
+        qint64 whole = 0;
+        qsizetype passed = 0;
+        for (const qsizetype rowEnd : rowEnds) {
+            if (rowEnd >= 0 && taken < rowEnd)
+                break;
+            ++passed;
+            if (rowEnd >= 0) {
+                whole = rowEnd;
+                ++rows;
             }
         }
-        return true;
+        if (rows > 0) {
+            next += passed;
+            bomPending = false;
+            if (headerEnd >= 0) {
+                headerPending = false;
+                ++lineCounter;
+            }
+            lineCounter += rows;
+        }
+        if (taken > whole)
+            file->resize(sizeBefore + whole);
+        lastError = result.error;
+        return rows;
     };
 
     // The writer takes every queued row at once, so producers and writer
@@ -267,20 +352,28 @@ void FileLog::run()
         qint64 written = 0;
         qint64 failed = 0;
         while (next < batch.size()) {
-            const FileLogRow& row = batch.at(next++);
-            if (row.cells.isEmpty())
+            if (batch.at(next).cells.isEmpty()) {
+                ++next;
                 continue;
+            }
             bool ok = false;
+            qint64 rows = 0;
             try {
-                ok = writeRow(row);
+                rows = writeRows(batch, next, ok);
             } catch (...) {
+                lastError = QStringLiteral("cannot write %1: out of memory").arg(currentPath);
                 ok = false;
             }
-            if (ok) {
+            written += rows;
+            if (rows > 0) {
                 failures = 0;
-                ++written;
-                continue;
+                failing = false;
             }
+            if (ok)
+                continue;
+            // The row at `next` did not reach the file; it is not tried again.
+            reportFailure(currentPath, lastError);
+            ++next;
             ++failures;
             ++failed;
             if (failures >= kMaxConsecutiveFailures)
@@ -301,7 +394,7 @@ void FileLog::run()
             }
         }
         if (failed > 0 && !ended) {
-            file.reset();
+            closeFile();
             QThread::msleep(kFailurePauseMs);
         }
     }

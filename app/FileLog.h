@@ -21,7 +21,8 @@ using LogRow = FileLogRow;
 // producers never wait for the disk. Set the name, folder and header, start
 // the thread, then only queue rows; stop() (or destruction) lets the writer
 // drain the queue and end. Past 30 MiB the writer goes on in "<name>-1.csv",
-// "<name>-2.csv" ...
+// "<name>-2.csv" ... A row counts as written once it is in the file; when
+// rows cannot get there the writer says so through writeFailed().
 class FileLog : public QThread {
     Q_OBJECT
 
@@ -62,9 +63,22 @@ public:
     // value lets tests reach it quickly.
     void setPartSizeLimit(qint64 bytes) { partSizeLimit_ = bytes; }
 
+    // A base name for a new run's log in `folder` (empty: the default one):
+    // `baseName` itself unless its file exists already, else the first free
+    // "<baseName>_2", "<baseName>_3" ... A log named to the second then never
+    // continues the file of a run started within the same second.
+    static QString freeBaseName(const QString& folder, const QString& baseName);
+
     // Quotes a cell holding , " CR LF or TAB, doubling its quotes.
     static QString escapeCell(const QString& cell);
     static QString csvLine(const QStringList& cells);
+
+signals:
+    // Rows cannot reach the file `path`: its folder cannot be made (the
+    // writer then ends at once), the file does not open, or a write fell
+    // short (a full disk). Sent from the writer thread when writing starts to fail, and
+    // again only after rows were written in between.
+    void writeFailed(const QString& path, const QString& reason);
 
 protected:
     void run() override;

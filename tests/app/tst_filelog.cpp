@@ -3,11 +3,13 @@
 // the writer has ended.
 #include "app/AppPaths.h"
 #include "app/FileLog.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +67,9 @@ private slots:
     void rowsAfterTheWriterEndedAreDropped();
     void fiveFailedOpeningsEndTheWriter();
     void destructionWritesTheQueue();
+    void fullDiskCountsOnlyWholeRows();
+    void folderThatCannotBeMadeIsReported();
+    void freeBaseNameOnAClash();
 };
 
 void tst_FileLog::headerAndRows()
@@ -331,6 +336,90 @@ void tst_FileLog::destructionWritesTheQueue()
     const QStringList lines = linesOf(readAll(dir.filePath(QStringLiteral("dtor.csv"))));
     QCOMPARE(lines.size(), 5001);
     QCOMPARE(afterStamp(lines.last()), QStringLiteral("4999,v"));
+}
+
+void tst_FileLog::fullDiskCountsOnlyWholeRows()
+{
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("full"));
+    log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
+    QSignalSpy failed(&log, &FileLog::writeFailed);
+    const QString cell(20, QLatin1Char('x'));
+    // Mark and header 7 bytes, each row 47: three rows fit, the fourth is
+    // cut after 10 of its bytes.
+    constexpr qint64 kHeader = 3 + 4;
+    constexpr qint64 kRow = 23 + 2 + 21 + 1;
+    {
+        kbtest::FileSizeLimit guard(kHeader + 3 * kRow + 10);
+        QVERIFY(guard.isActive());
+        for (int i = 0; i < 6; ++i)
+            log.enqueueRow(QStringList{QString::number(i), cell});
+        log.start();
+        log.stop();
+        QVERIFY(finishes(log));
+    }
+    const QString path = dir.filePath(QStringLiteral("full.csv"));
+    const QByteArray bytes = readAll(path);
+    // Only whole rows stay in the file, and only they count as written.
+    QCOMPARE(bytes.size(), kHeader + 3 * kRow);
+    const QStringList lines = linesOf(bytes);
+    QCOMPARE(lines.size(), 1 + 3);
+    QCOMPARE(afterStamp(lines.last()), QStringLiteral("2,") + cell);
+    QCOMPARE(log.writtenCount(), 3);
+    QCOMPARE(log.failedCount(), 3);
+    // Told once, with the file it could not write.
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().at(0).toString(), path);
+
+    // With room again the next run goes on below the last whole row.
+    log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
+    log.reset(true);
+    log.enqueueRow(QStringList{QStringLiteral("9"), cell});
+    log.start();
+    log.stop();
+    QVERIFY(finishes(log));
+    const QStringList again = linesOf(readAll(path));
+    QCOMPARE(again.size(), 1 + 3 + 2);
+    QCOMPARE(afterStamp(again.last()), QStringLiteral("9,") + cell);
+    QCOMPARE(failed.count(), 1);
+}
+
+void tst_FileLog::folderThatCannotBeMadeIsReported()
+{
+    // A file where a folder of the path should be: the folder cannot be
+    // made (as on a read-only Documents folder), whoever runs the test.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = dir.filePath(QStringLiteral("blocked/aging_test"));
+    FileLog log;
+    log.setDirectory(folder);
+    log.setFileName(QStringLiteral("run"));
+    log.setHeader({QStringLiteral("h")});
+    QSignalSpy failed(&log, &FileLog::writeFailed);
+    log.enqueueRow(QStringList{QStringLiteral("1")});
+    log.start();
+    QVERIFY(finishes(log));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().at(0).toString(), folder + QStringLiteral("/run.csv"));
+    QCOMPARE(log.writtenCount(), 0);
+    QCOMPARE(log.pendingCount(), 1);
+}
+
+void tst_FileLog::freeBaseNameOnAClash()
+{
+    QTemporaryDir dir;
+    // Named to the second with a dotted firmware text: the number goes in
+    // front of ".csv", and only when the name is taken.
+    const QString base = QStringLiteral("k10_aging_dev1_SN_f3.2.1_20261218-101010");
+    QCOMPARE(FileLog::freeBaseName(dir.path(), base), base);
+    QFile first(dir.filePath(base + QStringLiteral(".csv")));
+    QVERIFY(first.open(QIODevice::WriteOnly));
+    first.close();
+    QCOMPARE(FileLog::freeBaseName(dir.path(), base), base + QStringLiteral("_2"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileLog)
