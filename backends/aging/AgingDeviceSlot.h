@@ -94,6 +94,7 @@ struct AgingDeviceSlot {
     std::shared_ptr<FileLog> csvLog;
     std::atomic<bool> csvWriterRunning{false};
     QString csvFilePath;
+    bool csvFailed = false; // UI thread only: the run's CSV file could not be written
 
     std::mutex mutex;
     std::condition_variable wakeCondition;

@@ -91,6 +91,8 @@ public:
     Q_INVOKABLE QString agingLog(int index) const;
     Q_INVOKABLE void clearAgingLog(int index);
     Q_INVOKABLE QString deviceCsvFilePath(int index) const;
+    // True once the run's CSV file could not be written.
+    Q_INVOKABLE bool deviceCsvFileFailed(int index) const;
     Q_INVOKABLE void setDeviceActions(int index, const QStringList& actionNameList, const QVariantList& intervalList,
                                       int repeatCount, bool infiniteRepeat, int mixCtrlModeIndex, bool csvLogEnabled,
                                       bool tactileEnabled, bool currentEnabled, bool errorEnabled,
@@ -146,6 +148,7 @@ private:
     void appendDeviceLog(int index, const QString& message);
     void setRunSetpoints(AgingDeviceSlot& slot);
     void openCsvFile(int index, AgingDeviceSlot& slot, const AgingRunPlan& plan);
+    void watchCsvWriter(int index);
     void destroySlot(SlotPtr slot);
 
     // Run side (pool thread). Posts reach the UI thread as queued calls that

@@ -8,6 +8,7 @@
 #include "backends/control/ActionConfigService.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QThreadPool>
 
@@ -249,6 +250,12 @@ QString MultiAgingBackend::deviceCsvFilePath(int index) const
     return slot ? slot->csvFilePath : QString();
 }
 
+bool MultiAgingBackend::deviceCsvFileFailed(int index) const
+{
+    const AgingDeviceSlot* slot = slotAt(index);
+    return slot && slot->csvFailed;
+}
+
 void MultiAgingBackend::startAll()
 {
     for (int i = 0; i < int(slots_.size()); ++i) {
@@ -393,15 +400,49 @@ void MultiAgingBackend::openCsvFile(int index, AgingDeviceSlot& slot, const Agin
                              .arg(productCode(plan.type), QString::number(index + 1), serial, firmware, stamp);
     const QString folder = exportDir() + QStringLiteral("/aging_test");
     QDir().mkpath(folder);
-    writer->setFileName(base);
+    // Two runs started within one second would otherwise share one file.
+    const QString name = FileLog::freeBaseName(folder, base);
+    writer->setFileName(name);
     writer->setDirectory(folder);
-    slot.csvFilePath = folder + QLatin1Char('/') + base + QStringLiteral(".csv");
+    slot.csvFilePath = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
+    slot.csvFailed = false;
+    watchCsvWriter(index);
     emit deviceStateChanged(index, QStringLiteral("csvpath"));
 
     writer->setHeader(csvHeader(plan.type, plan.jointCount, plan.mixMode, plan.error, plan.tactile, plan.faceA,
                                 plan.faceB));
     writer->start(QThread::InheritPriority);
     slot.csvWriterRunning = true;
+}
+
+// The slot's writer tells when rows cannot reach the file (a full disk, a
+// folder that cannot be made). The run shows it once: a device log line, a
+// toast, and the path no longer shown as good.
+void MultiAgingBackend::watchCsvWriter(int index)
+{
+    AgingDeviceSlot* slot = slotAt(index);
+    if (!slot || !slot->csvLog)
+        return;
+    FileLog* writer = slot->csvLog.get();
+    disconnect(writer, &FileLog::writeFailed, this, nullptr);
+    std::weak_ptr<AgingDeviceSlot> weak = slots_[std::size_t(index)];
+    connect(writer, &FileLog::writeFailed, this, [this, weak](const QString& path, const QString& reason) {
+        const SlotPtr s = weak.lock();
+        const int at = s ? indexOf(s.get()) : -1;
+        if (at < 0 || s->csvFailed || s->csvFilePath.isEmpty())
+            return;
+        // A notice of an earlier run's writer may arrive late: only this
+        // run's file and its numbered parts count.
+        const QString base = s->csvFilePath.chopped(4);
+        if (path != s->csvFilePath && !path.startsWith(base + QLatin1Char('-')))
+            return;
+        s->csvFailed = true;
+        qWarning().noquote() << "[MultiAgingBackend] device" << at + 1 << reason;
+        const QString message = tr("CSV 写入失败: %1").arg(path);
+        appendDeviceLog(at, message);
+        emit deviceStateChanged(at, QStringLiteral("csvpath"));
+        emit errorOccurred(tr("老化测试"), message);
+    });
 }
 
 // ---- posts to the UI thread ----

@@ -148,6 +148,10 @@
         <translation>Device disconnected, test stopped</translation>
     </message>
     <message>
+        <source>CSV 写入失败: %1</source>
+        <translation>CSV write failed: %1</translation>
+    </message>
+    <message>
         <source>执行次数已完成</source>
         <translation>Execution count completed</translation>
     </message>

@@ -255,6 +255,7 @@ Item {
                         property string panelLog: ""
                         property string panelC2SN: ""
                         property string panelCsvPath: ""
+                        property bool panelCsvFailed: false
                         property var tactileValues: null
                         property var temperatureValues: null
                         property var currentValues: null
@@ -434,8 +435,10 @@ Item {
                                     devicePanel.panelLog = MultiAgingBackend.agingLog(index)
                                 else if (field === "sn")
                                     devicePanel.panelC2SN = MultiAgingBackend.deviceC2SerialNumber(index)
-                                else if (field === "csvpath")
+                                else if (field === "csvpath") {
                                     devicePanel.panelCsvPath = MultiAgingBackend.deviceCsvFilePath(index)
+                                    devicePanel.panelCsvFailed = MultiAgingBackend.deviceCsvFileFailed(index)
+                                }
                             }
                             function onTactileDataUpdated(index, sensorData) {
                                 if (index === devicePanel.deviceIndex)
@@ -1050,7 +1053,9 @@ Item {
                                     visible: devCsvLog.checked
                                     Layout.fillWidth: true
                                     text: devicePanel.panelCsvPath !== "" ? devicePanel.panelCsvPath : qsTr("等待测试开始...")
-                                    color: devicePanel.panelCsvPath !== "" ? "#1565C0" : "#999"
+                                    // A file that could not be written is not shown as a good one.
+                                    color: devicePanel.panelCsvPath === "" ? "#999"
+                                           : (devicePanel.panelCsvFailed ? "#C62828" : "#1565C0")
                                     font.family: "Consolas"
                                     font.pixelSize: Theme.sp(9)
                                     elide: Text.ElideMiddle

@@ -7,12 +7,15 @@
 #include "backends/control/ActionConfigService.h"
 #include "kaldor/SimControl.h"
 #include "support/CsvFile.h"
+#include "support/FileSizeLimit.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 using namespace corvane::hmi;
@@ -92,6 +96,12 @@ QStringList cellsOf(const Csv& csv, const QStringList& row, const QString& prefi
     return out;
 }
 
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 const QStringList kFour{QStringLiteral("None"), QStringLiteral("None"), QStringLiteral("None"), QStringLiteral("None")};
 
 } // namespace
@@ -138,6 +148,7 @@ private slots:
     {
         sim::reset();
         QDir(exportDir() + QStringLiteral("/aging_test")).removeRecursively();
+        QFile::remove(exportDir() + QStringLiteral("/aging_test"));
     }
 
     void newObjectState()
@@ -1053,6 +1064,119 @@ private slots:
         QCOMPARE(error.count(), 1);
         QCOMPARE(error.first().at(1).toString(), QStringLiteral("加载失败: %1/missing.json").arg(dir_.path()));
         QVERIFY(b.actionConfigDir(0).isLocalFile());
+    }
+
+    // Rows that cannot reach the CSV file (a full disk, a Documents folder
+    // where the folder cannot be made) are shown once: a device log line, a
+    // toast, and the path no longer shown as good.
+    void csvWriteFailureShowsOnce_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("full disk") << true;
+        QTest::newRow("folder cannot be made") << false;
+    }
+    void csvWriteFailureShowsOnce()
+    {
+        QFETCH(bool, fullDisk);
+        const QString folder = exportDir() + QStringLiteral("/aging_test");
+        QFile blocker(folder);
+        if (!fullDisk) {
+            // A file where the folder should be: it cannot be made, also for
+            // a test run as root, which a read-only folder would not stop.
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+        }
+        QString path;
+        {
+            // Held until the backend (and with it the writer, which drains
+            // its queue) is gone.
+            std::optional<kbtest::FileSizeLimit> guard;
+            if (fullDisk)
+                guard.emplace(100);
+            MultiAgingBackend b(nullptr);
+            connectSlot(b, 0);
+            QSignalSpy errors(&b, &MultiAgingBackend::errorOccurred);
+            QSignalSpy state(&b, &MultiAgingBackend::deviceStateChanged);
+            start(b, 0, {"A", "B", "None", "None"}, {1, 1}, 3, false, 0, true);
+            waitIdle(b, 0);
+            path = b.deviceCsvFilePath(0);
+            QVERIFY(!path.isEmpty());
+            QTRY_COMPARE(errors.count(), 1);
+            const QString message = QStringLiteral("CSV 写入失败: ") + path;
+            QCOMPARE(errors.first(), (QList<QVariant>{QStringLiteral("老化测试"), message}));
+            QVERIFY(b.deviceCsvFileFailed(0));
+            QCOMPARE(logLines(b, 0).filter(QStringLiteral("CSV 写入失败")), QStringList{message});
+            int announced = 0;
+            for (const auto& sig : state)
+                announced += sig.at(1).toString() == QLatin1String("csvpath") ? 1 : 0;
+            QCOMPARE(announced, 2); // the path at the start, its failure later
+            // The run went on to its end.
+            QCOMPARE(b.agingCount(0), 3);
+        }
+        QCOMPARE(readCsv(path).rows.size(), 0);
+        QFile::remove(folder);
+    }
+
+    void newRunClearsTheFailure()
+    {
+        MultiAgingBackend b(nullptr);
+        connectSlot(b, 0);
+        {
+            kbtest::FileSizeLimit guard(100);
+            start(b, 0, {"A", "None", "None", "None"}, {1}, 1, false, 0, true);
+            waitIdle(b, 0);
+            QTRY_VERIFY(b.deviceCsvFileFailed(0));
+            // The next run waits for this writer, which gives up on its
+            // one row before the limit goes.
+            start(b, 0, {"A", "None", "None", "None"}, {1}, 1, false, 0, false);
+            waitIdle(b, 0);
+        }
+        QVERIFY(b.deviceCsvFileFailed(0)); // a run without CSV keeps the last path and its state
+        start(b, 0, {"A", "None", "None", "None"}, {1}, 1, false, 0, true);
+        QVERIFY(!b.deviceCsvFileFailed(0));
+        waitIdle(b, 0);
+        QTRY_COMPARE(readCsv(b.deviceCsvFilePath(0)).rows.size(), 1);
+        QVERIFY(!b.deviceCsvFileFailed(0));
+    }
+
+    // Files are named to the second: a run of the same slot started within
+    // it takes a name of its own instead of appending to the earlier file.
+    void runsWithinOneSecondKeepTheirFiles()
+    {
+        MultiAgingBackend b(nullptr);
+        connectSlot(b, 0);
+        start(b, 0, {"A", "None", "None", "None"}, {1}, 1, false, 0, true);
+        waitIdle(b, 0);
+        const QString first = b.deviceCsvFilePath(0);
+        QTRY_COMPARE(readCsv(first).rows.size(), 1);
+        const QByteArray firstBytes = readBytes(first);
+
+        // Whatever second the next run starts in, its stated name is taken:
+        // the first run's file, or one of an older run made here.
+        static const QRegularExpression stampAtEnd(QStringLiteral("_(\\d{8}-\\d{6})\\.csv$"));
+        const QRegularExpressionMatch m = stampAtEnd.match(first);
+        QVERIFY2(m.hasMatch(), qPrintable(first));
+        const QDateTime when = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+        QStringList older;
+        for (int s = 1; s <= 10; ++s) {
+            QString name = first;
+            name.replace(m.capturedStart(1), m.capturedLength(1),
+                         when.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("older\n");
+            older << name;
+        }
+
+        start(b, 0, {"A", "None", "None", "None"}, {1}, 1, false, 0, true);
+        waitIdle(b, 0);
+        const QString second = b.deviceCsvFilePath(0);
+        QVERIFY2(second.endsWith(QStringLiteral("_2.csv")), qPrintable(second));
+        QVERIFY(QFileInfo(second).fileName().startsWith(QStringLiteral("k10_aging_dev1_")));
+        QTRY_COMPARE(readCsv(second).rows.size(), 1);
+        QCOMPARE(readBytes(first), firstBytes);
+        for (const QString& name : older)
+            QCOMPARE(readBytes(name), QByteArray("older\n"));
     }
 };
 

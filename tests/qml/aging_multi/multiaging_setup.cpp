@@ -4,6 +4,7 @@
 
 #include "support/QuickTestSetup.h"
 
+#include "app/AppPaths.h"
 #include "backends/aging/MultiAgingBackend.h"
 #include "backends/control/ActionConfigService.h"
 
@@ -45,6 +46,19 @@ public:
     }
 
     Q_INVOKABLE void clearJournal() { sim::clearJournal(); }
+
+    // A file where the runs' CSV folder should be, so it cannot be made (a
+    // read-only Documents folder, whoever runs the test); false takes it away.
+    Q_INVOKABLE void blockAgingFolder(bool block)
+    {
+        const QString folder = corvane::hmi::exportDir() + QStringLiteral("/aging_test");
+        QFile::remove(folder);
+        if (!block)
+            return;
+        QDir(folder).removeRecursively();
+        QFile blocker(folder);
+        blocker.open(QIODevice::WriteOnly);
+    }
 
     // The page must work on the backend the window made, not on one the QML
     // engine built for itself.

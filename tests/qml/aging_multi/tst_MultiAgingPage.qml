@@ -36,6 +36,7 @@ Item {
         }
 
         function cleanup() {
+            Sim.blockAgingFolder(false)
             for (var i = 0; i < MultiAgingBackend.deviceCount; ++i) {
                 if (MultiAgingBackend.isAgingRunning(i))
                     MultiAgingBackend.startStopAging(i, [], [], 0, false, 0, false, false, true, true, [], [])
@@ -340,6 +341,29 @@ Item {
             tryVerify(function() { return p.panelLog.split("\n").length >= lines + 3 })
             tryVerify(function() { return !p.panelRunning })
             tryVerify(atEnd)
+        }
+
+        function test_csvWriteFailureIsShownOnce() {
+            // The run's CSV folder cannot be made: the path turns from blue
+            // to red, and the toast and the device log say it once.
+            Sim.blockAgingFolder(true)
+            var p = panel(0)
+            mouseClick(findChild(p, "connectButton"))
+            mouseClick(findChild(p, "devCsvLogBox"))
+            findChild(p, "devAction0").currentIndex = findChild(p, "devAction0").find("A")
+            findChild(p, "devInterval0").text = "20"
+            findChild(p, "devInfinite").checked = true
+            mouseClick(findChild(p, "startButton"))
+            tryVerify(function() { return p.panelRunning })
+            var label = findChild(p, "csvPathLabel")
+            tryCompare(label, "text", MultiAgingBackend.deviceCsvFilePath(0))
+            tryVerify(function() { return String(label.color) === "#c62828" }, 5000)
+            var toast = findChild(findChild(page, "multiAgingToastBar"), "toastLabel")
+            compare(toast.text, "[老化测试] CSV 写入失败: " + MultiAgingBackend.deviceCsvFilePath(0))
+            tryVerify(function() { return MultiAgingBackend.agingCount(0) >= 3 }, 5000)
+            compare(p.panelLog.split("CSV 写入失败").length - 1, 1)
+            mouseClick(findChild(p, "startButton"))
+            tryVerify(function() { return !p.panelRunning }, 5000)
         }
 
         function test_startAllCommitsFirst() {
