@@ -413,12 +413,14 @@ void AgingTestBackend::openCsvLog()
     fileLog_->reset(true);
     // Device texts go into the name cleaned, so no serial number or version
     // can leave the folder or make a name the file system refuses.
-    const QString name = QStringLiteral("SDK_%1_f%2_%3")
-                             .arg(sanitizeFileComponent(serialNumber_), sanitizeFileComponent(firmwareVersion_),
-                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    fileLog_->setFileName(name);
+    const QString stated = QStringLiteral("SDK_%1_f%2_%3")
+                               .arg(sanitizeFileComponent(serialNumber_), sanitizeFileComponent(firmwareVersion_),
+                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     const QString folder = exportDir() + QStringLiteral("/aging_test");
     QDir().mkpath(folder);
+    // A run started within the second of the last one gets a file of its own.
+    const QString name = FileLog::freeBaseName(folder, stated);
+    fileLog_->setFileName(name);
     fileLog_->setDirectory(folder);
     csvBasePath_ = folder + QLatin1Char('/') + name;
 

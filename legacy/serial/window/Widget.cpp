@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/FileLog.h"
+#include "app/SaveFile.h"
 #include "backends/engineering/ErrorData.h"
 #include "legacy/common/LegacyDialogs.h"
 #include "legacy/pressure/PressureDisplayWidget.h"
@@ -28,7 +29,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -704,8 +704,10 @@ void Widget::startTester()
         fileLog = new FileLog(nullptr);
     }
     fileLog->reset(true);
-    lastCsvBaseName = corvane::hmi::sanitizeFileComponent(serialNumberText(*controller)) + QLatin1Char('_')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // Named to the second: a run started within it gets a file of its own.
+    lastCsvBaseName = FileLog::freeBaseName(
+        QString(), corvane::hmi::sanitizeFileComponent(serialNumberText(*controller)) + QLatin1Char('_')
+                       + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     fileLog->setFileName(lastCsvBaseName);
     fileLog->start();
     fileLog->setHeader(csvHeader());
@@ -892,18 +894,9 @@ void Widget::on_btn_tester_save_log_clicked()
                                                         QCoreApplication::translate("Widget", "Text Files (*.txt);;All Files (*)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("无法打开文件进行保存"));
-        return;
-    }
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out << ui->text_tester_log->toPlainText();
-    out.flush();
-    file.close();
-    // A write that did not reach the file is not reported as saved.
-    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+    // A write that did not reach the file is not reported as saved, and the
+    // file chosen keeps what it held.
+    if (!corvane::hmi::saveFileAtomically(path, ui->text_tester_log->toPlainText().toUtf8())) {
         LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("无法打开文件进行保存"));
         return;
     }

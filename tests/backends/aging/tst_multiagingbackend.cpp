@@ -8,14 +8,13 @@
 #include "kaldor/SimControl.h"
 #include "support/CsvFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/NameClash.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -1153,20 +1152,9 @@ private slots:
 
         // Whatever second the next run starts in, its stated name is taken:
         // the first run's file, or one of an older run made here.
-        static const QRegularExpression stampAtEnd(QStringLiteral("_(\\d{8}-\\d{6})\\.csv$"));
-        const QRegularExpressionMatch m = stampAtEnd.match(first);
-        QVERIFY2(m.hasMatch(), qPrintable(first));
-        const QDateTime when = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
-        QStringList older;
-        for (int s = 1; s <= 10; ++s) {
-            QString name = first;
-            name.replace(m.capturedStart(1), m.capturedLength(1),
-                         when.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
-            QFile f(name);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("older\n");
-            older << name;
-        }
+        const QStringList older =
+            kbtest::takeComingSeconds(first, QStringLiteral("yyyyMMdd-HHmmss"), 10, QByteArray("older\n"));
+        QCOMPARE(older.size(), 10);
 
         start(b, 0, {"A", "None", "None", "None"}, {1}, 1, false, 0, true);
         waitIdle(b, 0);

@@ -10,6 +10,7 @@
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
 #include "support/CsvFile.h"
+#include "support/NameClash.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -41,6 +42,12 @@ QString listText(const std::vector<uint16_t>& values)
     for (uint16_t v : values)
         parts << QString::number(v);
     return QLatin1Char('[') + parts.join(QLatin1Char(' ')) + QLatin1Char(']');
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void writeActions()
@@ -80,6 +87,7 @@ private slots:
     void startWithoutAHand();
     void csvColumnsFixedAtTheStart();
     void fileNameFromCleanedDeviceTexts();
+    void runsWithinOneSecondKeepTheirFiles();
     void windowDestroyedMidRun();
 
 private:
@@ -397,6 +405,38 @@ void TstAgingTest::fileNameFromCleanedDeviceTexts()
     QCOMPARE(files.size(), 1);
     QVERIFY2(files.first().startsWith(QStringLiteral("SDK____A_B____f1.2.3_")), qPrintable(files.first()));
     QCOMPARE(QFileInfo(aging_->csvBasePath()).absolutePath(), folder.absolutePath());
+}
+
+void TstAgingTest::runsWithinOneSecondKeepTheirFiles()
+{
+    connectHand();
+    page_->setAgingLogRecordEnabled(true);
+    aging_->setDeviceInfo(QStringLiteral("SN1"), QStringLiteral("1.2.3"));
+    start({"A"}, {100}, 0, {}, true, true);
+    QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= 2);
+    start({}, {}, 0);
+    waitForEnd();
+    QTRY_VERIFY(aging_->fileLog()->isFinished());
+    const QString first = aging_->csvBasePath() + QStringLiteral(".csv");
+    const QByteArray firstBytes = readBytes(first);
+    QVERIFY(readCsv(first).rows.size() >= 2);
+    // Whatever second the next run starts in, its stated name is taken.
+    const QStringList older =
+        kbtest::takeComingSeconds(first, QStringLiteral("yyyyMMdd-HHmmss"), 10, QByteArray("older\n"));
+    QCOMPARE(older.size(), 10);
+
+    start({"A"}, {100}, 0, {}, true, true);
+    QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= 2);
+    start({}, {}, 0);
+    waitForEnd();
+    QTRY_VERIFY(aging_->fileLog()->isFinished());
+    const QString second = aging_->csvBasePath() + QStringLiteral(".csv");
+    QVERIFY2(second.endsWith(QStringLiteral("_2.csv")), qPrintable(second));
+    QVERIFY(QFileInfo(second).fileName().startsWith(QStringLiteral("SDK_SN1_f1.2.3_")));
+    QVERIFY(readCsv(second).rows.size() >= 2);
+    QCOMPARE(readBytes(first), firstBytes);
+    for (const QString& name : older)
+        QCOMPARE(readBytes(name), QByteArray("older\n"));
 }
 
 void TstAgingTest::windowDestroyedMidRun()

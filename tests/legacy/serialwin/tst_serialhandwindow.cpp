@@ -14,6 +14,7 @@
 #include "legacy/serial/window/Widget.h"
 #include "serialsim/SimAnnouncement.h"
 #include "serialsim/SimVarkoHand.h"
+#include "support/NameClash.h"
 #include "support/RecordingDialogs.h"
 #include "support/SimDeviceThread.h"
 
@@ -241,6 +242,7 @@ private slots:
     void compoundBeforeAnyStart();
     void csvRowsReadBack();
     void csvNameCleaned();
+    void csvRunsWithinOneSecondKeepTheirFiles();
     void oneClickSets();
     void testerLogSave();
     void stepLoopPlaysAndStops();
@@ -1064,6 +1066,41 @@ void TestSerialHandWindow::csvNameCleaned()
     QVERIFY(base.startsWith(QStringLiteral("AB_")));
     QTRY_VERIFY_WITH_TIMEOUT(!rig.w->csvLog()->isRunning(), kTimeout);
     QVERIFY(QFile::exists(corvane::hmi::exportDir() + QStringLiteral("/aging test storage data/") + base + QStringLiteral(".csv")));
+}
+
+void TestSerialHandWindow::csvRunsWithinOneSecondKeepTheirFiles()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    rig.check("check_tester_action_check")->setChecked(true);
+    rig.selectTesterActions({QStringLiteral("A")});
+    rig.edit(QStringLiteral("line_tester_repeat_time"))->setText(QStringLiteral("1"));
+    const QString folder = corvane::hmi::exportDir() + QStringLiteral("/aging test storage data/");
+    rig.button("btn_tester_start")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->isTesterRunning(), kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->csvLog()->isRunning(), kTimeout);
+    const QString first = folder + rig.w->csvBaseName() + QStringLiteral(".csv");
+    QFile firstFile(first);
+    QVERIFY(firstFile.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = firstFile.readAll();
+    firstFile.close();
+    // Whatever second the next run starts in, its stated name is taken.
+    const QStringList older =
+        kbtest::takeComingSeconds(first, QStringLiteral("yyyyMMdd-HHmmss"), 10, QByteArray("older\n"));
+    QCOMPARE(older.size(), 10);
+
+    rig.button("btn_tester_start")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->isTesterRunning(), kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->csvLog()->isRunning(), kTimeout);
+    QVERIFY2(rig.w->csvBaseName().endsWith(QStringLiteral("_2")), qPrintable(rig.w->csvBaseName()));
+    QVERIFY(QFile::exists(folder + rig.w->csvBaseName() + QStringLiteral(".csv")));
+    QVERIFY(firstFile.open(QIODevice::ReadOnly));
+    QCOMPARE(firstFile.readAll(), firstBytes);
+    for (const QString& name : older) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("older\n"));
+    }
 }
 
 void TestSerialHandWindow::oneClickSets()
