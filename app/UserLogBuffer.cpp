@@ -3,8 +3,10 @@
 #include "AppPaths.h"
 #include "AppVersion.h"
 #include "LogFileWriter.h"
+#include "SaveFile.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,15 +158,18 @@ int UserLogBuffer::saveTo(const QString& filePath)
         LogFileWriter::pruneFolder(logFolder_, LogFileWriter::kFolderBudget);
     QDir().mkpath(folder);
 
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return 2;
+    QByteArray bytes;
     for (const QString& line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n", 1);
+        bytes += line.toUtf8();
+        bytes += '\n';
     }
-    file.flush();
-    file.close();
+    // A save that did not reach the disk keeps the lines waiting, and the
+    // file the user chose stays as it was.
+    const SaveResult saved = saveFileAtomically(filePath, bytes, QIODevice::Text);
+    if (!saved) {
+        qWarning().noquote() << "[UserLogBuffer]" << saved.error;
+        return 2;
+    }
     sent_ = total_;
     return 0;
 }

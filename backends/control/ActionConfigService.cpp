@@ -1,5 +1,6 @@
 #include "backends/control/ActionConfigService.h"
 
+#include "app/SaveFile.h"
 #include "connection/ProductCatalog.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -96,27 +96,14 @@ bool loadActionArray(const QString& path, QJsonArray* out)
     return readActionArray(path, out, nullptr, "[ActionConfigService] Cannot open:") == ActionFileStatus::Ok;
 }
 
-// Written through a save file: a failed or interrupted write leaves the old
-// file whole.
+// Written through the save helper: a failed or interrupted write leaves the
+// old file whole.
 bool writeActionArray(const QString& path, const QJsonArray& array)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "[ActionConfigService] Cannot open file for writing:" << path << file.errorString();
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Indented);
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        qWarning() << "[ActionConfigService] Short write:" << path << written << "of" << bytes.size();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning() << "[ActionConfigService] Commit failed:" << path << file.errorString();
-        return false;
-    }
-    return true;
+    const SaveResult saved = saveFileAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    if (!saved)
+        qWarning().noquote() << "[ActionConfigService] Cannot save:" << saved.error;
+    return saved.ok;
 }
 
 bool isWholeNumber(double d)
@@ -432,8 +419,9 @@ bool ActionConfigService::migrateLegacyCustomActions(ProductType product)
     if (!QFileInfo::exists(legacy))
         return false;
     QDir().mkpath(QFileInfo(custom).absolutePath());
-    if (!QFile::copy(legacy, custom)) {
-        qWarning() << "[ActionConfigService] Cannot migrate legacy custom actions:" << legacy;
+    const SaveResult copied = copyFileAtomically(legacy, custom);
+    if (!copied) {
+        qWarning().noquote() << "[ActionConfigService] Cannot migrate legacy custom actions:" << copied.error;
         return false;
     }
     return true;

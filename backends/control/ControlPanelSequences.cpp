@@ -7,6 +7,7 @@
 #include "backends/control/ControlPanelBackend.h"
 
 #include "app/AppPaths.h"
+#include "app/SaveFile.h"
 #include "backends/ota/OtaBackend.h"
 
 #include <QDebug>
@@ -18,7 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -235,22 +235,10 @@ bool ControlPanelBackend::loadSequenceFile(const QString& path, std::map<QString
 
 bool ControlPanelBackend::writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "[ControlPanelBackend] Cannot open for writing:" << path << file.errorString();
-        return false;
-    }
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        qWarning() << "[ControlPanelBackend] Short write:" << path << written << "of" << bytes.size();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning() << "[ControlPanelBackend] Commit failed:" << path << file.errorString();
-        return false;
-    }
-    return true;
+    const SaveResult saved = saveFileAtomically(path, bytes, QIODevice::Text);
+    if (!saved)
+        qWarning().noquote() << "[ControlPanelBackend] Cannot save:" << saved.error;
+    return saved.ok;
 }
 
 bool ControlPanelBackend::saveSequenceFile(const std::map<QString, Sequence>& store, QString* error)
@@ -302,8 +290,9 @@ void ControlPanelBackend::seedSequencesFromSamples()
         const QString target = targetDir + QLatin1Char('/') + sample.fileName();
         if (QFileInfo::exists(target))
             continue;
-        if (!QFile::copy(sample.absoluteFilePath(), target))
-            qWarning() << "Cannot copy bundled sequence sample:" << sample.absoluteFilePath();
+        const SaveResult copied = copyFileAtomically(sample.absoluteFilePath(), target);
+        if (!copied)
+            qWarning().noquote() << "[ControlPanelBackend] Cannot copy bundled sequence sample:" << copied.error;
     }
 }
 
