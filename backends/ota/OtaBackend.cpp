@@ -1,16 +1,15 @@
 #include "backends/ota/OtaBackend.h"
 
+#include "app/SaveFile.h"
 #include "backends/components/FileDialogPaths.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/kaldor.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace corvane::hmi {
@@ -68,24 +67,10 @@ void appendLogLine(QString& log, const QString& message)
 
 bool writeLogFile(const QString& path, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    // A device or pipe is written in place: replacing it with a regular file
-    // (as a save-and-rename would, given the rights) is never what was asked.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile()) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-            return false;
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
-        file.close();
-        return written && file.error() == QFileDevice::NoError;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    const SaveResult saved = saveFileAtomically(path, text.toUtf8(), QIODevice::Text);
+    if (!saved)
+        qWarning().noquote() << "[OtaBackend] log not saved:" << saved.error;
+    return saved.ok;
 }
 
 OtaBackend::OtaBackend(QObject* parent)

@@ -1,5 +1,6 @@
 #include "backends/ota/UniversalOtaBackend.h"
 
+#include "app/SaveFile.h"
 #include "backends/ota/OtaBackend.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/kaldor.h"
@@ -217,13 +218,18 @@ void UniversalOtaBackend::startOnlineUpdate()
 
 void UniversalOtaBackend::startDownload(const QUrl& url)
 {
-    downloadPath_ = makeDownloadPath(url);
+    // Named to the second: a second download within it gets a name of its own.
+    const QString wanted = makeDownloadPath(url);
+    downloadPath_ = freeFileName(wanted, QLatin1Char('.') + QFileInfo(wanted).suffix());
+    downloadWritten_ = 0;
     const QString folder = QFileInfo(downloadPath_).absolutePath();
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     auto* file = new QFile(downloadPath_, this);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: every piece the reply hands over is on disk, or the
+    // download fails, before the next one comes.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const QString message = tr("无法创建下载文件: %1").arg(downloadPath_);
         delete file;
         failDownload(message);
@@ -248,7 +254,7 @@ void UniversalOtaBackend::startDownload(const QUrl& url)
     connect(reply, &QNetworkReply::downloadProgress, this, &UniversalOtaBackend::onDownloadProgress);
     connect(reply, &QNetworkReply::readyRead, this, [this] {
         if (downloadReply_ && downloadFile_)
-            downloadFile_->write(downloadReply_->readAll());
+            writeDownloaded(downloadReply_->readAll());
     });
     connect(reply, &QNetworkReply::finished, this, &UniversalOtaBackend::onDownloadFinished);
 }
@@ -273,17 +279,22 @@ void UniversalOtaBackend::onDownloadFinished()
 {
     if (!downloadReply_)
         return;
+    if (downloadFile_ && !writeDownloaded(downloadReply_->readAll()))
+        return;
     QNetworkReply* reply = downloadReply_;
     downloadReply_ = nullptr;
-    bool written = true;
-    if (downloadFile_) {
-        const QByteArray rest = reply->readAll();
-        written = downloadFile_->write(rest) == rest.size() && downloadFile_->flush();
+    if (downloadFile_)
         downloadFile_->close();
-    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorString = reply->errorString();
+    // The length the server announced, when the body came as it was sent
+    // (a decompressed body has a length of its own).
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const qint64 expected = announced.isValid() && (encoding.isEmpty() || encoding == "identity")
+        ? announced.toLongLong()
+        : -1;
     reply->deleteLater();
     if (downloadFile_) {
         downloadFile_->deleteLater();
@@ -296,8 +307,13 @@ void UniversalOtaBackend::onDownloadFinished()
         return;
     }
     const QFileInfo info(downloadPath_);
-    if (!written || !info.exists() || info.size() <= 0) {
+    if (!info.exists() || info.size() <= 0) {
         failDownload(tr("下载完成但固件文件为空: %1").arg(downloadPath_));
+        return;
+    }
+    // A connection that ended early leaves a cut image: it is never flashed.
+    if (expected >= 0 && downloadWritten_ != expected) {
+        failDownload(tr("下载不完整: 收到 %1 / %2 字节").arg(downloadWritten_).arg(expected));
         return;
     }
     showLog(tr("在线固件下载完成: %1，大小: %2").arg(downloadPath_, formatFileSize(info.size())));
@@ -305,6 +321,18 @@ void UniversalOtaBackend::onDownloadFinished()
     setProgress(30, 1, tr("下载完成"), QStringLiteral("30%"), tr("固件下载完成，准备刷写"));
     setBusy(false, false);
     beginUpgrade(downloadPath_, tr("在线下载"));
+}
+
+bool UniversalOtaBackend::writeDownloaded(const QByteArray& bytes)
+{
+    qint64 taken = 0;
+    const SaveResult written = writeAndFlush(*downloadFile_, bytes, &taken);
+    downloadWritten_ += taken;
+    if (written)
+        return true;
+    qWarning().noquote() << "[UniversalOtaBackend]" << written.error;
+    failDownload(tr("写入下载文件失败: %1").arg(downloadPath_));
+    return false;
 }
 
 void UniversalOtaBackend::failDownload(const QString& message)

@@ -130,6 +130,9 @@ private:
     void onDownloadProgress(qint64 received, qint64 total);
     void onDownloadFinished();
     void failDownload(const QString& message);
+    // Appends a piece of the reply to the download file; a piece the disk
+    // did not take in full fails the download.
+    bool writeDownloaded(const QByteArray& bytes);
     void beginUpgrade(const QString& path, const QString& source);
     void setFirmwareInfo(const QString& path, const QString& source);
     void setProgress(int percent, int stageIndex, const QString& stageText, const QString& progressText,
@@ -168,6 +171,7 @@ private:
     QPointer<QNetworkReply> downloadReply_;
     QPointer<QFile> downloadFile_;
     QString downloadPath_;
+    qint64 downloadWritten_ = 0; // bytes of the current download on disk
     bool startUpdateAllowed_ = false;
 };
 

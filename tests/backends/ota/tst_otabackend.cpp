@@ -2,9 +2,11 @@
 // texts, the query held back during an update, and the log file's save.
 
 #include "backends/ota/OtaBackend.h"
+#include "backends/ota/UniversalOtaBackend.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
+#include "support/LimitedSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#include <functional>
 
 using namespace corvane::hmi;
 namespace kal = corvane::kaldor;
@@ -32,7 +37,28 @@ struct ConnectedModel {
     OtaBackend model;
 };
 
+// Saves a log of several hundred lines through one of the two firmware page
+// models; returns what it showed ("warning:title:text", "info:title:text").
+using LogSave = std::function<QStringList(const QString& path)>;
+
+template <class Model>
+QStringList saveThrough(const QString& path)
+{
+    Model model;
+    for (int i = 0; i < 300; ++i)
+        model.showLog(QStringLiteral("升级进度 %1%").arg(i % 101));
+    QStringList shown;
+    QObject::connect(&model, &Model::warningRequested, &model,
+                     [&shown](const QString& t, const QString& m) { shown << "warning:" + t + ":" + m; });
+    QObject::connect(&model, &Model::infoRequested, &model,
+                     [&shown](const QString& t, const QString& m) { shown << "info:" + t + ":" + m; });
+    model.onSaveLogFileSelected(QUrl::fromLocalFile(path).toString());
+    return shown;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(LogSave)
 
 class tst_OtaBackend : public QObject
 {
@@ -49,6 +75,8 @@ private slots:
     void saveLogFailureIsReported();
     void firmwareChoice_data();
     void firmwareChoice();
+    void logSaveOnAFullDisk_data();
+    void logSaveOnAFullDisk();
 };
 
 void tst_OtaBackend::freshModel()
@@ -169,6 +197,32 @@ void tst_OtaBackend::saveLogFailureIsReported()
     QCOMPARE(info.count(), 0);
     QCOMPARE(b.logText(), before);
     QVERIFY(writeLogFile(QStringLiteral("/dev/full"), QStringLiteral("x")) == false);
+}
+
+void tst_OtaBackend::logSaveOnAFullDisk_data()
+{
+    QTest::addColumn<LogSave>("save");
+    QTest::newRow("firmware page") << LogSave(saveThrough<OtaBackend>);
+    QTest::newRow("universal firmware page") << LogSave(saveThrough<UniversalOtaBackend>);
+}
+
+void tst_OtaBackend::logSaveOnAFullDisk()
+{
+    // The disk has room for one byte less than the log: the save says so,
+    // never "saved", and the older log of that name stays as it was.
+    QFETCH(LogSave, save);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/ota log #1 50%.txt");
+    const QByteArray old("an older log\n");
+    QStringList shown;
+    const kbtest::LimitedSave result = kbtest::saveOverTheLimit(path, old, [&] {
+        shown = save(path);
+        return shown.join('\n');
+    });
+    QVERIFY(result.fresh.size() > old.size());
+    QCOMPARE(shown, QStringList{QStringLiteral("warning:错误:无法保存日志文件！")});
+    QCOMPARE(result.after, old);
+    QCOMPARE(result.strays, QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_OtaBackend)

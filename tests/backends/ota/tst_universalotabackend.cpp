@@ -3,6 +3,8 @@
 // for the test), the staged progress and the owner's reports.
 
 #include "backends/ota/UniversalOtaBackend.h"
+#include "support/FileSizeLimit.h"
+#include "support/NameClash.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +48,13 @@ public:
                         head = "HTTP/1.0 000 None\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
                     } else if (path.startsWith("/empty")) {
                         head = "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n";
+                    } else if (path.startsWith("/short")) {
+                        // The connection ends after a fifth of the body it announced.
+                        head = "HTTP/1.0 200 OK\r\nContent-Length: 300000\r\n\r\n";
+                        body = QByteArray(65536, '\x33');
+                    } else if (path.startsWith("/big")) {
+                        body = QByteArray(300000, '\x44');
+                        head = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
                     } else if (path.startsWith("/nolength")) {
                         head = "HTTP/1.0 200 OK\r\n\r\n";
                         body = QByteArray(3000, 'n');
@@ -87,6 +96,8 @@ private slots:
     void failedDownloads_data();
     void failedDownloads();
     void unknownLengthClimbsBelow30();
+    void shortWriteFailsTheDownload();
+    void secondDownloadInTheSameSecond();
     void busyRefusesASecondTask();
     void localImageAfterFailure();
     void folderIsNoFirmware();
@@ -222,6 +233,8 @@ void tst_UniversalOtaBackend::failedDownloads_data()
     QTest::newRow("no 2xx status") << "/odd.bin" << "下载失败，HTTP=0";
     QTest::newRow("204 no content") << "/nocontent.bin" << "下载完成但固件文件为空";
     QTest::newRow("empty body") << "/empty.bin" << "下载完成但固件文件为空";
+    // Over HTTP/1 the network layer itself reports the early end.
+    QTest::newRow("body shorter than announced") << "/short.bin" << "下载失败，HTTP=200";
 }
 
 void tst_UniversalOtaBackend::failedDownloads()
@@ -243,6 +256,67 @@ void tst_UniversalOtaBackend::failedDownloads()
     QVERIFY2(b.detailText().startsWith(message), qPrintable(b.detailText()));
     QCOMPARE(warning.count(), 1);
     QCOMPARE(handed, 0);
+}
+
+void tst_UniversalOtaBackend::shortWriteFailsTheDownload()
+{
+    // The disk takes 100 000 of the 300 000 bytes: the download fails at the
+    // write, and nothing reaches the upgrade as an image.
+    LocalServer server;
+    UniversalOtaBackend::setAllowedSchemesForTesting({QStringLiteral("http")});
+    UniversalOtaBackend b;
+    int handed = 0;
+    b.setUpgradeCallback([&](const QString&) { ++handed; });
+    QSignalSpy warning(&b, &UniversalOtaBackend::warningRequested);
+    b.setFirmwareUrl(server.url(QStringLiteral("/big.bin")));
+    {
+        kbtest::FileSizeLimit guard(100000);
+        b.startOnlineUpdate();
+        QTRY_VERIFY(!b.busy());
+    }
+    QVERIFY(b.failed());
+    QCOMPARE(b.stageText(), QStringLiteral("下载失败"));
+    QCOMPARE(b.detailText(), QStringLiteral("写入下载文件失败: ") + b.downloadPath());
+    QCOMPARE(warning.count(), 1);
+    QCOMPARE(handed, 0);
+    QVERIFY(b.startUpdateEnabled() == b.queryEnabled());
+
+    // With room again the same download goes through whole.
+    QStringList images;
+    b.setUpgradeCallback([&](const QString& path) { images << path; });
+    b.startOnlineUpdate();
+    QTRY_COMPARE(images.size(), 1);
+    QFile image(images.first());
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(image.readAll(), QByteArray(300000, '\x44'));
+}
+
+void tst_UniversalOtaBackend::secondDownloadInTheSameSecond()
+{
+    // Download files are named to the second: a second download within it
+    // takes a name of its own instead of truncating the first image.
+    LocalServer server;
+    UniversalOtaBackend::setAllowedSchemesForTesting({QStringLiteral("http")});
+    UniversalOtaBackend b;
+    QStringList images;
+    b.setUpgradeCallback([&](const QString& path) { images << path; });
+    b.setFirmwareUrl(server.url(QStringLiteral("/fw.v1.2.bin")));
+    b.startOnlineUpdate();
+    QTRY_COMPARE(images.size(), 1);
+    const QStringList older =
+        kbtest::takeComingSeconds(images.first(), QStringLiteral("yyyyMMdd_HHmmss"), 10, QByteArray("older image"));
+    QCOMPARE(older.size(), 10);
+    b.startOnlineUpdate();
+    QTRY_COMPARE(images.size(), 2);
+    QVERIFY2(images.last().endsWith(QStringLiteral("_fw.v1.2_2.bin")), qPrintable(images.last()));
+    QFile first(images.first());
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), QByteArray(4096, '\x5a'));
+    for (const QString& path : older) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("older image"));
+    }
 }
 
 void tst_UniversalOtaBackend::unknownLengthClimbsBelow30()
