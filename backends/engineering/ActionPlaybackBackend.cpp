@@ -1,12 +1,12 @@
 #include "backends/engineering/ActionPlaybackBackend.h"
 
+#include "app/SaveFile.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QThreadPool>
@@ -194,12 +194,10 @@ void ActionPlaybackBackend::openConfigClicked()
     const QString path = ActionConfigService::customActionsPath(productType_);
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write("[]\n") < 0) {
+        if (!saveFileAtomically(path, "[]\n", QIODevice::Text)) {
             emit warningRequested(tr("打开配置"), tr("无法创建用户配置文件"));
             return;
         }
-        file.close();
     }
     if (!urlOpener()(QUrl::fromLocalFile(path)))
         emit warningRequested(tr("打开配置"), tr("无法打开用户配置文件"));

@@ -1,6 +1,7 @@
 #include "backends/engineering/DialogRouter.h"
 
 #include "app/AppPaths.h"
+#include "app/SaveFile.h"
 #include "backends/engineering/MainPageBackend.h"
 #include "backends/ota/OtaBackend.h"
 #include "backends/tests/CalibrationBackend.h"
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 
 namespace corvane::hmi {
 
@@ -166,19 +166,11 @@ void DialogRouter::onTextInputResult(const QString& text)
 
 void DialogRouter::writeMainPageLog(const QString& path)
 {
-    // A write or close that fails (a full disk) is a failed save like an
-    // open that fails: the text stays pending for another try.
-    QFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (ok) {
-        const QByteArray bytes = pendingLogText_.toUtf8();
-        ok = file.write(bytes) == bytes.size();
-        ok = file.flush() && ok;
-        file.close();
-        ok = ok && file.error() == QFileDevice::NoError;
-    }
-    if (!ok) {
-        qWarning() << "[DialogRouter] aging log not saved:" << path << file.errorString();
+    // A write that fails (a full disk) is a failed save like an open that
+    // fails: the text stays pending for another try, the file as it was.
+    const SaveResult saved = saveFileAtomically(path, pendingLogText_.toUtf8());
+    if (!saved) {
+        qWarning().noquote() << "[DialogRouter] aging log not saved:" << saved.error;
         emit showWarning(tr("警告"), tr("无法打开文件进行保存"));
         return;
     }

@@ -1,6 +1,7 @@
 #include "backends/engineering/ErrorData.h"
 
 #include "app/AppPaths.h"
+#include "app/SaveFile.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -184,19 +185,17 @@ QStringList ErrorData::parseLine(const QString& line)
 
 bool ErrorData::saveToFile(const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qDebug() << "open file fail";
-        return false;
+    QString text;
+    {
+        std::shared_lock lock(rowMutex_);
+        for (const QStringList& record : errorRows_)
+            text += formatLine(record) + QLatin1Char('\n');
     }
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    std::shared_lock lock(rowMutex_);
-    for (const QStringList& record : errorRows_)
-        out << formatLine(record) << '\n';
-    out.flush();
-    file.close();
-    return true;
+    // Replaced whole or not at all: a full disk leaves the older list as it was.
+    const SaveResult saved = saveFileAtomically(path, text.toUtf8(), QIODevice::Text);
+    if (!saved)
+        qDebug() << "open file fail";
+    return saved.ok;
 }
 
 bool ErrorData::loadFromFile(const QString& path)

@@ -4,6 +4,7 @@
 #include "backends/engineering/AxisDataCache.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
+#include "support/FileSizeLimit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -242,6 +243,21 @@ void TstActionPlayback::openConfigCreatesEmptyArray()
     ActionPlaybackBackend::setUrlOpenerForTests([](const QUrl&) { return false; });
     playback.openConfigClicked();
     QCOMPARE(warn.last().at(1).toString(), QStringLiteral("无法打开用户配置文件"));
+
+    // A disk with no room for the three bytes: said so, nothing half made.
+    QFile::remove(path);
+    opened.clear();
+    ActionPlaybackBackend::setUrlOpenerForTests([&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    {
+        kbtest::FileSizeLimit guard(2);
+        playback.openConfigClicked();
+    }
+    QCOMPARE(warn.last().at(1).toString(), QStringLiteral("无法创建用户配置文件"));
+    QVERIFY(opened.isEmpty());
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TstActionPlayback)

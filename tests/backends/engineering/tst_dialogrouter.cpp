@@ -14,6 +14,8 @@
 #include "backends/tests/DebugBackend.h"
 #include "backends/tests/ResistanceTestBackend.h"
 #include "backends/tests/SingleMotorControlBackend.h"
+#include "backends/tests/TableWidgetsBackend.h"
+#include "support/LimitedSave.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -42,6 +44,8 @@ private slots:
     void agingLogKeepsLatestTextUntilWritten();
     void agingLogWriteFailures_data();
     void agingLogWriteFailures();
+    void routedSavesOnAFullDisk_data();
+    void routedSavesOnAFullDisk();
 
 private:
     QTemporaryDir home_;
@@ -328,6 +332,60 @@ void TstDialogRouter::agingLogWriteFailures()
     QCOMPARE(warnings.count(), 1);
     QCOMPARE(warnings.first(), (QList<QVariant>{QStringLiteral("警告"), QStringLiteral("无法打开文件进行保存")}));
     QCOMPARE(router_->pendingLogText(), QStringLiteral("keep me"));
+}
+
+void TstDialogRouter::routedSavesOnAFullDisk_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("success");
+    QTest::newRow("main page aging log") << "mainPageSaveLog" << "warning:警告:无法打开文件进行保存"
+                                         << "info:提示:日志保存成功";
+    QTest::newRow("engineering firmware log") << "otaSaveLog" << "warning:错误:无法保存日志文件！"
+                                              << "info:成功:日志保存成功！";
+    QTest::newRow("report csv") << "tableWidgetExportCsv" << "warning:错误:无法创建文件！"
+                                << "info:成功:CSV文件已保存！";
+    QTest::newRow("report xlsx") << "tableWidgetExportXlsx" << "warning:导出报告:导出失败！"
+                                 << "info:导出报告:xlsx文件已保存！";
+}
+
+void TstDialogRouter::routedSavesOnAFullDisk()
+{
+    // Every save the router routes, with the disk one byte short of the new
+    // file: the page is told it failed, never that it saved, and the file of
+    // that name keeps what it held.
+    QFETCH(QString, tag);
+    QFETCH(QString, failure);
+    QFETCH(QString, success);
+    QTemporaryDir dir;
+    const QString suffix = tag.contains(QLatin1String("Csv")) ? ".csv" : tag.contains(QLatin1String("Xlsx")) ? ".xlsx" : ".txt";
+    const QString path = dir.path() + "/saved #1 50%" + suffix;
+    QStringList shown;
+    connect(router_, &DialogRouter::showWarning, this,
+            [&shown](const QString& t, const QString& m) { shown << "warning:" + t + ":" + m; });
+    connect(router_, &DialogRouter::showInfo, this,
+            [&shown](const QString& t, const QString& m) { shown << "info:" + t + ":" + m; });
+    for (int i = 0; i < 200; ++i)
+        ota_->showLog(QStringLiteral("升级进度 %1%").arg(i));
+    QString log;
+    for (int i = 0; i < 200; ++i)
+        log += QStringLiteral("[12:00:%1] 老化第 %2 次\n").arg(i % 60, 2, 10, QLatin1Char('0')).arg(i);
+    for (int r = 0; r < 30; ++r)
+        tables_->setCellValue(r, 6, QStringLiteral("备注 %1").arg(r));
+
+    const QByteArray old("older file\n");
+    const kbtest::LimitedSave result = kbtest::saveOverTheLimit(path, old, [&] {
+        shown.clear();
+        emit page_->saveLogFileRequested(log);
+        router_->onFileDialogResult(tag, path);
+        return shown.join('\n');
+    });
+    QVERIFY(result.fresh.size() > old.size());
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first(), failure);
+    QVERIFY(!shown.first().startsWith(success));
+    QCOMPARE(result.after, old);
+    QCOMPARE(result.strays, QStringList());
 }
 
 QTEST_MAIN(TstDialogRouter)

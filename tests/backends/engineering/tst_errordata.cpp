@@ -1,6 +1,7 @@
 // Fault list dialog: rows in the table, delete, and its CSV files read back.
 #include "backends/engineering/ErrorData.h"
 #include "backends/engineering/MainPageBackend.h"
+#include "support/LimitedSave.h"
 
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@ private slots:
     void deleteThenSaveWritesOnlyShownRows();
     void twoRoundTripsGiveTheSameFile();
     void unreadableFileChangesNothing();
+    void fullDiskKeepsTheOlderList();
     void pageOpensTheDialog();
 };
 
@@ -161,6 +163,30 @@ void TstErrorData::unreadableFileChangesNothing()
     QTest::ignoreMessage(QtDebugMsg, "open file fail");
     QVERIFY(!dialog.saveToFile(dir.filePath("no/such/dir/x.csv")));
     QCOMPARE(dialog.table()->rowCount(), 1);
+}
+
+void TstErrorData::fullDiskKeepsTheOlderList()
+{
+    // The disk has room for one byte less than the list: the save fails and
+    // the older list of that name is still there, whole.
+    QTemporaryDir dir;
+    ErrorData dialog;
+    for (int i = 0; i < 50; ++i)
+        dialog.appendErrorRow({QStringLiteral("12:00:%1").arg(i), QStringLiteral("E%1").arg(i), "过流, 关节堵转"});
+    const QString path = dir.filePath("ErrorData.csv");
+    const QByteArray old("older,list,\n");
+    bool saved = true;
+    int tries = 0;
+    const kbtest::LimitedSave result = kbtest::saveOverTheLimit(path, old, [&] {
+        if (++tries == 2) // the second try, on the full disk
+            QTest::ignoreMessage(QtDebugMsg, "open file fail");
+        saved = dialog.saveToFile(path);
+        return QString();
+    });
+    QVERIFY(result.fresh.size() > old.size());
+    QVERIFY(!saved);
+    QCOMPARE(result.after, old);
+    QCOMPARE(result.strays, QStringList());
 }
 
 void TstErrorData::pageOpensTheDialog()
