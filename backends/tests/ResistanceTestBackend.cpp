@@ -1,5 +1,6 @@
 #include "backends/tests/ResistanceTestBackend.h"
 
+#include "app/SaveFile.h"
 #include "backends/tests/ResistanceTestEngine.h"
 #include "backends/tests/ResistanceTestEngineKM4U.h"
 
@@ -396,8 +397,11 @@ void ResistanceTestBackend::startTest()
     logText_.clear();
     emit logTextChanged();
 
-    const QString folder = twenty ? ResistanceTestEngineKM4U::makeOutputDir(km4Hand_)
+    const QString stated = twenty ? ResistanceTestEngineKM4U::makeOutputDir(km4Hand_)
                                   : ResistanceTestEngine::makeOutputDir(privateHand_);
+    // Named to the second: a run started within it gets a folder of its own
+    // instead of overwriting the last run's files.
+    const QString folder = freeFileName(stated, QString());
     QDir().mkpath(folder);
     outputDir_ = folder;
     emit outputDirChanged();

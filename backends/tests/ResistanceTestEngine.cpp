@@ -2,12 +2,13 @@
 
 #include "app/AppPaths.h"
 #include "app/AppVersion.h"
+#include "app/SaveFile.h"
 
 #include "kaldor/kaldor.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
+#include <QDebug>
 #include <QTextStream>
 
 #include <exception>
@@ -109,11 +110,9 @@ void ResistanceTestEngine::run()
         else
             log(trEngine("[警告] 0x28 设置 2ms 未确认成功（已重试 3 次），继续测试"));
 
-        {
-            QFile summary(summaryPath(outputDir));
-            if (summary.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                summary.write("joint,mode,pos_min,pos_max,vel_min,vel_max,cur_min,cur_max\n");
-        }
+        summary_ = "joint,mode,pos_min,pos_max,vel_min,vel_max,cur_min,cur_max\n";
+        summaryFailed_ = false;
+        saveSummary();
 
         stepCounter_ = 0;
         for (int j = 1; j <= 3; ++j) {
@@ -147,12 +146,22 @@ void ResistanceTestEngine::run()
     }
 }
 
+// The summary is small: it is kept whole and the file replaced with every
+// change, so it never holds a cut row.
+void ResistanceTestEngine::saveSummary()
+{
+    const SaveResult saved = saveFileAtomically(summaryPath(outputDir), summary_);
+    if (saved || summaryFailed_)
+        return;
+    summaryFailed_ = true;
+    qWarning().noquote() << "[ResistanceTestEngine]" << saved.error;
+    log(trEngine("[错误] 无法写文件 %1").arg(QStringLiteral("peaks_summary.csv")));
+}
+
 void ResistanceTestEngine::appendSummary(const std::vector<int>& joints)
 {
-    QFile summary(summaryPath(outputDir));
-    if (!summary.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    QTextStream out(&summary);
+    QString rows;
+    QTextStream out(&rows);
     for (int j : joints) {
         for (int speed = 0; speed < 2; ++speed) {
             const JointPeaks& p = peaks_[j - 1][speed];
@@ -162,6 +171,11 @@ void ResistanceTestEngine::appendSummary(const std::vector<int>& joints)
                 << p.velMin << ',' << p.velMax << ',' << p.curMin << ',' << p.curMax << '\n';
         }
     }
+    out.flush();
+    if (rows.isEmpty())
+        return;
+    summary_ += rows.toUtf8();
+    saveSummary();
 }
 
 void ResistanceTestEngine::sample(const std::vector<Target>& targets, int pass, const QString& leg, int cmd)
@@ -237,7 +251,7 @@ bool ResistanceTestEngine::passes(const QString& logPrefix, int step,
 void ResistanceTestEngine::sweepJoint(int joint, const QString& name, int step)
 {
     const QString fileName = QStringLiteral("joint_%1_%2.csv").arg(joint).arg(name);
-    QFile file(outputDir + QLatin1Char('/') + fileName);
+    StreamedFile file(outputDir + QLatin1Char('/') + fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         log(trEngine("[错误] 无法写文件 %1").arg(fileName));
         return;
@@ -266,7 +280,11 @@ void ResistanceTestEngine::sweepJoint(int joint, const QString& name, int step)
     if (!done)
         return;
     out.flush();
-    file.close();
+    if (const SaveResult written = file.finish(); !written) {
+        qWarning().noquote() << "[ResistanceTestEngine]" << written.error;
+        log(trEngine("[错误] 无法写文件 %1").arg(fileName));
+        return;
+    }
     log(trEngine("[信息] 关节%1 %2 已写入 %3").arg(joint).arg(name).arg(fileName));
     if (onFileWritten)
         onFileWritten();
@@ -274,10 +292,10 @@ void ResistanceTestEngine::sweepJoint(int joint, const QString& name, int step)
 
 void ResistanceTestEngine::sweepGroup(const QString& name, int step)
 {
-    std::vector<std::unique_ptr<QFile>> files;
+    std::vector<std::unique_ptr<StreamedFile>> files;
     std::vector<std::unique_ptr<QTextStream>> streams;
     for (int j : kGroup) {
-        auto file = std::make_unique<QFile>(outputDir + QStringLiteral("/joint_%1_%2.csv").arg(j).arg(name));
+        auto file = std::make_unique<StreamedFile>(outputDir + QStringLiteral("/joint_%1_%2.csv").arg(j).arg(name));
         if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             log(trEngine("[错误] 无法写入并联关节 CSV（5/6/8/10）"));
             return;
@@ -317,8 +335,17 @@ void ResistanceTestEngine::sweepGroup(const QString& name, int step)
         return;
     for (auto& s : streams)
         s->flush();
-    for (auto& f : files)
-        f->close();
+    bool complete = true;
+    for (auto& f : files) {
+        if (const SaveResult written = f->finish(); !written) {
+            qWarning().noquote() << "[ResistanceTestEngine]" << written.error;
+            complete = false;
+        }
+    }
+    if (!complete) {
+        log(trEngine("[错误] 无法写入并联关节 CSV（5/6/8/10）"));
+        return;
+    }
     log(trEngine("[信息] 关节5/6/8/10 并联 %1：已完成 joint_5/6/8/10 四路 CSV").arg(name));
     if (onFileWritten)
         onFileWritten();

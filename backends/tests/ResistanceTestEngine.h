@@ -2,6 +2,7 @@
 
 #include "backends/tests/ResistanceRunHooks.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -75,7 +76,10 @@ private:
                     const std::function<void(int pass, const QString& leg, int cmd)>& sample);
     void sample(const std::vector<Target>& targets, int pass, const QString& leg, int cmd);
     void appendSummary(const std::vector<int>& joints);
+    void saveSummary();
 
+    QByteArray summary_;        // peaks_summary.csv as written so far
+    bool summaryFailed_ = false; // a save of the summary failed; said once
     int stepCounter_ = 0;
     Clock::time_point t0_{};
     // Peaks per joint (index j - 1) and speed (0 slow, 1 fast).

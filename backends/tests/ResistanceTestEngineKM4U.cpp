@@ -3,12 +3,14 @@
 
 #include "app/AppPaths.h"
 #include "app/AppVersion.h"
+#include "app/SaveFile.h"
 
 #include "kaldor/kaldor.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
+#include <QDebug>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <algorithm>
@@ -118,16 +120,27 @@ bool ResistanceTestEngineKM4U::dwell(const std::vector<Target>& targets, int pas
     }
 }
 
+// The summary is small: it is kept whole and the file replaced with every
+// change, so it never holds a cut row.
+void ResistanceTestEngineKM4U::saveSummary()
+{
+    const SaveResult saved = saveFileAtomically(summaryPath(), summary_);
+    if (saved || summaryFailed_)
+        return;
+    summaryFailed_ = true;
+    qWarning().noquote() << "[ResistanceTestEngineKM4U]" << saved.error;
+    log(trEngine("[错误] 无法写文件 %1").arg(QStringLiteral("peaks_summary.csv")));
+}
+
 void ResistanceTestEngineKM4U::appendPeaksRow(const QString& caseColumn, int joint)
 {
-    QFile summary(summaryPath());
-    if (!summary.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
     const JointCurrentPeaks& p = peaks_[joint - 1];
     if (!p.valid)
         return;
-    QTextStream out(&summary);
-    out << caseColumn << ',' << joint << ',' << p.curMin << ',' << p.curMax << '\n';
+    QString row;
+    QTextStream(&row) << caseColumn << ',' << joint << ',' << p.curMin << ',' << p.curMax << '\n';
+    summary_ += row.toUtf8();
+    saveSummary();
 }
 
 bool ResistanceTestEngineKM4U::sweepPasses(const QString& passLog,
@@ -153,12 +166,12 @@ bool ResistanceTestEngineKM4U::sweepPasses(const QString& passLog,
 bool ResistanceTestEngineKM4U::runCase(const QString& key, const QString& displayName,
                                        const std::vector<int>& joints, const std::vector<uint16_t>& basePose)
 {
-    std::vector<std::unique_ptr<QFile>> files;
+    std::vector<std::unique_ptr<StreamedFile>> files;
     std::vector<std::unique_ptr<QTextStream>> streams;
     std::vector<Target> targets;
     for (int j : joints) {
         const QString name = QStringLiteral("%1_joint_%2.csv").arg(key).arg(j);
-        auto file = std::make_unique<QFile>(outputDir + QLatin1Char('/') + name);
+        auto file = std::make_unique<StreamedFile>(outputDir + QLatin1Char('/') + name);
         if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             log(trEngine("[错误] 无法写文件 %1").arg(name));
             return true;
@@ -200,11 +213,19 @@ bool ResistanceTestEngineKM4U::runCase(const QString& key, const QString& displa
                                   });
     if (!done)
         return false;
+    bool complete = true;
     for (size_t i = 0; i < files.size(); ++i) {
         streams[i]->flush();
-        files[i]->close();
+        if (const SaveResult written = files[i]->finish(); !written) {
+            qWarning().noquote() << "[ResistanceTestEngineKM4U]" << written.error;
+            log(trEngine("[错误] 无法写文件 %1").arg(QFileInfo(files[i]->fileName()).fileName()));
+            complete = false;
+            continue;
+        }
         appendPeaksRow(displayName, joints[i]);
     }
+    if (!complete)
+        return true;
     log(trEngine("[信息] %1：已完成 %2 路 CSV 文件").arg(displayName).arg(n));
     if (onFileWritten)
         onFileWritten();
@@ -237,7 +258,7 @@ bool ResistanceTestEngineKM4U::runCase4()
     for (int j : {17, 18, 19, 20}) {
         log(trEngine("[信息] Case 4：大拇指关节 %1 开始").arg(j));
         const QString name = QStringLiteral("case4_joint_%1.csv").arg(j);
-        QFile file(outputDir + QLatin1Char('/') + name);
+        StreamedFile file(outputDir + QLatin1Char('/') + name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             log(trEngine("[错误] 无法写文件 %1").arg(name));
             continue;
@@ -265,7 +286,11 @@ bool ResistanceTestEngineKM4U::runCase4()
                 return false;
         }
         out.flush();
-        file.close();
+        if (const SaveResult written = file.finish(); !written) {
+            qWarning().noquote() << "[ResistanceTestEngineKM4U]" << written.error;
+            log(trEngine("[错误] 无法写文件 %1").arg(name));
+            continue;
+        }
         appendPeaksRow(QStringLiteral("case4"), j);
         log(trEngine("[信息] Case 4-关节%1：已完成 CSV").arg(j));
         if (onFileWritten)
@@ -278,11 +303,9 @@ void ResistanceTestEngineKM4U::run()
 {
     try {
         log(trEngine("[信息] 开始 KM4_M 阻力测试"));
-        {
-            QFile summary(summaryPath());
-            if (summary.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                summary.write("case,joint,cur_min,cur_max\n");
-        }
+        summary_ = "case,joint,cur_min,cur_max\n";
+        summaryFailed_ = false;
+        saveSummary();
         stepCounter_ = 0;
 
         log(trEngine("[信息] 切换到 PP 模式 (Profile-Position)"));

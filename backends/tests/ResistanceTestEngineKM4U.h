@@ -2,6 +2,7 @@
 
 #include "backends/tests/ResistanceRunHooks.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -72,8 +73,11 @@ private:
     QString tMsNow() const;
     void advance(int joints);
     void appendPeaksRow(const QString& caseColumn, int joint);
+    void saveSummary();
 
     std::vector<uint16_t> positions_;
+    QByteArray summary_;        // peaks_summary.csv as written so far
+    bool summaryFailed_ = false; // a save of the summary failed; said once
     int stepCounter_ = 0;
     Clock::time_point t0_{};
     std::array<JointCurrentPeaks, kJoints> peaks_{};

@@ -8,6 +8,7 @@
 
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
+#include "support/NameClash.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -124,6 +125,7 @@ private slots:
     void refusals_data();
     void refusals();
     void tenJointRunOrderAndCharts();
+    void runsWithinOneSecondKeepTheirFolders();
     void twentyJointInterval_data();
     void twentyJointInterval();
     void decimate_data();
@@ -274,6 +276,49 @@ void TstResistanceTestBackend::tenJointRunOrderAndCharts()
     QCOMPARE(seriesSize(b, 0), 91899 / 8 + 2); // slow: 91900 rows, step 8, plus the last row
     QCOMPARE(seriesSize(b, 1), 15459 / 2 + 2); // fast: 15460 rows, step 2, plus the last row
     QDir(folder).removeRecursively();
+}
+
+void TstResistanceTestBackend::runsWithinOneSecondKeepTheirFolders()
+{
+    // Run folders are named to the second: a run started within it gets a
+    // folder of its own instead of overwriting the last run's files.
+    auto hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    ResistanceTestBackend b;
+    FakeTime time;
+    time.install(b, *hand);
+    b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
+    b.setKM4UHand(nullptr, 10);
+    QSignalSpy finished(&b, &ResistanceTestBackend::testFinished);
+    b.startTest();
+    const QString first = b.outputDir();
+    b.cancelTest();
+    QVERIFY(finished.wait(60000));
+    const QString summary = first + QStringLiteral("/peaks_summary.csv");
+    QVERIFY(QFile::exists(summary));
+    writeFile(first + QStringLiteral("/notes.txt"), "the first run's notes");
+    const auto contents = [](const QString& folder) {
+        QStringList out;
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            QFile f(folder + QLatin1Char('/') + name);
+            out << name + QLatin1Char(':') + QString::fromLatin1((f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()).toHex());
+        }
+        return out;
+    };
+    const QStringList firstFiles = contents(first);
+    const QStringList older = kbtest::takeComingSeconds(first, QStringLiteral("yyyyMMdd_HHmmss"), 10);
+    QCOMPARE(older.size(), 10);
+
+    b.startTest();
+    const QString second = b.outputDir();
+    b.cancelTest();
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(second.endsWith(QStringLiteral("_2")), qPrintable(second));
+    QVERIFY(QFile::exists(second + QStringLiteral("/peaks_summary.csv")));
+    QCOMPARE(contents(first), firstFiles);
+    for (const QString& folder : older)
+        QVERIFY(QDir(folder).isEmpty());
+    for (const QString& folder : older + QStringList{first, second})
+        QDir(folder).removeRecursively();
 }
 
 void TstResistanceTestBackend::twentyJointInterval_data()

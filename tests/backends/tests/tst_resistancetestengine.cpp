@@ -7,6 +7,7 @@
 #include "ResistanceEngineSupport.h"
 
 #include "app/AppPaths.h"
+#include "support/FileSizeLimit.h"
 
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
@@ -138,6 +139,8 @@ private slots:
     void shortReportsGiveZeros();
     void throwMidRun();
     void uncreatableSweepFile();
+    void fullDisk_data();
+    void fullDisk();
     void groupBasePosePaddedAndUncreatableGroupFile();
     void outputDirName_data();
     void outputDirName();
@@ -357,6 +360,41 @@ void TstResistanceTestEngine::uncreatableSweepFile()
     QCOMPARE(r.filesWritten, 1);
     QCOMPARE(readLines(r.file(QStringLiteral("peaks_summary.csv"))).mid(1).size(), 1);
     QVERIFY(readLines(r.file(QStringLiteral("peaks_summary.csv"))).value(1).startsWith(QStringLiteral("1,fast,")));
+}
+
+void TstResistanceTestEngine::fullDisk_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("summaryWritten");
+    // Room for the summary's header but not for a sweep file; then not even
+    // for the summary.
+    QTest::newRow("sweep file cut") << qint64(100000) << true;
+    QTest::newRow("summary cut too") << qint64(20) << false;
+}
+
+void TstResistanceTestEngine::fullDisk()
+{
+    // A sweep file the disk did not take whole is never announced as
+    // written; a summary that cannot be saved is said once.
+    QFETCH(qint64, limit);
+    QFETCH(bool, summaryWritten);
+    Rig r;
+    r.cancelOnLog.setPattern(QStringLiteral("关节1 fast：已置位"));
+    {
+        kbtest::FileSizeLimit guard(limit);
+        r.engine.run();
+    }
+    QVERIFY(r.logs.contains(QStringLiteral("[错误] 无法写文件 joint_1_slow.csv")));
+    QVERIFY(r.logs.filter(QStringLiteral("已写入")).isEmpty());
+    QCOMPARE(r.filesWritten, 0);
+    QCOMPARE(r.logs.filter(QStringLiteral("[错误] 无法写文件 peaks_summary.csv")).size(), summaryWritten ? 0 : 1);
+    if (summaryWritten)
+        QCOMPARE(readLines(r.file(QStringLiteral("peaks_summary.csv"))),
+                 QStringList{QStringLiteral("joint,mode,pos_min,pos_max,vel_min,vel_max,cur_min,cur_max")});
+    else
+        QVERIFY(!QFile::exists(r.file(QStringLiteral("peaks_summary.csv"))));
+    // The restore still ran.
+    QCOMPARE(r.logs.last(), QStringLiteral("[信息] 已恢复 CVP 上报间隔 0 (0x28)"));
 }
 
 void TstResistanceTestEngine::groupBasePosePaddedAndUncreatableGroupFile()

@@ -5,6 +5,7 @@
 #include "backends/tests/ResistanceTestEngineKM4U.h"
 
 #include "ResistanceEngineSupport.h"
+#include "support/FileSizeLimit.h"
 
 #include "app/AppPaths.h"
 
@@ -135,6 +136,7 @@ private slots:
     void completeRun();
     void cancelDuringCaseThreeStillRestoresSideSwing();
     void uncreatableThirdFileOfCaseTwo();
+    void fullDiskDuringCaseOne();
     void cancelInStartWaitOfThumbJoint18();
     void shortListsAndThrowMidRun();
     void outputDirName_data();
@@ -246,6 +248,23 @@ void TstResistanceTestEngineKM4U::uncreatableThirdFileOfCaseTwo()
     // No steps were made in the skipped cases; the run went on to case 3.
     QCOMPARE(r.progressCalls, 0);
     QVERIFY(r.logs.last().contains(QStringLiteral("Case 3")));
+}
+
+void TstResistanceTestEngineKM4U::fullDiskDuringCaseOne()
+{
+    // The disk has room for the summary's header, not for the sweep files:
+    // each is reported, none announced as complete, no peaks are added.
+    Rig r;
+    r.cancelOnLog.setPattern(QStringLiteral("=== Case 2"));
+    {
+        kbtest::FileSizeLimit guard(100000);
+        r.engine.run();
+    }
+    for (int j : {2, 6, 10, 14})
+        QVERIFY2(r.logs.contains(QStringLiteral("[错误] 无法写文件 case1_joint_%1.csv").arg(j)), qPrintable(r.logs.join('\n')));
+    QVERIFY(r.logs.filter(QStringLiteral("已完成")).isEmpty());
+    QCOMPARE(r.filesWritten, 0);
+    QCOMPARE(readLines(r.file(QStringLiteral("peaks_summary.csv"))), QStringList{QStringLiteral("case,joint,cur_min,cur_max")});
 }
 
 void TstResistanceTestEngineKM4U::cancelInStartWaitOfThumbJoint18()
