@@ -393,6 +393,12 @@ bool Document::saveAs(const QString& path)
         QFile::remove(temporary);
         return false;
     }
+    // Only a package read back whole replaces the old file.
+    QString incomplete;
+    if (!verifyPackage(temporary, &incomplete)) {
+        QFile::remove(temporary);
+        return fail(QStringLiteral("cannot write %1: %2").arg(target.absoluteFilePath(), incomplete));
+    }
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
         != 0) {

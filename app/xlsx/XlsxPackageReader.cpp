@@ -44,6 +44,18 @@ public:
     bool isOpen() const { return m_zip != nullptr; }
     QString error() const { return m_error; }
 
+    // The names of the package's parts, in archive order.
+    QStringList partNames() const
+    {
+        QStringList names;
+        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            if (const char* name = zip_get_name(m_zip, zip_uint64_t(i), 0))
+                names << QString::fromUtf8(name);
+        }
+        return names;
+    }
+
     bool contains(const QString& name) const
     {
         return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
@@ -342,6 +354,39 @@ bool readSheet(Package& package, const QString& part, const QStringList& sharedS
 }
 
 } // namespace
+
+bool verifyPackage(const QString& path, QString* error)
+{
+    Package package(path);
+    if (!package.isOpen()) {
+        *error = QStringLiteral("not a workbook (%1): %2").arg(package.error(), path);
+        return false;
+    }
+    const QStringList names = package.partNames();
+    if (names.isEmpty()) {
+        *error = QStringLiteral("no parts in %1").arg(path);
+        return false;
+    }
+    QByteArray data;
+    for (const QString& name : names) {
+        // Reading checks the part's checksum.
+        if (!package.read(name, &data)) {
+            *error = package.error();
+            return false;
+        }
+        if (!name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
+            && !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+            continue;
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd())
+            xml.readNext();
+        if (xml.hasError()) {
+            *error = QStringLiteral("part %1 is incomplete: %2").arg(name, xml.errorString());
+            return false;
+        }
+    }
+    return true;
+}
 
 bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* error)
 {

@@ -28,4 +28,10 @@ struct SheetContents {
 // file is no readable workbook.
 bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* error);
 
+// Whether the package at `path` is whole: every part reads back with its
+// checksum and every XML part is well-formed. The writer library does not
+// check its own temporary files, so on a full disk it can close a package
+// whose parts were cut short; false with `error` set then.
+bool verifyPackage(const QString& path, QString* error);
+
 } // namespace corvane::hmi::xlsx

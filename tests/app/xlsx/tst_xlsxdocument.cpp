@@ -3,6 +3,7 @@
 // by other programs are read by ours. Our writer stores text as shared
 // strings, openpyxl as inline strings.
 #include "app/xlsx/XlsxDocument.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -416,6 +417,52 @@ private slots:
         QVERIFY(second.save());
         QCOMPARE(Document(file).read(1, 1).toString(), QStringLiteral("again"));
         QVERIFY(!Document().save());
+    }
+
+    // On a disk with room for less than the workbook the save fails, and the
+    // older workbook of that name stays as it was. The writer library does
+    // not check its own temporary part files: a cut part would still be
+    // zipped and closed without an error, so the package is read back.
+    void fullDiskKeepsTheOlderWorkbook_data()
+    {
+        QTest::addColumn<qint64>("room"); // bytes below the new workbook's size
+        QTest::newRow("one byte short") << qint64(1);
+        QTest::newRow("a part cut") << qint64(1300);
+        QTest::newRow("almost nothing") << qint64(-1); // a limit of 200 bytes
+    }
+    void fullDiskKeepsTheOlderWorkbook()
+    {
+        QFETCH(qint64, room);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("report.xlsx"));
+        Document old;
+        old.write(1, 1, QStringLiteral("old"));
+        QVERIFY(old.saveAs(file));
+        const QByteArray oldBytes = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        Document fresh;
+        for (int r = 1; r <= 40; ++r)
+            for (int c = 1; c <= 8; ++c)
+                fresh.write(r, c, QStringLiteral("行 %1 列 %2").arg(r).arg(c));
+        const QString probe = folder.filePath(QStringLiteral("probe.xlsx"));
+        QVERIFY(fresh.saveAs(probe));
+        const qint64 size = QFileInfo(probe).size();
+        QFile::remove(probe);
+
+        bool saved = true;
+        {
+            kbtest::FileSizeLimit guard(room < 0 ? 200 : size - room);
+            saved = fresh.saveAs(file);
+        }
+        QVERIFY(!saved);
+        QVERIFY(!fresh.errorString().isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), oldBytes);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "report.xlsx" });
     }
 
     void saveFailuresAreReported()

@@ -4,6 +4,7 @@
 // test (complete, and stopped by a dropped link while the tick runs), and the
 // limit workbook saved, read back and loaded.
 #include "backends/tests/CalibrationBackend.h"
+#include "support/FileSizeLimit.h"
 
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
@@ -60,6 +61,7 @@ private slots:
     void workbookSaveReadBackAndLoad();
     void workbookLimitsOutsideTheJointRange_data();
     void workbookLimitsOutsideTheJointRange();
+    void workbookOnAFullDisk();
     void workbookNameIsCleaned_data();
     void workbookNameIsCleaned();
     void englishTexts();
@@ -295,6 +297,37 @@ void TstCalibrationBackend::droppedLinkStopsOppositionTest()
     QTRY_VERIFY(backend_->interferenceTestEnabled());
     QCOMPARE(infos.count(), 0);
     QVERIFY(calls("SetAllAxisPos").size() < 9);
+}
+
+void TstCalibrationBackend::workbookOnAFullDisk()
+{
+    // The disk has room for one byte less than the workbook: "保存失败",
+    // never "保存成功", and no broken workbook takes the place of the last.
+    connectProduct(sdk::ProductType::KaldorM1);
+    backend_->refreshDeviceInfo();
+    const QDir folder(exportDir() + QStringLiteral("/calibration_files"));
+    QDir(folder).removeRecursively();
+    QSignalSpy infos(backend_, &CalibrationBackend::infoRequested);
+    QSignalSpy warnings(backend_, &CalibrationBackend::warningRequested);
+    backend_->saveLimitClicked();
+    QCOMPARE(infos.count(), 1);
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), 1);
+    const QString path = folder.filePath(files.first());
+    QFile first(path);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray bytes = first.readAll();
+    first.close();
+    {
+        kbtest::FileSizeLimit guard(bytes.size() - 1);
+        backend_->saveLimitClicked();
+    }
+    QCOMPARE(infos.count(), 1);
+    QCOMPARE(warnings.count(), 1);
+    QCOMPARE(warnings.first().at(1).toString(), QStringLiteral("保存失败"));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), files);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), bytes);
 }
 
 void TstCalibrationBackend::workbookSaveReadBackAndLoad()
