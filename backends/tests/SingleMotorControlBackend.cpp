@@ -1,11 +1,9 @@
 #include "backends/tests/SingleMotorControlBackend.h"
 #include "backends/tests/SingleMotorShared.h"
 
+#include "app/SaveFile.h"
 #include "backends/control/ActionConfigService.h"
 
-#include <QSaveFile>
-#include <QStringConverter>
-#include <QTextStream>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -292,19 +290,9 @@ void SingleMotorControlBackend::onAgingSaveLogFileSelected(const QString& path)
         return;
     // Written beside the target and renamed over it at the end, so a failed
     // write never passes for a saved log nor spoils an older file.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (ok) {
-        QTextStream out(&file);
-        out.setEncoding(QStringConverter::Utf8);
-        out << agingLog_;
-        out.flush();
-        if (out.status() != QTextStream::Ok)
-            file.cancelWriting();
-        ok = file.commit();
-    }
-    if (!ok) {
-        qWarning() << "[SingleMotorControlBackend] saving the log failed:" << path << file.errorString();
+    const SaveResult saved = saveFileAtomically(path, agingLog_.toUtf8());
+    if (!saved) {
+        qWarning().noquote() << "[SingleMotorControlBackend] saving the log failed:" << saved.error;
         emit warningRequested(QStringLiteral("警告"), QStringLiteral("无法打开文件进行保存"));
         return;
     }

@@ -5,6 +5,7 @@
 #include "backends/tests/SingleMotorShared.h"
 
 #include "app/AppPaths.h"
+#include "app/SaveFile.h"
 #include "app/xlsx/XlsxDocument.h"
 #include "backends/control/ActionConfigService.h"
 
@@ -181,8 +182,11 @@ void SingleMotorControlBackend::stopAgingTest(bool passed)
 
     const QString folder = ensureFolder(exportDir() + QStringLiteral("/aging_test"));
     const QString endTime = now().toString(kTimeFormat);
-    const QString path = folder + QLatin1Char('/') + serialPart(serialNumber) + QLatin1Char('_') + agingStartTime_ +
-                         QStringLiteral(".xlsx");
+    // Named to the second of the start: a run started within the same second
+    // as the last one keeps that one's report and takes a name of its own.
+    const QString path = freeFileName(folder + QLatin1Char('/') + serialPart(serialNumber) + QLatin1Char('_') +
+                                          agingStartTime_ + QStringLiteral(".xlsx"),
+                                      QStringLiteral(".xlsx"));
     const std::vector<int8_t> temps = shared_->temperatures();
     const int highest = temps.empty() ? 0 : int(*std::max_element(temps.begin(), temps.end()));
     QStringList data{serialNumber,        QStringLiteral("老化测试"), agingStartTime_, endTime,

@@ -1,12 +1,12 @@
 #include "backends/tests/TableWidgetsBackend.h"
 
 #include "app/AppPaths.h"
+#include "app/SaveFile.h"
 #include "app/xlsx/XlsxDocument.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
 
 namespace corvane::hmi {
 
@@ -134,15 +134,11 @@ void TableWidgetsBackend::onExportCsvFileSelected(const QString& chosenPath)
         addLine(fields);
     }
 
-    // Written whole or not at all: a failed write or commit leaves an
-    // existing report as it was and is reported as a failure. Unbuffered, so
-    // that a short write (a full disk) shows in write()'s count; through the
-    // buffer it can be lost without an error.
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)
-                       && file.write(bytes) == bytes.size() && file.commit();
+    // Written whole or not at all: a failed write (a full disk) leaves an
+    // existing report as it was and is reported as a failure.
+    const SaveResult saved = saveFileAtomically(path, bytes, QIODevice::Text);
     if (!saved) {
-        qWarning() << "[TableWidgetsBackend] CSV not written:" << path << file.errorString();
+        qWarning().noquote() << "[TableWidgetsBackend] CSV not written:" << saved.error;
         emit warningRequested(QStringLiteral("错误"), QStringLiteral("无法创建文件！"));
         return;
     }

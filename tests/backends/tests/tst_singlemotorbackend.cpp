@@ -534,6 +534,32 @@ private slots:
         QVERIFY(!doc.read(6, 1).isValid()); // the font size is read back by openpyxl below
     }
 
+    // The report is named to the second of the start: a second run started
+    // within it keeps the first report and takes a name of its own.
+    void agingReportsOfOneSecondKeepTheirFiles()
+    {
+        loadActions({action("A", 10, 100)});
+        makeReady({40});
+        b_->serialNumber = QStringLiteral("SN7");
+        Requests req(b_.get());
+        b_->agingStartStop({"A"}, ints({1}), 1, false, false);
+        QTRY_COMPARE(req.agingResults, QList<bool>{true});
+        QCOMPARE(filesIn(agingFolder()), QStringList{QStringLiteral("SN7_2026-03-14_10-20-30.xlsx")});
+        QFile first(agingFolder() + QStringLiteral("/SN7_2026-03-14_10-20-30.xlsx"));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        const QByteArray firstBytes = first.readAll();
+        first.close();
+
+        b_->agingStartStop({"A"}, ints({1}), 2, false, false);
+        QTRY_COMPARE(req.agingResults, (QList<bool>{true, true}));
+        QCOMPARE(filesIn(agingFolder()), (QStringList{QStringLiteral("SN7_2026-03-14_10-20-30.xlsx"),
+                                                      QStringLiteral("SN7_2026-03-14_10-20-30_2.xlsx")}));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(first.readAll(), firstBytes);
+        corvane::hmi::xlsx::Document second(agingFolder() + QStringLiteral("/SN7_2026-03-14_10-20-30_2.xlsx"));
+        QCOMPARE(second.read(2, 5).toString(), QStringLiteral("2"));
+    }
+
     void agingWithoutActionsOrHand()
     {
         loadActions({action("A", 10, 100)});
