@@ -1,6 +1,7 @@
 #include "legacy/serial/aging/FileWriter.h"
 
 #include "app/AppPaths.h"
+#include "app/SaveFile.h"
 #include "app/WriterQueue.h"
 #include "app/xlsx/XlsxDocument.h"
 
@@ -31,11 +32,16 @@ FileWriter::~FileWriter()
 
 void FileWriter::setFileName(const QString& name)
 {
+    QMutexLocker lock(&mutex);
     fileName = name;
+    savedPath.clear();
 }
 
 QString FileWriter::filePath() const
 {
+    QMutexLocker lock(&mutex);
+    if (!savedPath.isEmpty())
+        return savedPath;
     return agingFolder() + QLatin1Char('/') + fileName + QStringLiteral(".xlsx");
 }
 
@@ -73,7 +79,10 @@ void FileWriter::run()
         qDebug().noquote() << "[FileWriter] 目录创建失败：" + folder;
         return;
     }
-    const QString path = folder + QLatin1Char('/') + fileName + QStringLiteral(".xlsx");
+    // The name carries the start to the second; a run started within it
+    // keeps the last run's workbook and takes a name of its own.
+    const QString path =
+        corvane::hmi::freeFileName(folder + QLatin1Char('/') + fileName + QStringLiteral(".xlsx"), QStringLiteral(".xlsx"));
     Document document;
     Format normal;
     normal.setFontSize(16);
@@ -118,6 +127,8 @@ void FileWriter::run()
         mutex.lock();
     }
     const bool saved = document.saveAs(path);
+    if (saved)
+        savedPath = path;
     mutex.unlock();
     if (saved)
         qDebug().noquote() << "[FileWriter] 导出成功：" + path;

@@ -28,7 +28,8 @@ public:
     void enqueueRow(const LogRow& row);
     void stop();
 
-    // The workbook path of the current file name.
+    // The workbook's path: where it was saved once it is, else where the
+    // current file name puts it.
     QString filePath() const;
     int pendingRows();
 
@@ -37,8 +38,9 @@ protected:
 
 private:
     QString fileName;
+    QString savedPath; // guarded by mutex
     QList<LogRow> queue;
-    QMutex mutex;
+    mutable QMutex mutex;
     QWaitCondition condition;
     bool running = true;
 };

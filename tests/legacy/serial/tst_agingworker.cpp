@@ -80,6 +80,8 @@ class tst_AgingWorker : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QDir(corvane::hmi::exportDir() + QStringLiteral("/aging_test")).removeRecursively(); }
+
     void writerLaysOutTheSheet()
     {
         FileWriter writer;
@@ -124,6 +126,29 @@ private slots:
         QCOMPARE(lines[0], QStringLiteral("B4 solid FFFF00 thin 11.0"));
         QCOMPARE(lines[1], QStringLiteral("C4 None 000000 None 16.0"));
         QCOMPARE(lines[2], QStringLiteral("A1 None 000000 None 16.0"));
+    }
+
+    // Workbooks are named to the second of the start: a second run within
+    // it keeps the first workbook and is saved under a name of its own.
+    void workbooksOfOneSecondKeepTheirFiles()
+    {
+        QStringList paths;
+        for (const QString& result : {QStringLiteral("第一次"), QStringLiteral("第二次")}) {
+            FileWriter writer;
+            writer.setFileName(QStringLiteral("SN_2025-01-02_03-04-05"));
+            writer.setRunning(true);
+            writer.start();
+            writer.enqueueRow(row({QStringLiteral("SN")}));
+            writer.enqueueRow(row({QStringLiteral("记录时间")}));
+            writer.enqueueRow(row({result}, true));
+            QVERIFY(writer.wait(10000));
+            paths << writer.filePath();
+        }
+        const QString folder = corvane::hmi::exportDir() + QStringLiteral("/aging_test/");
+        QCOMPARE(paths, (QStringList{folder + QStringLiteral("SN_2025-01-02_03-04-05.xlsx"),
+                                     folder + QStringLiteral("SN_2025-01-02_03-04-05_2.xlsx")}));
+        QCOMPARE(Document(paths[0]).read(2, 1).toString(), QStringLiteral("第一次"));
+        QCOMPARE(Document(paths[1]).read(2, 1).toString(), QStringLiteral("第二次"));
     }
 
     void writerStopSavesWithoutResult()
