@@ -1,6 +1,7 @@
 #include "AccountTable.h"
 
 #include "AppPaths.h"
+#include "SaveFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <QDebug>
 
@@ -150,11 +150,10 @@ bool AccountTable::save(const QString& path) const
     }
     QJsonObject root;
     root.insert(QStringLiteral("accounts"), list);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return file.commit();
+    const SaveResult saved = saveFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!saved)
+        qWarning().noquote() << "[AccountTable]" << saved.error;
+    return saved.ok;
 }
 
 qint64 AccountTable::derivationCount()

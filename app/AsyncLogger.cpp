@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "LogTimeText.h"
+#include "SaveFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -102,6 +103,17 @@ QString AsyncLogger::formatLine(const LogEntry& entry)
     return QString::fromUtf8(line);
 }
 
+// A batch the disk did not take in full (a full disk) is lost, as the log
+// has nowhere to say so; what it cut off is taken back, so the lines written
+// once there is room again do not begin in the middle of a cut one.
+void AsyncLogger::appendWholeLines(QFile& file, const QByteArray& bytes)
+{
+    const qint64 before = file.size();
+    qint64 taken = 0;
+    if (!writeAndFlush(file, bytes, &taken) && taken > 0)
+        file.resize(before);
+}
+
 QString AsyncLogger::resolveLogFilePath()
 {
     QString folder = QString::fromUtf8(qgetenv("KALDOR_LOG_DIR"));
@@ -180,10 +192,9 @@ void AsyncLogger::appendDirect(const QString& path, const QList<LogEntry>& entri
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
         return;
-    file.write(encodeBatch(entries));
-    file.flush();
+    appendWholeLines(file, encodeBatch(entries));
 }
 
 void AsyncLogger::flushOnce(int timeoutMs)
@@ -240,7 +251,7 @@ void AsyncLogger::writerLoop()
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
         endWriter();
         return;
     }
@@ -266,15 +277,14 @@ void AsyncLogger::writerLoop()
         batch.clear();
 
         fileMutex_.lock();
-        file.write(bytes);
-        file.flush();
+        appendWholeLines(file, bytes);
         bool reopened = true;
         const qint64 limit = maxFileSize_.load();
         if (limit > 0 && file.size() > limit) {
             file.close();
             rotateFiles(path, backups_);
             QDir().mkpath(folder);
-            reopened = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+            reopened = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
         }
         fileMutex_.unlock();
 

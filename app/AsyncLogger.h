@@ -13,6 +13,8 @@
 
 #include <atomic>
 
+class QFile;
+
 namespace corvane::hmi {
 
 // One queued diagnostic message.
@@ -81,6 +83,7 @@ private:
     void writerLoop();
     void endWriter();
     static void appendDirect(const QString& path, const QList<LogEntry>& entries);
+    static void appendWholeLines(QFile& file, const QByteArray& bytes);
     // Waits on batchWritten_ until handled_ reaches target; queue_.mutex held.
     bool waitHandled(qint64 target, const QDeadlineTimer& deadline);
 

@@ -1,5 +1,7 @@
 #include "LogFileWriter.h"
 
+#include "SaveFile.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -54,12 +56,26 @@ void LogFileWriter::enqueueSnapshot(const QStringList& lines, const QString& bas
     }
     const QString suffix = base.suffix().isEmpty() ? QString() : QLatin1Char('.') + base.suffix();
     int part = 1;
+    // The lines of one file go in one checked write: a full disk costs the
+    // batch with a warning instead of passing for written.
+    QByteArray bytes;
+    qint64 position = file.size();
+    const auto writeOut = [&]() -> bool {
+        const SaveResult written = writeAndFlush(file, bytes);
+        file.close();
+        bytes.resize(0);
+        if (!written)
+            qWarning().noquote() << "[LogFileWriter] failed to write:" << written.error;
+        return written.ok;
+    };
     for (const QString& line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n", 1);
-        if (file.pos() > kPartSize) {
-            file.flush();
-            file.close();
+        const QByteArray encoded = line.toUtf8();
+        bytes += encoded;
+        bytes += '\n';
+        position += encoded.size() + 1;
+        if (position > kPartSize) {
+            if (!writeOut())
+                return;
             ++part;
             const QString partPath = folder + QLatin1Char('/') + base.completeBaseName()
                 + QStringLiteral("_part%1").arg(part) + suffix;
@@ -68,10 +84,10 @@ void LogFileWriter::enqueueSnapshot(const QStringList& lines, const QString& bas
                 qWarning() << "LogFileWriter: failed to open part file" << partPath;
                 return;
             }
+            position = file.size();
         }
     }
-    file.flush();
-    file.close();
+    writeOut();
 }
 
 } // namespace corvane::hmi

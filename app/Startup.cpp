@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AsyncLogger.h"
+#include "SaveFile.h"
 #include "platform/os/ProcessServices.h"
 
 #include <QApplication>
@@ -57,9 +58,9 @@ bool checkLaunchGuard()
     const qint64 stamp = readLaunchStamp();
     const bool refuse = stamp >= 1 && now >= stamp && now - stamp < kGuardWindowMs;
     if (!refuse) {
-        QFile file(launchStampPath());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(QByteArray::number(now));
+        // Replaced whole: a stamp cut short by a full disk would read as
+        // another time. A stamp that cannot be written only weakens the guard.
+        saveFileAtomically(launchStampPath(), QByteArray::number(now));
     }
 
     if (held)

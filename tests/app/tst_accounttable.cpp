@@ -1,6 +1,7 @@
 // The login's account table: salted hashes in the file, exact matching in the
 // fixed window order, entries from our script, and unusable entries skipped.
 #include "app/AccountTable.h"
+#include "support/LimitedSave.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -51,6 +52,7 @@ private slots:
     void missingFileHasNoAccounts();
     void constantTimeEquals();
     void unknownAccountCostsADerivation();
+    void fullDiskKeepsTheOldTable();
 
 private:
     QTemporaryDir dir_;
@@ -245,6 +247,31 @@ void tst_AccountTable::unknownAccountCostsADerivation()
 
     AccountTable empty;
     QCOMPARE(empty.match(QStringLiteral("anyone"), QStringLiteral("pw")), LoginTarget::None);
+}
+
+void tst_AccountTable::fullDiskKeepsTheOldTable()
+{
+    // A table the disk cannot take whole is not saved, and the old one still
+    // lets its accounts in.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("accounts.json"));
+    AccountTable small;
+    small.addEntry(AccountTable::makeEntry(QStringLiteral("eng"), QStringLiteral("eng-pw"), LoginTarget::EngineeringWindow,
+                                           kFastIterations));
+    QVERIFY(small.save(path));
+    const QByteArray old = kbtest::fileBytes(path);
+    bool saved = true;
+    const kbtest::LimitedSave result = kbtest::saveOverTheLimit(path, old, [&] {
+        saved = sampleTable().save(path);
+        return QString();
+    });
+    QVERIFY(result.fresh.size() > old.size());
+    QVERIFY(!saved);
+    QCOMPARE(result.after, old);
+    QCOMPARE(result.strays, QStringList());
+    AccountTable reread;
+    QVERIFY(reread.load(path));
+    QCOMPARE(reread.entries().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_AccountTable)

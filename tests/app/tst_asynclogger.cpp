@@ -3,11 +3,13 @@
 // Scenarios that need a fresh logger run in a child process of this executable.
 #include "app/AppPaths.h"
 #include "app/AsyncLogger.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -158,8 +160,29 @@ int scenarioNoApplication()
     return 0;
 }
 
+// A full disk cuts a batch: the cut line is taken back, so the lines logged
+// once there is room again start on a line of their own.
+int scenarioFullDisk()
+{
+    AsyncLogger* logger = AsyncLogger::instance();
+    log(QtDebugMsg, QStringLiteral("before the full disk"));
+    logger->waitUntilWritten(5000);
+    const QString path = logger->currentFilePath();
+    {
+        kbtest::FileSizeLimit guard(QFileInfo(path).size() + 40);
+        log(QtDebugMsg, QStringLiteral("cut ") + QString(200, QLatin1Char('x')));
+        logger->waitUntilWritten(5000);
+    }
+    log(QtDebugMsg, QStringLiteral("after the full disk"));
+    report(QStringLiteral("written"), logger->waitUntilWritten(5000) ? QStringLiteral("yes") : QStringLiteral("no"));
+    report(QStringLiteral("path"), path);
+    return 0;
+}
+
 int runScenario(const QString& name)
 {
+    if (name == QLatin1String("fulldisk"))
+        return scenarioFullDisk();
     if (name == QLatin1String("noapp"))
         return scenarioNoApplication();
     if (name == QLatin1String("where"))
@@ -238,6 +261,7 @@ private slots:
     void lastLinesBeforeQuitAreWritten();
     void fatalLineOnAStalledDisk();
     void writesWithoutApplicationObject();
+    void fullDiskLeavesNoCutLine();
 
 private:
     QTemporaryDir logDir_;
@@ -540,6 +564,21 @@ void tst_AsyncLogger::writesWithoutApplicationObject()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.values.value(QStringLiteral("written")), QStringLiteral("yes"));
     QVERIFY(readAll(dir.filePath(QStringLiteral("app.log"))).contains("] [INFO] no-app line\n"));
+}
+
+void tst_AsyncLogger::fullDiskLeavesNoCutLine()
+{
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    const QString logPath = dir.path();
+    const ChildResult r = runChild(QStringLiteral("fulldisk"), home, &logPath);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.values.value(QStringLiteral("written")), QStringLiteral("yes"));
+    const QStringList lines = readLines(dir.filePath(QStringLiteral("app.log")));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].endsWith(QStringLiteral("] [DEBUG] before the full disk")), qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith(QStringLiteral("] [DEBUG] after the full disk")), qPrintable(lines[1]));
+    QVERIFY2(lines[1].startsWith(QLatin1Char('[')), qPrintable(lines[1]));
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 // The system log ring, its batches and files, the manual save and the size
 // budget of the log folder.
 #include "app/LogFileWriter.h"
+#include "support/FileSizeLimit.h"
 #include "app/UserLogBuffer.h"
 
 #include <QAbstractEventDispatcher>
@@ -60,6 +61,7 @@ private slots:
     void baseNameCleansDeviceTexts();
     void saveToResults();
     void writerSplitsPartFiles();
+    void writerSaysWhenTheDiskIsFull();
     void pruneKeepsNewestWithinBudget();
 };
 
@@ -316,6 +318,21 @@ void tst_UserLogBuffer::writerSplitsPartFiles()
     writer.enqueueSnapshot(lines, plain.filePath(QStringLiteral("log")));
     QCOMPARE(filesIn(plain.path()),
              QStringList({QStringLiteral("log"), QStringLiteral("log_part2"), QStringLiteral("log_part3")}));
+}
+
+void tst_UserLogBuffer::writerSaysWhenTheDiskIsFull()
+{
+    // A batch the disk did not take whole is dropped with a warning, not
+    // passed over in silence.
+    QTemporaryDir dir;
+    LogFileWriter writer;
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QStringLiteral("system log line %1").arg(i);
+    const QString base = dir.filePath(QStringLiteral("Hand_SN_f1_Bench2.7.2_20240101_000000.txt"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[LogFileWriter\\] failed to write: .*Hand_SN")));
+    kbtest::FileSizeLimit guard(500);
+    writer.enqueueSnapshot(lines, base);
 }
 
 void tst_UserLogBuffer::pruneKeepsNewestWithinBudget()
