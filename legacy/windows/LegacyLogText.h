@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QFile>
+#include "app/SaveFile.h"
+
 #include <QString>
-#include <QTextStream>
 #include <QTime>
 
 // The log views of the legacy panels: their line form and their save.
@@ -15,18 +15,11 @@ inline QString stamped(const QString& message)
         + message;
 }
 
-// Writes the log's text as UTF-8, replacing the file; false when it cannot
-// be opened.
+// Writes the log's text as UTF-8, replacing the file; false unless every
+// byte reached the disk (the old file then stays as it was).
 inline bool save(const QString& path, const QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out << text;
-    out.flush();
-    return true;
+    return corvane::hmi::saveFileAtomically(path, text.toUtf8(), QIODevice::Text).ok;
 }
 
 } // namespace legacylog

@@ -1,5 +1,6 @@
 #include "legacy/canfd/pages/K12_UserControlNewWidget.h"
 
+#include "app/SaveFile.h"
 #include "legacy/canfd/pages/K12ActionsPath.h"
 #include "legacy/canfd/pages/K12_UserPlot.h"
 #include "legacy/serial/window/ActionsFile.h"
@@ -8,7 +9,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,7 +22,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -468,15 +467,10 @@ void K12_UserControlNewWidget::on_btn_tester_save_log_clicked()
     const QString fileName = chooseLogFile();
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (!corvane::hmi::saveFileAtomically(fileName, text.toUtf8(), QIODevice::Text)) {
         showBox(true, QStringLiteral("错误"), QStringLiteral("无法保存文件！"));
         return;
     }
-    QTextStream out(&file);
-    out << text;
-    out.flush();
-    file.close();
     showBox(false, QStringLiteral("成功"), QStringLiteral("文件保存成功！"));
 }
 

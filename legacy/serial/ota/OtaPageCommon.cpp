@@ -1,15 +1,16 @@
 #include "legacy/serial/ota/OtaPageCommon.h"
 
 #include "app/AppPaths.h"
+#include "app/SaveFile.h"
 #include "legacy/serial/ota/FirmwareTransfer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QTextStream>
 
 namespace otapage {
 
@@ -42,12 +43,10 @@ QString firmwareFolder()
 
 bool saveLog(const QString& fileName, const QString& text)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out << text;
-    return true;
+    const corvane::hmi::SaveResult saved = corvane::hmi::saveFileAtomically(fileName, text.toUtf8(), QIODevice::Text);
+    if (!saved)
+        qWarning().noquote() << "[otapage] log not saved:" << saved.error;
+    return saved.ok;
 }
 
 QString chooseFirmwareFile(QWidget* parent)

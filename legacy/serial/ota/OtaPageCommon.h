@@ -18,7 +18,7 @@ QString styleSheet();
 QString versionLine(const QString& software, const QString& hardware, const QString& serial);
 // The default folder of the firmware file dialog.
 QString firmwareFolder();
-// Writes the log text; false when the file cannot be opened.
+// Writes the log text as UTF-8; false unless every byte reached the file.
 bool saveLog(const QString& fileName, const QString& text);
 
 // The pages' own dialogs; each page reaches them through its overridable

@@ -4,6 +4,7 @@
 // refusals at each step, low-byte packet statuses, padding and the reconnect.
 #include "legacy/canfd/driver/CanFdControlManager.h"
 #include "legacy/canfd/ota/K12_CanFdOta.h"
+#include "support/LimitedSave.h"
 #include "zlgcan/ZlgSimControl.h"
 
 #include <QPushButton>
@@ -181,6 +182,29 @@ private slots:
         QVERIFY(page.startButton()->isEnabled());
         QVERIFY(&page.deviceConnected == &page.connected);
         QVERIFY(&page.firmwareVersion == &page.softwareVersion);
+    }
+
+    void logSaveOnAFullDisk()
+    {
+        // The disk has room for one byte less than the log: "无法保存文件！",
+        // never "文件保存成功！", and the older log as it was.
+        TestPage page;
+        for (int i = 0; i < 300; ++i)
+            page.logView()->append(QStringLiteral("第 %1 包已发送").arg(i));
+        auto* save = page.findChild<QPushButton*>(QStringLiteral("pb_update_log"));
+        const QString path = m_dir.filePath(QStringLiteral("full disk log.txt"));
+        const QByteArray old("an older log\n");
+        const kbtest::LimitedSave result = kbtest::saveOverTheLimit(path, old, [&] {
+            page.messages.clear();
+            page.logFile = path;
+            save->click();
+            return page.messages.value(0).join(QLatin1Char('/'));
+        });
+        QVERIFY(result.fresh.size() > old.size());
+        QCOMPARE(result.shown, QStringLiteral("warning/错误/无法保存文件！"));
+        QCOMPARE(page.messages.size(), 1);
+        QCOMPARE(result.after, old);
+        QCOMPARE(result.strays, QStringList());
     }
 
     void versionQueryAndLogSaving()

@@ -7,6 +7,7 @@
 #include "legacy/canfd/pages/K12_UserSeleteWidget.h"
 #include "legacy/pressure/DBTableView.h"
 #include "legacy/serial/plot/ChartView.h"
+#include "support/LimitedSave.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -398,6 +399,27 @@ private slots:
         QCOMPARE(log.at(log.size() - 2), QStringLiteral("设备不在线或设备出错,停止测试"));
         QVERIFY(log.last().startsWith(QStringLiteral("测试结束，共循环")));
         QVERIFY(!log.contains(QStringLiteral("测试完成")));
+    }
+
+    void testerLogOnAFullDisk()
+    {
+        TestControl page;
+        for (int i = 0; i < 300; ++i)
+            page.recv_tester_log_clicked(QStringLiteral("第 %1 次循环").arg(i));
+        auto* save = child<QPushButton>(page, "btn_tester_save_log");
+        const QString path = m_dir.filePath("full disk tester log.txt");
+        const QByteArray old("an older log\n");
+        const kbtest::LimitedSave result = kbtest::saveOverTheLimit(path, old, [&] {
+            page.boxes.clear();
+            page.logFile = path;
+            save->click();
+            return page.boxes.value(0).join(QLatin1Char('/'));
+        });
+        QVERIFY(result.fresh.size() > old.size());
+        QCOMPARE(result.shown, QStringLiteral("warning/错误/无法保存文件！"));
+        QCOMPARE(page.boxes.size(), 1);
+        QCOMPARE(result.after, old);
+        QCOMPARE(result.strays, QStringList());
     }
 
     void testerLogSaving()

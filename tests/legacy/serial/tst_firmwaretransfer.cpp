@@ -9,6 +9,7 @@
 #include "legacy/serial/protocol/VarkoHandController.h"
 #include "serialsim/SimKeystoneHand.h"
 #include "serialsim/SimVarkoHand.h"
+#include "support/LimitedSave.h"
 #include "support/SimDeviceThread.h"
 
 #include <QPushButton>
@@ -355,6 +356,46 @@ private slots:
         owner.page->logFile = owner.dir.filePath(QStringLiteral("missing/log.txt"));
         owner.page->on_pb_update_log_clicked();
         QCOMPARE(owner.page->messages.last(), QStringLiteral("E:错误/无法保存文件！"));
+    }
+
+    // Both pages' log, on a disk with room for one byte less than the log,
+    // and into a device that takes nothing: the failure box, never the
+    // success box, and the older log file as it was.
+    void logSaveOnAFullDisk()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("update log #1 50%.txt"));
+        QString text;
+        for (int i = 0; i < 300; ++i)
+            text += QStringLiteral("2025-01-02 03:04:05 第 %1 包已发送\n").arg(i);
+        const auto check = [&](auto& page, auto saveLog, QTextEdit* log) {
+            log->setPlainText(text);
+            const QByteArray old("an older log\n");
+            const kbtest::LimitedSave result = kbtest::saveOverTheLimit(path, old, [&] {
+                page.messages.clear();
+                page.logFile = path;
+                (page.*saveLog)();
+                return page.messages.join(QLatin1Char('\n'));
+            });
+            QVERIFY(result.fresh.size() > old.size());
+            QCOMPARE(result.shown, QStringLiteral("E:错误/无法保存文件！"));
+            QCOMPARE(result.after, old);
+            QCOMPARE(result.strays, QStringList());
+            if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+                page.messages.clear();
+                page.logFile = QStringLiteral("/dev/full");
+                (page.*saveLog)();
+                QCOMPARE(page.messages, QStringList{QStringLiteral("E:错误/无法保存文件！")});
+            }
+        };
+        {
+            TestPage<UsbOtaUpdate> page;
+            check(page, &UsbOtaUpdate::on_pb_update_log_clicked, page.form()->textEdit);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        TestPage<KeyStoneOta> page;
+        check(page, &KeyStoneOta::onRecvLog, page.logView());
     }
 
     void refusalsAndSavedLogOnBothPages()

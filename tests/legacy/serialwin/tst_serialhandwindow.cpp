@@ -14,6 +14,7 @@
 #include "legacy/serial/window/Widget.h"
 #include "serialsim/SimAnnouncement.h"
 #include "serialsim/SimVarkoHand.h"
+#include "support/LimitedSave.h"
 #include "support/NameClash.h"
 #include "support/RecordingDialogs.h"
 #include "support/SimDeviceThread.h"
@@ -1168,6 +1169,21 @@ void TestSerialHandWindow::testerLogSave()
     rig.dialogs.fileAnswers.enqueue(rig.dir.filePath(QStringLiteral("missing/dir/log.txt")));
     rig.button("btn_tester_save_log")->click();
     QCOMPARE(rig.dialogs.messageLines(), QStringList {QStringLiteral("警告|无法打开文件进行保存")});
+
+    // On a disk with room for one byte less than the log: the warning, never
+    // the notice, and the older log of that name as it was.
+    const QString full = rig.dir.filePath(QStringLiteral("full disk log.txt"));
+    const QByteArray old("an older log\n");
+    const kbtest::LimitedSave result = kbtest::saveOverTheLimit(full, old, [&] {
+        rig.dialogs.messages.clear();
+        rig.dialogs.fileAnswers.enqueue(full);
+        rig.button("btn_tester_save_log")->click();
+        return rig.dialogs.messageLines().join(QLatin1Char('\n'));
+    });
+    QVERIFY(result.fresh.size() > old.size());
+    QCOMPARE(result.shown, QStringLiteral("警告|无法打开文件进行保存"));
+    QCOMPARE(result.after, old);
+    QCOMPARE(result.strays, QStringList());
     rig.button("btn_teseter_clear_log")->click();
     QVERIFY(rig.find<QTextBrowser>(QStringLiteral("text_tester_log"))->toPlainText().isEmpty());
     // A cancelled dialog writes nothing and says nothing.

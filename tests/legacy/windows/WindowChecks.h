@@ -5,6 +5,7 @@
 // save.
 
 #include "legacy/windows/controls/SliderConnectWidget.h"
+#include "support/LimitedSave.h"
 #include "support/RecordingDialogs.h"
 
 #include <QFile>
@@ -86,6 +87,21 @@ void checkSaveAndClearLog(Panel& panel, kbtest::RecordingDialogs& dialogs, const
     dialogs.fileAnswers.enqueue(QString()); // cancelled
     panel.onresetLog();
     QCOMPARE(dialogs.messages.size(), 1); // nothing more shown
+
+    // On a disk with room for one byte less than the log: no "saved" box,
+    // and the older log of that name as it was.
+    const QString full = dir.filePath("full disk log.txt");
+    const QByteArray old("an older log\n");
+    const kbtest::LimitedSave result = kbtest::saveOverTheLimit(full, old, [&] {
+        const qsizetype before = dialogs.messages.size();
+        dialogs.fileAnswers.enqueue(full);
+        panel.onresetLog();
+        return dialogs.messageLines().mid(before).join(QLatin1Char('\n'));
+    });
+    QVERIFY(result.fresh.size() > old.size());
+    QCOMPARE(result.shown, QString());
+    QCOMPARE(result.after, old);
+    QCOMPARE(result.strays, QStringList());
     panel.onTestLog();
     QVERIFY(panel.logView->toPlainText().isEmpty());
 }
