@@ -503,8 +503,9 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("测试开始 [混合控制=0, CSV日志=1]")));
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("执行次数已完成"));
         QCOMPARE(lines.last(), QStringLiteral("测试结束, 共循环测试2次"));
+        // The file writer works on its own thread and may still be writing.
+        QTRY_COMPARE(readCsv(b.deviceCsvFilePath(0)).rows.size(), 4);
         const Csv csv = readCsv(b.deviceCsvFilePath(0));
-        QCOMPARE(csv.rows.size(), 4);
         QStringList steps, cycles;
         for (const auto& r : csv.rows) {
             cycles << r.at(1);
@@ -596,9 +597,9 @@ private slots:
         if (mode == 2)
             QVERIFY(calls[0].text.find("velocities=[32767 0 8000 8000 8000 8000 8000 8000 8000 8000]")
                     != std::string::npos);
+        QTRY_COMPARE(readCsv(b.deviceCsvFilePath(0)).rows.size(), 1);
         const Csv csv = readCsv(b.deviceCsvFilePath(0));
         QCOMPARE(int(csv.header.size()), columns);
-        QCOMPARE(csv.rows.size(), 1);
         QCOMPARE(int(csv.rows.first().size()), columns);
         const QStringList row = csv.rows.first();
         QCOMPARE(cellsOf(csv, row, "%1#指令位置", 3), (QStringList{"101", "102", "103"}));
@@ -636,6 +637,8 @@ private slots:
         start(b, 1, {"A", "None", "None", "None"}, {1}, 1, false, 0, true);
         waitIdle(b, 0);
         waitIdle(b, 1);
+        QTRY_COMPARE(readCsv(b.deviceCsvFilePath(0)).rows.size(), 1);
+        QTRY_COMPARE(readCsv(b.deviceCsvFilePath(1)).rows.size(), 1);
         const Csv mixed = readCsv(b.deviceCsvFilePath(0));
         const QStringList r = mixed.rows.first();
         QCOMPARE(cellsOf(mixed, r, "%1#反馈位置", 4), (QStringList{"0", "0", "33", "0"}));
@@ -782,6 +785,7 @@ private slots:
         QSignalSpy tactileSpy(&b, &MultiAgingBackend::tactileDataUpdated);
         start(b, 0, {action, "None", action, "None"}, {1, 0, 1, 0}, 2, false, 0, true, tactile, true, error);
         waitIdle(b, 0);
+        QTRY_COMPARE(readCsv(b.deviceCsvFilePath(0)).rows.size(), 4);
         const Csv csv = readCsv(b.deviceCsvFilePath(0));
         QVERIFY(QFileInfo(b.deviceCsvFilePath(0)).fileName().startsWith(code + QStringLiteral("_aging_dev1_")));
         QCOMPARE(csv.header.first(), QStringLiteral("时间"));
@@ -845,7 +849,7 @@ private slots:
         const QString name = QFileInfo(path).fileName();
         QVERIFY2(name.startsWith(QStringLiteral("k10")) && name.contains(part) && name.endsWith(QStringLiteral(".csv")),
                  qPrintable(name));
-        QVERIFY(QFile::exists(path));
+        QTRY_VERIFY(QFile::exists(path)); // made by the writer's thread
         bool announced = false;
         for (const auto& sig : state)
             announced |= sig.at(1).toString() == QLatin1String("csvpath");
@@ -1018,8 +1022,11 @@ private slots:
         QCOMPARE(threads.size(), std::size_t(16));
 
         for (int i = 0; i < 16; ++i) {
+            // Each file writer works on its own thread and may still be
+            // writing its last rows.
+            const int steps = sim::journalCount("SetAllJointPositions", hands[std::size_t(i)]);
+            QTRY_COMPARE(int(readCsv(b.deviceCsvFilePath(i)).rows.size()), steps);
             const Csv csv = readCsv(b.deviceCsvFilePath(i));
-            QCOMPARE(int(csv.rows.size()), sim::journalCount("SetAllJointPositions", hands[std::size_t(i)]));
             int cycle = 1, step = 0;
             for (const auto& row : csv.rows) {
                 QCOMPARE(row.size(), csv.header.size());
