@@ -94,7 +94,7 @@ void FileLog::reset(bool running)
 
 void FileLog::enqueueRow(const FileLogRow& row)
 {
-    queue_.push(row);
+    queue_.push(detachedRow(row));
 }
 
 void FileLog::enqueueRow(const QStringList& cells)

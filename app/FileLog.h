@@ -17,6 +17,22 @@ struct FileLogRow {
 };
 using LogRow = FileLogRow;
 
+// A copy of `row` that shares no text with it. Rows cross to a writer thread;
+// with shared strings the last reference, and so the free, can fall to either
+// thread, and Qt's reference counting happens inside its own library, where the
+// thread sanitizer cannot see it order the two. A row of its own is freed by
+// the thread that holds it.
+inline FileLogRow detachedRow(const FileLogRow& row)
+{
+    FileLogRow copy;
+    copy.cells.reserve(row.cells.size());
+    for (const QString& cell : row.cells)
+        copy.cells.append(QString(cell.constData(), cell.size()));
+    copy.timestampMs = row.timestampMs;
+    copy.isResult = row.isResult;
+    return copy;
+}
+
 // Writes rows of text cells to one CSV file on a thread of its own, so the
 // producers never wait for the disk. Set the name, folder and header, start
 // the thread, then only queue rows; stop() (or destruction) lets the writer

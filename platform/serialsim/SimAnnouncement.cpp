@@ -23,11 +23,18 @@ QString announcementFile()
 
 bool writeAnnouncement(const QList<QPair<QString, QString>>& devices, const QString& file)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
+    QByteArray text;
     for (const auto& [kind, path] : devices)
-        out.write(QStringLiteral("%1 %2\n").arg(kind, path).toUtf8());
+        text += QStringLiteral("%1 %2\n").arg(kind, path).toUtf8();
+    // Unbuffered: a buffered QSaveFile can put a cut list in place and still
+    // report success when the disk is full.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (out.write(text) != text.size()) {
+        out.cancelWriting();
+        return false;
+    }
     return out.commit();
 }
 

@@ -53,8 +53,9 @@ void FileWriter::setRunning(bool value)
 
 void FileWriter::enqueueRow(const LogRow& row)
 {
+    LogRow own = corvane::hmi::detachedRow(row);
     QMutexLocker lock(&mutex);
-    queue.append(row);
+    queue.append(std::move(own));
     condition.wakeOne();
 }
 

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QDebug>
 
@@ -136,14 +135,10 @@ StoreResult store(const QString& path, const QJsonObject& action)
     if (!replaced)
         array.append(action);
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << "Cannot open file for writing";
-        return StoreResult::CannotWrite;
-    }
-    out.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
-    if (!out.commit()) {
-        qWarning() << "Cannot open file for writing";
+    const corvane::hmi::SaveResult saved =
+        corvane::hmi::saveFileAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    if (!saved) {
+        qWarning() << "Cannot open file for writing" << saved.error;
         return StoreResult::CannotWrite;
     }
     return StoreResult::Stored;
@@ -169,13 +164,10 @@ qint64 writeArray(const QString& path, const QJsonArray& array)
     if (path.isEmpty())
         return -1;
     std::lock_guard<std::mutex> lock(storeMutex());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArray data = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    if (!corvane::hmi::saveFileAtomically(path, data))
         return -1;
-    const qint64 written = out.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
-    if (written < 0 || !out.commit())
-        return -1;
-    return written;
+    return data.size();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The shared actions file reader and upsert writer.
 #include "legacy/serial/window/ActionsFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -49,6 +50,8 @@ private slots:
     void storeFailuresLeaveFile_data();
     void storeFailuresLeaveFile();
     void concurrentSavesAllLand();
+    void fullDiskKeepsFile_data();
+    void fullDiskKeepsFile();
 
 private:
     QTemporaryDir dir;
@@ -186,6 +189,50 @@ void TestActionsFile::concurrentSavesAllLand()
     }
     const auto r = ActionsFile::read(path, 10);
     QCOMPARE(r.actions.size(), size_t(24));
+}
+
+void TestActionsFile::fullDiskKeepsFile_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("store") << QStringLiteral("store");
+    QTest::newRow("merge") << QStringLiteral("merge");
+    QTest::newRow("writeArray") << QStringLiteral("writeArray");
+}
+
+// A disk that takes only part of the new file: every writer says it failed
+// and the older file stays whole (the new one is larger than the limit, the
+// old one smaller).
+void TestActionsFile::fullDiskKeepsFile()
+{
+    QFETCH(QString, writer);
+    QJsonArray old;
+    for (int i = 0; i < 20; ++i)
+        old.append(action(QStringLiteral("old%1").arg(i), i * 10));
+    const QByteArray oldBytes = QJsonDocument(old).toJson(QJsonDocument::Indented);
+    writeFile(path, oldBytes);
+
+    std::map<QString, std::vector<uint16_t>> actions;
+    for (int i = 0; i < 10; ++i)
+        actions[QStringLiteral("new%1").arg(i)] = std::vector<uint16_t>(10, uint16_t(100 + i));
+    QJsonArray bigger = old;
+    for (const QJsonValue& v : ActionsFile::toJsonArray(actions, 10))
+        bigger.append(v);
+    {
+        kbtest::FileSizeLimit guard(oldBytes.size() + 64);
+        QVERIFY(guard.isActive());
+        if (writer == QLatin1String("store")) {
+            QJsonObject large = action(QStringLiteral("large"), 0);
+            large.insert(QStringLiteral("note"), QString(2048, QLatin1Char('x')));
+            QCOMPARE(ActionsFile::store(path, large), ActionsFile::StoreResult::CannotWrite);
+        } else if (writer == QLatin1String("merge")) {
+            QCOMPARE(ActionsFile::merge(path, actions, 10), ActionsFile::MergeResult::CannotWrite);
+        } else {
+            QCOMPARE(ActionsFile::writeArray(path, bigger), qint64(-1));
+        }
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), oldBytes);
 }
 
 QTEST_MAIN(TestActionsFile)
