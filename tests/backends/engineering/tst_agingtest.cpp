@@ -13,6 +13,7 @@
 #include "support/NameClash.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -175,6 +176,15 @@ void TstAgingTest::stepsAndPausesOfTheChosenSlots()
     QList<qint64> sentAt;
     connect(page_, &MainPageBackend::allPositionSetRequested, this,
             [&sentAt, &clock](const std::vector<uint16_t>&) { sentAt << clock.elapsed(); });
+    // The pauses are timed where the run hands each step over, on its own
+    // thread: on a loaded machine the UI thread may take an early step late
+    // and a later one on time, which would shorten the gap it sees.
+    QMutex stepMutex;
+    QList<qint64> stepAt;
+    connect(aging_, &AgingTestBackend::sendAllPosSignal, this, [&] {
+        QMutexLocker lock(&stepMutex);
+        stepAt << clock.elapsed();
+    }, Qt::DirectConnection);
     QSignalSpy compound(page_, &MainPageBackend::allPosSpeedTorqueSetRequested);
     // Slot 2's interval must not move to B: each step keeps its own slot's.
     start({"A", "None", "B", ""}, {900, 100, 600, 1100}, 2);
@@ -188,8 +198,12 @@ void TstAgingTest::stepsAndPausesOfTheChosenSlots()
     QCOMPARE(compound.count(), 0);
     QCOMPARE(sentAt.size(), 4);
     // Lower bounds only: a loaded machine makes pauses longer, never shorter.
-    QVERIFY2(sentAt[1] - sentAt[0] >= 950, qPrintable(QString::number(sentAt[1] - sentAt[0])));
-    QVERIFY2(sentAt[2] - sentAt[1] >= 650, qPrintable(QString::number(sentAt[2] - sentAt[1])));
+    {
+        QMutexLocker lock(&stepMutex);
+        QCOMPARE(stepAt.size(), 4);
+        QVERIFY2(stepAt[1] - stepAt[0] >= 950, qPrintable(QString::number(stepAt[1] - stepAt[0])));
+        QVERIFY2(stepAt[2] - stepAt[1] >= 650, qPrintable(QString::number(stepAt[2] - stepAt[1])));
+    }
     QCOMPARE(logLines(), (QStringList{"测试开始", "Execution count completed", "Test ended, total cycles: 2"}));
     QCOMPARE(page_->agingCountText(), QStringLiteral("2"));
     // The tiles show the last step's commanded positions.
