@@ -1,5 +1,6 @@
 #include "kaldor/KaldorProducts.h"
 
+#include "SimJointAngles.h"
 #include "SimLibrary.h"
 
 #include <cmath>
@@ -253,7 +254,7 @@ Int16Range KaldorM2::GetMinMaxDefaultMotorVoltage(uint8_t joint)
 Int16Bound KaldorM2::GetMinMaxMotorPosition(uint8_t joint)
 {
     detail::journalStatic("KaldorM2", "GetMinMaxMotorPosition", ArgList()("joint", joint).str());
-    return {0, 4095};
+    return {0, int16_t(detail::classMaxPosition(ProductType::KaldorM2))};
 }
 
 // ---- KaldorM3 ----

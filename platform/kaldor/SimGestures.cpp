@@ -2,9 +2,11 @@
 // joints. A pose gives each joint a fraction of its travel: 0 is the zero
 // position (fingers straight, side swings closed, thumb resting beside the
 // palm), 1 the end of travel (finger fully bent, side swing fully spread,
-// thumb fully rolled under the palm). Grippers: 0 closed, 1 fully open.
+// thumb fully rolled under the palm); which positions these are is the
+// product's (SimJointAngles.h). Grippers: 0 closed, 1 fully open.
 
 #include "kaldor/SimGestures.h"
+#include "kaldor/SimJointAngles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,8 +149,8 @@ std::vector<int16_t> gesturePositionsFor(ProductType cls, int jointCount, double
     std::vector<int16_t> out(static_cast<size_t>(jointCount), 0);
     // A device scripted with another joint count repeats the class's pose.
     for (int j = 0; j < jointCount; ++j) {
-        const double f = std::clamp(pose[static_cast<size_t>(j) % pose.size()], 0.0, 1.0);
-        out[static_cast<size_t>(j)] = static_cast<int16_t>(std::lround(f * maxPosition));
+        const double f = pose[static_cast<size_t>(j) % pose.size()];
+        out[static_cast<size_t>(j)] = static_cast<int16_t>(std::lround(positionAtTravel(cls, f, maxPosition)));
     }
     return out;
 }

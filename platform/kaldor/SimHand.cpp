@@ -63,12 +63,12 @@ SimHand::SimHand(int id, ProductType cls, std::string link, HandType handType, u
     : id_(id), cls_(cls), link_(std::move(link)), handType_(handType), deviceId_(deviceId)
 {
     n_ = std::clamp(script.jointCount.value_or(classJointCount(cls)), 1, 31);
-    if (cls == ProductType::GrapnelG1) {
-        maxPos_ = 255;
+    maxPos_ = classMaxPosition(cls);
+    if (cls == ProductType::GrapnelG1)
         defaultSpeed_ = 200;
-    }
-    pos_.assign(n_, 0.0);
-    target_.assign(n_, 0.0);
+    // A hand comes up standing in its zero position.
+    pos_.assign(n_, restPosition(cls, maxPos_));
+    target_ = pos_;
     speed_.assign(n_, defaultSpeed_);
     vel_.assign(n_, 0.0);
     drive_.assign(n_, 0.0);

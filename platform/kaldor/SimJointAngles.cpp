@@ -111,8 +111,10 @@ std::vector<double> k12JointAngles(const std::vector<double>& positions, double 
 {
     std::vector<double> travel(19, 0.0); // fraction of each joint's travel
     for (int j = 0; j < 12; ++j) {
-        const double p = std::size_t(j) < positions.size() ? positions[std::size_t(j)] : 0.0;
-        travel[std::size_t(kK12LibraryIndex[j])] = maxPosition > 0 ? std::clamp(p / maxPosition, 0.0, 1.0) : 0.0;
+        // A joint the answer lacks counts as resting.
+        const double p = std::size_t(j) < positions.size() ? positions[std::size_t(j)]
+                                                           : restPosition(ProductType::KaldorM2, maxPosition);
+        travel[std::size_t(kK12LibraryIndex[j])] = travelAt(ProductType::KaldorM2, p, maxPosition);
     }
     // The last link of thumb, index and middle finger bends with the link before it.
     travel[4] = travel[3];
@@ -130,6 +132,34 @@ std::vector<double> k12JointAngles(const std::vector<double>& positions, double 
 }
 
 } // namespace
+
+double classMaxPosition(ProductType cls)
+{
+    switch (cls) {
+    case ProductType::KaldorM2: return 2000;
+    case ProductType::GrapnelG1: return 255;
+    default: return 4095;
+    }
+}
+
+double restPosition(ProductType cls, double maxPosition)
+{
+    return cls == ProductType::KaldorM2 ? maxPosition : 0.0;
+}
+
+double travelAt(ProductType cls, double position, double maxPosition)
+{
+    if (maxPosition <= 0)
+        return 0.0;
+    const double t = position / maxPosition;
+    return std::clamp(cls == ProductType::KaldorM2 ? 1.0 - t : t, 0.0, 1.0);
+}
+
+double positionAtTravel(ProductType cls, double travel, double maxPosition)
+{
+    const double t = std::clamp(travel, 0.0, 1.0);
+    return (cls == ProductType::KaldorM2 ? 1.0 - t : t) * maxPosition;
+}
 
 std::vector<double> libraryJointAngles(ProductType cls, bool rightHand, const std::vector<double>& positions,
                                        double maxPosition)
