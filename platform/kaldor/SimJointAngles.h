@@ -15,7 +15,8 @@ namespace corvane::kaldor::detail {
 
 // The largest position a joint of class `cls` takes.
 double classMaxPosition(ProductType cls);
-// The position of the zero position of every joint of class `cls`.
+// Where every joint of class `cls` stands in its zero position, the pose a
+// hand comes up in.
 double restPosition(ProductType cls, double maxPosition);
 // The fraction of its travel a joint at `position` has covered, held to [0, 1].
 double travelAt(ProductType cls, double position, double maxPosition);

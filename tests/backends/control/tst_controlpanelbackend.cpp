@@ -120,7 +120,7 @@ private slots:
         QTest::addColumn<QString>("lastLabel");
         QTest::newRow("M1") << ProductType::KaldorM1 << 10 << ints({0, 4096, 100, 10000, 8000, 50, 0, 0, 0})
                             << "1#拇指自旋" << "10#小指弯曲";
-        QTest::newRow("M2") << ProductType::KaldorM2 << 12 << ints({0, 4095, 1, 4000, 2000, -500, -1000, 1000, 0})
+        QTest::newRow("M2") << ProductType::KaldorM2 << 12 << ints({0, 2000, 1, 4000, 2000, -500, -1000, 1000, 0})
                             << "1#食指侧摆1" << "12#拇指指根弯曲";
         QTest::newRow("M5") << ProductType::KaldorM5 << 10 << ints({0, 4095, 100, 10000, 8000, 50, 0, 0, 0})
                             << "1#拇指自旋" << "10#小指弯曲";

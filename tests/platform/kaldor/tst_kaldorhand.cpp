@@ -109,10 +109,10 @@ private slots:
         auto a = openM1();
         auto b = KaldorM2::createHandByZlgcan(HandType::Left, 2, 0, 1);
         a->SetJointPosition(1, 1000);
-        b->SetJointPosition(12, 1000);
+        b->SetJointPosition(12, 1000); // down from the M2's rest at 2000
         sim::advanceClock(250);
         QCOMPARE(a->GetAllJointPositions()[0], int16_t(500));
-        QCOMPARE(b->GetAllJointPositions()[11], int16_t(500));
+        QCOMPARE(b->GetAllJointPositions()[11], int16_t(1500));
     }
 
     void classesOfferTheirInterfaces_data()
@@ -461,9 +461,9 @@ private slots:
         hand->SetHandGesture(-1); // unknown: ignored, nothing moves
         sim::advanceClock(*hand, 5000);
         QCOMPARE(hand->GetAllJointPositions(), g);
-        hand->SetHandGesture(0);
+        hand->SetHandGesture(0); // the zero position of this hand is its open hand at 2000
         sim::advanceClock(*hand, 5000);
-        QCOMPARE(hand->GetAllJointPositions(), std::vector<int16_t>(12, 0));
+        QCOMPARE(hand->GetAllJointPositions(), std::vector<int16_t>(12, 2000));
     }
 
     // Built-in gestures are poses a user recognises, in each product's ranges.
@@ -493,6 +493,21 @@ private slots:
         const auto point = m4->GetHandGesturePositions(4);
         QCOMPARE(point[13], int16_t(0)); // index root stays straight
 
+        // KaldorM2 counts down from its open hand at 2000: a bent finger stands at 0.
+        auto m2 = KaldorM2::createHandByZlgcan(HandType::Right, 1, 0, 0);
+        QCOMPARE(m2->GetHandGesturePositions(0), std::vector<int16_t>(12, 2000));
+        const auto m2open = m2->GetHandGesturePositions(1);
+        const auto m2fist = m2->GetHandGesturePositions(2);
+        for (int j = 6; j < 12; ++j) // index, middle, ring, pinky and thumb bends
+            QCOMPARE(m2open[std::size_t(j)], int16_t(2000));
+        for (int j = 6; j < 10; ++j)
+            QCOMPARE(m2fist[std::size_t(j)], int16_t(0));
+        QVERIFY(m2fist[10] < 2000 && m2fist[11] < 2000); // the thumb folds over
+        QVERIFY(m2open[4] < m2fist[4]);                   // and swings out further to open the hand
+        for (int number : {1, 2, 4})
+            for (int16_t p : m2->GetHandGesturePositions(number))
+                QVERIFY(p >= 0 && p <= 2000);
+
         auto g3 = GrapnelG3::createHandByZlgcan(HandType::Right, 1, 0, 1);
         QCOMPARE(g3->GetHandGesturePositions(2), std::vector<int16_t>{4095});
         QCOMPARE(g3->GetHandGesturePositions(1), std::vector<int16_t>{2048});
@@ -507,6 +522,7 @@ private slots:
         QTest::addColumn<Factory>("open");
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("joint");
+        QTest::addColumn<int>("end");            // the joint's position at the end of its travel
         QTest::addColumn<QList<int>>("changed"); // library indexes, the moved joint's own first
         QTest::addColumn<double>("fullDegrees"); // its angle at full travel
 
@@ -517,29 +533,29 @@ private slots:
         const Factory m2Left([] { return KaldorM2::createHandByWcan(HandType::Left, 1, 0, 0); });
         const Factory m4([] { return KaldorM4::createHandByZlgcan(HandType::Right, 1, 0, 0, "192.168.1.30", 19009); });
 
-        QTest::newRow("M1 thumb roll") << m1Right << 16 << 1 << QList<int>{0} << 69.31;
-        QTest::newRow("M1 thumb bend drives PIP and DIP") << m1Right << 16 << 3 << QList<int>{2, 3, 4} << 48.28;
-        QTest::newRow("M1 index swing") << m1Right << 16 << 4 << QList<int>{5} << 0.0;
-        QTest::newRow("M1 index bend drives DIP") << m1Right << 16 << 5 << QList<int>{6, 7} << 84.93;
-        QTest::newRow("M1 middle bend drives DIP") << m1Right << 16 << 6 << QList<int>{8, 9} << 84.93;
-        QTest::newRow("M1 ring swing") << m1Right << 16 << 7 << QList<int>{10} << 9.7;
-        QTest::newRow("M1 ring bend drives DIP") << m1Right << 16 << 8 << QList<int>{11, 12} << 84.93;
-        QTest::newRow("M1 pinky swing") << m1Right << 16 << 9 << QList<int>{13} << 10.6;
-        QTest::newRow("M1 pinky bend drives DIP") << m1Right << 16 << 10 << QList<int>{14, 15} << 84.93;
-        QTest::newRow("M1 left thumb bend") << m1Left << 16 << 3 << QList<int>{2, 3, 4} << 0.0;
-        QTest::newRow("M1 left thumb roll") << m1Left << 16 << 1 << QList<int>{0} << 1.69;
-        QTest::newRow("M5 pinky bend") << m5 << 16 << 10 << QList<int>{14, 15} << 84.93;
-        QTest::newRow("M2 index swing") << m2 << 19 << 1 << QList<int>{5} << 14.9;
-        QTest::newRow("M2 index root") << m2 << 19 << 2 << QList<int>{6} << 85.9;
-        QTest::newRow("M2 thumb swing") << m2 << 19 << 5 << QList<int>{1} << -79.4;
-        QTest::newRow("M2 thumb roll") << m2 << 19 << 6 << QList<int>{0} << 69.6;
-        QTest::newRow("M2 left thumb roll") << m2Left << 19 << 6 << QList<int>{0} << 69.6;
-        QTest::newRow("M2 index bend drives DIP") << m2 << 19 << 7 << QList<int>{7, 8} << 89.9;
-        QTest::newRow("M2 ring root curls the ring") << m2 << 19 << 9 << QList<int>{13, 14, 15} << 89.3;
-        QTest::newRow("M2 pinky root curls the pinky") << m2 << 19 << 10 << QList<int>{16, 17, 18} << 89.3;
-        QTest::newRow("M2 thumb bend drives DIP") << m2 << 19 << 11 << QList<int>{3, 4} << -74.5;
-        QTest::newRow("M2 thumb root") << m2 << 19 << 12 << QList<int>{2} << -47.6;
-        QTest::newRow("M4 one per joint") << m4 << 20 << 6 << QList<int>{5} << 90.0;
+        QTest::newRow("M1 thumb roll") << m1Right << 16 << 1 << 4095 << QList<int>{0} << 69.31;
+        QTest::newRow("M1 thumb bend drives PIP and DIP") << m1Right << 16 << 3 << 4095 << QList<int>{2, 3, 4} << 48.28;
+        QTest::newRow("M1 index swing") << m1Right << 16 << 4 << 4095 << QList<int>{5} << 0.0;
+        QTest::newRow("M1 index bend drives DIP") << m1Right << 16 << 5 << 4095 << QList<int>{6, 7} << 84.93;
+        QTest::newRow("M1 middle bend drives DIP") << m1Right << 16 << 6 << 4095 << QList<int>{8, 9} << 84.93;
+        QTest::newRow("M1 ring swing") << m1Right << 16 << 7 << 4095 << QList<int>{10} << 9.7;
+        QTest::newRow("M1 ring bend drives DIP") << m1Right << 16 << 8 << 4095 << QList<int>{11, 12} << 84.93;
+        QTest::newRow("M1 pinky swing") << m1Right << 16 << 9 << 4095 << QList<int>{13} << 10.6;
+        QTest::newRow("M1 pinky bend drives DIP") << m1Right << 16 << 10 << 4095 << QList<int>{14, 15} << 84.93;
+        QTest::newRow("M1 left thumb bend") << m1Left << 16 << 3 << 4095 << QList<int>{2, 3, 4} << 0.0;
+        QTest::newRow("M1 left thumb roll") << m1Left << 16 << 1 << 4095 << QList<int>{0} << 1.69;
+        QTest::newRow("M5 pinky bend") << m5 << 16 << 10 << 4095 << QList<int>{14, 15} << 84.93;
+        QTest::newRow("M2 index swing") << m2 << 19 << 1 << 0 << QList<int>{5} << 14.9;
+        QTest::newRow("M2 index root") << m2 << 19 << 2 << 0 << QList<int>{6} << 85.9;
+        QTest::newRow("M2 thumb swing") << m2 << 19 << 5 << 0 << QList<int>{1} << -79.4;
+        QTest::newRow("M2 thumb roll") << m2 << 19 << 6 << 0 << QList<int>{0} << 69.6;
+        QTest::newRow("M2 left thumb roll") << m2Left << 19 << 6 << 0 << QList<int>{0} << 69.6;
+        QTest::newRow("M2 index bend drives DIP") << m2 << 19 << 7 << 0 << QList<int>{7, 8} << 89.9;
+        QTest::newRow("M2 ring root curls the ring") << m2 << 19 << 9 << 0 << QList<int>{13, 14, 15} << 89.3;
+        QTest::newRow("M2 pinky root curls the pinky") << m2 << 19 << 10 << 0 << QList<int>{16, 17, 18} << 89.3;
+        QTest::newRow("M2 thumb bend drives DIP") << m2 << 19 << 11 << 0 << QList<int>{3, 4} << -74.5;
+        QTest::newRow("M2 thumb root") << m2 << 19 << 12 << 0 << QList<int>{2} << -47.6;
+        QTest::newRow("M4 one per joint") << m4 << 20 << 6 << 4095 << QList<int>{5} << 90.0;
     }
 
     void jointAnglesInLibraryOrder()
@@ -547,6 +563,7 @@ private slots:
         QFETCH(Factory, open);
         QFETCH(int, length);
         QFETCH(int, joint);
+        QFETCH(int, end);
         QFETCH(QList<int>, changed);
         QFETCH(double, fullDegrees);
         auto hand = open();
@@ -554,9 +571,9 @@ private slots:
         const std::vector<double> before = hand->GetAllJointAngles();
         QCOMPARE(int(before.size()), length);
 
-        hand->SetJointPosition(uint8_t(joint), 4095);
+        hand->SetJointPosition(uint8_t(joint), uint16_t(end));
         sim::advanceClock(*hand, 10000);
-        QCOMPARE(hand->GetAllJointPositions()[std::size_t(joint - 1)], int16_t(4095));
+        QCOMPARE(hand->GetAllJointPositions()[std::size_t(joint - 1)], int16_t(end));
         const std::vector<double> after = hand->GetAllJointAngles();
         QCOMPARE(int(after.size()), length);
         QList<int> moved;
@@ -586,11 +603,11 @@ private slots:
 
         auto m2 = KaldorM2::createHandByWcan(HandType::Right, 1, 0, 0);
         sim::useManualClock(*m2);
-        m2->SetJointPosition(9, 2048); // ring root, half way
+        m2->SetJointPosition(9, 1000); // ring root, half way down from its rest at 2000
         sim::advanceClock(*m2, 10000);
         const auto b = m2->GetAllJointAngles();
         const double ring = b[13];
-        QVERIFY(std::abs(ring * 180.0 / 3.14159265358979323846 - 89.3 * 2048 / 4095) < 1e-6);
+        QVERIFY(std::abs(ring * 180.0 / 3.14159265358979323846 - 89.3 / 2) < 1e-6);
         QCOMPARE(b[14], 0.7869 * ring + 0.3884 * ring * ring - 0.4545 * std::pow(ring, 3) + 0.1578 * std::pow(ring, 4));
         QCOMPARE(b[15], 0.899 * ring + 0.3138 * ring * ring - 0.1728 * std::pow(ring, 3) - 0.03666 * std::pow(ring, 4));
     }
@@ -771,6 +788,46 @@ private slots:
         QVERIFY(v.min < v.defaultValue && v.defaultValue < v.max);
         QCOMPARE(KaldorM5::GetMinMaxMotorPosition(1).max, int16_t(4095));
         QCOMPARE(GrapnelG3::GetMinMaxMotorPosition().min, int16_t(0));
+    }
+
+    // KaldorM2 runs on a scale of its own: 0..2000, standing open at 2000; a
+    // joint bends as its position runs down toward 0 and is held to that travel.
+    void m2OwnPositionScale()
+    {
+        for (uint8_t joint : {uint8_t(1), uint8_t(12)}) {
+            const Int16Bound range = KaldorM2::GetMinMaxMotorPosition(joint);
+            QCOMPARE(range.min, int16_t(0));
+            QCOMPARE(range.max, int16_t(2000));
+        }
+        for (HandType side : {HandType::Right, HandType::Left}) {
+            auto hand = KaldorM2::createHandByZlgcan(side, 1, 0, 0);
+            sim::useManualClock(*hand);
+            QCOMPARE(hand->GetAllJointPositions(), std::vector<int16_t>(12, 2000));
+            QCOMPARE(hand->GetAllJointAngles(), std::vector<double>(19, 0.0)); // every joint straight
+        }
+
+        auto hand = KaldorM2::createHandByZlgcan(HandType::Right, 1, 0, 0);
+        sim::useManualClock(*hand);
+        auto* cal = dynamic_cast<IKaldorCalibrator*>(hand.get());
+        QCOMPARE(cal->GetAxisLimitPos().upper, std::vector<int16_t>(12, 2000));
+        hand->SetJointPosition(7, 3000); // past the open end: held there
+        hand->SetJointPosition(8, 500);  // middle finger three quarters bent
+        sim::advanceClock(*hand, 5000);
+        const auto p = hand->GetAllJointPositions();
+        QCOMPARE(p[6], int16_t(2000));
+        QCOMPARE(p[7], int16_t(500));
+        const auto a = hand->GetAllJointAngles();
+        QCOMPARE(a[7], 0.0); // index PIP
+        QVERIFY2(std::abs(a[11] * 180.0 / 3.14159265358979323846 - 89.9 * 0.75) < 1e-6, // middle PIP
+                 qPrintable(QString::number(a[11])));
+
+        // Driven by torque a joint stops at either end of its travel.
+        hand->SetJointMotorTorque(1, -500);
+        sim::advanceClock(*hand, 10000);
+        QCOMPARE(hand->GetAllJointPositions()[0], int16_t(0));
+        hand->SetJointMotorTorque(1, 500);
+        sim::advanceClock(*hand, 10000);
+        QCOMPARE(hand->GetAllJointPositions()[0], int16_t(2000));
     }
 
     void gripper()
