@@ -2,11 +2,13 @@
 #include "legacy/windows/LegacyLogText.h"
 
 #include "legacy/common/LegacyDialogs.h"
+#include "legacy/common/TextFit.h"
 #include "legacy/windows/ActionTesterControls.h"
 #include "legacy/windows/TesterAction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -77,6 +79,43 @@ QCheckBox::indicator:checked { border: 2px solid #007acc; border-radius: 3px; ba
 )";
 
 using actiontester::styledLabel;
+
+// Keeps the joint captions as tall as the tallest needs at its column's
+// width: a caption too long for its column (in English) wraps, and the
+// sliders below all captions stay level.
+class CaptionHeightFitter : public QObject {
+public:
+    explicit CaptionHeightFitter(QObject* parent)
+        : QObject(parent)
+    {
+    }
+
+    void watch(QLabel* caption)
+    {
+        captions_ << caption;
+        caption->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        int height = 0;
+        for (QLabel* caption : std::as_const(captions_))
+            height = std::max(height, caption->heightForWidth(caption->width()));
+        for (QLabel* caption : std::as_const(captions_))
+            if (caption->minimumHeight() != height)
+                caption->setMinimumHeight(height);
+    }
+
+    QList<QLabel*> captions_;
+};
 
 } // namespace
 
@@ -186,12 +225,16 @@ QWidget* ControlPanelWidget::buildJointArea()
     auto* columnsLayout = new QHBoxLayout(columns);
     columnsLayout->setSpacing(15);
     const QStringList labels = jointLabels();
+    auto* captionFitter = new CaptionHeightFitter(columns);
     for (int j = 0; j < jointCount; ++j) {
         auto* column = new QVBoxLayout;
         column->setSpacing(15);
         column->setContentsMargins(0, 0, 0, 0);
         auto* name = new QLabel(labels.value(j), columns);
         name->setStyleSheet(QStringLiteral("color: #4A5568; font-size: 11px; font-weight: bold;"));
+        name->setWordWrap(true);
+        name->setAlignment(Qt::AlignCenter);
+        captionFitter->watch(name);
         auto* slider = new QSlider(Qt::Vertical, columns);
         slider->setRange(0, 4095);
         slider->setPageStep(20);
@@ -205,11 +248,11 @@ QWidget* ControlPanelWidget::buildJointArea()
         auto* actual = new QLabel(QStringLiteral("0"), columns);
         actual->setFixedWidth(45);
         actual->setAlignment(Qt::AlignCenter);
-        column->addWidget(name, 0, Qt::AlignCenter);
+        column->addWidget(name); // as wide as its column, to wrap in it
         column->addWidget(slider, 0, Qt::AlignCenter);
         column->addWidget(field, 0, Qt::AlignCenter);
         column->addWidget(actual, 0, Qt::AlignCenter);
-        columnsLayout->addLayout(column);
+        columnsLayout->addLayout(column, 1); // columns of one width, whatever their captions
         jointSliders << slider;
         jointValueFields << field;
         actualPositionLabels << actual;
@@ -265,11 +308,13 @@ QWidget* ControlPanelWidget::buildSettingsPage()
 
     auto* left = new QVBoxLayout;
     left->setSpacing(15);
+    const QStringList stepNames = {tr("动作1"), tr("动作2"), tr("动作3"), tr("动作4")};
     for (int row = 0; row < 2; ++row) {
         auto* stepRow = new QHBoxLayout;
         for (int k = 0; k < 2; ++k) {
             const int step = row * 2 + k + 1;
-            auto* label = styledLabel(tr("动作%1").arg(step), "font-weight: bold; color: #e0e0e0; min-width: 40px;", page);
+            auto* label = styledLabel(stepNames.at(step - 1), "font-weight: bold; color: #e0e0e0; min-width: 40px;", page);
+            textfit::keepCaptionWhole(label);
             QComboBox* list = actiontester::actionCombo(100, page);
             list->addItem(QStringLiteral("None"));
             auto* pause = new QLineEdit(QStringLiteral("1000"), page);
@@ -289,10 +334,12 @@ QWidget* ControlPanelWidget::buildSettingsPage()
     }
 
     auto* repeatRow = new QHBoxLayout;
-    repeatRow->addWidget(styledLabel(tr("重复次数:"), "font-weight: bold; color: #e0e0e0; min-width: 70px;", page));
+    auto* repeatLabel = styledLabel(tr("重复次数:"), "font-weight: bold; color: #e0e0e0; min-width: 70px;", page);
+    textfit::keepCaptionWhole(repeatLabel);
+    repeatRow->addWidget(repeatLabel);
     repeatField = new QLineEdit(page);
     repeatField->setPlaceholderText(tr("测试次数"));
-    repeatField->setFixedWidth(80);
+    textfit::keepPlaceholderWhole(repeatField, 80);
     repeatField->setMaxLength(6);
     repeatRow->addWidget(repeatField);
     repeatRow->addWidget(styledLabel(tr("次"), "color: #b0b0b0;", page));

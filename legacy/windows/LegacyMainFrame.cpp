@@ -1,5 +1,6 @@
 #include "legacy/windows/LegacyMainFrame.h"
 
+#include "legacy/common/TextFit.h"
 #include "legacy/serial/protocol/LegacyPortList.h"
 #include "legacy/windows/controls/ModernComboBox.h"
 #include "legacy/windows/controls/SliderConnectWidget.h"
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,6 +72,27 @@ private:
     QLabel* name_;
     int minimum_;
 };
+
+constexpr int kSidePanelWidth = 250;
+
+// The side panel keeps its 250 pixels unless a group's title needs more (in
+// English, in a wide face): a title cannot wrap.
+void fitSidePanel(QWidget* panel)
+{
+    int needed = 0;
+    for (QGroupBox* box : panel->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        box->ensurePolished();
+        QStyleOptionGroupBox opt;
+        opt.initFrom(box);
+        opt.rect.setWidth(QWIDGETSIZE_MAX / 2);
+        opt.text = box->title();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+        needed = std::max(needed, title.right() + 1 + title.left()); // as much room after the title as before it
+    }
+    const QMargins m = panel->layout() ? panel->layout()->contentsMargins() : QMargins();
+    panel->setFixedWidth(std::max(kSidePanelWidth, needed + m.left() + m.right()));
+}
 
 QLabel* appIcon(QWidget* parent, const QString& fallback)
 {
@@ -235,15 +258,19 @@ ConnectionGroup createConnectionGroup(QWidget* parent, const QString& title,
     const int needed = std::max(caption->fontMetrics().horizontalAdvance(statusCaption), caption->minimumWidth())
         + group.statusIcon->width() + group.statusText->fontMetrics().horizontalAdvance(disconnectedText)
         + group.connectSwitch->width() + 4 * layout->spacing();
+    // A caption on its own line stays with its row when the group grows.
+    auto* captionAbove = new QVBoxLayout;
+    captionAbove->setSpacing(2);
     if (needed > room)
-        layout->addWidget(caption);
+        captionAbove->addWidget(caption);
     else
         status->addWidget(caption);
     status->addWidget(group.statusIcon);
     status->addWidget(group.statusText);
     status->addStretch();
     status->addWidget(group.connectSwitch);
-    layout->addLayout(status);
+    captionAbove->addLayout(status);
+    layout->addLayout(captionAbove);
     return group;
 }
 
@@ -420,8 +447,10 @@ WindowSkeleton createWindowSkeleton(QWidget* owner, const QStringList& captions,
                                            geometry);
     frame.row->addWidget(frame.navigation.widget);
     frame.sidePanel = new QWidget(frame.central);
-    frame.sidePanel->setFixedWidth(250);
+    frame.sidePanel->setFixedWidth(kSidePanelWidth);
     frame.sideLayout = new QVBoxLayout(frame.sidePanel);
+    QWidget* panel = frame.sidePanel;
+    textfit::whenStyled(panel, [panel] { fitSidePanel(panel); });
     return frame;
 }
 

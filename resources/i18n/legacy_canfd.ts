@@ -12,6 +12,35 @@
     <message><source>bin File(*.bin)</source><translation>bin File(*.bin)</translation></message>
     <message><source>文本文件 (*.txt)</source><translation>Text Files (*.txt)</translation></message>
     <message><source>请求升级没有回复，正在重试...</source><translation>No response to the upgrade request, retrying...</translation></message>
+    <message><source>软件版本：%1, 硬件版本：%2, 序列号：%3</source><translation> Software Version: %1, Hardware Version: %2, Serial Number: %3</translation></message>
+    <message><source>设备未连接</source><translation>Device not connected</translation></message>
+    <message><source>未选择升级文件</source><translation>No firmware file selected</translation></message>
+    <message><source>打开文件失败</source><translation>Failed to open file</translation></message>
+    <message><source>文件为空</source><translation>File is empty</translation></message>
+    <message><source>正在尝试发送升级请求...:</source><translation>Attempting to send upgrade request...:</translation></message>
+    <message><source>开始升级 没有回应</source><translation>No response to start upgrade</translation></message>
+    <message><source>Flash分区表获取失败</source><translation>Failed to get Flash partition table</translation></message>
+    <message><source>Download分区擦除失败</source><translation>Failed to erase Download partition</translation></message>
+    <message><source>固件长度不合格</source><translation>Invalid firmware length</translation></message>
+    <message><source>拒绝OTA升级错误码定义或其他错误</source><translation>Upgrade request rejected or other error: </translation></message>
+    <message><source>第%1包校验没有回应</source><translation>No response to the check of packet %1</translation></message>
+    <message><source>第%1/%2包发送成功</source><translation>Packet %1/%2 sent successfully</translation></message>
+    <message><source>第%1/%2包校验失败，停止升级</source><translation>Packet %1/%2 failed verification, upgrade stopped</translation></message>
+    <message><source>第%1包拒绝OTA数据包错误码定义: %2</source><translation>Packet %1 rejected, error code: %2</translation></message>
+    <message><source>数据包传输完成</source><translation>Packet transfer completed</translation></message>
+    <message><source>升级完成 没有回应</source><translation>No response after upgrade completion</translation></message>
+    <message><source>没有OTA 请求</source><translation>No OTA request</translation></message>
+    <message><source>固件不完整</source><translation>Incomplete firmware</translation></message>
+    <message><source>升级标志位设置失败</source><translation>Failed to set upgrade flag</translation></message>
+    <message><source>其他错误</source><translation>Other error</translation></message>
+    <message><source>OTA 完成正常</source><translation>OTA completed successfully</translation></message>
+    <message><source>重启 没有回应</source><translation>No response after reboot</translation></message>
+    <message><source>重启正常</source><translation>Reboot successful</translation></message>
+    <message><source>拒绝OTA重启错误码定义</source><translation>OTA reboot rejected: error code definition</translation></message>
+    <message><source>成功</source><translation>Success</translation></message>
+    <message><source>文件保存成功！</source><translation>File saved successfully!</translation></message>
+    <message><source>错误</source><translation>Error</translation></message>
+    <message><source>无法保存文件！</source><translation>Cannot save file!</translation></message>
 </context>
 <context>
     <name>K12_UserControlNewWidget</name>

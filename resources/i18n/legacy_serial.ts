@@ -33,6 +33,7 @@
     <message><source>保存日志</source><translation>Save Log</translation></message>
     <message><source>查询版本号</source><translation>Query Version</translation></message>
     <message><source>UsbOta</source><translation>UsbOta</translation></message>
+    <message><source>拒绝OTA升级错误码定义: %1</source><translation>Upgrade request rejected, error code: %1</translation></message>
 </context>
 <context>
     <name>KeyStoneOta</name>
@@ -65,6 +66,7 @@
     <message><source>无法保存文件！</source><translation>Cannot save file!</translation></message>
     <message><source>保存日志</source><translation>Save Log</translation></message>
     <message><source>查看版本</source><translation>Check Version</translation></message>
+    <message><source>拒绝OTA升级错误码定义: %1</source><translation>Upgrade request rejected, error code: %1</translation></message>
 </context>
 <context>
     <name>AgingTest</name>
@@ -105,5 +107,19 @@
     <message><source>保存文件</source><translation>Save File</translation></message>
     <message><source>文本文件 (*.txt)</source><translation>Text files (*.txt)</translation></message>
     <message><source>bin File(*.bin)</source><translation>bin File(*.bin)</translation></message>
+    <message><source>软件版本：%1, 硬件版本：%2, 序列号：%3</source><translation> Software Version: %1, Hardware Version: %2, Serial Number: %3</translation></message>
+</context>
+<context>
+    <name>RealPlot</name>
+    <message><source>实时曲线</source><translation>Real-time Curve</translation></message>
+    <message><source>数据节点</source><translation>Data Node</translation></message>
+    <message><source>开启平铺视图 (Tile)</source><translation>Enable Tiled View (Tile)</translation></message>
+    <message><source>关闭平铺 (Tile: ON)</source><translation>Disable Tiled View (Tile: ON)</translation></message>
+    <message><source>开启平铺 (Tile: OFF)</source><translation>Enable Tiled View (Tile: OFF)</translation></message>
+    <message><source>停止数据 (Stop)</source><translation>Stop Data (Stop)</translation></message>
+    <message><source>继续运行 (Resume)</source><translation>Resume (Resume)</translation></message>
+    <message><source>关节位置 (4095)</source><translation>Joint Position (4095)</translation></message>
+    <message><source>电机电流 (3000mA)</source><translation>Motor Current (3000 mA)</translation></message>
+    <message><source>电机温度 (80°C)</source><translation>Motor Temperature (80°C)</translation></message>
 </context>
 </TS>

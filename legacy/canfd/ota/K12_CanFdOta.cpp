@@ -108,8 +108,8 @@ void K12_CanFdOta::selete_pb_status_clicked(int id)
 
 void K12_CanFdOta::on_pb_query_version_clicked()
 {
-    textEdit->append(stamp() + QStringLiteral("软件版本：") + softwareVersion + QStringLiteral(", 硬件版本：")
-        + hardwareVersion + QStringLiteral(", 序列号：") + serialNumber);
+    textEdit->append(stamp()
+                     + tr("软件版本：%1, 硬件版本：%2, 序列号：%3").arg(softwareVersion, hardwareVersion, serialNumber));
 }
 
 QString K12_CanFdOta::chooseFirmwareFile()
@@ -136,27 +136,27 @@ void K12_CanFdOta::on_pb_update_log_clicked()
     if (fileName.isEmpty())
         return;
     if (otapage::saveLog(fileName, textEdit->toPlainText()))
-        showMessage(false, QStringLiteral("成功"), QStringLiteral("文件保存成功！"));
+        showMessage(false, tr("成功"), tr("文件保存成功！"));
     else
-        showMessage(true, QStringLiteral("错误"), QStringLiteral("无法保存文件！"));
+        showMessage(true, tr("错误"), tr("无法保存文件！"));
 }
 
 void K12_CanFdOta::on_pb_start_update_clicked()
 {
     if (!connected) {
-        showOtaUpdateLogClicket(QStringLiteral("设备未连接"));
+        showOtaUpdateLogClicket(tr("设备未连接"));
         return;
     }
     if (m_running.load())
         return; // the button is disabled while a run lasts; a direct call changes nothing
     const QString fileName = chooseFirmwareFile();
     if (fileName.isEmpty()) {
-        showOtaUpdateLogClicket(QStringLiteral("未选择升级文件"));
+        showOtaUpdateLogClicket(tr("未选择升级文件"));
         return;
     }
     firmwareFile.setFileName(fileName);
     if (!firmwareFile.open(QIODevice::ReadOnly)) {
-        showOtaUpdateLogClicket(QStringLiteral("打开文件失败"));
+        showOtaUpdateLogClicket(tr("打开文件失败"));
         return;
     }
     // packetCount is 16 bits wide: a larger image would wrap it and the
@@ -169,7 +169,7 @@ void K12_CanFdOta::on_pb_start_update_clicked()
     QByteArray data = firmwareFile.readAll();
     firmwareFile.close();
     if (data.isEmpty()) {
-        showOtaUpdateLogClicket(QStringLiteral("文件为空"));
+        showOtaUpdateLogClicket(tr("文件为空"));
         return;
     }
     if (data.size() > FirmwareTransfer::kMaxImageSize) {
@@ -218,7 +218,7 @@ void K12_CanFdOta::runUpdate()
     // 1-3. Update request, repeated until the hand answers sub-command 1.
     otaStatus = kNoReply;
     replyChildId = -1;
-    emit showOtaLog(QStringLiteral("正在尝试发送升级请求...:"));
+    emit showOtaLog(tr("正在尝试发送升级请求...:"));
     const QByteArray request = FirmwareTransfer::updateRequestData(quint32(image.size()), packetCount);
     emit sendOtaRequet(1, request, 6);
     if (!sleepMs(100))
@@ -233,13 +233,13 @@ void K12_CanFdOta::runUpdate()
             return;
     }
     if (!answered(1))
-        return stop(QStringLiteral("开始升级 没有回应"));
+        return stop(tr("开始升级 没有回应"));
     switch (const int s = otaStatus.load()) {
-    case 0: emit showOtaLog(QStringLiteral("开始升级")); break;
-    case 1: return stop(QStringLiteral("Flash分区表获取失败"));
-    case 2: return stop(QStringLiteral("Download分区擦除失败"));
-    case 3: return stop(QStringLiteral("固件长度不合格"));
-    default: return stop(QStringLiteral("拒绝OTA升级错误码定义或其他错误") + QString::number(s));
+    case 0: emit showOtaLog(tr("开始升级")); break;
+    case 1: return stop(tr("Flash分区表获取失败"));
+    case 2: return stop(tr("Download分区擦除失败"));
+    case 3: return stop(tr("固件长度不合格"));
+    default: return stop(tr("拒绝OTA升级错误码定义或其他错误") + QString::number(s));
     }
 
     // 4-6. Packets: header with its CRC, 32 chunks, then the packet's verdict.
@@ -266,23 +266,23 @@ void K12_CanFdOta::runUpdate()
         const QString index = QString::number(packetIndex);
         const QString count = QString::number(packetCount);
         if (!answered(2))
-            return stop(QStringLiteral("第%1包校验没有回应").arg(index));
+            return stop(tr("第%1包校验没有回应").arg(index));
         const int s = otaStatus.load() & 0xFF;
         otaStatus = s;
         if (s == 0) {
-            emit showOtaLog(QStringLiteral("第%1/%2包发送成功").arg(index, count));
+            emit showOtaLog(tr("第%1/%2包发送成功").arg(index, count));
             if (!sleepMs(5))
                 return;
             ++packetIndex;
             continue;
         }
         if (s == 1)
-            return stop(QStringLiteral("第%1/%2包校验失败，停止升级").arg(index, count));
-        return stop(QStringLiteral("第%1包拒绝OTA数据包错误码定义: %2").arg(index).arg(s));
+            return stop(tr("第%1/%2包校验失败，停止升级").arg(index, count));
+        return stop(tr("第%1包拒绝OTA数据包错误码定义: %2").arg(index).arg(s));
     }
 
     // 7. Transfer finished.
-    emit showOtaLog(QStringLiteral("数据包传输完成"));
+    emit showOtaLog(tr("数据包传输完成"));
     replyChildId = -1;
     emit sendOtaRequet(3, FirmwareTransfer::zeroWord(), 4);
     if (!sleepMs(1000))
@@ -291,27 +291,27 @@ void K12_CanFdOta::runUpdate()
         if (!sleepMs(200))
             return;
     if (!answered(3))
-        return stop(QStringLiteral("升级完成 没有回应"));
+        return stop(tr("升级完成 没有回应"));
     switch (otaStatus.load()) {
     case 0: break;
-    case 1: return stop(QStringLiteral("没有OTA 请求"));
-    case 2: return stop(QStringLiteral("固件不完整"));
-    case 3: return stop(QStringLiteral("Flash分区表获取失败"));
-    case 4: return stop(QStringLiteral("升级标志位设置失败"));
-    default: return stop(QStringLiteral("其他错误"));
+    case 1: return stop(tr("没有OTA 请求"));
+    case 2: return stop(tr("固件不完整"));
+    case 3: return stop(tr("Flash分区表获取失败"));
+    case 4: return stop(tr("升级标志位设置失败"));
+    default: return stop(tr("其他错误"));
     }
 
     // 8. Restart.
-    emit showOtaLog(QStringLiteral("OTA 完成正常"));
+    emit showOtaLog(tr("OTA 完成正常"));
     otaStatus = kNoReply;
     replyChildId = -1;
     emit sendOtaRequet(4, FirmwareTransfer::zeroWord(), 4);
     for (int i = 0; i < 11 && !answered(4); ++i)
         if (!sleepMs(200))
             return;
-    emit showOtaLog(!answered(4)              ? QStringLiteral("重启 没有回应")
-                        : otaStatus.load() == 0 ? QStringLiteral("重启正常")
-                                                : QStringLiteral("拒绝OTA重启错误码定义"));
+    emit showOtaLog(!answered(4)              ? tr("重启 没有回应")
+                        : otaStatus.load() == 0 ? tr("重启正常")
+                                                : tr("拒绝OTA重启错误码定义"));
     emit selete_pb_status(0);
 
     // 9. Reconnect.

@@ -30,8 +30,7 @@ QString styleSheet()
 QString versionLine(const QString& software, const QString& hardware, const QString& serial)
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))
-        + QStringLiteral("软件版本：") + software + QStringLiteral(", 硬件版本：") + hardware
-        + QStringLiteral(", 序列号：") + serial;
+        + QCoreApplication::translate("otapage", "软件版本：%1, 硬件版本：%2, 序列号：%3").arg(software, hardware, serial);
 }
 
 QString firmwareFolder()

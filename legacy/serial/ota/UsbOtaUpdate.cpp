@@ -1,5 +1,6 @@
 #include "legacy/serial/ota/UsbOtaUpdate.h"
 
+#include "legacy/common/TextFit.h"
 #include "legacy/serial/ota/OtaPageCommon.h"
 #include "legacy/serial/protocol/Crc16.h"
 
@@ -33,6 +34,7 @@ void UsbOtaUpdateForm::setupUi(QWidget* page)
         auto* b = new QPushButton(widget_3);
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedSize(150, 40);
+        textfit::keepCaptionWhole(b, 150);
         horizontalLayout->addWidget(b);
         return b;
     };

@@ -26,6 +26,7 @@ QElapsedTimer& sharedClock()
 }
 
 constexpr double kWindowSeconds = 20.0;
+constexpr int kSidePanelWidth = 230;
 
 // Smallest and largest value of a graph's whole history; false when empty.
 bool valueBounds(const QCPGraph* graph, double& lo, double& hi)
@@ -82,7 +83,7 @@ RealPlot::RealPlot(QWidget* parent)
     outer->addWidget(splitter);
 
     auto* side = new QWidget;
-    side->setFixedWidth(230);
+    side->setFixedWidth(kSidePanelWidth);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(5, 15, 5, 15);
     sideLayout->setSpacing(7);
@@ -124,6 +125,31 @@ RealPlot::RealPlot(QWidget* parent)
 RealPlot::~RealPlot()
 {
     qDeleteAll(curves);
+}
+
+// The side panel keeps its 230 pixels unless a text needs more (the English
+// captions do): every tree row whole, and each caption either button can take.
+void RealPlot::fitSidePanel()
+{
+    if (!tree || !tileButton || !stopButton)
+        return;
+    QWidget* side = tree->parentWidget();
+    side->ensurePolished();
+    tree->ensurePolished();
+    const QMargins margins = side->layout()->contentsMargins();
+    int needed = static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(0) + 2 * tree->frameWidth();
+    const auto widest = [&needed](QPushButton* button, const QStringList& captions) {
+        button->ensurePolished();
+        const QString shown = button->text();
+        for (const QString& caption : captions) {
+            button->setText(caption);
+            needed = std::max(needed, button->sizeHint().width());
+        }
+        button->setText(shown);
+    };
+    widest(tileButton, {tr("开启平铺视图 (Tile)"), tr("关闭平铺 (Tile: ON)"), tr("开启平铺 (Tile: OFF)")});
+    widest(stopButton, {tr("停止数据 (Stop)"), tr("继续运行 (Resume)")});
+    side->setFixedWidth(std::max(kSidePanelWidth, needed + margins.left() + margins.right()));
 }
 
 void RealPlot::addCurve(const QString& name, const QColor& colour, double nominal, double halfSpan)
@@ -323,6 +349,21 @@ void RealPlot::onBtnStopStartClicked()
         stopButton->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
         plot->setInteractions(QCP::iSelectPlottables);
     }
+}
+
+// The captions' final font (a hosting page's style sheet may make them bold)
+// is known once the plot is shown in its place.
+void RealPlot::showEvent(QShowEvent* event)
+{
+    fitSidePanel();
+    QWidget::showEvent(event);
+}
+
+void RealPlot::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        fitSidePanel();
+    QWidget::changeEvent(event);
 }
 
 void RealPlot::closeEvent(QCloseEvent* event)

@@ -12,6 +12,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
 class QCloseEvent;
+class QShowEvent;
 
 // One curve of the real-time window: its graph and value axis (owned by the
 // plot) and its tree item (owned by the tree).
@@ -42,6 +43,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private slots:
     void onTreeItemChanged(QTreeWidgetItem* item, int column);
@@ -50,6 +53,7 @@ private slots:
     void onBtnStopStartClicked();
 
 private:
+    void fitSidePanel();
     void addCurve(const QString& name, const QColor& colour, double nominal, double halfSpan);
     void updateAxes();
     void updateCurvePens();

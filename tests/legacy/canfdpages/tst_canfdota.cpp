@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -323,6 +325,49 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("请求升级没有回复，正在重试...")), step == 1 ? 8 : 0);
         QCOMPARE(transmitted(241, 1), step == 1 ? 12 : transmitted(241, 1));
         QCOMPARE(log.contains(QStringLiteral("第0/1包发送成功")), step > 2 || restarted);
+    }
+
+    // In English every line of the log is English: a refused start, the
+    // lines of a run and each refusal that ends one.
+    void logInEnglish_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QList<uint32_t>>("statuses");
+        QTest::addColumn<QString>("last");
+        QTest::addRow("whole update") << 0 << QList<uint32_t>() << "Reboot successful";
+        QTest::addRow("request refused") << 1 << QList<uint32_t>(12, 7) << "Upgrade request rejected or other error: 7";
+        QTest::addRow("packet failed") << 2 << QList<uint32_t> { 1 } << "Packet 0/1 failed verification, upgrade stopped";
+        QTest::addRow("packet refused") << 2 << QList<uint32_t> { 5 } << "Packet 0 rejected, error code: 5";
+        QTest::addRow("finish refused") << 3 << QList<uint32_t> { 9 } << "Other error";
+        QTest::addRow("restart refused") << 4 << QList<uint32_t> { 6 } << "OTA reboot rejected: error code definition";
+    }
+    void logInEnglish()
+    {
+        QFETCH(int, step);
+        QFETCH(QList<uint32_t>, statuses);
+        QFETCH(QString, last);
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+        QCoreApplication::installTranslator(&english);
+        const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+        if (step > 0)
+            zlgsim::scriptOtaStatuses(step, statuses);
+        std::unique_ptr<Host> host;
+        auto page = std::make_unique<TestPage>();
+        page->setSleepScaleForTest(0.3);
+        host = std::make_unique<Host>(page.get(), ++m_index);
+        page->startButton()->click();
+        QCOMPARE(logTexts(*page), QStringList { "Device not connected" });
+        page->connected = true;
+        page->firmware = firmwareFile(2048);
+        page->startButton()->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(ended(*page) && logTexts(*page).contains(last),
+            qPrintable(logTexts(*page).join(QLatin1Char('|'))), 20000);
+        const QString log = page->logView()->toPlainText();
+        QVERIFY2(!log.contains(QRegularExpression(QStringLiteral("\\p{Han}"))), qPrintable(log));
+        QCOMPARE(logTexts(*page).first(), QStringLiteral("Attempting to send upgrade request...:"));
+        if (step == 0)
+            QVERIFY(logTexts(*page).contains(QStringLiteral("Packet 0/1 sent successfully")));
     }
 
     // This driver reads only after its own transmissions, so a verdict that

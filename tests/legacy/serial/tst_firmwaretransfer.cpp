@@ -266,6 +266,22 @@ private slots:
         QCOMPARE(owner.sim.get<int>([](SimVarkoHand& d) { return d.firmware().restarts(); }), restarted ? 1 : 0);
     }
 
+    // In English a refused update request reads like every other line.
+    void serialRefusalInEnglish()
+    {
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/i18n/app_en_US.qm")));
+        QCoreApplication::installTranslator(&english);
+        const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+        SerialOwner owner;
+        owner.sim.run([](SimVarkoHand& d) { d.scriptFirmwareStatuses({7}); });
+        owner.start(testImage(1000));
+        QVERIFY(owner.waitForEnd());
+        QVERIFY2(owner.log().endsWith(QStringLiteral(" Upgrade request rejected, error code: 7")),
+                 qPrintable(owner.log()));
+        QVERIFY2(!owner.log().contains(QRegularExpression(QStringLiteral("\\p{Han}"))), qPrintable(owner.log()));
+    }
+
     // The hand answers the packets but not the end of the transfer: the
     // last packet's 0 must not pass for the answer to that step.
     void serialFinishedStepWithoutAnswer()

@@ -1,11 +1,13 @@
 // Real-time curve window: axis ranges after feeds, tiles, stop/resume, the
 // tree and the shared time base.
 #include "legacy/serial/plot/RealPlot.h"
+#include "legacy/windows/WindowChecks.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <qcustomplot.h>
 
@@ -53,6 +55,8 @@ private slots:
     void clickSelectsCurve();
     void tileOffRescalesSelected();
     void closeEmitsAboutToClose();
+    void readsInEveryState_data();
+    void readsInEveryState();
 };
 
 void TestRealPlot::sharedTimeBase()
@@ -276,4 +280,57 @@ void TestRealPlot::closeEmitsAboutToClose()
 }
 
 QTEST_MAIN(TestRealPlot)
+void TestRealPlot::readsInEveryState_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("embedded");
+    QTest::newRow("Chinese, on its own") << false << false;
+    QTest::newRow("English, on its own") << true << false;
+    QTest::newRow("Chinese, in a page") << false << true;
+    QTest::newRow("English, in a page") << true << true;
+}
+
+// Through tiles on and off and a stop and resume, every caption reads: in
+// English nothing is left in Chinese, and the side panel holds each text
+// whole (in a page whose style sheet makes the buttons bold too); the
+// Chinese side panel keeps its 230 pixels.
+void TestRealPlot::readsInEveryState()
+{
+    QFETCH(bool, english);
+    QFETCH(bool, embedded);
+    std::unique_ptr<windowchecks::English> translation;
+    if (english)
+        translation = std::make_unique<windowchecks::English>();
+    QWidget page;
+    page.setStyleSheet(QStringLiteral("QPushButton { font-weight: bold; padding: 10px 20px; }"));
+    auto* p = new RealPlot;
+    if (embedded)
+        (new QVBoxLayout(&page))->addWidget(p);
+    QWidget* window = embedded ? &page : p;
+    std::unique_ptr<RealPlot> own(embedded ? nullptr : p);
+    window->resize(1050, 600);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    RealPlotProbe probe(*p);
+    QCOMPARE(p->windowTitle(), english ? QStringLiteral("Real-time Curve") : QStringLiteral("实时曲线"));
+    if (!english)
+        QCOMPARE(probe.tree()->parentWidget()->width(), 230);
+    const auto check = [&](const char* state) {
+        p->appendValues({2048, 1200, 40});
+        QStringList problems = windowchecks::cutTexts(window);
+        if (english)
+            problems += windowchecks::chineseTexts(window);
+        QVERIFY2(problems.isEmpty(), qPrintable(QLatin1String(state) + QLatin1String(": ") + problems.join(", ")));
+    };
+    check("running");
+    probe.tile()->click();
+    check("tiled");
+    probe.stop()->click();
+    check("tiled and stopped");
+    probe.tile()->click();
+    check("stopped");
+    probe.stop()->click();
+    check("resumed");
+}
+
 #include "tst_realplot.moc"

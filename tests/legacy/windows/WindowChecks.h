@@ -8,18 +8,33 @@
 #include "support/LimitedSave.h"
 #include "support/RecordingDialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTranslator>
+#include <QTreeWidget>
+
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace windowchecks {
 
@@ -41,6 +56,51 @@ private:
     QTranslator translator_;
     bool loaded_ = false;
 };
+
+// The faces a window is set in for a test: the tool's own choice (as its
+// start-up substitutes them for its style sheet's family) or a wider Latin
+// face, named rather than left to the machine. Undone when the object goes.
+class Faces {
+public:
+    explicit Faces(const QStringList& faces)
+        : faces_(faces)
+    {
+        QFont::removeSubstitutions(family());
+        QFont::insertSubstitutions(family(), faces);
+        qApp->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei'; }"));
+    }
+    ~Faces()
+    {
+        qApp->setStyleSheet(QString());
+        QFont::removeSubstitutions(family());
+    }
+    Faces(const Faces&) = delete;
+    Faces& operator=(const Faces&) = delete;
+    bool available() const { return QFontDatabase::hasFamily(faces_.first()); }
+    QString missing() const { return faces_.first() + QStringLiteral(" is not installed"); }
+
+    static QString family() { return QStringLiteral("Microsoft YaHei"); }
+    static QStringList tool()
+    {
+        return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")};
+    }
+    static QStringList wideLatin() { return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}; }
+
+private:
+    QStringList faces_;
+};
+
+// Columns "english" (bool) and "faces" (QStringList): both languages, in
+// the tool's fonts and in a wider Latin face.
+inline void languageAndFaceRows()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("faces");
+    QTest::newRow("Chinese, tool fonts") << false << Faces::tool();
+    QTest::newRow("English, tool fonts") << true << Faces::tool();
+    QTest::newRow("Chinese, wide Latin font") << false << Faces::wideLatin();
+    QTest::newRow("English, wide Latin font") << true << Faces::wideLatin();
+}
 
 inline QStringList texts(const QList<QLabel*>& labels)
 {
@@ -145,6 +205,205 @@ inline QStringList cutLabels(QWidget* panel)
         if (l->isVisible() && !l->text().isEmpty() && !showsWholeText(l))
             cut << l->text();
     return cut;
+}
+
+// Whether a text holds Chinese: Han characters, or CJK or full-width
+// punctuation.
+inline bool isChinese(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x3000 && u <= 0x303F) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF)
+            || (u >= 0xFF00 && u <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
+// The widgets below `root`, `root` first, that are shown while it is.
+inline QList<QWidget*> shownWidgets(QWidget* root)
+{
+    QList<QWidget*> shown{root};
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->isVisibleTo(root))
+            shown << w;
+    return shown;
+}
+
+inline QString describe(QWidget* w, const QString& text)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1String(": ") + text;
+}
+
+// Every text a user reads below `root`, each after the class of the widget
+// showing it: the captions of labels, buttons, check boxes and group boxes,
+// combo box rows, line edit texts and placeholders, text edit contents,
+// tooltips, tree headers and rows, and the axis labels of plots.
+inline QStringList shownTexts(QWidget* root)
+{
+    QStringList out;
+    const auto add = [&out](QWidget* w, const QString& text) {
+        if (!text.trimmed().isEmpty())
+            out << describe(w, text);
+    };
+    for (QWidget* w : shownWidgets(root)) {
+        add(w, w->toolTip());
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            add(w, l->text());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            add(w, b->text());
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            add(w, g->title());
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < c->count(); ++i)
+                add(w, c->itemText(i));
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            add(w, e->text());
+            add(w, e->placeholderText());
+        } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+            add(w, t->toPlainText());
+            add(w, t->placeholderText());
+        } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+            for (int c = 0; c < tree->columnCount(); ++c)
+                add(w, tree->headerItem()->text(c));
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                add(w, tree->topLevelItem(i)->text(0));
+        } else if (auto* plot = qobject_cast<QCustomPlot*>(w)) {
+            for (QCPAxis* axis : plot->axisRect()->axes())
+                if (axis->visible())
+                    add(w, axis->label());
+        }
+    }
+    return out;
+}
+
+// The texts shown below `root` that are still Chinese.
+inline QStringList chineseTexts(QWidget* root)
+{
+    QStringList out;
+    for (const QString& text : shownTexts(root))
+        if (isChinese(text.section(QLatin1String(": "), 1)))
+            out << text;
+    return out;
+}
+
+// Whether a button's caption (and icon) fits inside its frame and padding.
+inline bool showsWholeText(QAbstractButton* button)
+{
+    button->ensurePolished();
+    if (button->text().isEmpty())
+        return true;
+    const int text = button->fontMetrics().horizontalAdvance(button->text());
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = button->text();
+    if (qobject_cast<QCheckBox*>(button))
+        return button->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, button).width() >= text;
+    if (qobject_cast<QPushButton*>(button)) {
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width() >= text + icon;
+    }
+    return button->width() >= button->sizeHint().width();
+}
+
+// The texts shown below `root` without the room they need, each after the
+// class of the widget showing it: labels (as cutLabels), button and check
+// box captions, group box titles, the placeholders of empty line edits,
+// combo boxes' current rows and tree rows.
+inline QStringList cutTexts(QWidget* root)
+{
+    QStringList cut;
+    for (QWidget* w : shownWidgets(root)) {
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (!l->text().isEmpty() && !showsWholeText(l))
+                cut << describe(w, l->text());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (!showsWholeText(b))
+                cut << describe(w, b->text());
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            if (g->title().isEmpty())
+                continue;
+            g->ensurePolished();
+            QStyleOptionGroupBox opt;
+            opt.initFrom(g);
+            opt.text = g->title();
+            opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+            if (title.right() >= g->width() || title.width() < g->fontMetrics().horizontalAdvance(g->title()))
+                cut << describe(w, g->title());
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (!e->text().isEmpty() || e->placeholderText().isEmpty())
+                continue;
+            e->ensurePolished();
+            QStyleOptionFrame opt;
+            opt.initFrom(e);
+            const QRect field = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+            const QMargins m = e->textMargins();
+            // The line edit keeps two pixels beside its text on each side, and
+            // elides a placeholder longer than the rest.
+            const int room = field.width() - m.left() - m.right() - 4;
+            if (e->fontMetrics().elidedText(e->placeholderText(), Qt::ElideRight, room) != e->placeholderText())
+                cut << describe(w, e->placeholderText());
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (c->currentText().isEmpty())
+                continue;
+            c->ensurePolished();
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = c->isEditable();
+            opt.currentText = c->currentText();
+            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            if (c->fontMetrics().elidedText(c->currentText(), Qt::ElideRight, field.width()) != c->currentText())
+                cut << describe(w, c->currentText());
+        } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+            // The widest row (indent, icon, text and padding) against its column.
+            const auto* view = static_cast<const QAbstractItemView*>(tree);
+            if (tree->topLevelItemCount() > 0 && view->sizeHintForColumn(0) > tree->columnWidth(0))
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    cut << describe(w, tree->topLevelItem(i)->text(0));
+        }
+    }
+    return cut;
+}
+
+// What keeps the page of `window` that shows now from reading: in English
+// every text still in Chinese, and in both languages every cut text.
+inline QStringList unreadableTexts(QWidget* window, bool english)
+{
+    QStringList out;
+    if (english)
+        for (const QString& text : chineseTexts(window))
+            out << QStringLiteral("Chinese ") + text;
+    for (const QString& text : cutTexts(window))
+        out << QStringLiteral("cut ") + text;
+    return out;
+}
+
+// Every page of a legacy window, opened with its navigation button, reads:
+// nothing still Chinese in English, nothing cut in either language. `onPage`
+// runs on each page before it is read (to fill what the page shows on
+// demand). The window ends on its first page.
+inline void checkEveryPageReads(QWidget* window, const QList<QPushButton*>& navigation, bool english,
+                                const std::function<void(int page)>& onPage = {})
+{
+    QStringList failures;
+    for (int page = 0; page < navigation.size(); ++page) {
+        navigation.at(page)->click();
+        if (onPage)
+            onPage(page);
+        // Wrapped captions settle over a few layout passes.
+        QStringList problems;
+        if (QTest::qWaitFor([&] { return (problems = unreadableTexts(window, english)).isEmpty(); }, 2000))
+            continue;
+        for (const QString& problem : problems)
+            failures << QStringLiteral("page %1 at %2 x %3: ").arg(page).arg(window->width()).arg(window->height())
+                    + problem;
+    }
+    navigation.first()->click();
+    // Each on a line of its own: a test's failure message is cut short.
+    for (const QString& failure : failures)
+        qWarning().noquote() << "[WindowChecks]" << failure;
+    QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" texts do not read")));
 }
 
 // WCAG contrast ratio of two colours (1 to 21).

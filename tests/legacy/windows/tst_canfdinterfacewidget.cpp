@@ -95,6 +95,8 @@ private slots:
     void sidePanelInEnglish();
     void connectionGroupAndFirmwareButtonsRead_data();
     void connectionGroupAndFirmwareButtonsRead();
+    void everyPageReads_data();
+    void everyPageReads();
     void resetPairReconnectsOnce();
     void jointCommandsOnTheWire();
     void manufacturerRows_data();
@@ -364,6 +366,54 @@ void tst_CanFdInterfaceWidget::connectionGroupAndFirmwareButtonsRead()
         QVERIFY(b->width() >= 100);
         QCOMPARE(b->height(), 40);
     }
+}
+
+void tst_CanFdInterfaceWidget::everyPageReads_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("faces");
+    QTest::addColumn<int>("model");
+    for (int model : {1, 2, 4}) {
+        const QByteArray name = "model " + QByteArray::number(model) + ", ";
+        QTest::newRow(name + "Chinese, tool fonts") << false << windowchecks::Faces::tool() << model;
+        QTest::newRow(name + "English, tool fonts") << true << windowchecks::Faces::tool() << model;
+        QTest::newRow(name + "Chinese, wide Latin font") << false << windowchecks::Faces::wideLatin() << model;
+        QTest::newRow(name + "English, wide Latin font") << true << windowchecks::Faces::wideLatin() << model;
+    }
+}
+
+// Connected to the hand, every page (with the firmware page's version line,
+// and model 4's refusal of the pressure page) reads at the opening size and
+// at full screen: in English nothing is left in Chinese, and in either
+// language nothing is cut.
+void tst_CanFdInterfaceWidget::everyPageReads()
+{
+    QFETCH(bool, english);
+    QFETCH(QStringList, faces);
+    QFETCH(int, model);
+    const windowchecks::Faces face(faces);
+    if (!face.available())
+        QSKIP(qPrintable(face.missing()));
+    std::unique_ptr<windowchecks::English> translation;
+    if (english)
+        translation = std::make_unique<windowchecks::English>();
+    CanFdInterfaceWidget* w = open(model);
+    connectWindow();
+    QTRY_VERIFY(w->statusValueLabels.at(0)->text() != w->statusValueLabels.at(5)->text()); // the identity is in
+    const auto queryVersion = [w](int page) {
+        if (page == 3)
+            w->firmwarePage->on_pb_query_version_clicked();
+    };
+    for (const QSize size : {w->size(), QSize(1920, 1080)}) {
+        w->resize(size);
+        windowchecks::checkEveryPageReads(w, w->navBar.buttons, english, queryVersion);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(dialogs->messages.size(), model == 4 ? 2 : 0);
+    if (english)
+        for (const QString& line : dialogs->messageLines())
+            QVERIFY2(!windowchecks::isChinese(line), qPrintable(line));
 }
 
 void tst_CanFdInterfaceWidget::sidePanelInEnglish()

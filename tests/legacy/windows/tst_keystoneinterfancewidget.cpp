@@ -65,6 +65,8 @@ private slots:
     void jointCommandsOnTheWire();
     void switchOffClosesAndStopsTester();
     void sidePanelInEnglish();
+    void everyPageReads_data();
+    void everyPageReads();
     void manufacturerRows_data();
     void manufacturerRows();
     void resetReconnections();
@@ -321,6 +323,41 @@ void tst_KeystoneInterfanceWidget::sidePanelInEnglish()
     QCOMPARE(w->statusTextLabel->text(), QStringLiteral("Disconnected"));
     QCOMPARE(texts(w->statusValueLabels), QStringList(7, "Disconnected"));
     QVERIFY(w->statusValueLabels.at(0)->styleSheet().contains("red"));
+}
+
+void tst_KeystoneInterfanceWidget::everyPageReads_data()
+{
+    windowchecks::languageAndFaceRows();
+}
+
+// Connected to the hand, every page (with the firmware page's version line)
+// reads at the opening size and at full screen: in English nothing is left
+// in Chinese, and in either language nothing is cut.
+void tst_KeystoneInterfanceWidget::everyPageReads()
+{
+    QFETCH(bool, english);
+    QFETCH(QStringList, faces);
+    const windowchecks::Faces face(faces);
+    if (!face.available())
+        QSKIP(qPrintable(face.missing()));
+    std::unique_ptr<windowchecks::English> translation;
+    if (english)
+        translation = std::make_unique<windowchecks::English>();
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    connectWindow();
+    QTRY_COMPARE(w->statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
+    const auto queryVersion = [w](int page) {
+        if (page == 3)
+            w->firmwarePage->onCheckVersion();
+    };
+    for (const QSize size : {w->size(), QSize(1920, 1080)}) {
+        w->resize(size);
+        windowchecks::checkEveryPageReads(w, w->navBar.buttons, english, queryVersion);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(dialogs->messages.size(), 0);
 }
 
 void tst_KeystoneInterfanceWidget::manufacturerRows_data()

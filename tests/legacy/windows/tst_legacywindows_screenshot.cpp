@@ -8,6 +8,9 @@
 #include "legacy/windows/KeystoneInterfanceWidget.h"
 #include "legacy/windows/SplitterWindow.h"
 
+#include "legacy/canfd/ota/K12_CanFdOta.h"
+#include "legacy/serial/ota/KeyStoneOta.h"
+#include "legacy/serial/ota/UsbOtaUpdate.h"
 #include "legacy/windows/InformationWidget.h"
 #include "legacy/windows/TesterAction.h"
 #include "legacy/windows/controls/ModernComboBox.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -37,10 +41,16 @@ private slots:
     void initTestCase()
     {
         QApplication::setStyle(QStringLiteral("windows"));
+        if (qEnvironmentVariableIsSet("KB_WIDE_TMP"))
+            QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
+                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+        else
         QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
                                    {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
                                     QStringLiteral("sans-serif")});
         qApp->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif; }"));
+        if (qEnvironmentVariableIsSet("KB_WIDE_TMP"))
+            qApp->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei'; }"));
     }
 
     void canFdConnected_data() { languages(); }
@@ -114,6 +124,88 @@ private slots:
         save(window.grab().toImage(), "serial_main_window", english);
     }
 
+    // Every page of every window the login opens, connected, at the size
+    // the window opens at and at full screen, in both languages, under
+    // "screenshots/pages" (nothing of it is committed).
+    void everyPage_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("english");
+        for (const char* window : {"serial10", "serial4", "keystone", "canfd1", "canfd2", "canfd4"}) {
+            QTest::newRow(QByteArray(window) + ", Chinese") << QString::fromLatin1(window) << false;
+            QTest::newRow(QByteArray(window) + ", English") << QString::fromLatin1(window) << true;
+        }
+    }
+    void everyPage()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, english);
+        std::unique_ptr<windowchecks::English> translation;
+        if (english)
+            translation = std::make_unique<windowchecks::English>();
+        QTemporaryDir dir;
+        useFolder(dir);
+        kbtest::RecordingDialogs dialogs;
+        std::unique_ptr<kbtest::SerialHandRig> serialRig;
+        std::unique_ptr<kbtest::SimDeviceThread<serialsim::SimKeystoneHand>> keystoneHand;
+        std::unique_ptr<QMainWindow> shown;
+        QList<QPushButton*> navigation;
+        std::function<void()> queryVersion; // the firmware page's version line
+        if (window.startsWith(QLatin1String("serial"))) {
+            serialRig = std::make_unique<kbtest::SerialHandRig>();
+            serialRig->sim.run([](serialsim::SimVarkoHand& d) { d.setSerialNumber("SN-2024-W0000000001"); });
+            auto* w = new InterfanceNewWidge(QStringLiteral("2.7.2"), window.mid(6).toInt());
+            shown.reset(w);
+            showAndConnect(*w, *serialRig);
+            navigation = w->navigation().buttons;
+            queryVersion = [w] { w->updatePage()->on_pb_query_version_clicked(); };
+            QTRY_VERIFY(w->informationPage()->valueLabels.at(0)->text() != QStringLiteral("--"));
+        } else if (window == QLatin1String("keystone")) {
+            keystoneHand = std::make_unique<kbtest::SimDeviceThread<serialsim::SimKeystoneHand>>();
+            keystoneHand->run([](serialsim::SimKeystoneHand& d) {
+                d.setModel("KS20-HAND-000001");
+                d.setSerialNumber("SN0123456789AB");
+            });
+            QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), keystoneHand->portPath()}}));
+            auto* w = new KeystoneInterfanceWidget(QStringLiteral("2.7.2"));
+            shown.reset(w);
+            w->portCombo->setCurrentText(keystoneHand->portPath());
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            windowchecks::clickSwitch(w->connectSwitch, true);
+            QTRY_COMPARE(w->statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
+            navigation = w->navBar.buttons;
+            queryVersion = [w] { w->firmwarePage->onCheckVersion(); };
+        } else {
+            zlgsim::reset();
+            auto* w = new CanFdInterfaceWidget(window.mid(5).toInt(), QStringLiteral("2.7.2"));
+            shown.reset(w);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            windowchecks::clickSwitch(w->connectSwitch, true);
+            QTRY_VERIFY(w->statusValueLabels.at(4)->text().toInt() > 0);
+            navigation = w->navBar.buttons;
+            queryVersion = [w] { w->firmwarePage->on_pb_query_version_clicked(); };
+        }
+        if (QTest::currentTestFailed())
+            return;
+        queryVersion();
+        for (const QSize size : {shown->size(), QSize(1920, 1080)}) {
+            shown->resize(size);
+            for (int page = 0; page < navigation.size(); ++page) {
+                navigation.at(page)->click();
+                QTest::qWait(300);
+                save(shown->grab().toImage(),
+                     qPrintable(QStringLiteral("pages/%1_%2x%3_page%4")
+                                    .arg(window)
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(page)),
+                     english);
+            }
+        }
+    }
+
     // The sidebar window with its joint dock open; no other window opens it.
     void sidebarConnected()
     {
@@ -158,10 +250,10 @@ private:
     }
     static void save(const QImage& image, const char* name, bool english)
     {
-        const QString out = QDir::currentPath() + QStringLiteral("/screenshots");
-        QVERIFY(QDir().mkpath(out));
-        const QString file = QString::fromLatin1(name) + (english ? QStringLiteral("_en.png") : QStringLiteral(".png"));
-        QVERIFY(image.save(out + QLatin1Char('/') + file));
+        const QString file = QDir::currentPath() + QStringLiteral("/screenshots/") + QString::fromLatin1(name)
+            + (english ? QStringLiteral("_en.png") : QStringLiteral(".png"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(image.save(file));
     }
 };
 

@@ -88,6 +88,8 @@ private slots:
     void modelsAndPages();
     void opensWithEveryStatusRowInView_data();
     void opensWithEveryStatusRowInView();
+    void everyPageReads_data();
+    void everyPageReads();
     void switchFollowsThePortList();
     void portListTellsTheHandsApart();
     void fileDialogsRead();
@@ -180,17 +182,7 @@ void tst_SerialMainWindow::modelsAndPages()
 
 void tst_SerialMainWindow::opensWithEveryStatusRowInView_data()
 {
-    // The face the windows are set in stands for the tool's own choice (as
-    // its start-up sets it) and for a wider Latin face.
-    QTest::addColumn<bool>("english");
-    QTest::addColumn<QStringList>("faces");
-    const QStringList tool{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                           QStringLiteral("sans-serif")};
-    const QStringList wide{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
-    QTest::newRow("Chinese, tool fonts") << false << tool;
-    QTest::newRow("English, tool fonts") << true << tool;
-    QTest::newRow("Chinese, wide Latin font") << false << wide;
-    QTest::newRow("English, wide Latin font") << true << wide;
+    windowchecks::languageAndFaceRows();
 }
 
 // At its opening size the status group holds the operation buttons and,
@@ -201,16 +193,9 @@ void tst_SerialMainWindow::opensWithEveryStatusRowInView()
 {
     QFETCH(bool, english);
     QFETCH(QStringList, faces);
-    if (!QFontDatabase::hasFamily(faces.first()))
-        QSKIP(qPrintable(faces.first() + QStringLiteral(" is not installed")));
-    const QString face = QStringLiteral("Microsoft YaHei");
-    QFont::removeSubstitutions(face);
-    QFont::insertSubstitutions(face, faces);
-    qApp->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei'; }"));
-    const auto restore = qScopeGuard([face] {
-        qApp->setStyleSheet(QString());
-        QFont::removeSubstitutions(face);
-    });
+    const windowchecks::Faces face(faces);
+    if (!face.available())
+        QSKIP(qPrintable(face.missing()));
     std::unique_ptr<windowchecks::English> translation;
     if (english)
         translation = std::make_unique<windowchecks::English>();
@@ -237,6 +222,54 @@ void tst_SerialMainWindow::opensWithEveryStatusRowInView()
     QCOMPARE(windowchecks::cutLabels(w.navigation().widget), QStringList());
     QCOMPARE(windowchecks::cutLabels(w.leftPanelWidget()), QStringList());
     QCOMPARE(windowchecks::cutLabels(w.informationPage()), QStringList());
+}
+
+void tst_SerialMainWindow::everyPageReads_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("faces");
+    QTest::addColumn<int>("model");
+    for (int model : {10, 4}) {
+        const QByteArray joints = QByteArray::number(model) + " joints, ";
+        QTest::newRow(joints + "Chinese, tool fonts") << false << windowchecks::Faces::tool() << model;
+        QTest::newRow(joints + "English, tool fonts") << true << windowchecks::Faces::tool() << model;
+        QTest::newRow(joints + "Chinese, wide Latin font") << false << windowchecks::Faces::wideLatin() << model;
+        QTest::newRow(joints + "English, wide Latin font") << true << windowchecks::Faces::wideLatin() << model;
+    }
+}
+
+// Connected to the hand, every page (with the firmware page's version line)
+// reads at the opening size and at full screen: in English nothing is left
+// in Chinese, and in either language nothing is cut.
+void tst_SerialMainWindow::everyPageReads()
+{
+    QFETCH(bool, english);
+    QFETCH(QStringList, faces);
+    QFETCH(int, model);
+    const windowchecks::Faces face(faces);
+    if (!face.available())
+        QSKIP(qPrintable(face.missing()));
+    std::unique_ptr<windowchecks::English> translation;
+    if (english)
+        translation = std::make_unique<windowchecks::English>();
+    Rig rig(model, "SN-2024-W0000000001");
+    rig.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.w.get()));
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.w->informationPage()->valueLabels.at(0)->text() != QStringLiteral("--"), kTimeout);
+    const auto queryVersion = [&rig](int page) {
+        if (page == 3)
+            rig.page()->on_pb_query_version_clicked();
+    };
+    for (const QSize size : {rig.w->size(), QSize(1920, 1080)}) {
+        rig.w->resize(size);
+        windowchecks::checkEveryPageReads(rig.w.get(), rig.w->navigation().buttons, english, queryVersion);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    if (english)
+        for (const QString& line : rig.dialogs.messageLines())
+            QVERIFY2(!windowchecks::isChinese(line), qPrintable(line));
 }
 
 void tst_SerialMainWindow::switchFollowsThePortList()
