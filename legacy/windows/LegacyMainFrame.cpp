@@ -258,19 +258,23 @@ ConnectionGroup createConnectionGroup(QWidget* parent, const QString& title,
     const int needed = std::max(caption->fontMetrics().horizontalAdvance(statusCaption), caption->minimumWidth())
         + group.statusIcon->width() + group.statusText->fontMetrics().horizontalAdvance(disconnectedText)
         + group.connectSwitch->width() + 4 * layout->spacing();
-    // A caption on its own line stays with its row when the group grows.
-    auto* captionAbove = new QVBoxLayout;
-    captionAbove->setSpacing(2);
-    if (needed > room)
+    if (needed > room) {
+        // A caption on its own line stays with its row when the group grows;
+        // the row keeps the spacing it has when it holds the caption.
+        status->setSpacing(layout->spacing());
+        auto* captionAbove = new QVBoxLayout;
+        captionAbove->setSpacing(2);
         captionAbove->addWidget(caption);
-    else
+        captionAbove->addLayout(status);
+        layout->addLayout(captionAbove);
+    } else {
         status->addWidget(caption);
+        layout->addLayout(status);
+    }
     status->addWidget(group.statusIcon);
     status->addWidget(group.statusText);
     status->addStretch();
     status->addWidget(group.connectSwitch);
-    captionAbove->addLayout(status);
-    layout->addLayout(captionAbove);
     return group;
 }
 

@@ -366,6 +366,16 @@ inline QStringList cutTexts(QWidget* root)
     return cut;
 }
 
+// Lets the posted layout requests and repaints of a page just switched to
+// run, a few rounds, since a wrapped caption's new height is laid out late.
+inline void settleLayouts()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 // What keeps the page of `window` that shows now from reading: in English
 // every text still in Chinese, and in both languages every cut text.
 inline QStringList unreadableTexts(QWidget* window, bool english)

@@ -41,16 +41,10 @@ private slots:
     void initTestCase()
     {
         QApplication::setStyle(QStringLiteral("windows"));
-        if (qEnvironmentVariableIsSet("KB_WIDE_TMP"))
-            QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
-                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
-        else
         QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
                                    {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
                                     QStringLiteral("sans-serif")});
         qApp->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif; }"));
-        if (qEnvironmentVariableIsSet("KB_WIDE_TMP"))
-            qApp->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei'; }"));
     }
 
     void canFdConnected_data() { languages(); }
@@ -124,9 +118,9 @@ private slots:
         save(window.grab().toImage(), "serial_main_window", english);
     }
 
-    // Every page of every window the login opens, connected, at the size
-    // the window opens at and at full screen, in both languages, under
-    // "screenshots/pages" (nothing of it is committed).
+    // Only with KB_SCREENSHOTS: every page of every window the login opens,
+    // connected, at the size the window opens at and at full screen, in both
+    // languages, under "screenshots/pages" (nothing of it is committed).
     void everyPage_data()
     {
         QTest::addColumn<QString>("window");
@@ -138,6 +132,8 @@ private slots:
     }
     void everyPage()
     {
+        if (qEnvironmentVariableIsEmpty("KB_SCREENSHOTS"))
+            QSKIP("KB_SCREENSHOTS not set");
         QFETCH(QString, window);
         QFETCH(bool, english);
         std::unique_ptr<windowchecks::English> translation;
@@ -194,7 +190,7 @@ private slots:
             shown->resize(size);
             for (int page = 0; page < navigation.size(); ++page) {
                 navigation.at(page)->click();
-                QTest::qWait(300);
+                windowchecks::settleLayouts();
                 save(shown->grab().toImage(),
                      qPrintable(QStringLiteral("pages/%1_%2x%3_page%4")
                                     .arg(window)
