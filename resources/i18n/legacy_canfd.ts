@@ -22,7 +22,7 @@
     <message><source>Flash分区表获取失败</source><translation>Failed to get Flash partition table</translation></message>
     <message><source>Download分区擦除失败</source><translation>Failed to erase Download partition</translation></message>
     <message><source>固件长度不合格</source><translation>Invalid firmware length</translation></message>
-    <message><source>拒绝OTA升级错误码定义或其他错误</source><translation>Upgrade request rejected or other error: </translation></message>
+    <message><source>拒绝OTA升级错误码定义或其他错误%1</source><translation>Upgrade request rejected or other error: %1</translation></message>
     <message><source>第%1包校验没有回应</source><translation>No response to the check of packet %1</translation></message>
     <message><source>第%1/%2包发送成功</source><translation>Packet %1/%2 sent successfully</translation></message>
     <message><source>第%1/%2包校验失败，停止升级</source><translation>Packet %1/%2 failed verification, upgrade stopped</translation></message>

@@ -239,7 +239,7 @@ void K12_CanFdOta::runUpdate()
     case 1: return stop(tr("Flash分区表获取失败"));
     case 2: return stop(tr("Download分区擦除失败"));
     case 3: return stop(tr("固件长度不合格"));
-    default: return stop(tr("拒绝OTA升级错误码定义或其他错误") + QString::number(s));
+    default: return stop(tr("拒绝OTA升级错误码定义或其他错误%1").arg(s));
     }
 
     // 4-6. Packets: header with its CRC, 32 chunks, then the packet's verdict.

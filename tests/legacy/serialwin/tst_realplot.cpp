@@ -279,25 +279,34 @@ void TestRealPlot::closeEmitsAboutToClose()
     QCOMPARE(spy.count(), 1);
 }
 
-QTEST_MAIN(TestRealPlot)
 void TestRealPlot::readsInEveryState_data()
 {
     QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("faces");
     QTest::addColumn<bool>("embedded");
-    QTest::newRow("Chinese, on its own") << false << false;
-    QTest::newRow("English, on its own") << true << false;
-    QTest::newRow("Chinese, in a page") << false << true;
-    QTest::newRow("English, in a page") << true << true;
+    for (const bool embedded : {false, true}) {
+        const QByteArray where = embedded ? ", in a page" : ", on its own";
+        const QStringList tool = windowchecks::Faces::tool();
+        const QStringList wide = windowchecks::Faces::wideLatin();
+        QTest::newRow("Chinese, tool fonts" + where) << false << tool << embedded;
+        QTest::newRow("English, tool fonts" + where) << true << tool << embedded;
+        QTest::newRow("Chinese, wide Latin font" + where) << false << wide << embedded;
+        QTest::newRow("English, wide Latin font" + where) << true << wide << embedded;
+    }
 }
 
 // Through tiles on and off and a stop and resume, every caption reads: in
 // English nothing is left in Chinese, and the side panel holds each text
-// whole (in a page whose style sheet makes the buttons bold too); the
-// Chinese side panel keeps its 230 pixels.
+// whole (in a page whose style sheet makes the buttons bold too); in the
+// tool's fonts the Chinese side panel keeps its 230 pixels.
 void TestRealPlot::readsInEveryState()
 {
     QFETCH(bool, english);
+    QFETCH(QStringList, faces);
     QFETCH(bool, embedded);
+    const windowchecks::Faces face(faces);
+    if (!face.available())
+        QSKIP(qPrintable(face.missing()));
     std::unique_ptr<windowchecks::English> translation;
     if (english)
         translation = std::make_unique<windowchecks::English>();
@@ -313,24 +322,25 @@ void TestRealPlot::readsInEveryState()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     RealPlotProbe probe(*p);
     QCOMPARE(p->windowTitle(), english ? QStringLiteral("Real-time Curve") : QStringLiteral("实时曲线"));
-    if (!english)
+    if (!english && faces == windowchecks::Faces::tool())
         QCOMPARE(probe.tree()->parentWidget()->width(), 230);
-    const auto check = [&](const char* state) {
+    const auto problems = [&] {
         p->appendValues({2048, 1200, 40});
-        QStringList problems = windowchecks::cutTexts(window);
+        QStringList found = windowchecks::cutTexts(window);
         if (english)
-            problems += windowchecks::chineseTexts(window);
-        QVERIFY2(problems.isEmpty(), qPrintable(QLatin1String(state) + QLatin1String(": ") + problems.join(", ")));
+            found += windowchecks::chineseTexts(window);
+        return found.join(QStringLiteral(", "));
     };
-    check("running");
+    QCOMPARE(problems(), QString()); // running
     probe.tile()->click();
-    check("tiled");
+    QCOMPARE(problems(), QString()); // tiled
     probe.stop()->click();
-    check("tiled and stopped");
+    QCOMPARE(problems(), QString()); // tiled and stopped
     probe.tile()->click();
-    check("stopped");
+    QCOMPARE(problems(), QString()); // stopped
     probe.stop()->click();
-    check("resumed");
+    QCOMPARE(problems(), QString()); // resumed
 }
 
+QTEST_MAIN(TestRealPlot)
 #include "tst_realplot.moc"
