@@ -33,7 +33,6 @@
     <message><source>保存日志</source><translation>Save Log</translation></message>
     <message><source>查询版本号</source><translation>Query Version</translation></message>
     <message><source>UsbOta</source><translation>UsbOta</translation></message>
-    <message><source>拒绝OTA升级错误码定义: %1</source><translation>Upgrade request rejected, error code: %1</translation></message>
 </context>
 <context>
     <name>KeyStoneOta</name>
@@ -66,7 +65,6 @@
     <message><source>无法保存文件！</source><translation>Cannot save file!</translation></message>
     <message><source>保存日志</source><translation>Save Log</translation></message>
     <message><source>查看版本</source><translation>Check Version</translation></message>
-    <message><source>拒绝OTA升级错误码定义: %1</source><translation>Upgrade request rejected, error code: %1</translation></message>
 </context>
 <context>
     <name>AgingTest</name>

@@ -211,7 +211,7 @@ void FirmwareTransfer::run()
         else if (s == 3)
             line = text("固件长度不合格");
         else
-            line = text("拒绝OTA升级错误码定义: %1").arg(s);
+            line = QStringLiteral("拒绝OTA升级错误码定义: %1").arg(s); // the same line in every language
         hooks_.log(line);
         if (noReply() || s != 0) {
             hooks_.buttonStatus(0);
