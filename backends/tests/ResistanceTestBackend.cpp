@@ -1,6 +1,7 @@
 #include "backends/tests/ResistanceTestBackend.h"
 
 #include "app/SaveFile.h"
+#include "backends/charts/PixelColumns.h"
 #include "backends/tests/ResistanceTestEngine.h"
 #include "backends/tests/ResistanceTestEngineKM4U.h"
 
@@ -624,38 +625,9 @@ QList<QPointF> ResistanceTestBackend::samplePixelColumns(const QVector<double>& 
     }
     out.reserve(std::min<qsizetype>(n, 4 * qsizetype(columns) + 4));
     const double scale = double(columns) / span;
-    // Column of a time; -1 for a point that shares its column with no other
-    // (a time or value that is not a number).
-    const auto columnOf = [&](qsizetype i) -> int {
-        const double x = t[i];
-        if (std::isnan(x) || std::isnan(y[i]))
-            return -1;
-        return int(std::clamp(std::floor((x - tMin) * scale), 0.0, double(columns - 1)));
-    };
-    qsizetype first = 0, low = 0, high = 0;
-    int column = columnOf(0);
-    const auto flush = [&](qsizetype last) {
-        qsizetype keep[4] = {first, low, high, last};
-        std::sort(std::begin(keep), std::end(keep));
-        for (int k = 0; k < 4; ++k) {
-            if (k == 0 || keep[k] != keep[k - 1])
-                out.append(QPointF(t[keep[k]], y[keep[k]]));
-        }
-    };
-    for (qsizetype i = 1; i < n; ++i) {
-        const int c = columnOf(i);
-        if (c >= 0 && c == column) {
-            if (y[i] < y[low])
-                low = i;
-            else if (y[i] > y[high])
-                high = i;
-            continue;
-        }
-        flush(i - 1);
-        first = low = high = i;
-        column = c;
-    }
-    flush(n - 1);
+    forEachPixelColumnPoint(
+        0, n, [&](qsizetype i) { return pixelColumnOf(t[i], y[i], tMin, scale, columns); },
+        [&](qsizetype i) { return y[i]; }, [&](qsizetype i) { out.append(QPointF(t[i], y[i])); });
     return out;
 }
 

@@ -1,16 +1,28 @@
 // The joint tile models and the joint curve model: clamping at both ends,
 // which signals each operation emits, signed temperatures, and the plot's
-// channels drawn into real chart series that may disappear with their page.
+// channels drawn into real chart series that may disappear with their page:
+// a series holds only its window, thinned to the plot's pixel columns, and
+// the window still shows what every point would show.
 #include "backends/engineering/AxisActualBackend.h"
 #include "backends/engineering/AxisDataCache.h"
 #include "backends/engineering/AxisPlotBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
 
+#include "support/LineRaster.h"
+
 #include <QApplication>
+#include <QChart>
+#include <QGraphicsLayout>
 #include <QLineSeries>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegion>
 #include <QValueAxis>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace corvane::hmi;
 
@@ -34,7 +46,82 @@ private slots:
     void plotCacheSizeTrimsAndRedraws();
     void plotSurvivesItsPageGoing();
     void plotClosing();
+    void plotDrawsOnlyTheWindow_data();
+    void plotDrawsOnlyTheWindow();
+    void plotThinsAgainWhenResized();
+    void plotNewPageShowsHistoryFromNextSample();
+    void plotPageLooksAsWithEveryPoint();
 };
+
+namespace {
+
+// A chart of a known width holding one channel's series on its time axis, as
+// the curve window's charts do.
+struct PlotChart {
+    explicit PlotChart(int width)
+    {
+        series = new QLineSeries;
+        axisX = new QValueAxis;
+        axisY = new QValueAxis;
+        chart.legend()->hide();
+        chart.addSeries(series);
+        chart.addAxis(axisX, Qt::AlignBottom);
+        chart.addAxis(axisY, Qt::AlignLeft);
+        series->attachAxis(axisX);
+        series->attachAxis(axisY);
+        axisY->setRange(0, 4096);
+        resize(width);
+    }
+    void resize(int width)
+    {
+        chart.resize(width, 300);
+        chart.layout()->activate();
+    }
+    int columns() const { return int(std::ceil(chart.plotArea().width())); }
+
+    QChart chart;
+    QLineSeries* series = nullptr;
+    QValueAxis* axisX = nullptr;
+    QValueAxis* axisY = nullptr;
+};
+
+// A joint that sweeps fast, with noise and a one-sample spike now and then.
+double jointValue(long i)
+{
+    const long phase = i % 74;
+    const double sweep = double(phase < 37 ? phase : 74 - phase) * 100.0;
+    const double noise = double((i * 7919) % 257) - 128.0;
+    return i % 997 == 500 ? 4095.0 : std::clamp(sweep + noise, 0.0, 4095.0);
+}
+
+// Feeds samples `from` to `from + count` of a recording that began at
+// `start` (time of day: past midnight it starts again at 0), `period` s apart.
+void feed(AxisPlotBackend& plot, long from, long count, double period, double start)
+{
+    for (long i = from; i < from + count; ++i)
+        plot.appendSampleAt(std::fmod(start + double(i) * period, 86400.0), jointValue(i), 30.0, 0.0);
+}
+
+QVector<bool> pixels(const QList<QPointF>& points, const QValueAxis& axis, int columns)
+{
+    return kbtest::rasterizeLine(points, axis.min(), axis.max(), 0.0, 4096.0, columns, 200);
+}
+
+// Whether `part` is `whole` with some points left out, in the same order.
+bool isPickedFrom(const QList<QPointF>& part, const QList<QPointF>& whole)
+{
+    qsizetype at = 0;
+    for (const QPointF& p : part) {
+        while (at < whole.size() && whole.at(at) != p)
+            ++at;
+        if (at == whole.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
 
 void TstAxisBackends::simpleTileDefaults()
 {
@@ -408,6 +495,171 @@ void TstAxisBackends::plotClosing()
     QVERIFY(!plot.isRunning());
     QVERIFY(!ran);
     QTRY_VERIFY(ran);
+}
+
+// However long the history, the series holds the x axis' window with the
+// point before it (whose line leads in), at most four points per pixel
+// column, and passes the same pixels as every point would. Sparse samples
+// are drawn whole; past midnight the line from the last point of the day
+// back to the first of the next still crosses the plot, as it does with
+// every point drawn.
+void TstAxisBackends::plotDrawsOnlyTheWindow_data()
+{
+    QTest::addColumn<double>("period");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<int>("history"); // samples before the window opens
+    QTest::addColumn<int>("shown");   // samples while it shows
+    QTest::addColumn<int>("cacheSize");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+
+    QTest::newRow("poll rate, an hour of history") << 0.15 << 36000.0 << 24000 << 400 << 30000 << 560 << true;
+    QTest::newRow("poll rate, history past the cache") << 0.15 << 36000.0 << 31800 << 400 << 30000 << 560 << true;
+    QTest::newRow("cache shorter than the window") << 0.15 << 36000.0 << 1000 << 400 << 50 << 560 << true;
+    QTest::newRow("dense samples") << 0.002 << 36000.0 << 29700 << 300 << 30000 << 400 << false;
+    QTest::newRow("dense samples, narrow plot") << 0.05 << 36000.0 << 4700 << 300 << 30000 << 200 << false;
+    QTest::newRow("across midnight") << 0.15 << 86340.0 << 200 << 800 << 30000 << 560 << false;
+    QTest::newRow("first seconds of the day") << 0.15 << 86390.0 << 0 << 150 << 30000 << 560 << false;
+    QTest::newRow("dense across midnight") << 0.01 << 86380.0 << 1000 << 3000 << 30000 << 300 << false;
+}
+
+void TstAxisBackends::plotDrawsOnlyTheWindow()
+{
+    QFETCH(double, period);
+    QFETCH(double, start);
+    QFETCH(int, history);
+    QFETCH(int, shown);
+    QFETCH(int, cacheSize);
+    QFETCH(int, width);
+    QFETCH(bool, whole);
+
+    AxisPlotBackend plot;
+    plot.setCacheSize(cacheSize);
+    plot.start();
+    feed(plot, 0, history, period, start);
+    PlotChart chart(width);
+    plot.bindPosSeries(chart.series, chart.axisX);
+    feed(plot, history, shown, period, start);
+
+    const QList<QPointF>& all = plot.points(0);
+    const QList<QPointF> drawn = chart.series->points();
+    QCOMPARE(all.size(), qsizetype(std::min(history + shown, cacheSize)));
+    QCOMPARE(chart.axisX->max(), all.last().x());
+    // The plot area as the last labels left it.
+    const int columns = chart.columns();
+    QVERIFY(columns > 20);
+    QVERIFY2(drawn.size() <= 4 * columns + 2, qPrintable(QString::number(drawn.size())));
+    QVERIFY(isPickedFrom(drawn, all));
+    QVERIFY(pixels(drawn, *chart.axisX, columns) == pixels(all, *chart.axisX, columns));
+    if (whole) {
+        const auto first = std::lower_bound(all.cbegin(), all.cend(), chart.axisX->min(),
+                                            [](const QPointF& p, double x) { return p.x() < x; });
+        const qsizetype from = std::max<qsizetype>(0, (first - all.cbegin()) - 1);
+        QCOMPARE(drawn, all.mid(from));
+    }
+}
+
+// A plot made narrower or wider is thinned for its new columns at once.
+void TstAxisBackends::plotThinsAgainWhenResized()
+{
+    AxisPlotBackend plot;
+    plot.start();
+    feed(plot, 0, 20000, 0.003, 36000.0);
+    PlotChart chart(700);
+    plot.bindPosSeries(chart.series, chart.axisX);
+    feed(plot, 20000, 10, 0.003, 36000.0);
+    const qsizetype wide = chart.series->count();
+
+    chart.resize(250);
+    const int narrow = chart.columns();
+    QVERIFY(chart.series->count() <= 4 * narrow + 2);
+    QVERIFY(chart.series->count() < wide);
+    QVERIFY(pixels(chart.series->points(), *chart.axisX, narrow) == pixels(plot.points(0), *chart.axisX, narrow));
+
+    chart.resize(700);
+    QCOMPARE(chart.series->count(), wide);
+}
+
+// A page loaded again binds empty series; the next sample brings back the
+// kept history as far as the window shows it.
+void TstAxisBackends::plotNewPageShowsHistoryFromNextSample()
+{
+    AxisPlotBackend plot;
+    plot.start();
+    feed(plot, 0, 3000, 0.15, 36000.0);
+    PlotChart chart(560);
+    plot.bindPosSeries(chart.series, chart.axisX);
+    QCOMPARE(chart.series->count(), 0);
+    plot.appendSampleAt(36000.0 + 3000 * 0.15, 1000.0, 30.0, 0.0);
+    QCOMPARE(chart.axisX->max(), 36450.0);
+    QCOMPARE(chart.series->count(), 202); // 30 s of samples and the one before
+    QCOMPARE(chart.series->points().last(), QPointF(36450.0, 1000.0));
+    QVERIFY(pixels(chart.series->points(), *chart.axisX, chart.columns())
+            == pixels(plot.points(0), *chart.axisX, chart.columns()));
+}
+
+// The curve window at the poll's rate, an hour into the recording, drawn
+// from what the backend hands its series: pixel for pixel what it shows with
+// every kept point in the series. (Thinning denser samples keeps the pixels
+// a line passes, as plotDrawsOnlyTheWindow checks; under antialiasing the
+// shade of a pixel that many segments cross follows their number.)
+void TstAxisBackends::plotPageLooksAsWithEveryPoint()
+{
+    const double period = 0.15;
+    AxisPlotBackend plot;
+    plot.start();
+    feed(plot, 0, 24000, period, 36000.0);
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setInitialProperties({{QStringLiteral("backend"), QVariant::fromValue(&plot)}});
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/KaldorBench/axis/AxisPlotPage.qml")));
+    QVERIFY2(view.rootObject(), qPrintable(view.errors().value(0).toString()));
+    view.resize(590, 762);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    feed(plot, 24000, 1, period, 36000.0);
+    QCoreApplication::processEvents();
+    const QImage thinned = view.grabWindow();
+
+    // The lines are drawn only inside the plot areas (the rounded card
+    // corners around them blend with whatever the chart's image held before).
+    QRegion plotAreas;
+    QList<QLineSeries*> lines;
+    for (const char* name : {"positionChart", "temperatureChart", "currentChart"}) {
+        auto* chartView = view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
+        QVERIFY(chartView);
+        const QRectF area = chartView->property("plotArea").toRectF();
+        QVERIFY(area.width() > 400);
+        plotAreas += chartView->mapRectToScene(area).toAlignedRect();
+        QAbstractSeries* series = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(chartView, "series", Q_RETURN_ARG(QAbstractSeries*, series), Q_ARG(int, 0)));
+        lines << qobject_cast<QLineSeries*>(series);
+        QVERIFY(lines.last());
+        QVERIFY(lines.last()->count() < plot.points(int(lines.size()) - 1).size());
+    }
+    for (int c = 0; c < 3; ++c)
+        lines[c]->replace(plot.points(c));
+    QCoreApplication::processEvents();
+    const QImage everyPoint = view.grabWindow();
+    for (QLineSeries* line : lines)
+        line->clear();
+    QCoreApplication::processEvents();
+    const QImage noLine = view.grabWindow();
+    QCOMPARE(thinned.size(), everyPoint.size());
+
+    qint64 differing = 0;
+    qint64 inked = 0;
+    for (int y = 0; y < thinned.height(); ++y) {
+        for (int x = 0; x < thinned.width(); ++x) {
+            if (!plotAreas.contains(QPoint(x, y)))
+                continue;
+            differing += thinned.pixel(x, y) != everyPoint.pixel(x, y) ? 1 : 0;
+            inked += everyPoint.pixel(x, y) != noLine.pixel(x, y) ? 1 : 0;
+        }
+    }
+    QVERIFY(inked > 1000);
+    QCOMPARE(differing, 0);
 }
 
 QTEST_MAIN(TstAxisBackends)

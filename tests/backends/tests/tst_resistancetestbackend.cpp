@@ -8,6 +8,7 @@
 
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
+#include "support/LineRaster.h"
 #include "support/NameClash.h"
 
 #include <QDeadlineTimer>
@@ -72,38 +73,11 @@ QList<double> numbers(const QVariant& v)
     return out;
 }
 
-// The cells of a width x height grid over [tMin, tMax] x [0, 4095] that a
-// line through the points passes: per pixel column, the rows between the
-// line's heights where it enters and leaves the column.
+// The cells a line through the points passes on a width x height grid over
+// [tMin, tMax] x [0, 4095].
 QVector<bool> rasterize(const QList<QPointF>& points, double tMin, double tMax, int width, int height)
 {
-    QVector<bool> cells(width * height, false);
-    const auto px = [&](const QPointF& p) {
-        return QPointF((p.x() - tMin) / (tMax - tMin) * width, p.y() / 4095.0 * height);
-    };
-    const auto cover = [&](QPointF a, QPointF b) {
-        if (a.x() > b.x())
-            std::swap(a, b);
-        const int first = std::clamp(int(std::floor(a.x())), 0, width - 1);
-        const int last = std::clamp(int(std::floor(b.x())), 0, width - 1);
-        for (int c = first; c <= last; ++c) {
-            const double xa = std::max(a.x(), double(c));
-            const double xb = std::min(b.x(), double(c + 1));
-            const auto yAt = [&](double x) {
-                return b.x() == a.x() ? (x == a.x() ? a.y() : b.y())
-                                      : a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
-            };
-            const double y0 = b.x() == a.x() ? a.y() : yAt(xa);
-            const double y1 = b.x() == a.x() ? b.y() : yAt(xb);
-            const int r0 = std::clamp(int(std::floor(std::min(y0, y1))), 0, height - 1);
-            const int r1 = std::clamp(int(std::floor(std::max(y0, y1))), 0, height - 1);
-            for (int r = r0; r <= r1; ++r)
-                cells[r * width + c] = true;
-        }
-    };
-    for (qsizetype i = 1; i < points.size(); ++i)
-        cover(px(points[i - 1]), px(points[i]));
-    return cells;
+    return kbtest::rasterizeLine(points, tMin, tMax, 0.0, 4095.0, width, height);
 }
 
 int seriesSize(const ResistanceTestBackend& b, int entry)
