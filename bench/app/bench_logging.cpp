@@ -1,7 +1,13 @@
 // Lines per second, end to end (queued by the producers and written by the
 // writer thread), from 1 and from 8 producer threads: the application log and
 // the CSV row logger, each beside spdlog's asynchronous logger writing the
-// same lines to a file. The ratios are printed after the table.
+// same lines to a file. The ratios are printed after the table, the
+// application log's with one producer against its goal (twice spdlog's).
+//
+// The application log and spdlog are handed the same finished messages,
+// made before the clock runs (a QString for the message handler, a string
+// for spdlog): what is measured is the loggers, not how a caller builds its
+// text. Each writes the time, the level and the message per line.
 #include "app/AsyncLogger.h"
 #include "app/FileLog.h"
 
@@ -20,6 +26,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 using namespace corvane::hmi;
@@ -27,6 +34,7 @@ using namespace corvane::hmi;
 namespace {
 
 constexpr int kLinesPerRun = 200000;
+constexpr double kAppLogGoal = 2.0; // lines per second over spdlog's, one producer
 
 QTemporaryDir* g_dir = nullptr;
 
@@ -51,15 +59,32 @@ void runProducers(int producers, const std::function<void(int thread, int index)
 
 // ---- application log ---------------------------------------------------------
 
+// The messages of each producer thread, as the poll worker logs them.
+template <typename Text>
+std::vector<std::vector<Text>> messages(int producers)
+{
+    std::vector<std::vector<Text>> out{std::size_t(producers)};
+    for (int t = 0; t < producers; ++t) {
+        for (int i = 0; i < kLinesPerRun / producers; ++i) {
+            const QString text = QStringLiteral("[PollWorker] thread %1 poll %2 positions ok").arg(t).arg(i);
+            if constexpr (std::is_same_v<Text, QString>)
+                out[std::size_t(t)].push_back(text);
+            else
+                out[std::size_t(t)].push_back(text.toStdString());
+        }
+    }
+    return out;
+}
+
 void BM_AppLog(benchmark::State& state)
 {
     const int producers = int(state.range(0));
     AsyncLogger* logger = AsyncLogger::instance();
     const QMessageLogContext context;
+    const auto lines = messages<QString>(producers);
     for (auto _ : state) {
-        runProducers(producers, [&context](int t, int i) {
-            asyncLogMessageHandler(QtDebugMsg, context,
-                                   QStringLiteral("[PollWorker] thread %1 poll %2 positions ok").arg(t).arg(i));
+        runProducers(producers, [&context, &lines](int t, int i) {
+            asyncLogMessageHandler(QtDebugMsg, context, lines[std::size_t(t)][std::size_t(i)]);
         });
         logger->waitUntilWritten(60000);
     }
@@ -69,14 +94,15 @@ void BM_AppLog(benchmark::State& state)
 void BM_SpdlogAppLog(benchmark::State& state)
 {
     const int producers = int(state.range(0));
+    const auto lines = messages<std::string>(producers);
     for (auto _ : state) {
         auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(filePath("spdlog-app.log"));
         auto logger = std::make_shared<spdlog::async_logger>("app", sink, pool, spdlog::async_overflow_policy::block);
         logger->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
         logger->set_level(spdlog::level::debug);
-        runProducers(producers, [&logger](int t, int i) {
-            logger->debug("[PollWorker] thread {} poll {} positions ok", t, i);
+        runProducers(producers, [&logger, &lines](int t, int i) {
+            logger->log(spdlog::level::debug, spdlog::string_view_t(lines[std::size_t(t)][std::size_t(i)]));
         });
         // Dropping the pool joins its worker after it has written the queue.
         logger.reset();
@@ -130,10 +156,11 @@ void BM_SpdlogCsv(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
 
-BENCHMARK(BM_AppLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SpdlogAppLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FileLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SpdlogCsv)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Five runs of each; the ratios use the medians.
+BENCHMARK(BM_AppLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_SpdlogAppLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_FileLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_SpdlogCsv)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 // Keeps the lines per second of every run for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -143,22 +170,26 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && it != run.counters.end())
+                rates[run.run_name.function_name + "/" + run.run_name.args] = it->second.value;
         }
     }
     std::map<std::string, double> rates;
 };
 
-void printRatio(const RatioReporter& r, const char* ours, const char* theirs, int producers)
+void printRatio(const RatioReporter& r, const char* ours, const char* theirs, int producers, double goal)
 {
-    const std::string suffix = "/" + std::to_string(producers) + "/real_time";
+    const std::string suffix = "/" + std::to_string(producers);
     const auto a = r.rates.find(std::string(ours) + suffix);
     const auto b = r.rates.find(std::string(theirs) + suffix);
     if (a == r.rates.end() || b == r.rates.end() || b->second <= 0)
         return;
-    std::printf("%-10s vs %-16s %d producer(s): %10.0f vs %10.0f lines/s, ratio %.2f\n", ours, theirs,
-                producers, a->second, b->second, a->second / b->second);
+    const double ratio = a->second / b->second;
+    std::printf("%-10s vs %-16s %d producer(s): %10.0f vs %10.0f lines/s, ratio %.2f", ours, theirs, producers,
+                a->second, b->second, ratio);
+    if (goal > 0)
+        std::printf(" (goal >= %.1f: %s)", goal, ratio >= goal ? "met" : "NOT met");
+    std::printf("\n");
 }
 
 } // namespace
@@ -176,8 +207,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nThroughput ratio (ours / spdlog async):\n");
     for (int producers : {1, 8}) {
-        printRatio(reporter, "BM_AppLog", "BM_SpdlogAppLog", producers);
-        printRatio(reporter, "BM_FileLog", "BM_SpdlogCsv", producers);
+        printRatio(reporter, "BM_AppLog", "BM_SpdlogAppLog", producers, producers == 1 ? kAppLogGoal : 0.0);
+        printRatio(reporter, "BM_FileLog", "BM_SpdlogCsv", producers, 0.0);
     }
     benchmark::Shutdown();
     return 0;
