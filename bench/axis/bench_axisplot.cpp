@@ -1,15 +1,29 @@
-// The joint curve window (AxisPlotPage over AxisPlotBackend) with 30 000
-// points per curve, fed one sample at a time as the 150 ms poll does, beside
-// QCustomPlot drawing the same three curves (same data, same 590 x 762 size,
-// stacked, 30-second x window) in the same run.
+// The joint curve window (AxisPlotPage over AxisPlotBackend) beside
+// QCustomPlot drawing the same three curves: the same data, the same 590 x 762
+// size, the same decorations (a title per chart, axes with five ticks and one
+// decimal, a y axis title, a solid grid), the same 30-second x window, fed one
+// sample at a time as the 150 ms poll does. Two rows at the tool's sizes: the
+// window after one hour of recording (24 000 points per curve) and with the
+// whole default history of 30 000 points per curve.
 //
-// Per library two loops: "sample" is the UI-thread time that one sample costs
-// up to the point where the chart holds it (for the window: appendSample with
-// its replace calls; for QCustomPlot: adding the point, trimming and setting
-// the ranges); "frame" adds drawing the whole window into an image, so
-// 1 / frame is the frames per second the chart can show. The ratio printed at
-// the end is the window's frames per second over QCustomPlot's.
+// Per row and side two loops:
+// - "sample": the UI-thread time one sample costs until the chart holds it
+//   (the window: appendSampleAt with its series and axes; QCustomPlot: adding
+//   the point, trimming and setting the ranges);
+// - "frame": the sample and one rendered frame that shows it: the window
+//   renders its charts and presents the frame (on OpenGL without reading it
+//   back); QCustomPlot replots once into its buffer and repaints the shown
+//   widget. 1 / frame is the frames per second a chart can show.
+// Printed after the table, per row: frames per second of both and their
+// ratio against the goal, and the sample's share of the 150 ms poll.
+//
+// The graphics path is the run's: off-screen with the software scene graph
+// (the default), or on a display (xvfb-run) with the OpenGL scene graph. Both
+// are printed with the renderer. KB_BENCH_FRAME=<file.png> keeps the last
+// frame of each side (the window's and <file.png>.qcp.png).
 #include "backends/engineering/AxisPlotBackend.h"
+
+#include "../common/BenchEnv.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -23,19 +37,26 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 
 using namespace corvane::hmi;
 
 namespace {
 
-constexpr int kPoints = 30000;
 constexpr double kPeriodS = 0.150;
+constexpr double kWindowS = 30.0;
 constexpr int kWidth = 590;
 constexpr int kHeight = 762;
+constexpr int kToolbarHeight = 33;
+constexpr double kFrameGoal = 1.0;   // the window's frames per second over QCustomPlot's
+constexpr double kSampleGoal = 0.01; // share of the poll a sample may take
 
-// Wall-clock seconds per iteration of each benchmark, for the ratio.
+struct Row {
+    const char* name;
+    int points;
+};
+const Row kRows[] = {{"1 h of recording", 24000}, {"full history", 30000}};
+
 std::map<std::string, double> g_secondsPerIteration;
 
 struct Sample {
@@ -48,8 +69,7 @@ Sample sampleAt(long i)
 {
     const double t = 36000.0 + double(i) * kPeriodS; // 10:00 in the morning
     const double phase = double(i) * 0.02;
-    return {t, 2048.0 + 1500.0 * std::sin(phase), 40.0 + 5.0 * std::sin(phase * 0.1),
-            800.0 * std::cos(phase)};
+    return {t, 2048.0 + 1500.0 * std::sin(phase), 40.0 + 5.0 * std::sin(phase * 0.1), 800.0 * std::cos(phase)};
 }
 
 class LoopClock {
@@ -64,39 +84,40 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-void report(benchmark::State& state, const char* name, const LoopClock& clock, bool frames)
+std::string key(const char* side, const char* loop, const Row& row)
+{
+    return std::string(side) + "/" + loop + "/" + std::to_string(row.points);
+}
+
+void report(benchmark::State& state, const std::string& name, const LoopClock& clock)
 {
     const double perIteration = clock.seconds() / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     g_secondsPerIteration[name] = perIteration;
-    state.counters["ms_per_sample"] = perIteration * 1000.0;
-    state.counters["pct_of_150ms"] = perIteration * 1000.0 / 1.5;
-    if (frames)
-        state.counters["fps"] = 1.0 / perIteration;
+    state.counters["ms"] = perIteration * 1000.0;
+    state.counters["pct_of_poll"] = perIteration / kPeriodS * 100.0;
 }
 
 // ---- the joint curve window ----
 
 struct PlotWindow {
-    PlotWindow()
+    explicit PlotWindow(int points)
     {
-        // The history first, then the page, whose series take it in one
-        // replace each: as when the window opens on a kept history.
+        // The history first, then the page: the window opens on a kept
+        // history and shows it from the next sample on.
         backend.start();
-        for (long i = 0; i < kPoints; ++i) {
+        for (long i = 0; i < points; ++i) {
             const Sample s = sampleAt(i);
             backend.appendSampleAt(s.t, s.position, s.temperature, s.current);
         }
-        next = kPoints;
+        next = points;
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setInitialProperties({{QStringLiteral("backend"), QVariant::fromValue(&backend)}});
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setSource(QUrl(QStringLiteral("qrc:/KaldorBench/axis/AxisPlotPage.qml")));
         view.resize(kWidth, kHeight);
         view.show();
-        backend.setCacheSize(kPoints);
         feed();
-        QCoreApplication::processEvents();
-        view.grabWindow();
+        kbbench::nextFrame(&view);
     }
     void feed()
     {
@@ -109,9 +130,11 @@ struct PlotWindow {
     long next = 0;
 };
 
-void BM_JointCurveWindow_Sample(benchmark::State& state)
+QString g_path;
+
+void windowSample(benchmark::State& state, Row row)
 {
-    PlotWindow window;
+    PlotWindow window(row.points);
     if (!window.view.rootObject()) {
         state.SkipWithError("AxisPlotPage did not load");
         return;
@@ -119,132 +142,184 @@ void BM_JointCurveWindow_Sample(benchmark::State& state)
     LoopClock clock;
     for (auto _ : state)
         window.feed();
-    report(state, "BM_JointCurveWindow_Sample", clock, false);
+    report(state, key("window", "sample", row), clock);
     state.counters["points_per_curve"] = double(window.backend.points(0).size());
 }
 
-void BM_JointCurveWindow_Frame(benchmark::State& state)
+void windowFrame(benchmark::State& state, Row row)
 {
-    PlotWindow window;
+    PlotWindow window(row.points);
     if (!window.view.rootObject()) {
         state.SkipWithError("AxisPlotPage did not load");
         return;
     }
+    g_path = kbbench::graphicsPath(&window.view);
     LoopClock clock;
-    QImage frame;
     for (auto _ : state) {
         window.feed();
-        // The chart view schedules its redraw through the event loop.
-        QCoreApplication::processEvents();
-        frame = window.view.grabWindow();
-        benchmark::DoNotOptimize(frame);
+        if (!kbbench::nextFrame(&window.view)) {
+            state.SkipWithError("no frame came");
+            return;
+        }
     }
-    report(state, "BM_JointCurveWindow_Frame", clock, true);
-    // KB_BENCH_FRAME=<file.png> keeps the last frame, to see what was drawn.
+    report(state, key("window", "frame", row), clock);
     if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
-        frame.save(qEnvironmentVariable("KB_BENCH_FRAME"));
+        window.view.grabWindow().save(qEnvironmentVariable("KB_BENCH_FRAME"));
 }
 
-// ---- QCustomPlot, the same three curves ----
+// ---- QCustomPlot, the same three charts ----
+
+// Five ticks from one end of the range to the other, as the window's value
+// axes place them.
+class EvenTicker : public QCPAxisTicker {
+protected:
+    QVector<double> createTickVector(double, const QCPRange& range) override
+    {
+        QVector<double> ticks;
+        for (int i = 0; i < 5; ++i)
+            ticks << range.lower + range.size() * i / 4.0;
+        return ticks;
+    }
+};
 
 struct CustomPlotWindow {
-    CustomPlotWindow()
+    // `points` samples recorded, at most `keep` kept, as the window's cache.
+    CustomPlotWindow(int points, int keep)
+        : keep(keep)
     {
         plot.resize(kWidth, kHeight);
+        plot.setBackground(QColor(0xf0, 0xf0, 0xf0));
         plot.plotLayout()->clear();
+        // The window's toolbar.
+        plot.plotLayout()->setRowSpacing(0);
+        auto* toolbar = new QCPLayoutElement(&plot);
+        toolbar->setMinimumSize(kWidth, kToolbarHeight);
+        toolbar->setMaximumSize(QWIDGETSIZE_MAX, kToolbarHeight);
+        plot.plotLayout()->addElement(0, 0, toolbar);
         const struct {
             double low, high;
             QColor colour;
-        } charts[3] = {{0, 4096, Qt::blue}, {20, 75, Qt::red}, {-3000, 3000, Qt::green}};
+            const char* title;
+            const char* yTitle;
+        } charts[3] = {{0, 4096, Qt::blue, "实时位置（位置/时间）", "1/4095 步"},
+                       {20, 75, Qt::red, "实时温度（温度/时间）", "℃"},
+                       {-3000, 3000, Qt::green, "实时电流（电流/时间）", "mA"}};
+        QSharedPointer<QCPAxisTicker> ticker(new EvenTicker);
+        QFont titleFont = plot.font();
+        titleFont.setBold(true);
         for (int c = 0; c < 3; ++c) {
+            plot.plotLayout()->addElement(1 + 2 * c, 0,
+                                          new QCPTextElement(&plot, QString::fromUtf8(charts[c].title), titleFont));
             auto* rect = new QCPAxisRect(&plot);
-            plot.plotLayout()->addElement(c, 0, rect);
+            rect->setBackground(Qt::white);
+            plot.plotLayout()->addElement(2 + 2 * c, 0, rect);
             graphs[c] = plot.addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
             graphs[c]->setPen(QPen(charts[c].colour, 2));
+            for (QCPAxis* axis : {rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft)}) {
+                axis->setTicker(ticker);
+                axis->setSubTicks(false);
+                axis->setNumberFormat(QStringLiteral("f"));
+                axis->setNumberPrecision(1);
+                axis->grid()->setPen(QPen(QColor(0xe0, 0xe0, 0xe0), 1));
+            }
+            rect->axis(QCPAxis::atLeft)->setLabel(QString::fromUtf8(charts[c].yTitle));
             rect->axis(QCPAxis::atLeft)->setRange(charts[c].low, charts[c].high);
             xAxes[c] = rect->axis(QCPAxis::atBottom);
         }
         plot.setAntialiasedElements(QCP::aeAll);
-        for (long i = 0; i < kPoints; ++i)
+        for (long i = 0; i < points; ++i)
             add(sampleAt(i));
-        next = kPoints;
-        plot.replot();
+        next = points;
+        plot.show();
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        QCoreApplication::processEvents();
     }
     void add(const Sample& s)
     {
         const double values[3] = {s.position, s.temperature, s.current};
         for (int c = 0; c < 3; ++c) {
             graphs[c]->addData(s.t, values[c]);
-            if (graphs[c]->dataCount() > kPoints)
-                graphs[c]->data()->removeBefore(graphs[c]->data()->at(graphs[c]->dataCount() - kPoints)->key);
-            xAxes[c]->setRange(s.t > 30 ? s.t - 30 : 0, s.t);
+            if (graphs[c]->dataCount() > keep)
+                graphs[c]->data()->removeBefore(graphs[c]->data()->at(graphs[c]->dataCount() - keep)->key);
+            xAxes[c]->setRange(s.t > kWindowS ? s.t - kWindowS : 0, s.t);
         }
     }
     void feed() { add(sampleAt(next++)); }
 
+    int keep;
     QCustomPlot plot;
     QCPGraph* graphs[3] = {};
     QCPAxis* xAxes[3] = {};
     long next = 0;
 };
 
-void BM_QCustomPlot_Sample(benchmark::State& state)
+void customPlotSample(benchmark::State& state, Row row)
 {
-    CustomPlotWindow window;
+    CustomPlotWindow window(row.points, AxisPlotBackend::kDefaultCacheSize);
     LoopClock clock;
     for (auto _ : state)
         window.feed();
-    report(state, "BM_QCustomPlot_Sample", clock, false);
+    report(state, key("qcp", "sample", row), clock);
     state.counters["points_per_curve"] = double(window.graphs[0]->dataCount());
 }
 
-void BM_QCustomPlot_Frame(benchmark::State& state)
+void customPlotFrame(benchmark::State& state, Row row)
 {
-    CustomPlotWindow window;
+    CustomPlotWindow window(row.points, AxisPlotBackend::kDefaultCacheSize);
     LoopClock clock;
-    QPixmap frame;
     for (auto _ : state) {
         window.feed();
+        // One render into the plot's buffer, painted on the shown widget.
         window.plot.replot(QCustomPlot::rpImmediateRefresh);
-        frame = window.plot.toPixmap(kWidth, kHeight);
-        benchmark::DoNotOptimize(frame);
+        QCoreApplication::processEvents();
     }
+    report(state, key("qcp", "frame", row), clock);
     if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
-        frame.save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral(".qcp.png"));
-    report(state, "BM_QCustomPlot_Frame", clock, true);
+        window.plot.grab().save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral(".qcp.png"));
 }
-
-BENCHMARK(BM_JointCurveWindow_Sample)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_QCustomPlot_Sample)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_JointCurveWindow_Frame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QCustomPlot_Frame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kbbench::chooseGraphicsPath();
     QApplication app(argc, argv);
+    for (const Row& row : kRows) {
+        const std::string n = std::to_string(row.points);
+        benchmark::RegisterBenchmark(("JointCurveWindow_Sample/" + n).c_str(), windowSample, row)
+            ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        benchmark::RegisterBenchmark(("QCustomPlot_Sample/" + n).c_str(), customPlotSample, row)
+            ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        benchmark::RegisterBenchmark(("JointCurveWindow_Frame/" + n).c_str(), windowFrame, row)
+            ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        benchmark::RegisterBenchmark(("QCustomPlot_Frame/" + n).c_str(), customPlotFrame, row)
+            ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const auto find = [](const char* name) {
+    const auto find = [](const std::string& name) {
         const auto it = g_secondsPerIteration.find(name);
         return it == g_secondsPerIteration.end() ? 0.0 : it->second;
     };
-    const double oursFrame = find("BM_JointCurveWindow_Frame");
-    const double theirsFrame = find("BM_QCustomPlot_Frame");
-    const double oursSample = find("BM_JointCurveWindow_Sample");
-    const double theirsSample = find("BM_QCustomPlot_Sample");
-    if (oursFrame > 0 && theirsFrame > 0) {
-        std::printf("joint curve window: %.3f ms per sample on the UI thread (%.2f %% of the 150 ms poll), "
-                    "%.1f frames/s at %d points per curve\n",
-                    oursSample * 1000.0, oursSample * 1000.0 / 1.5, 1.0 / oursFrame, kPoints);
-        std::printf("QCustomPlot:        %.3f ms per sample, %.1f frames/s\n", theirsSample * 1000.0,
-                    1.0 / theirsFrame);
-        std::printf("ratio (joint curve window fps / QCustomPlot fps): %.2f\n", theirsFrame / oursFrame);
+    std::printf("\njoint curve window against QCustomPlot, %dx%d, %s:\n", kWidth, kHeight, qPrintable(g_path));
+    for (const Row& row : kRows) {
+        const double oursFrame = find(key("window", "frame", row));
+        const double theirsFrame = find(key("qcp", "frame", row));
+        const double oursSample = find(key("window", "sample", row));
+        const double theirsSample = find(key("qcp", "sample", row));
+        if (oursFrame <= 0 || theirsFrame <= 0 || oursSample <= 0)
+            continue;
+        const double ratio = theirsFrame / oursFrame;
+        const double share = oursSample / kPeriodS;
+        std::printf("  %s (%d points per curve): %.1f vs %.1f frames/s, ratio %.2f (goal >= %.1f: %s)\n", row.name,
+                    row.points, 1.0 / oursFrame, 1.0 / theirsFrame, ratio, kFrameGoal,
+                    ratio >= kFrameGoal ? "met" : "NOT met");
+        std::printf("  %s: a sample takes %.3f ms of the UI thread (QCustomPlot %.3f ms) = %.2f %% of the 150 ms "
+                    "poll (goal < %.0f %%: %s); with its frame %.3f ms = %.2f %%\n",
+                    row.name, oursSample * 1000.0, theirsSample * 1000.0, share * 100.0, kSampleGoal * 100.0,
+                    share < kSampleGoal ? "met" : "NOT met", oursFrame * 1000.0, oursFrame / kPeriodS * 100.0);
     }
     return 0;
 }

@@ -1,13 +1,19 @@
-// Frames per second of the curve chart against QCustomPlot, both drawing the
-// same 20 curves of 10 000 points in a window of the same size. One iteration
-// is one frame at the tool's own rate: every curve receives the samples of one
-// 50 ms refresh (5 points at 100 Hz), the oldest points scroll out, the view
-// follows the newest data, fits its Y axis and the window is drawn.
+// Frames per second of the curve chart (CurveChartBackend and CurveChart)
+// against QCustomPlot drawing the same curves at the same size, in one run.
+// Two rows: 20 curves of 10 000 points in a 1000 x 400 window, every stored
+// point in view; and a curve card of the user window's joint curve column as
+// the tool shows it: 320 x 170, a fed-back and a commanded curve, 600 points
+// each (the card's maximum), a 10 s window. One iteration is one frame at the
+// tool's rate: every curve receives the samples of one 50 ms refresh, the
+// oldest points scroll out, the view follows the newest data, fits its Y axis
+// and the window presents the frame; QCustomPlot replots once into its
+// buffer and repaints its shown widget. The graphics path (software scene
+// graph off-screen, OpenGL on a display) is printed with the ratios.
 #include "backends/charts/CurveChartBackend.h"
 
+#include "../common/BenchEnv.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -23,26 +29,37 @@ using corvane::hmi::CurveChartBackend;
 
 namespace {
 
-constexpr int kCurves = 20;
-const int kPoints = qEnvironmentVariableIntValue("KB_BENCH_POINTS") > 0 ? qEnvironmentVariableIntValue("KB_BENCH_POINTS") : 10000;
-constexpr int kPointsPerFrame = 5;
-constexpr double kDt = 0.01; // 100 Hz samples
-constexpr int kWidth = 1000;
-constexpr int kHeight = 400;
-const double kWindowSeconds = kPoints * kDt; // every stored point is in view
+struct Row {
+    const char* name;
+    int curves;
+    int points;         // per curve, kept and in view
+    int pointsPerFrame; // per curve and 50 ms refresh
+    int width;
+    int height;
+    double goal; // frames per second over QCustomPlot's
+};
+const Row kRows[] = {{"20 curves x 10 000 points", 20, 10000, 5, 1000, 400, 1.28},
+                     {"20 curves x 600 points", 20, 600, 3, 1000, 400, 1.0},
+                     {"curve card, 2 curves x 600 points", 2, 600, 3, 320, 170, 1.0}};
+
+double dtOf(const Row& row) { return row.points <= 600 ? 10.0 / row.points : 0.01; }
+double windowOf(const Row& row) { return row.points * dtOf(row); } // every kept point is in view
 
 double sampleY(int curve, double x)
 {
     return 100.0 * std::sin(x * (0.5 + 0.1 * curve)) + 10.0 * curve;
 }
 
+QString g_path;
+
 QString seriesId(int curve)
 {
     return QStringLiteral("s%1").arg(curve);
 }
 
-void BM_CurveChartFrames(benchmark::State& state)
+void curveChartFrames(benchmark::State& state, Row row)
 {
+    const double dt = dtOf(row);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     const QByteArray qml = QStringLiteral(R"(
@@ -55,10 +72,13 @@ void BM_CurveChartFrames(benchmark::State& state)
             CurveChart {
                 model: curveModel
                 anchors.fill: parent
+                title: "Joint 1 - Position"
                 timeWindow: %4
-                showLegend: false
+                showLegend: %5
+                showLatestValue: true
             }
-        })").arg(kWidth).arg(kHeight).arg(kPoints).arg(kWindowSeconds).toUtf8();
+        })").arg(row.width).arg(row.height).arg(row.points).arg(windowOf(row))
+                               .arg(row.curves <= 2 ? QStringLiteral("true") : QStringLiteral("false")).toUtf8();
     engine.loadData(qml);
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window) {
@@ -68,88 +88,92 @@ void BM_CurveChartFrames(benchmark::State& state)
     auto* model = window->findChild<CurveChartBackend*>(QStringLiteral("curveModel"));
 
     QVariantList config;
-    for (int c = 0; c < kCurves; ++c)
-        config.append(QVariantMap{{"id", seriesId(c)}});
+    for (int c = 0; c < row.curves; ++c) {
+        // A card's fed-back and commanded curves; the rest like the first.
+        QVariantMap entry{{"id", seriesId(c)}, {"name", seriesId(c)}, {"width", c % 2 ? 1.6 : 2.0}};
+        if (c % 2)
+            entry.insert(QStringLiteral("opacity"), 0.85);
+        config.append(entry);
+    }
     model->setSeriesModel(config);
-    for (int c = 0; c < kCurves; ++c) {
+    for (int c = 0; c < row.curves; ++c) {
         QVariantList points;
-        points.reserve(kPoints);
-        for (int i = 0; i < kPoints; ++i)
-            points.append(QPointF(i * kDt, sampleY(c, i * kDt)));
+        points.reserve(row.points);
+        for (int i = 0; i < row.points; ++i)
+            points.append(QPointF(i * dt, sampleY(c, i * dt)));
         model->replaceSeries(seriesId(c), points);
     }
+    kbbench::nextFrame(window);
+    g_path = kbbench::graphicsPath(window);
 
-    bool swapped = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
-    const auto drawFrame = [&] {
-        // The scene's change notice and the chart's own repaint are posted
-        // events: deliver them before asking for the frame that shows them.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        swapped = false;
-        window->update();
-        while (!swapped)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    };
-    drawFrame();
-
-    int next = kPoints;
+    int next = row.points;
     for (auto _ : state) {
-        for (int k = 0; k < kPointsPerFrame; ++k, ++next) {
+        for (int k = 0; k < row.pointsPerFrame; ++k, ++next) {
             QVariantMap values;
-            const double x = next * kDt;
-            for (int c = 0; c < kCurves; ++c)
+            const double x = next * dt;
+            for (int c = 0; c < row.curves; ++c)
                 values.insert(seriesId(c), sampleY(c, x));
             model->appendSample(x, values);
         }
         // The frame the refresh timer would hand over now.
         QMetaObject::invokeMethod(model, "flushPending", Qt::DirectConnection);
-        drawFrame();
+        if (!kbbench::nextFrame(window)) {
+            state.SkipWithError("no frame came");
+            return;
+        }
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
+        window->grabWindow().save(qEnvironmentVariable("KB_BENCH_FRAME") + QString::number(row.points) + QStringLiteral(".png"));
 }
 
-void BM_QCustomPlotFrames(benchmark::State& state)
+void customPlotFrames(benchmark::State& state, Row row)
 {
+    const double dt = dtOf(row);
+    const double window = windowOf(row);
     QCustomPlot plot;
-    plot.resize(kWidth, kHeight);
-    for (int c = 0; c < kCurves; ++c) {
+    plot.resize(row.width, row.height);
+    plot.plotLayout()->insertRow(0);
+    plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, QStringLiteral("Joint 1 - Position")));
+    for (int c = 0; c < row.curves; ++c) {
         QCPGraph* graph = plot.addGraph();
-        graph->setPen(QPen(QColor::fromHsv(c * 18, 200, 230), 1.5));
-        QVector<double> xs(kPoints);
-        QVector<double> ys(kPoints);
-        for (int i = 0; i < kPoints; ++i) {
-            xs[i] = i * kDt;
-            ys[i] = sampleY(c, i * kDt);
+        QColor colour = QColor::fromHsv(c * 18, 200, 230);
+        if (c % 2)
+            colour.setAlphaF(0.85);
+        graph->setPen(QPen(colour, c % 2 ? 1.6 : (row.curves > 2 ? 1.5 : 2.0)));
+        QVector<double> xs(row.points);
+        QVector<double> ys(row.points);
+        for (int i = 0; i < row.points; ++i) {
+            xs[i] = i * dt;
+            ys[i] = sampleY(c, i * dt);
         }
         graph->setData(xs, ys, true);
     }
     plot.show();
-    plot.xAxis->setRange(0, kWindowSeconds);
+    plot.xAxis->setRange(0, window);
     plot.yAxis->rescale();
     plot.replot(QCustomPlot::rpImmediateRefresh);
     QCoreApplication::processEvents();
 
-    int next = kPoints;
+    int next = row.points;
     for (auto _ : state) {
-        for (int k = 0; k < kPointsPerFrame; ++k, ++next) {
-            const double x = next * kDt;
-            for (int c = 0; c < kCurves; ++c)
+        for (int k = 0; k < row.pointsPerFrame; ++k, ++next) {
+            const double x = next * dt;
+            for (int c = 0; c < row.curves; ++c)
                 plot.graph(c)->addData(x, sampleY(c, x));
         }
-        const double newest = (next - 1) * kDt;
-        for (int c = 0; c < kCurves; ++c)
-            plot.graph(c)->data()->removeBefore(newest - kWindowSeconds + kDt / 2);
-        plot.xAxis->setRange(newest - kWindowSeconds, newest);
+        const double newest = (next - 1) * dt;
+        for (int c = 0; c < row.curves; ++c)
+            plot.graph(c)->data()->removeBefore(newest - window + dt / 2);
+        plot.xAxis->setRange(newest - window, newest);
         plot.yAxis->rescale();
         plot.replot(QCustomPlot::rpImmediateRefresh);
         QCoreApplication::processEvents();
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
+        plot.grab().save(qEnvironmentVariable("KB_BENCH_FRAME") + QString::number(row.points) + QStringLiteral(".qcp.png"));
 }
-
-BENCHMARK(BM_CurveChartFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_QCustomPlotFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 class FpsReporter : public benchmark::ConsoleReporter {
 public:
@@ -169,30 +193,34 @@ public:
 
 int main(int argc, char** argv)
 {
-    // Both plots draw on the CPU into an off-screen window unless the caller
-    // chose a display and a scene graph backend.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
+    kbbench::chooseGraphicsPath();
     QApplication app(argc, argv);
-
+    for (const Row& row : kRows) {
+        const std::string n = std::to_string(row.curves) + "x" + std::to_string(row.points);
+        benchmark::RegisterBenchmark(("CurveChartFrames/" + n).c_str(), curveChartFrames, row)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+        benchmark::RegisterBenchmark(("QCustomPlotFrames/" + n).c_str(), customPlotFrames, row)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+    }
     benchmark::Initialize(&argc, argv);
     FpsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ours = 0;
-    double theirs = 0;
-    for (const auto& [name, value] : reporter.fps) {
-        if (name.rfind("BM_CurveChartFrames", 0) == 0)
-            ours = value;
-        else if (name.rfind("BM_QCustomPlotFrames", 0) == 0)
-            theirs = value;
-    }
-    if (ours > 0 && theirs > 0) {
-        std::printf("\n%d curves x %d points, %dx%d, platform %s, scene graph %s:\n", kCurves, kPoints, kWidth,
-                    kHeight, qgetenv("QT_QPA_PLATFORM").constData(), qgetenv("QT_QUICK_BACKEND").constData());
-        std::printf("curve chart %.1f fps, QCustomPlot %.1f fps, ratio (curve chart / QCustomPlot) %.2f\n", ours,
-                    theirs, ours / theirs);
+    std::printf("\ncurve chart against QCustomPlot, %s:\n", qPrintable(g_path));
+    for (const Row& row : kRows) {
+        const std::string n = std::to_string(row.curves) + "x" + std::to_string(row.points);
+        double ours = 0;
+        double theirs = 0;
+        for (const auto& [name, value] : reporter.fps) {
+            if (name.rfind("CurveChartFrames/" + n, 0) == 0)
+                ours = value;
+            else if (name.rfind("QCustomPlotFrames/" + n, 0) == 0)
+                theirs = value;
+        }
+        if (ours <= 0 || theirs <= 0)
+            continue;
+        const double ratio = ours / theirs;
+        std::printf("  %s, %dx%d: %.1f vs %.1f frames/s, ratio %.2f (goal >= %.2f: %s)\n", row.name, row.width,
+                    row.height, ours, theirs, ratio, row.goal, ratio >= row.goal ? "met" : "NOT met");
     }
     benchmark::Shutdown();
     return 0;

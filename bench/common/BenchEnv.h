@@ -1,0 +1,90 @@
+#pragma once
+
+// What the chart benchmarks share: the graphics path a run took, named the
+// same way in every report, and how a frame is waited for.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QString>
+#include <QTimer>
+
+namespace kbbench {
+
+// Before the application object: an off-screen run draws with the software
+// scene graph; on a display the default (OpenGL) path is used. A window's
+// update requests wait the platform's idle time (5 ms) before they render;
+// QCustomPlot's immediate repaints do not, so neither does the window here.
+inline void chooseGraphicsPath()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+}
+
+// The OpenGL renderer of this display ("llvmpipe (LLVM 15.0.6, 256 bits)" under
+// Mesa), or empty where the platform offers no OpenGL.
+inline QString openGlRenderer()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
+        return {};
+    const auto* text = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const QString renderer = text ? QString::fromLatin1(text) : QString();
+    context.doneCurrent();
+    return renderer;
+}
+
+// "software scene graph, platform offscreen" or "OpenGL scene graph
+// (llvmpipe ...), platform xcb", for the window that was measured.
+inline QString graphicsPath(QQuickWindow* window)
+{
+    QString api = QStringLiteral("unknown");
+    if (window && window->rendererInterface()) {
+        switch (window->rendererInterface()->graphicsApi()) {
+        case QSGRendererInterface::Software: api = QStringLiteral("software"); break;
+        case QSGRendererInterface::OpenGL: api = QStringLiteral("OpenGL"); break;
+        default: api = QStringLiteral("other"); break;
+        }
+    }
+    QString text = api + QStringLiteral(" scene graph");
+    if (api == QStringLiteral("OpenGL")) {
+        const QString renderer = openGlRenderer();
+        if (!renderer.isEmpty())
+            text += QStringLiteral(" (renderer: %1)").arg(renderer);
+    }
+    return text + QStringLiteral(", platform ") + QGuiApplication::platformName();
+}
+
+// Delivers what a change posted (the scene's change notice, a chart's own
+// repaint) and waits, without spinning, until the window has presented the
+// frame that shows it.
+inline bool nextFrame(QQuickWindow* window, int timeoutMs = 5000)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    bool swapped = false;
+    QEventLoop loop;
+    const auto done = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    window->update();
+    if (!swapped)
+        loop.exec();
+    QObject::disconnect(done);
+    return swapped;
+}
+
+} // namespace kbbench
