@@ -1,0 +1,285 @@
+// Start-up of the tool to its login window against bare Qt Quick programs,
+// as whole processes in one loop: the programs in probes/ take turns, A B C
+// A B C, after a warm-up round:
+// - startup_login: the tool's own start-up function (what main() runs);
+// - startup_bare: the same login page (the tool's QML file, Theme and
+//   pictures, a stand-in backend) in a program of Qt Quick alone: the goal's
+//   reference, so the difference is what the tool adds to its page;
+// - startup_bare empty: an empty Qt Quick window of the same size, for scale.
+// Each run is timed from its spawn
+// - to the mapping of its window, which this program sees as an X client
+//   watching the display's root window (only on a display: under xvfb-run);
+// - to the first frame the window presents, which the program reports and
+//   then ends;
+// - to its main(): the loading of its libraries (for the tool, the
+//   application library, whose loading registers the KaldorBench module).
+// Peak memory is the kernel's count of the largest resident set of the run.
+// Every tool run gets a data folder of its own, so that the launch guard does
+// not refuse it for the run before.
+//
+// Printed: minimum and median of each, the ratio of the medians and the
+// median of the pairwise ratios; the goals (to the mapped window within 1.10
+// of the bare page, peak memory within 1.25). KB_STARTUP_RUNS sets the
+// rounds (15).
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr double kTimeGoal = 1.10;
+constexpr double kMemoryGoal = 1.25;
+
+struct Run {
+    double toMainMs = 0;
+    double toMapMs = 0; // 0 without a display
+    double toFrameMs = 0;
+    double peakMiB = 0;
+    bool ok = false;
+};
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The display, watched for windows mapped on its root window.
+struct Display {
+    Display()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            return;
+        connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            connection = nullptr;
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+    ~Display()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+    // Monotonic time of the first top-level window mapped since the last
+    // call, or 0.
+    qint64 takeMapped()
+    {
+        qint64 mapped = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && mapped == 0)
+                mapped = monotonicNs();
+            free(event);
+        }
+        return mapped;
+    }
+    xcb_connection_t* connection = nullptr;
+};
+
+// Spawns the program with `env` added to this process's environment, reads
+// its report line, notes when its window was mapped and reaps it.
+Run runOnce(Display& display, const std::string& program, const std::vector<std::string>& env,
+            const char* argument = nullptr)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    for (const std::string& e : env)
+        environment.push_back(e);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string programCopy = program;
+    std::string argumentCopy = argument ? argument : "";
+    char* argv[] = {programCopy.data(), argument ? argumentCopy.data() : nullptr, nullptr};
+
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const qint64 spawned = monotonicNs();
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (failed != 0) {
+        close(out[0]);
+        return {};
+    }
+    if (display.connection)
+        display.takeMapped(); // nothing of this run yet
+    std::string text;
+    qint64 mapped = 0;
+    char buffer[256];
+    for (;;) {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {display.connection ? xcb_get_file_descriptor(display.connection) : -1, POLLIN, 0}};
+        if (poll(fds, display.connection ? 2 : 1, 10000) <= 0)
+            break;
+        if (display.connection && mapped == 0)
+            mapped = display.takeMapped();
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, std::size_t(n));
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+
+    long long mainNs = 0;
+    long long frameNs = 0;
+    Run run;
+    if (std::sscanf(text.c_str(), "main %lld frame %lld", &mainNs, &frameNs) == 2) {
+        run.toMainMs = double(mainNs - spawned) / 1e6;
+        run.toFrameMs = double(frameNs - spawned) / 1e6;
+        run.toMapMs = mapped > 0 ? double(mapped - spawned) / 1e6 : 0.0;
+        run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+        run.ok = true;
+    }
+    return run;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0);
+}
+
+double minimum(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+template <typename F>
+std::vector<double> field(const std::vector<Run>& runs, F f)
+{
+    std::vector<double> out;
+    for (const Run& r : runs)
+        out.push_back(f(r));
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/probes");
+    const std::string login = QDir(dir).filePath(QStringLiteral("startup_login")).toStdString();
+    const std::string bare = QDir(dir).filePath(QStringLiteral("startup_bare")).toStdString();
+    if (!QFileInfo(QString::fromStdString(login)).isExecutable() || !QFileInfo(QString::fromStdString(bare)).isExecutable()) {
+        std::fprintf(stderr, "[bench_startup] the start-up programs are missing in %s\n", qPrintable(dir));
+        return 1;
+    }
+    const int rounds = std::max(1, qEnvironmentVariableIsSet("KB_STARTUP_RUNS")
+                                       ? qEnvironmentVariableIntValue("KB_STARTUP_RUNS") : 15);
+
+    Display display;
+    const auto loginRun = [&login, &display] {
+        // A fresh data and log folder: no launch stamp, no log of an earlier run.
+        QTemporaryDir home;
+        const std::string h = home.path().toStdString();
+        return runOnce(display, login, {"HOME=" + h, "XDG_DATA_HOME=" + h + "/data", "XDG_CONFIG_HOME=" + h + "/config",
+                               "XDG_CACHE_HOME=" + h + "/cache", "KALDOR_LOG_DIR=" + h + "/logs"});
+    };
+    const auto bareRun = [&bare, &display](const char* argument) {
+        QTemporaryDir home;
+        const std::string h = home.path().toStdString();
+        return runOnce(display, bare, {"HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config", "XDG_CACHE_HOME=" + h + "/cache"},
+                       argument);
+    };
+
+    loginRun();
+    bareRun(nullptr);
+    bareRun("empty");
+    std::vector<Run> ours, page, empty;
+    std::vector<double> pairRatios;
+    for (int i = 0; i < rounds; ++i) {
+        const Run a = loginRun();
+        const Run b = bareRun(nullptr);
+        const Run c = bareRun("empty");
+        if (!a.ok || !b.ok || !c.ok) {
+            std::fprintf(stderr, "[bench_startup] round %d gave no frame (login %d, page %d, empty %d)\n", i, a.ok,
+                         b.ok, c.ok);
+            continue;
+        }
+        ours.push_back(a);
+        page.push_back(b);
+        empty.push_back(c);
+        pairRatios.push_back(display.connection ? a.toMapMs / b.toMapMs : a.toFrameMs / b.toFrameMs);
+    }
+    if (ours.empty())
+        return 1;
+
+    const auto frame = [](const Run& r) { return r.toFrameMs; };
+    const auto map = [](const Run& r) { return r.toMapMs; };
+    const auto toMain = [](const Run& r) { return r.toMainMs; };
+    const auto peak = [](const Run& r) { return r.peakMiB; };
+    const bool mapped = display.connection != nullptr;
+    std::printf("start-up of the tool's login window, %zu rounds, platform %s:\n", ours.size(),
+                mapped ? "xcb (display)" : "offscreen (no display: no mapping to watch)");
+    const auto line = [&](const char* what, const std::vector<Run>& reference, auto f, bool goal) {
+        const double a = median(field(ours, f));
+        const double b = median(field(reference, f));
+        std::printf("    %-22s %7.1f ms (min %.1f) vs %7.1f ms (min %.1f), ratio of medians %.2f", what, a,
+                    minimum(field(ours, f)), b, minimum(field(reference, f)), a / b);
+        if (goal)
+            std::printf(", median of pair ratios %.2f (goal <= %.2f: %s)", median(pairRatios), kTimeGoal,
+                        a / b <= kTimeGoal ? "met" : "NOT met");
+        std::printf("\n");
+    };
+    const auto memory = [&](const std::vector<Run>& reference, bool goal) {
+        const double a = median(field(ours, peak));
+        const double b = median(field(reference, peak));
+        std::printf("    %-22s %7.1f MiB vs %7.1f MiB, ratio %.2f", "peak memory:", a, b, a / b);
+        if (goal)
+            std::printf(" (goal <= %.2f: %s)", kMemoryGoal, a / b <= kMemoryGoal ? "met" : "NOT met");
+        std::printf("\n");
+    };
+    std::printf("  against the same login page in a bare Qt Quick program:\n");
+    line("to main():", page, toMain, false);
+    if (mapped)
+        line("to the mapped window:", page, map, true);
+    line("to the first frame:", page, frame, !mapped);
+    memory(page, true);
+    std::printf("  against an empty Qt Quick window (for scale):\n");
+    line("to main():", empty, toMain, false);
+    if (mapped)
+        line("to the mapped window:", empty, map, false);
+    line("to the first frame:", empty, frame, false);
+    memory(empty, false);
+    return 0;
+}
