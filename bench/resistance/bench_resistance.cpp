@@ -8,8 +8,8 @@
 // - draw: the test page rebuilding its 20 cards after a chartModelsChanged
 //   and drawing them into an image once their charts have settled, beside
 //   QCustomPlot drawing the same 40 series (same points) in 20 axis
-//   rectangles, two columns, at the same size. Ratio: page time over
-//   QCustomPlot time.
+//   rectangles, two columns, each rectangle's plot as large as a card's
+//   plot area on the page. Ratio: page time over QCustomPlot time.
 //
 // KB_BENCH_FRAME=<file.png> saves the last frame of the page's loop, and
 // QCustomPlot's as <file.png>.qcp.png.
@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -159,9 +162,28 @@ struct PageWindow {
         QCoreApplication::processEvents();
         view.grabWindow();
     }
+    // The plot area of the first card's chart, as the page lays it out.
+    QSizeF cardPlotArea() const
+    {
+        QObject* chart = nullptr;
+        const std::function<QObject*(QQuickItem*)> find = [&find](QQuickItem* item) -> QObject* {
+            if (!item)
+                return nullptr;
+            if (item->objectName() == QStringLiteral("cardChart"))
+                return item;
+            for (QQuickItem* child : item->childItems())
+                if (QObject* found = find(child))
+                    return found;
+            return nullptr;
+        };
+        chart = find(view.rootObject());
+        return chart ? chart->property("plotArea").toRectF().size() : QSizeF();
+    }
     ResistanceTestBackend backend;
     QQuickView view;
 };
+
+QSizeF g_cardPlotArea;
 
 void BM_PageRebuild(benchmark::State& state)
 {
@@ -170,6 +192,7 @@ void BM_PageRebuild(benchmark::State& state)
         state.SkipWithError("ResistanceTestPage did not load");
         return;
     }
+    g_cardPlotArea = window.cardPlotArea();
     LoopClock clock;
     QImage frame;
     for (auto _ : state) {
@@ -181,6 +204,12 @@ void BM_PageRebuild(benchmark::State& state)
         frame = window.view.grabWindow();
         QCoreApplication::processEvents();
         frame = window.view.grabWindow();
+        // The replaced cards were handed to deleteLater, which the tool's
+        // event loop carries out; this loop runs none, so deliver them here:
+        // left over, they would be destroyed with the application object,
+        // after its event dispatcher, and every chart's scene would try to
+        // start a timer there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(frame);
     }
     report(state, "BM_PageRebuild", clock);
@@ -209,12 +238,27 @@ void BM_QCustomPlot(benchmark::State& state)
             s.cmd << v.toDouble();
         data.push_back(std::move(s));
     }
+    if (g_cardPlotArea.isEmpty())
+        g_cardPlotArea = PageWindow().cardPlotArea();
+    if (g_cardPlotArea.isEmpty()) {
+        state.SkipWithError("no card plot area to size the plots by");
+        return;
+    }
+    // Every axis rectangle's plot as large as a card's, with fixed margins
+    // for its tick labels around it.
+    const QMargins margins(48, 8, 12, 24);
+    const int cellWidth = int(std::ceil(g_cardPlotArea.width())) + margins.left() + margins.right();
+    const int cellHeight = int(std::ceil(g_cardPlotArea.height())) + margins.top() + margins.bottom();
     QCustomPlot plot;
-    plot.resize(kWidth, kHeight);
     plot.plotLayout()->clear();
+    plot.plotLayout()->setColumnSpacing(0);
+    plot.plotLayout()->setRowSpacing(0);
+    plot.resize(2 * cellWidth, 10 * cellHeight);
     std::vector<QCPGraph*> graphs;
     for (int i = 0; i < 20; ++i) {
         auto* rect = new QCPAxisRect(&plot);
+        rect->setAutoMargins(QCP::msNone);
+        rect->setMargins(margins);
         plot.plotLayout()->addElement(i / 2, i % 2, rect);
         for (const QColor& colour : {QColor(0x1E, 0x78, 0xC8), QColor(0xD2, 0x5F, 0x23)}) {
             QCPGraph* g = plot.addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
@@ -234,11 +278,15 @@ void BM_QCustomPlot(benchmark::State& state)
             if (!s.t.isEmpty())
                 graphs[std::size_t(2 * i)]->keyAxis()->setRange(s.t.first(), s.t.last());
         }
-        plot.replot(QCustomPlot::rpImmediateRefresh);
-        frame = plot.toPixmap(kWidth, kHeight);
+        // One render into the picture.
+        frame = plot.toPixmap(plot.width(), plot.height());
         benchmark::DoNotOptimize(frame);
     }
     report(state, "BM_QCustomPlot", clock);
+    state.counters["plot_w"] = plot.axisRect(0)->width();
+    state.counters["plot_h"] = plot.axisRect(0)->height();
+    state.counters["card_plot_w"] = g_cardPlotArea.width();
+    state.counters["card_plot_h"] = g_cardPlotArea.height();
     if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
         frame.save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral(".qcp.png"));
 }
