@@ -1,5 +1,6 @@
 #include "app/xlsx/XlsxDocument.h"
 
+#include "app/xlsx/XlsxLibraries.h"
 #include "app/xlsx/XlsxPackageReader.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <xlsxwriter.h>
 
 namespace corvane::hmi::xlsx {
 
@@ -66,32 +66,32 @@ uint8_t toLxwBorder(Format::BorderStyle style)
     return LXW_BORDER_NONE;
 }
 
-void applyFormat(lxw_format* target, const Format& format)
+void applyFormat(const XlsxWriterLibrary& w, lxw_format* target, const Format& format)
 {
     if (format.fontSize() > 0)
-        format_set_font_size(target, format.fontSize());
+        w.format_set_font_size(target, format.fontSize());
     if (format.isBold())
-        format_set_bold(target);
+        w.format_set_bold(target);
     switch (format.horizontalAlignment()) {
     case Format::HorizontalAlignment::General: break;
-    case Format::HorizontalAlignment::Left: format_set_align(target, LXW_ALIGN_LEFT); break;
-    case Format::HorizontalAlignment::Center: format_set_align(target, LXW_ALIGN_CENTER); break;
-    case Format::HorizontalAlignment::Right: format_set_align(target, LXW_ALIGN_RIGHT); break;
+    case Format::HorizontalAlignment::Left: w.format_set_align(target, LXW_ALIGN_LEFT); break;
+    case Format::HorizontalAlignment::Center: w.format_set_align(target, LXW_ALIGN_CENTER); break;
+    case Format::HorizontalAlignment::Right: w.format_set_align(target, LXW_ALIGN_RIGHT); break;
     }
     switch (format.verticalAlignment()) {
     case Format::VerticalAlignment::Default: break;
-    case Format::VerticalAlignment::Top: format_set_align(target, LXW_ALIGN_VERTICAL_TOP); break;
-    case Format::VerticalAlignment::Center: format_set_align(target, LXW_ALIGN_VERTICAL_CENTER); break;
-    case Format::VerticalAlignment::Bottom: format_set_align(target, LXW_ALIGN_VERTICAL_BOTTOM); break;
+    case Format::VerticalAlignment::Top: w.format_set_align(target, LXW_ALIGN_VERTICAL_TOP); break;
+    case Format::VerticalAlignment::Center: w.format_set_align(target, LXW_ALIGN_VERTICAL_CENTER); break;
+    case Format::VerticalAlignment::Bottom: w.format_set_align(target, LXW_ALIGN_VERTICAL_BOTTOM); break;
     }
     if (format.fillColor().isValid()) {
-        format_set_pattern(target, LXW_PATTERN_SOLID);
-        format_set_bg_color(target, toLxwColor(format.fillColor()));
+        w.format_set_pattern(target, LXW_PATTERN_SOLID);
+        w.format_set_bg_color(target, toLxwColor(format.fillColor()));
     }
     if (format.borderStyle() != Format::BorderStyle::None)
-        format_set_border(target, toLxwBorder(format.borderStyle()));
+        w.format_set_border(target, toLxwBorder(format.borderStyle()));
     if (!format.numberFormat().isEmpty())
-        format_set_num_format(target, format.numberFormat().toUtf8().constData());
+        w.format_set_num_format(target, format.numberFormat().toUtf8().constData());
 }
 
 // The file format spells characters XML cannot carry as _xHHHH_; text that
@@ -107,9 +107,9 @@ QString escapeText(const QString& text)
     return escaped;
 }
 
-QString lxwError(lxw_error code)
+QString lxwError(const XlsxWriterLibrary& w, lxw_error code)
 {
-    return QString::fromUtf8(lxw_strerror(code));
+    return QString::fromUtf8(w.lxw_strerror(code));
 }
 
 } // namespace
@@ -413,12 +413,17 @@ bool Document::saveAs(const QString& path)
 
 bool Document::writeFile(const QString& path)
 {
+    QString unavailable;
+    const XlsxWriterLibrary* writer = xlsxWriterLibrary(&unavailable);
+    if (!writer)
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, unavailable));
+    const XlsxWriterLibrary& w = *writer;
     lxw_workbook_options options {};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = nullptr;
     options.use_zip64 = LXW_FALSE;
     const QByteArray encodedPath = QFile::encodeName(path);
-    lxw_workbook* workbook = workbook_new_opt(encodedPath.constData(), &options);
+    lxw_workbook* workbook = w.workbook_new_opt(encodedPath.constData(), &options);
     if (!workbook)
         return fail(QStringLiteral("cannot create %1").arg(path));
 
@@ -429,8 +434,8 @@ bool Document::writeFile(const QString& path)
         const QString key = format.key();
         auto it = formats.find(key);
         if (it == formats.end()) {
-            lxw_format* made = workbook_add_format(workbook);
-            applyFormat(made, format);
+            lxw_format* made = w.workbook_add_format(workbook);
+            applyFormat(w, made, format);
             it = formats.emplace(key, made).first;
         }
         return it->second;
@@ -439,22 +444,22 @@ bool Document::writeFile(const QString& path)
     QString problem;
     for (const Sheet& s : m_sheets) {
         const QByteArray name = s.name.toUtf8();
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, name.constData());
+        lxw_worksheet* worksheet = w.workbook_add_worksheet(workbook, name.constData());
         if (!worksheet) {
             problem = QStringLiteral("cannot add sheet \"%1\"").arg(s.name);
             break;
         }
         for (auto it = s.columnWidths.cbegin(); it != s.columnWidths.cend(); ++it)
-            worksheet_set_column(worksheet, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr);
+            w.worksheet_set_column(worksheet, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr);
         for (auto it = s.rowHeights.cbegin(); it != s.rowHeights.cend(); ++it)
-            worksheet_set_row(worksheet, lxw_row_t(it.key() - 1), it.value(), nullptr);
+            w.worksheet_set_row(worksheet, lxw_row_t(it.key() - 1), it.value(), nullptr);
         // Merge first with no text and no format: the cells written below keep
         // their own values and looks.
         for (const CellRange& m : s.merges) {
-            const lxw_error error = worksheet_merge_range(worksheet, lxw_row_t(m.firstRow() - 1),
+            const lxw_error error = w.worksheet_merge_range(worksheet, lxw_row_t(m.firstRow() - 1),
                 lxw_col_t(m.firstColumn() - 1), lxw_row_t(m.lastRow() - 1), lxw_col_t(m.lastColumn() - 1), "", nullptr);
             if (error != LXW_NO_ERROR) {
-                problem = QStringLiteral("cannot merge %1: %2").arg(m.toString(), lxwError(error));
+                problem = QStringLiteral("cannot merge %1: %2").arg(m.toString(), lxwError(w, error));
                 break;
             }
         }
@@ -466,27 +471,27 @@ bool Document::writeFile(const QString& path)
             lxw_format* format = lxwFormat(cell.format);
             lxw_error error = LXW_NO_ERROR;
             if (!cell.value.isValid())
-                error = worksheet_write_blank(worksheet, row, column, format);
+                error = w.worksheet_write_blank(worksheet, row, column, format);
             else if (cell.value.metaType().id() == QMetaType::Bool)
-                error = worksheet_write_boolean(worksheet, row, column, cell.value.toBool() ? 1 : 0, format);
+                error = w.worksheet_write_boolean(worksheet, row, column, cell.value.toBool() ? 1 : 0, format);
             else if (isNumeric(cell.value))
-                error = worksheet_write_number(worksheet, row, column, cell.value.toDouble(), format);
+                error = w.worksheet_write_number(worksheet, row, column, cell.value.toDouble(), format);
             else
-                error = worksheet_write_string(worksheet, row, column, escapeText(cell.value.toString()).toUtf8().constData(), format);
+                error = w.worksheet_write_string(worksheet, row, column, escapeText(cell.value.toString()).toUtf8().constData(), format);
             if (error != LXW_NO_ERROR)
                 problem = QStringLiteral("cannot write %1: %2")
-                              .arg(CellReference(int(row) + 1, int(column) + 1).toString(), lxwError(error));
+                              .arg(CellReference(int(row) + 1, int(column) + 1).toString(), lxwError(w, error));
         }
         if (!problem.isEmpty())
             break;
     }
 
     // Closing writes the file and frees the workbook in every case.
-    const lxw_error closed = workbook_close(workbook);
+    const lxw_error closed = w.workbook_close(workbook);
     if (!problem.isEmpty())
         return fail(problem);
     if (closed != LXW_NO_ERROR)
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, lxwError(closed)));
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, lxwError(w, closed)));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "app/xlsx/XlsxPackageReader.h"
 
+#include "app/xlsx/XlsxLibraries.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 
 #include <cmath>
 
-#include <zip.h>
 
 namespace corvane::hmi::xlsx {
 
@@ -23,20 +24,23 @@ constexpr qint64 kMaxPartSize = qint64(512) * 1024 * 1024;
 class Package {
 public:
     explicit Package(const QString& path)
+        : z(zipLibrary(&m_error))
     {
+        if (!z)
+            return;
         int code = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        m_zip = z->zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
         if (!m_zip) {
             zip_error_t error;
-            zip_error_init_with_code(&error, code);
-            m_error = QString::fromUtf8(zip_error_strerror(&error));
-            zip_error_fini(&error);
+            z->zip_error_init_with_code(&error, code);
+            m_error = QString::fromUtf8(z->zip_error_strerror(&error));
+            z->zip_error_fini(&error);
         }
     }
     ~Package()
     {
         if (m_zip)
-            zip_discard(m_zip);
+            z->zip_discard(m_zip);
     }
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
@@ -58,31 +62,31 @@ public:
 
     bool contains(const QString& name) const
     {
-        return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+        return z->zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
     }
 
     // The part's bytes; false with error() set when it is missing or unreadable.
     bool read(const QString& name, QByteArray* data)
     {
-        const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        const zip_int64_t index = z->zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
         if (index < 0)
             return setError(QStringLiteral("missing part %1").arg(name));
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+        z->zip_stat_init(&st);
+        if (z->zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
             && st.size > zip_uint64_t(kMaxPartSize))
             return setError(QStringLiteral("part %1 is too large").arg(name));
-        zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        zip_file_t* file = z->zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file)
-            return setError(QStringLiteral("cannot open part %1: %2").arg(name, QString::fromUtf8(zip_strerror(m_zip))));
+            return setError(QStringLiteral("cannot open part %1: %2").arg(name, QString::fromUtf8(z->zip_strerror(m_zip))));
         data->clear();
         char buffer[65536];
         bool ok = true;
         for (;;) {
-            const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+            const zip_int64_t n = z->zip_fread(file, buffer, sizeof buffer);
             if (n < 0) {
                 ok = setError(QStringLiteral("cannot read part %1: %2")
-                                  .arg(name, QString::fromUtf8(zip_error_strerror(zip_file_get_error(file)))));
+                                  .arg(name, QString::fromUtf8(z->zip_error_strerror(z->zip_file_get_error(file)))));
                 break;
             }
             if (n == 0)
@@ -93,7 +97,7 @@ public:
             }
             data->append(buffer, qsizetype(n));
         }
-        zip_fclose(file);
+        z->zip_fclose(file);
         return ok;
     }
 
@@ -104,8 +108,9 @@ private:
         return false;
     }
 
-    zip_t* m_zip = nullptr;
     QString m_error;
+    const ZipLibrary* z;
+    zip_t* m_zip = nullptr;
 };
 
 struct Relationship {

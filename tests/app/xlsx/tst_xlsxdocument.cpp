@@ -6,6 +6,7 @@
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +45,13 @@ QJsonObject dumpWithOpenpyxl(const QString& path)
     if (!runPython(QStringLiteral("dump_openpyxl.py"), { path }, &json))
         return {};
     return QJsonDocument::fromJson(json).object();
+}
+
+// Whether a library of that name is mapped into this process.
+bool mapped(const char* library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
 } // namespace
@@ -92,6 +100,8 @@ private:
     }
 
 private slots:
+    // First: no other case may have read or written a workbook yet.
+    void librariesLoadWithTheFirstWorkbook();
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void cellReferences_data()
@@ -584,6 +594,23 @@ private slots:
         QVERIFY(!doc.errorString().isEmpty());
     }
 };
+
+// libzip and libxlsxwriter come with the first workbook read or written, not
+// with the application.
+void tst_XlsxDocument::librariesLoadWithTheFirstWorkbook()
+{
+    QVERIFY(!mapped("libxlsxwriter.so"));
+    QVERIFY(!mapped("libzip.so"));
+    Document doc;
+    doc.write(1, 1, 7);
+    QVERIFY2(doc.saveAs(path(QStringLiteral("first.xlsx"))), qPrintable(doc.errorString()));
+    QVERIFY(mapped("libxlsxwriter.so"));
+    QVERIFY(!mapped("libzip.so"));
+    Document read(path(QStringLiteral("first.xlsx")));
+    QVERIFY2(read.isLoaded(), qPrintable(read.errorString()));
+    QCOMPARE(read.read(1, 1).toInt(), 7);
+    QVERIFY(mapped("libzip.so"));
+}
 
 QTEST_GUILESS_MAIN(tst_XlsxDocument)
 #include "tst_xlsxdocument.moc"
