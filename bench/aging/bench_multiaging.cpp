@@ -7,12 +7,18 @@
 // Goal: under 10% of one core, memory flat after the warm-up.
 //
 // KB_AGING_BENCH_SECONDS sets the measured time (default 20 s, the short CI
-// run; 1800 for the half-hour run). KB_AGING_BENCH_HEIGHT sets the window
-// height (default tall enough to show every panel). KB_AGING_SCREENSHOT=<png>
-// saves the window once the devices run.
+// run; 1800 for the half-hour run), KB_AGING_BENCH_WARMUP the warm-up in
+// seconds (default a quarter of the measured time, 5 to 15 s); the resident
+// memory is printed every sample so its course shows. KB_AGING_BENCH_HEIGHT
+// sets the window height (default tall enough to show every panel).
+// KB_AGING_SCREENSHOT=<png> saves the window once the devices run. The
+// graphics path and its renderer are printed: off-screen runs draw with the
+// software scene graph, runs on a display (xvfb-run) with OpenGL.
 
 #include "backends/aging/MultiAgingBackend.h"
 #include "backends/control/ActionConfigService.h"
+
+#include "../common/BenchEnv.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,7 +118,9 @@ QString writeActions(const QString& dir)
 void BM_SixteenHandsAging(benchmark::State& state)
 {
     const int seconds = envInt("KB_AGING_BENCH_SECONDS", 20);
-    const int warmupMs = std::min(15000, std::max(5000, seconds * 1000 / 4));
+    const int warmupMs = qEnvironmentVariableIsSet("KB_AGING_BENCH_WARMUP")
+                             ? std::max(0, qEnvironmentVariableIntValue("KB_AGING_BENCH_WARMUP")) * 1000
+                             : std::min(15000, std::max(5000, seconds * 1000 / 4));
     const int height = envInt("KB_AGING_BENCH_HEIGHT", 3400);
 
     for (auto _ : state) {
@@ -183,9 +191,12 @@ void BM_SixteenHandsAging(benchmark::State& state)
         const double cpuStart = cpuSeconds();
         const int framesStart = frames;
         const int sampleMs = std::min(5000, seconds * 1000 / 4);
+        QString course = QString::number(rssStart, 'f', 1);
         while (wall.elapsed() < qint64(seconds) * 1000) {
             runEvents(sampleMs);
-            rssMax = std::max(rssMax, rssMiB());
+            const double rss = rssMiB();
+            rssMax = std::max(rssMax, rss);
+            course += QStringLiteral(" ") + QString::number(rss, 'f', 1);
         }
         const double cpu = cpuSeconds() - cpuStart;
         const double elapsed = double(wall.elapsed()) / 1000.0;
@@ -207,13 +218,14 @@ void BM_SixteenHandsAging(benchmark::State& state)
         state.counters["devices_running"] = running;
         std::printf("\nsixteen hands aging, %d of %d running, %.0f s measured after %d s warm-up, %d cycles begun\n",
                     running, kDevices, elapsed, warmupMs / 1000, cycles);
-        std::printf("frames drawn: %.1f per second (%s)\n", fps, qPrintable(QGuiApplication::platformName()));
+        std::printf("frames drawn: %.1f per second, %s\n", fps, qPrintable(kbbench::graphicsPath(window)));
         std::printf("CPU: %.2f%% of one core; goal under %.0f%%: ratio %.2f of the goal (%s)\n", share * 100.0,
                     kCpuGoal * 100.0, share / kCpuGoal, share < kCpuGoal ? "met" : "NOT met");
         std::printf("RSS: %.1f MiB after warm-up, at most %.1f MiB, %.1f MiB at the end: growth %.1f%% "
                     "(flat within %.0f%%: %s)\n",
                     rssStart, rssMax, rssEnd, growth * 100.0, kRssGrowthGoal * 100.0,
                     growth <= kRssGrowthGoal ? "met" : "NOT met");
+        std::printf("RSS every %.0f s from the end of the warm-up, MiB: %s\n", sampleMs / 1000.0, qPrintable(course));
         root.reset();
         backend.reset();
     }
@@ -229,6 +241,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    kbbench::chooseGraphicsPath(false);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

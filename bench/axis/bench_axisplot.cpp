@@ -282,7 +282,7 @@ void customPlotFrame(benchmark::State& state, Row row)
 
 int main(int argc, char** argv)
 {
-    kbbench::chooseGraphicsPath();
+    kbbench::chooseGraphicsPath(true);
     QApplication app(argc, argv);
     for (const Row& row : kRows) {
         const std::string n = std::to_string(row.points);

@@ -193,7 +193,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    kbbench::chooseGraphicsPath();
+    kbbench::chooseGraphicsPath(true);
     QApplication app(argc, argv);
     for (const Row& row : kRows) {
         const std::string n = std::to_string(row.curves) + "x" + std::to_string(row.points);

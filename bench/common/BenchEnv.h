@@ -19,10 +19,11 @@ namespace kbbench {
 // Before the application object: an off-screen run draws with the software
 // scene graph; on a display the default (OpenGL) path is used. A window's
 // update requests wait the platform's idle time (5 ms) before they render;
-// QCustomPlot's immediate repaints do not, so neither does the window here.
-inline void chooseGraphicsPath()
+// QCustomPlot's immediate repaints do not, so for a comparison with it
+// (`immediateUpdates`) neither does the window.
+inline void chooseGraphicsPath(bool immediateUpdates)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
+    if (immediateUpdates && qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
