@@ -52,9 +52,9 @@ public:
     QStringList partNames() const
     {
         QStringList names;
-        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+        const zip_int64_t count = z->zip_get_num_entries(m_zip, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
-            if (const char* name = zip_get_name(m_zip, zip_uint64_t(i), 0))
+            if (const char* name = z->zip_get_name(m_zip, zip_uint64_t(i), 0))
                 names << QString::fromUtf8(name);
         }
         return names;
