@@ -596,7 +596,7 @@ private slots:
 };
 
 // libzip and libxlsxwriter come with the first workbook read or written, not
-// with the application.
+// with the application (a save reads its package back, so it brings both).
 void tst_XlsxDocument::librariesLoadWithTheFirstWorkbook()
 {
     QVERIFY(!mapped("libxlsxwriter.so"));
@@ -605,11 +605,10 @@ void tst_XlsxDocument::librariesLoadWithTheFirstWorkbook()
     doc.write(1, 1, 7);
     QVERIFY2(doc.saveAs(path(QStringLiteral("first.xlsx"))), qPrintable(doc.errorString()));
     QVERIFY(mapped("libxlsxwriter.so"));
-    QVERIFY(!mapped("libzip.so"));
+    QVERIFY(mapped("libzip.so"));
     Document read(path(QStringLiteral("first.xlsx")));
     QVERIFY2(read.isLoaded(), qPrintable(read.errorString()));
     QCOMPARE(read.read(1, 1).toInt(), 7);
-    QVERIFY(mapped("libzip.so"));
 }
 
 QTEST_GUILESS_MAIN(tst_XlsxDocument)
