@@ -46,26 +46,67 @@ qint64 readLaunchStamp()
     return ok ? stamp : 0;
 }
 
+// The guard's check, with the stamp of an admitted start written by a thread
+// of its own. That thread holds the guard's lock until the new stamp is in
+// place, so another start, which waits for the lock before it reads the
+// stamp, is refused exactly as if this start had written it itself; this
+// start meanwhile builds its login window instead of waiting for the disk to
+// confirm the stamp, which on a busy disk takes from milliseconds to seconds.
+class LaunchGuard {
+public:
+    LaunchGuard() = default;
+    LaunchGuard(const LaunchGuard&) = delete;
+    LaunchGuard& operator=(const LaunchGuard&) = delete;
+    ~LaunchGuard() { finish(); }
+
+    // True refuses this start because the last admitted start was less than
+    // 1500 ms ago.
+    bool check()
+    {
+        auto guard = std::make_shared<os::NamedMutex>(QStringLiteral("KaldorBenchLaunchGuard"));
+        // Without the lock within 2 s the check still runs, unlocked.
+        if (guard->isValid())
+            guard->tryLock(kGuardLockWaitMs);
+
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 stamp = readLaunchStamp();
+        if (stamp >= 1 && now >= stamp && now - stamp < kGuardWindowMs)
+            return true;
+
+        // Replaced whole: a stamp cut short by a full disk would read as
+        // another time. A stamp that cannot be written only weakens the guard.
+        const QString path = launchStampPath();
+        const QByteArray text = QByteArray::number(now);
+        try {
+            writer_ = std::thread([guard, path, text] {
+                saveFileAtomically(path, text);
+                guard->unlock();
+            });
+        } catch (...) {
+            // No thread to spare: the stamp is written here, as the lock
+            // still is ours.
+            saveFileAtomically(path, text);
+        }
+        return false;
+    }
+
+    // Waits until the stamp is written and the lock given back.
+    void finish()
+    {
+        if (writer_.joinable())
+            writer_.join();
+    }
+
+private:
+    std::thread writer_;
+};
+
 } // namespace
 
 bool checkLaunchGuard()
 {
-    os::NamedMutex guard(QStringLiteral("KaldorBenchLaunchGuard"));
-    // Without the lock within 2 s the check still runs, unlocked.
-    const bool held = guard.isValid() && guard.tryLock(kGuardLockWaitMs);
-
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 stamp = readLaunchStamp();
-    const bool refuse = stamp >= 1 && now >= stamp && now - stamp < kGuardWindowMs;
-    if (!refuse) {
-        // Replaced whole: a stamp cut short by a full disk would read as
-        // another time. A stamp that cannot be written only weakens the guard.
-        saveFileAtomically(launchStampPath(), QByteArray::number(now));
-    }
-
-    if (held)
-        guard.unlock();
-    return refuse;
+    LaunchGuard guard;
+    return guard.check();
 }
 
 void startQuitWatchdog()
@@ -89,7 +130,9 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
     QCoreApplication::setOrganizationName(QStringLiteral("CORVANE"));
     QCoreApplication::setApplicationName(QStringLiteral("Kaldor-Bench"));
 
-    if (checkLaunchGuard()) {
+    // Waited for at the end of the run, after the window has long been up.
+    LaunchGuard launchGuard;
+    if (launchGuard.check()) {
         app.reset();
         return 0;
     }
