@@ -189,3 +189,11 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
 }
 
 } // namespace corvane::hmi
+
+int kaldorbench_run(int argc, char** argv, void (*beforeEventLoop)(void* context), void* context)
+{
+    corvane::hmi::StartupOptions options;
+    if (beforeEventLoop)
+        options.beforeEventLoop = [beforeEventLoop, context](QApplication&) { beforeEventLoop(context); };
+    return corvane::hmi::runApplication(argc, argv, options);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUrl>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -29,3 +30,10 @@ struct StartupOptions {
 int runApplication(int argc, char** argv, const StartupOptions& options = {});
 
 } // namespace corvane::hmi
+
+// runApplication() with the tool's options, for an executable that loads this
+// library at run time (see app/main.cpp) and finds this function by its name.
+// `beforeEventLoop`, when not null, is called with `context` after the login
+// page has loaded, before the event loop runs.
+extern "C" Q_DECL_EXPORT int kaldorbench_run(int argc, char** argv, void (*beforeEventLoop)(void* context),
+                                             void* context);

@@ -1,7 +1,7 @@
 // Start-up of the tool to its login window against bare Qt Quick programs,
 // as whole processes in one loop: the programs in probes/ take turns, A B C
 // A B C, after a warm-up round:
-// - startup_login: the tool's own start-up function (what main() runs);
+// - startup_login: the tool's own start-up, as its executable runs it;
 // - startup_bare: the same login page (the tool's QML file, Theme and
 //   pictures, a stand-in backend) in a program of Qt Quick alone: the goal's
 //   reference, so the difference is what the tool adds to its page;
@@ -11,8 +11,9 @@
 //   watching the display's root window (only on a display: under xvfb-run);
 // - to the first frame the window presents, which the program reports and
 //   then ends;
-// - to its main(): the loading of its libraries (for the tool, the
-//   application library, whose loading registers the KaldorBench module).
+// - to its main(): the loading of the libraries it is linked with (the bare
+//   programs': Qt; the tool's executable links none: it loads the
+//   application library, and Qt with it, after main() has begun).
 // Peak memory is the kernel's count of the largest resident set of the run.
 // Every tool run gets a data folder of its own, so that the launch guard does
 // not refuse it for the run before.

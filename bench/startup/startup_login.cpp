@@ -1,22 +1,43 @@
-// The tool's own start-up (the function main() runs) until the login window
-// has shown its first frame; then it prints when that was and ends at once.
-// Run by bench_startup, which compares it with startup_bare.
-#include "app/Startup.h"
+// The tool's own start-up, as its executable runs it (the application library
+// loaded at run time, see app/main.cpp), until the login window has shown its
+// first frame; then it prints when that was and ends at once. Run by
+// bench_startup, which compares it with startup_bare.
+//
+// What reports the frame lives in a library of its own (startup_report), as
+// this program must not link Qt: the tool's executable does not either.
+#include <dlfcn.h>
 
-#include "StartupReport.h"
+#include <cstdio>
+#include <ctime>
 
-#include <QApplication>
-#include <QQuickWindow>
+namespace {
+
+using RunFunction = int (*)(int, char**, void (*)(void*), void*);
+using ReportFunction = void (*)(void*);
+
+long long monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    const qint64 mainEntered = kbstartup::monotonicNs();
-    corvane::hmi::StartupOptions options;
-    options.beforeEventLoop = [mainEntered](QApplication&) {
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            if (auto* quick = qobject_cast<QQuickWindow*>(window))
-                kbstartup::reportFirstFrame(quick, mainEntered);
-        }
-    };
-    return corvane::hmi::runApplication(argc, argv, options);
+    long long mainEntered = monotonicNs();
+    void* library = dlopen(KB_APPLICATION_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    void* report = library ? dlopen(KB_REPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!library || !report) {
+        std::fprintf(stderr, "[startup_login] %s\n", dlerror());
+        return 1;
+    }
+    const auto run = reinterpret_cast<RunFunction>(dlsym(library, "kaldorbench_run"));
+    const auto reportFirstFrame = reinterpret_cast<ReportFunction>(dlsym(report, "kb_report_first_frame"));
+    if (!run || !reportFirstFrame) {
+        std::fprintf(stderr, "[startup_login] %s\n", dlerror());
+        return 1;
+    }
+    return run(argc, argv, reportFirstFrame, &mainEntered);
 }
