@@ -49,6 +49,8 @@ private slots:
     void plotDrawsOnlyTheWindow_data();
     void plotDrawsOnlyTheWindow();
     void plotThinsAgainWhenResized();
+    void plotSampleCostDoesNotGrowWithHistory_data();
+    void plotSampleCostDoesNotGrowWithHistory();
     void plotNewPageShowsHistoryFromNextSample();
     void plotPageLooksAsWithEveryPoint();
 };
@@ -557,6 +559,46 @@ void TstAxisBackends::plotDrawsOnlyTheWindow()
         const qsizetype from = std::max<qsizetype>(0, (first - all.cbegin()) - 1);
         QCOMPARE(drawn, all.mid(from));
     }
+}
+
+// What one sample hands the series is bounded by the x axis' window, not by
+// the kept history: the points of every series update over fifty samples
+// (at the poll's rate, and with samples denser than the pixel columns) are
+// the same for a short history as for a full cache.
+void TstAxisBackends::plotSampleCostDoesNotGrowWithHistory_data()
+{
+    QTest::addColumn<double>("period");
+    QTest::addColumn<int>("history");
+    QTest::addColumn<qint64>("bound"); // points handed to the series over the fifty samples
+
+    // 30 s of samples at 150 ms and the one before the window.
+    QTest::newRow("poll rate, 2 000 kept") << 0.15 << 2000 << qint64(50 * 202);
+    QTest::newRow("poll rate, 29 000 kept") << 0.15 << 29000 << qint64(50 * 202);
+    // At most four per pixel column of a 560 px chart.
+    QTest::newRow("dense, 20 000 kept") << 0.002 << 20000 << qint64(50 * (4 * 560 + 2));
+    QTest::newRow("dense, 29 000 kept") << 0.002 << 29000 << qint64(50 * (4 * 560 + 2));
+}
+
+void TstAxisBackends::plotSampleCostDoesNotGrowWithHistory()
+{
+    QFETCH(double, period);
+    QFETCH(int, history);
+    QFETCH(qint64, bound);
+
+    AxisPlotBackend plot;
+    plot.start();
+    feed(plot, 0, history, period, 36000.0);
+    PlotChart chart(560);
+    plot.bindPosSeries(chart.series, chart.axisX);
+    feed(plot, history, 1, period, 36000.0);
+
+    qint64 handed = 0;
+    const auto count = [&] { handed += chart.series->count(); };
+    connect(chart.series, &QXYSeries::pointsReplaced, this, count);
+    connect(chart.series, &QXYSeries::pointAdded, this, [&] { ++handed; });
+    feed(plot, history + 1, 50, period, 36000.0);
+    QVERIFY2(handed > 0, "the series was never updated");
+    QVERIFY2(handed <= bound, qPrintable(QStringLiteral("%1 points handed over").arg(handed)));
 }
 
 // A plot made narrower or wider is thinned for its new columns at once.
