@@ -17,7 +17,6 @@ using RunFunction = int (*)(int, char**, void (*)(void*), void*);
 
 int main(int argc, char** argv)
 {
-    // Found through this executable's run path.
     void* library = dlopen(KB_APPLICATION_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         std::fprintf(stderr, "[main] cannot load the application library: %s\n", dlerror());
