@@ -15,10 +15,9 @@
 #include "backends/tests/CalibrationBackend.h"
 #include "backends/tests/DebugBackend.h"
 #include "backends/tests/ResistanceTestBackend.h"
+#include "support/NamedFaces.h"
 
 #include <QDir>
-#include <QFont>
-#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -766,23 +765,7 @@ void TstCorvMainWindow::englishTexts()
 
 void TstCorvMainWindow::navLabelsFitTheirButtons_data()
 {
-    // The face the bar names stands for the tool's own choice (as its
-    // start-up sets it) and for a wider Latin face; both are installed with
-    // the tool's packages.
-    QTest::addColumn<bool>("english");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QStringList>("faces");
-    const QStringList tool{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                           QStringLiteral("sans-serif")};
-    const QStringList wide{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
-    for (const bool toolFaces : {true, false}) {
-        const char* fonts = toolFaces ? "tool fonts" : "wide Latin font";
-        const QStringList faces = toolFaces ? tool : wide;
-        QTest::addRow("Chinese, design size, %s", fonts) << false << QSize(1600, 900) << faces;
-        QTest::addRow("English, design size, %s", fonts) << true << QSize(1600, 900) << faces;
-        QTest::addRow("Chinese, full screen, %s", fonts) << false << QSize(1920, 1080) << faces;
-        QTest::addRow("English, full screen, %s", fonts) << true << QSize(1920, 1080) << faces;
-    }
+    kbtest::languageSizeFaceRows(QSize(1600, 900));
 }
 
 void TstCorvMainWindow::navLabelsFitTheirButtons()
@@ -790,13 +773,11 @@ void TstCorvMainWindow::navLabelsFitTheirButtons()
     QFETCH(bool, english);
     QFETCH(QSize, size);
     QFETCH(QStringList, faces);
-    if (!QFontDatabase::hasFamily(faces.first()))
-        QSKIP(qPrintable(faces.first() + QStringLiteral(" is not installed")));
+    const kbtest::NamedFaces face(faces);
+    if (!face.available())
+        QSKIP(qPrintable(face.missing()));
     // A window of its own, built with the faces and the language in place.
     window_.reset();
-    const QString face = QStringLiteral("Microsoft YaHei");
-    QFont::removeSubstitutions(face);
-    QFont::insertSubstitutions(face, faces);
     QTranslator translator;
     if (english) {
         QVERIFY(translator.load(QStringLiteral(":/i18n/app_en_US.qm")));
@@ -842,7 +823,6 @@ void TstCorvMainWindow::navLabelsFitTheirButtons()
                               .arg(faces.first().section(QLatin1Char(' '), 0, 0).toLower()));
     }
     window_.reset();
-    QFont::removeSubstitutions(face);
     if (english)
         QCoreApplication::removeTranslator(&translator);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));

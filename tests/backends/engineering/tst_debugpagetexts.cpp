@@ -3,10 +3,9 @@
 // or spills out of its box. With KB_SCREENSHOTS set, a picture of each view
 // is left in the test's screenshots folder.
 #include "CorvTestSupport.h"
+#include "support/NamedFaces.h"
 
 #include <QDir>
-#include <QFont>
-#include <QFontDatabase>
 #include <QQuickItem>
 #include <QTranslator>
 
@@ -132,23 +131,7 @@ private:
 
 void TstDebugPageTexts::textsFit_data()
 {
-    // The face the pages name stands for the tool's own choice (as its
-    // start-up sets it) and for a wider Latin face; both are installed with
-    // the tool's packages.
-    QTest::addColumn<bool>("english");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QStringList>("faces");
-    const QStringList tool{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                           QStringLiteral("sans-serif")};
-    const QStringList wide{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
-    for (const bool toolFaces : {true, false}) {
-        const char* fonts = toolFaces ? "tool fonts" : "wide Latin font";
-        const QStringList faces = toolFaces ? tool : wide;
-        QTest::addRow("Chinese, design size, %s", fonts) << false << QSize(1600, 900) << faces;
-        QTest::addRow("English, design size, %s", fonts) << true << QSize(1600, 900) << faces;
-        QTest::addRow("Chinese, full screen, %s", fonts) << false << QSize(1920, 1080) << faces;
-        QTest::addRow("English, full screen, %s", fonts) << true << QSize(1920, 1080) << faces;
-    }
+    kbtest::languageSizeFaceRows(QSize(1600, 900));
 }
 
 void TstDebugPageTexts::look(QQuickWindow* shell, QQuickItem* root, const QString& view, QStringList& faults)
@@ -176,11 +159,9 @@ void TstDebugPageTexts::textsFit()
     QFETCH(bool, english);
     QFETCH(QSize, size);
     QFETCH(QStringList, faces);
-    if (!QFontDatabase::hasFamily(faces.first()))
-        QSKIP(qPrintable(faces.first() + QStringLiteral(" is not installed")));
-    const QString face = QStringLiteral("Microsoft YaHei");
-    QFont::removeSubstitutions(face);
-    QFont::insertSubstitutions(face, faces);
+    const kbtest::NamedFaces face(faces);
+    if (!face.available())
+        QSKIP(qPrintable(face.missing()));
     QTranslator translator;
     if (english) {
         QVERIFY(translator.load(QStringLiteral(":/i18n/app_en_US.qm")));
@@ -216,7 +197,6 @@ void TstDebugPageTexts::textsFit()
         look(shell, debugPage, views[tab], faults);
     }
     window.reset();
-    QFont::removeSubstitutions(face);
     if (english)
         QCoreApplication::removeTranslator(&translator);
     for (const QString& f : std::as_const(faults))

@@ -2,6 +2,7 @@
 // tree and the shared time base.
 #include "legacy/serial/plot/RealPlot.h"
 #include "legacy/windows/WindowChecks.h"
+#include "support/NamedFaces.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -286,12 +287,7 @@ void TestRealPlot::readsInEveryState_data()
     QTest::addColumn<bool>("embedded");
     for (const bool embedded : {false, true}) {
         const QByteArray where = embedded ? ", in a page" : ", on its own";
-        const QStringList tool = windowchecks::Faces::tool();
-        const QStringList wide = windowchecks::Faces::wideLatin();
-        QTest::newRow("Chinese, tool fonts" + where) << false << tool << embedded;
-        QTest::newRow("English, tool fonts" + where) << true << tool << embedded;
-        QTest::newRow("Chinese, wide Latin font" + where) << false << wide << embedded;
-        QTest::newRow("English, wide Latin font" + where) << true << wide << embedded;
+        windowchecks::addLanguageAndFaceRows({}, where, embedded);
     }
 }
 
@@ -304,12 +300,9 @@ void TestRealPlot::readsInEveryState()
     QFETCH(bool, english);
     QFETCH(QStringList, faces);
     QFETCH(bool, embedded);
-    const windowchecks::Faces face(faces);
-    if (!face.available())
-        QSKIP(qPrintable(face.missing()));
-    std::unique_ptr<windowchecks::English> translation;
-    if (english)
-        translation = std::make_unique<windowchecks::English>();
+    const windowchecks::LanguageAndFaces setting(english, faces);
+    if (!setting.available())
+        QSKIP(qPrintable(setting.missing()));
     QWidget page;
     page.setStyleSheet(QStringLiteral("QPushButton { font-weight: bold; padding: 10px 20px; }"));
     auto* p = new RealPlot;
@@ -322,7 +315,7 @@ void TestRealPlot::readsInEveryState()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     RealPlotProbe probe(*p);
     QCOMPARE(p->windowTitle(), english ? QStringLiteral("Real-time Curve") : QStringLiteral("实时曲线"));
-    if (!english && faces == windowchecks::Faces::tool())
+    if (!english && faces == kbtest::toolFaces())
         QCOMPARE(probe.tree()->parentWidget()->width(), 230);
     const auto problems = [&] {
         p->appendValues({2048, 1200, 40});

@@ -6,6 +6,7 @@
 
 #include "legacy/windows/controls/SliderConnectWidget.h"
 #include "support/LimitedSave.h"
+#include "support/NamedFaces.h"
 #include "support/RecordingDialogs.h"
 
 #include <QAbstractButton>
@@ -38,11 +39,14 @@
 
 namespace windowchecks {
 
-// The English translation, installed for as long as the object lives.
+// The English translation, installed for as long as the object lives
+// (unless `install` is false: then the tool's own Chinese stays).
 class English {
 public:
-    English()
+    explicit English(bool install = true)
     {
+        if (!install)
+            return;
         loaded_ = translator_.load(QStringLiteral(":/i18n/app_en_US.qm"));
         if (loaded_)
             QCoreApplication::installTranslator(&translator_);
@@ -63,32 +67,51 @@ private:
 class Faces {
 public:
     explicit Faces(const QStringList& faces)
-        : faces_(faces)
+        : named_(faces)
     {
-        QFont::removeSubstitutions(family());
-        QFont::insertSubstitutions(family(), faces);
-        qApp->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei'; }"));
+        qApp->setStyleSheet(QStringLiteral("* { font-family: '%1'; }").arg(kbtest::namedFace()));
     }
-    ~Faces()
-    {
-        qApp->setStyleSheet(QString());
-        QFont::removeSubstitutions(family());
-    }
+    ~Faces() { qApp->setStyleSheet(QString()); }
     Faces(const Faces&) = delete;
     Faces& operator=(const Faces&) = delete;
-    bool available() const { return QFontDatabase::hasFamily(faces_.first()); }
-    QString missing() const { return faces_.first() + QStringLiteral(" is not installed"); }
-
-    static QString family() { return QStringLiteral("Microsoft YaHei"); }
-    static QStringList tool()
-    {
-        return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")};
-    }
-    static QStringList wideLatin() { return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}; }
+    bool available() const { return named_.available(); }
+    QString missing() const { return named_.missing(); }
 
 private:
-    QStringList faces_;
+    kbtest::NamedFaces named_;
 };
+
+// A test's faces and, when `english`, the English translation over them;
+// both undone when the object goes.
+class LanguageAndFaces {
+public:
+    LanguageAndFaces(bool english, const QStringList& faces)
+        : faces_(faces)
+        , english_(english)
+    {
+    }
+    bool available() const { return faces_.available(); }
+    QString missing() const { return faces_.missing(); }
+
+private:
+    Faces faces_;
+    English english_;
+};
+
+// Adds the rows of both languages, in the tool's fonts and in a wider Latin
+// face, to the columns "english" (bool) and "faces" (QStringList) and after
+// them `extra`; each row is named `prefix` + "Chinese, tool fonts" (and so
+// on) + `suffix`.
+template <class... Extra>
+void addLanguageAndFaceRows(const QByteArray& prefix, const QByteArray& suffix, const Extra&... extra)
+{
+    const QStringList tool = kbtest::toolFaces();
+    const QStringList wide = kbtest::wideLatinFaces();
+    ((QTest::newRow((prefix + "Chinese, tool fonts" + suffix).constData()) << false << tool) << ... << extra);
+    ((QTest::newRow((prefix + "English, tool fonts" + suffix).constData()) << true << tool) << ... << extra);
+    ((QTest::newRow((prefix + "Chinese, wide Latin font" + suffix).constData()) << false << wide) << ... << extra);
+    ((QTest::newRow((prefix + "English, wide Latin font" + suffix).constData()) << true << wide) << ... << extra);
+}
 
 // Columns "english" (bool) and "faces" (QStringList): both languages, in
 // the tool's fonts and in a wider Latin face.
@@ -96,10 +119,7 @@ inline void languageAndFaceRows()
 {
     QTest::addColumn<bool>("english");
     QTest::addColumn<QStringList>("faces");
-    QTest::newRow("Chinese, tool fonts") << false << Faces::tool();
-    QTest::newRow("English, tool fonts") << true << Faces::tool();
-    QTest::newRow("Chinese, wide Latin font") << false << Faces::wideLatin();
-    QTest::newRow("English, wide Latin font") << true << Faces::wideLatin();
+    addLanguageAndFaceRows({}, {});
 }
 
 inline QStringList texts(const QList<QLabel*>& labels)

@@ -341,9 +341,7 @@ void tst_CanFdInterfaceWidget::connectionGroupAndFirmwareButtonsRead_data()
 void tst_CanFdInterfaceWidget::connectionGroupAndFirmwareButtonsRead()
 {
     QFETCH(bool, english);
-    std::unique_ptr<windowchecks::English> translation;
-    if (english)
-        translation = std::make_unique<windowchecks::English>();
+    const windowchecks::English translation(english);
     CanFdInterfaceWidget* w = open(2);
     QGroupBox* group = w->sidePanel->findChildren<QGroupBox*>().value(0);
     QVERIFY(group);
@@ -375,10 +373,7 @@ void tst_CanFdInterfaceWidget::everyPageReads_data()
     QTest::addColumn<int>("model");
     for (int model : {1, 2, 4}) {
         const QByteArray name = "model " + QByteArray::number(model) + ", ";
-        QTest::newRow(name + "Chinese, tool fonts") << false << windowchecks::Faces::tool() << model;
-        QTest::newRow(name + "English, tool fonts") << true << windowchecks::Faces::tool() << model;
-        QTest::newRow(name + "Chinese, wide Latin font") << false << windowchecks::Faces::wideLatin() << model;
-        QTest::newRow(name + "English, wide Latin font") << true << windowchecks::Faces::wideLatin() << model;
+        windowchecks::addLanguageAndFaceRows(name, {}, model);
     }
 }
 
@@ -391,12 +386,9 @@ void tst_CanFdInterfaceWidget::everyPageReads()
     QFETCH(bool, english);
     QFETCH(QStringList, faces);
     QFETCH(int, model);
-    const windowchecks::Faces face(faces);
-    if (!face.available())
-        QSKIP(qPrintable(face.missing()));
-    std::unique_ptr<windowchecks::English> translation;
-    if (english)
-        translation = std::make_unique<windowchecks::English>();
+    const windowchecks::LanguageAndFaces setting(english, faces);
+    if (!setting.available())
+        QSKIP(qPrintable(setting.missing()));
     CanFdInterfaceWidget* w = open(model);
     connectWindow();
     QTRY_VERIFY(w->statusValueLabels.at(0)->text() != w->statusValueLabels.at(5)->text()); // the identity is in

@@ -337,12 +337,9 @@ void tst_KeystoneInterfanceWidget::everyPageReads()
 {
     QFETCH(bool, english);
     QFETCH(QStringList, faces);
-    const windowchecks::Faces face(faces);
-    if (!face.available())
-        QSKIP(qPrintable(face.missing()));
-    std::unique_ptr<windowchecks::English> translation;
-    if (english)
-        translation = std::make_unique<windowchecks::English>();
+    const windowchecks::LanguageAndFaces setting(english, faces);
+    if (!setting.available())
+        QSKIP(qPrintable(setting.missing()));
     openWindow();
     KeystoneInterfanceWidget* w = window.get();
     connectWindow();

@@ -20,6 +20,7 @@
 #include "serialsim/SimVarkoHand.h"
 #include "support/RecordingDialogs.h"
 #include "WindowChecks.h"
+#include "support/NamedFaces.h"
 #include "support/SerialHandRig.h"
 #include "support/SimDeviceThread.h"
 #include "zlgcan/ZlgSimControl.h"
@@ -41,9 +42,7 @@ private slots:
     void initTestCase()
     {
         QApplication::setStyle(QStringLiteral("windows"));
-        QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
-                                   {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                                    QStringLiteral("sans-serif")});
+        QFont::insertSubstitutions(kbtest::namedFace(), kbtest::toolFaces());
         qApp->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif; }"));
     }
 
@@ -51,9 +50,7 @@ private slots:
     void canFdConnected()
     {
         QFETCH(bool, english);
-        std::unique_ptr<windowchecks::English> translation;
-        if (english)
-            translation = std::make_unique<windowchecks::English>();
+        const windowchecks::English translation(english);
         QTemporaryDir dir;
         TesterAction::instance()->defaultFilePath = dir.filePath("actions.json");
         kbtest::RecordingDialogs dialogs;
@@ -75,9 +72,7 @@ private slots:
     void keystoneConnected()
     {
         QFETCH(bool, english);
-        std::unique_ptr<windowchecks::English> translation;
-        if (english)
-            translation = std::make_unique<windowchecks::English>();
+        const windowchecks::English translation(english);
         QTemporaryDir dir;
         useFolder(dir);
         kbtest::RecordingDialogs dialogs;
@@ -102,9 +97,7 @@ private slots:
     void serialConnected()
     {
         QFETCH(bool, english);
-        std::unique_ptr<windowchecks::English> translation;
-        if (english)
-            translation = std::make_unique<windowchecks::English>();
+        const windowchecks::English translation(english);
         QTemporaryDir dir;
         useFolder(dir);
         kbtest::SerialHandRig rig;
@@ -136,9 +129,7 @@ private slots:
             QSKIP("KB_SCREENSHOTS not set");
         QFETCH(QString, window);
         QFETCH(bool, english);
-        std::unique_ptr<windowchecks::English> translation;
-        if (english)
-            translation = std::make_unique<windowchecks::English>();
+        const windowchecks::English translation(english);
         QTemporaryDir dir;
         useFolder(dir);
         kbtest::RecordingDialogs dialogs;

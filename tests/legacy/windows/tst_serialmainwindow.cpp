@@ -193,12 +193,9 @@ void tst_SerialMainWindow::opensWithEveryStatusRowInView()
 {
     QFETCH(bool, english);
     QFETCH(QStringList, faces);
-    const windowchecks::Faces face(faces);
-    if (!face.available())
-        QSKIP(qPrintable(face.missing()));
-    std::unique_ptr<windowchecks::English> translation;
-    if (english)
-        translation = std::make_unique<windowchecks::English>();
+    const windowchecks::LanguageAndFaces setting(english, faces);
+    if (!setting.available())
+        QSKIP(qPrintable(setting.missing()));
     kbtest::RecordingDialogs dialogs;
     InterfanceNewWidge w(QStringLiteral("2.7.2"), 10);
     w.show();
@@ -231,10 +228,7 @@ void tst_SerialMainWindow::everyPageReads_data()
     QTest::addColumn<int>("model");
     for (int model : {10, 4}) {
         const QByteArray joints = QByteArray::number(model) + " joints, ";
-        QTest::newRow(joints + "Chinese, tool fonts") << false << windowchecks::Faces::tool() << model;
-        QTest::newRow(joints + "English, tool fonts") << true << windowchecks::Faces::tool() << model;
-        QTest::newRow(joints + "Chinese, wide Latin font") << false << windowchecks::Faces::wideLatin() << model;
-        QTest::newRow(joints + "English, wide Latin font") << true << windowchecks::Faces::wideLatin() << model;
+        windowchecks::addLanguageAndFaceRows(joints, {}, model);
     }
 }
 
@@ -246,12 +240,9 @@ void tst_SerialMainWindow::everyPageReads()
     QFETCH(bool, english);
     QFETCH(QStringList, faces);
     QFETCH(int, model);
-    const windowchecks::Faces face(faces);
-    if (!face.available())
-        QSKIP(qPrintable(face.missing()));
-    std::unique_ptr<windowchecks::English> translation;
-    if (english)
-        translation = std::make_unique<windowchecks::English>();
+    const windowchecks::LanguageAndFaces setting(english, faces);
+    if (!setting.available())
+        QSKIP(qPrintable(setting.missing()));
     Rig rig(model, "SN-2024-W0000000001");
     rig.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.w.get()));

@@ -12,8 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFont>
-#include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -21,6 +19,7 @@
 #include <QTranslator>
 
 #include <cmath>
+#include "support/NamedFaces.h"
 #include "support/QuickItems.h"
 #include "support/TextLegibility.h"
 
@@ -57,16 +56,10 @@ void tst_UserPageLegible::firstPageIsLegible_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QStringList>("faces");
 
-    // The face the pages name stands for the tool's own choice (as its
-    // start-up sets it) and for a wider Latin face; both are installed with
-    // the tool's packages.
-    const QStringList tool{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                           QStringLiteral("sans-serif")};
-    const QStringList wide{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
     const QSize design(1200, 800);
     const QSize fullHd(1920, 1080);
     for (const bool toolFaces : {true, false}) {
-        const QStringList faces = toolFaces ? tool : wide;
+        const QStringList faces = toolFaces ? kbtest::toolFaces() : kbtest::wideLatinFaces();
         const QByteArray fonts = toolFaces ? "" : " wide";
         for (const bool english : {false, true}) {
             const char* lang = english ? "en" : "zh";
@@ -89,11 +82,9 @@ void tst_UserPageLegible::firstPageIsLegible()
     QFETCH(bool, english);
     QFETCH(QSize, size);
     QFETCH(QStringList, faces);
-    if (!QFontDatabase::hasFamily(faces.first()))
-        QSKIP(qPrintable(faces.first() + QStringLiteral(" is not installed")));
-    const QString face = QStringLiteral("Microsoft YaHei");
-    QFont::removeSubstitutions(face);
-    QFont::insertSubstitutions(face, faces);
+    const kbtest::NamedFaces face(faces);
+    if (!face.available())
+        QSKIP(qPrintable(face.missing()));
 
     sim::reset();
     QTranslator translator;
@@ -151,7 +142,6 @@ void tst_UserPageLegible::firstPageIsLegible()
     }
     if (english)
         QCoreApplication::removeTranslator(&translator);
-    QFont::removeSubstitutions(face);
     for (const QString& problem : problems)
         qInfo().noquote() << "[legibility]" << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 texts:\n").arg(problems.size()) + problems.join('\n')));

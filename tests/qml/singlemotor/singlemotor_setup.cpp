@@ -8,6 +8,7 @@
 #include "app/xlsx/XlsxDocument.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/tests/SingleMotorControlBackend.h"
+#include "support/NamedFaces.h"
 
 #include <QDir>
 #include <QFont>
@@ -175,9 +176,7 @@ private:
 KB_QUICK_TEST_SETUP([](QQmlEngine* engine) {
     // The face the pages name stands for the tool's own choice, as its
     // start-up sets it, whatever this machine would otherwise pick.
-    QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
-                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                                QStringLiteral("sans-serif")});
+    QFont::insertSubstitutions(kbtest::namedFace(), kbtest::toolFaces());
     engine->rootContext()->setContextProperty(QStringLiteral("smcFixture"), new SmcFixture(engine));
 });
 
