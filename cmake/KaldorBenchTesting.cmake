@@ -2,7 +2,7 @@
 # below the build tree, so it never touches the real user's files, and
 # offscreen unless it asks for a real (Xvfb) display.
 
-find_program(XVFB_RUN xvfb-run)
+find_program(XVFB Xvfb)
 
 function(_kb_test_environment name out_var)
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
@@ -26,17 +26,18 @@ endfunction()
 function(_kb_register_test name target xvfb timeout)
     _kb_test_environment(${name} env)
     if(xvfb)
-        if(NOT XVFB_RUN)
-            message(FATAL_ERROR "xvfb-run is needed for ${name}")
+        if(NOT XVFB)
+            message(FATAL_ERROR "Xvfb is needed for ${name}")
         endif()
+        # Each test gets a display of its own, so these run side by side.
         add_test(NAME ${name}
-                 COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${target}>)
+                 COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${target}>)
         list(APPEND env "QT_QPA_PLATFORM=xcb")
         # The X display's GL driver allocates for itself and is unloaded
         # before exit, so its leaks reach LeakSanitizer without a symbol to
         # suppress them by: these few tests run without the leak check.
         list(TRANSFORM env REPLACE "^ASAN_OPTIONS=detect_leaks=1" "ASAN_OPTIONS=detect_leaks=0")
-        set_tests_properties(${name} PROPERTIES LABELS "xvfb" RESOURCE_LOCK xvfb)
+        set_tests_properties(${name} PROPERTIES LABELS "xvfb")
     else()
         add_test(NAME ${name} COMMAND ${target})
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
