@@ -136,6 +136,13 @@ Item {
             Item { Layout.fillWidth: true }
         }
 
+        TextMetrics {
+            id: longestRowName
+            font.pixelSize: jointStateTable.fontSize
+            font.bold: true
+            text: qsTr("关节") + Math.max(10, root.backend ? root.backend.jointCount : 0)
+        }
+
         UniversalMatrixChart {
             id: jointStateTable
             objectName: "jointStateTable"
@@ -144,7 +151,10 @@ Item {
             showToolbar: false
             editable: false
             cornerLabel: qsTr("关节")
-            rowHeaderWidth: Theme.dp(45)
+            // 45 wide, or as wide as the longest row name needs (a translation
+            // longer than "关节12"), so no two rows read alike.
+            rowHeaderWidth: Math.max(Theme.dp(45),
+                                     Math.ceil(longestRowName.advanceWidth) + 2 * Math.round(8 * Theme.scaleFactor) + 1)
             cellWidth: Math.floor(Math.max(Theme.dp(48), (root.width - rowHeaderWidth) / 4))
             headerHeight: Theme.dp(24)
             rowHeight: Theme.dp(22)

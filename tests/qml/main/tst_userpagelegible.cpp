@@ -114,6 +114,12 @@ void tst_UserPageLegible::firstPageIsLegible()
         QVERIFY2(text && kbtest::shown(text), name);
         QVERIFY2(!text->property("truncated").toBool(), name);
     }
+    // The joint table's row names tell the rows apart ("Joint10" and
+    // "Joint11" must not both read "Joint...").
+    const QList<QQuickItem*> rowNames = kbtest::itemsNamed(kbtest::itemNamed(root, "jointStateTable"), "rowHeaderText");
+    QVERIFY(!rowNames.isEmpty());
+    for (QQuickItem* text : rowNames)
+        QVERIFY2(!text->property("truncated").toBool(), qPrintable(text->property("text").toString()));
 
     // Pictures for a person to look at.
     const bool pictures = !qEnvironmentVariableIsEmpty("KB_SCREENSHOTS");
