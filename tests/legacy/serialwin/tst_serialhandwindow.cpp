@@ -720,6 +720,9 @@ void TestSerialHandWindow::actionPlayer()
     QVERIFY(rig.journal().isEmpty());
 
     QVERIFY(rig.connect());
+    // Played after the refreshes in which the tiles follow the hand, which
+    // would otherwise set them back to where the hand stands.
+    rig.pastInitialSync();
     rig.clearJournal();
     rig.edit(QStringLiteral("line_action_player_axis_3"))->setText(QStringLiteral("abc"));
     rig.edit(QStringLiteral("line_action_player_axis_4"))->setText(QStringLiteral("5000"));
