@@ -351,21 +351,17 @@ void CanFdControlManager::receiveBatch(uint32_t waiting)
 
 void CanFdControlManager::handleRecords(const ZcanFdReceiveRecord* records, uint32_t count)
 {
-    // Each record is copied into a zeroed local array first, so data bytes
+    // Each record is copied into a zeroed local record first, so data bytes
     // beyond a frame's length read as 0 and a length field over 64 never
-    // reads past the record.
-    ZcanFdReceiveRecord local[kBatch];
-    std::memset(local, 0, sizeof(local));
+    // reads past the record. One record at a time: a zeroed array of a whole
+    // batch for every call was most of the receive path's time.
     const uint32_t got = std::min<uint32_t>(count, kBatch);
     for (uint32_t i = 0; i < got; ++i) {
-        local[i].frame.id = records[i].frame.id;
-        local[i].frame.len = std::min<uint8_t>(records[i].frame.len, kMaxPayload);
-        local[i].frame.flags = records[i].frame.flags;
-        std::memcpy(local[i].frame.data, records[i].frame.data, local[i].frame.len);
-        local[i].timestamp = records[i].timestamp;
-    }
-    for (uint32_t i = 0; i < got; ++i) {
-        const ZcanFdFrame& f = local[i].frame;
+        ZcanFdFrame f {};
+        f.id = records[i].frame.id;
+        f.len = std::min<uint8_t>(records[i].frame.len, kMaxPayload);
+        f.flags = records[i].frame.flags;
+        std::memcpy(f.data, records[i].frame.data, f.len);
         const QByteArray data(reinterpret_cast<const char*>(f.data), f.len);
         if (f.id & ZCAN_ID_ERROR)
             emit canfdErrorSignals(2, int(f.id));
