@@ -11,17 +11,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 #include <QXYSeries>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace corvane::hmi {
@@ -545,13 +549,23 @@ void ResistanceTestBackend::reloadCharts(const QString& folder)
     const QString tKey = QStringLiteral("tMs");
     const QString fbKey = QStringLiteral("fbPos");
     const QString cmdKey = QStringLiteral("cmdPos");
-    std::vector<Row> rows;
-    for (int i = 0; i < chartModels_.size(); ++i) {
-        QVariantMap entry = chartModels_.at(i).toMap();
-        ChartSeries series;
-        // The file's rows thinned as decimateSeries thins them, taken
-        // straight from the rows read.
-        if (readRows(folder + QLatin1Char('/') + chartFiles_.value(i), rows)) {
+    // The files are read and thinned side by side, each by one worker: a run
+    // holds millions of rows, and one file after another kept the window
+    // waiting for all of them in turn. Only the thinned series come back.
+    const qsizetype count = chartModels_.size();
+    std::vector<ChartSeries> loaded(size_t(std::max<qsizetype>(count, 0)));
+    std::vector<QString> paths;
+    for (qsizetype i = 0; i < count; ++i)
+        paths.push_back(folder + QLatin1Char('/') + chartFiles_.value(i));
+    std::atomic<qsizetype> nextFile {0};
+    const auto work = [&] {
+        std::vector<Row> rows;
+        for (qsizetype i = nextFile++; i < count; i = nextFile++) {
+            ChartSeries& series = loaded[size_t(i)];
+            // The file's rows thinned as decimateSeries thins them, taken
+            // straight from the rows read.
+            if (!readRows(paths[size_t(i)], rows))
+                continue;
             const qsizetype n = qsizetype(rows.size());
             const qsizetype kept = std::min<qsizetype>(n, kMaxChartPoints + 1);
             series.tMs.reserve(kept);
@@ -565,6 +579,22 @@ void ResistanceTestBackend::reloadCharts(const QString& folder)
                             series.cmdPos.append(r.cmd);
                         });
         }
+    };
+    const qsizetype helpers = std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())) - 1;
+    std::vector<std::thread> threads;
+    try {
+        for (qsizetype h = 0; h < helpers; ++h)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the files left are read here.
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (qsizetype i = 0; i < count; ++i) {
+        QVariantMap entry = chartModels_.at(i).toMap();
+        ChartSeries series = std::move(loaded[size_t(i)]);
         // Lists of numbers that share their data with the typed copy.
         entry.insert(tKey, QVariant::fromValue(series.tMs));
         entry.insert(fbKey, QVariant::fromValue(series.fbPos));
