@@ -5,6 +5,7 @@
 // sends it through dispatchPositions (or the gesture request) only while that
 // run is still the current one.
 
+#include "app/LongTasks.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
 
@@ -146,7 +147,7 @@ void ControlPanelBackend::toggleTester(const QVariantList& entries, int repeatCo
     testerRun_ = run;
     emit testerRunningChanged();
     trackRun(run);
-    QThreadPool::globalInstance()->start([this, run] { runTesterLoop(run); });
+    longTaskPool()->start([this, run] { runTesterLoop(run); });
     appendLog(tr("动作开始执行..."));
 }
 
@@ -346,7 +347,7 @@ void ControlPanelBackend::finishPlayStart()
     emit seqPlayerCurrentRoundChanged();
     playRun_ = run;
     trackRun(run);
-    QThreadPool::globalInstance()->start([this, run] { runSequencePlayer(run); });
+    longTaskPool()->start([this, run] { runSequencePlayer(run); });
     appendLog(tr("开始播放序列: %1").arg(name));
 }
 

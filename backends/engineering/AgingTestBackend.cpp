@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/FileLog.h"
+#include "app/LongTasks.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 
@@ -186,7 +187,7 @@ void AgingTestBackend::agingStartStopClicked(const QStringList& actionNames, con
         stopRequested_.store(false);
         loopAlive_ = true;
     }
-    QThreadPool::globalInstance()->start([this, runId] { runLoop(runId); });
+    longTaskPool()->start([this, runId] { runLoop(runId); });
     appendLogLine(QStringLiteral("测试开始"));
 }
 
@@ -333,7 +334,7 @@ void AgingTestBackend::recvTesterDataClicked(TestActionArguments data)
         testerStopRequested_.store(false);
         ++testersAlive_;
     }
-    QThreadPool::globalInstance()->start([this, data] { runTester(data); });
+    longTaskPool()->start([this, data] { runTester(data); });
 }
 
 void AgingTestBackend::recvTesterStopClicked()

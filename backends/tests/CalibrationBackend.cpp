@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
+#include "app/LongTasks.h"
 #include "app/xlsx/XlsxDocument.h"
 #include "backends/engineering/AxisActualBackend.h"
 #include "connection/ConnectionBackend.h"
@@ -588,7 +589,7 @@ void CalibrationBackend::interferenceTestClicked()
     const std::vector<uint16_t> firstPose = initialPose(joints);
     const auto steps = oppositionSteps(joints);
     QPointer<CalibrationBackend> self(this);
-    QThreadPool::globalInstance()->start([state, priv, hand, firstPose, steps, self] {
+    longTaskPool()->start([state, priv, hand, firstPose, steps, self] {
         bool complete = true;
         try {
             sendPose(priv, hand, firstPose);

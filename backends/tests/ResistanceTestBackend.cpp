@@ -1,5 +1,6 @@
 #include "backends/tests/ResistanceTestBackend.h"
 
+#include "app/LongTasks.h"
 #include "app/SaveFile.h"
 #include "backends/charts/PixelColumns.h"
 #include "backends/tests/ResistanceTestEngine.h"
@@ -482,7 +483,7 @@ void ResistanceTestBackend::startTest()
     }
 
     std::shared_ptr<TaskState> task = task_;
-    QThreadPool::globalInstance()->start([this, task, body, post, onError, onLog, folder, twenty, intervalCached,
+    longTaskPool()->start([this, task, body, post, onError, onLog, folder, twenty, intervalCached,
                                           cached] {
         try {
             body();

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 
 #include <memory>
@@ -109,6 +110,10 @@ private slots:
         sim::clearJournal();
         QSignalSpy count(&hub, &ControlPanelBackend::testerCountChanged);
         hub.toggleTester({entry("None", 300), entry("A", 200), entry("", 300), entry("B", 250)}, 2, false);
+        QVERIFY(hub.testerRunning());
+        // The tester waits between its steps on a thread of its own: it holds
+        // none of the application's pool, whose threads painting waits for.
+        QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 1000);
         QVERIFY(hub.testerRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!hub.testerRunning(), 10000);
         QCOMPARE(calls(h.handId(), "SetAllJointPositions"),
@@ -214,6 +219,8 @@ private slots:
         sim::clearJournal();
         QSignalSpy rounds(&hub, &ControlPanelBackend::seqPlayerCurrentRoundChanged);
         hub.seqTogglePlay(2, false);
+        QVERIFY(hub.seqPlayerRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 1000); // as the tester
         QVERIFY(hub.seqPlayerRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!hub.seqPlayerRunning(), 10000);
         QCOMPARE(calls(h.handId(), "SetAllJointPositions"),

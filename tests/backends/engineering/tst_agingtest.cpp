@@ -9,6 +9,7 @@
 #include "backends/engineering/AgingTestBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
+#include "support/BusyGlobalPool.h"
 #include "support/CsvFile.h"
 #include "support/NameClash.h"
 
@@ -186,6 +187,9 @@ void TstAgingTest::stepsAndPausesOfTheChosenSlots()
         stepAt << clock.elapsed();
     }, Qt::DirectConnection);
     QSignalSpy compound(page_, &MainPageBackend::allPosSpeedTorqueSetRequested);
+    // The run waits between its steps: it gets a thread of its own, not one
+    // of the application's pool, which may all be taken.
+    BusyGlobalPool busy;
     // Slot 2's interval must not move to B: each step keeps its own slot's.
     start({"A", "None", "B", ""}, {900, 100, 600, 1100}, 2);
     QVERIFY(page_->agingRunning());

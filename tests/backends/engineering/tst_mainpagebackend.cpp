@@ -5,6 +5,7 @@
 #include "backends/engineering/AxisPlotBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
+#include "support/BusyGlobalPool.h"
 
 #include <QtTest>
 
@@ -583,6 +584,9 @@ void TstMainPageBackend::agingTesterPlaysTenPasses()
     TestActionArguments data;
     data.positions = {std::vector<uint16_t>(10, 100), std::vector<uint16_t>(10, 200)};
     data.intervals = {100, 100};
+    // The tester waits between its steps: it gets a thread of its own, not
+    // one of the application's pool, which may all be taken.
+    BusyGlobalPool busy;
     QVERIFY(QMetaObject::invokeMethod(&aging, "recvTesterDataClicked", Q_ARG(corvane::hmi::TestActionArguments, data)));
     QTRY_COMPARE_WITH_TIMEOUT(plain.count(), 20, 15000);
     QTest::qWait(300);

@@ -4,6 +4,7 @@
 // test (complete, and stopped by a dropped link while the tick runs), and the
 // limit workbook saved, read back and loaded.
 #include "backends/tests/CalibrationBackend.h"
+#include "support/BusyGlobalPool.h"
 #include "support/FileSizeLimit.h"
 
 #include "app/AppContext.h"
@@ -28,6 +29,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace corvane::hmi;
 namespace sdk = corvane::kaldor;
@@ -256,6 +258,8 @@ void TstCalibrationBackend::oppositionTestCompletes()
     backend_->setPollingActive(true);
     QSignalSpy infos(backend_, &CalibrationBackend::infoRequested);
     QSignalSpy enabled(backend_, &CalibrationBackend::interferenceTestEnabledChanged);
+    std::optional<BusyGlobalPool> busy; // the test waits between its poses: a thread of its own, not the app pool's
+    busy.emplace();
     backend_->interferenceTestClicked();
     QVERIFY(!backend_->interferenceTestEnabled());
     // The tick keeps running meanwhile.
@@ -268,6 +272,7 @@ void TstCalibrationBackend::oppositionTestCompletes()
     QCOMPARE(poses.value(2), QStringLiteral("SetAllAxisPos(positions=[2596 1515 468 403 1935 3599 438 3601 455 3596])"));
     QCOMPARE(poses.last(), QStringLiteral("SetAllAxisPos(positions=[1128 1974 445 2026 4094 4094 2072 4094 39 1558])"));
     QVERIFY(calls("GetAllActualPositions").size() >= 2);
+    busy.reset();
 
     // Another test after the first has ended starts afresh (the ended task's
     // state is read under its lock); a stop ends it without the message.

@@ -8,6 +8,7 @@
 
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
+#include "support/BusyGlobalPool.h"
 #include "support/LineRaster.h"
 #include "support/NameClash.h"
 
@@ -198,6 +199,9 @@ void TstResistanceTestBackend::tenJointRunOrderAndCharts()
 
     b.cancelTest(); // idle: only the flag, which the next start clears
     QVERIFY(events.isEmpty());
+    // The sweep waits between its steps: it gets a thread of its own, not
+    // one of the application's pool, which may all be taken.
+    BusyGlobalPool busy;
     b.startTest();
     QVERIFY(b.isRunning());
     const QString folder = b.outputDir();
