@@ -409,31 +409,37 @@ inline QStringList unreadableTexts(QWidget* window, bool english)
     return out;
 }
 
-// Every page of a legacy window, opened with its navigation button, reads:
-// nothing still Chinese in English, nothing cut in either language. `onPage`
-// runs on each page before it is read (to fill what the page shows on
-// demand). The window ends on its first page.
+// Every page of a legacy window, opened with its navigation button, reads at
+// the window's present (opening) size and at full screen: nothing still
+// Chinese in English, nothing cut in either language. `onPage` runs on each
+// page before it is read (to fill what the page shows on demand). The window
+// ends on its first page, at full screen; the check stops at the first size
+// that fails.
 inline void checkEveryPageReads(QWidget* window, const QList<QPushButton*>& navigation, bool english,
                                 const std::function<void(int page)>& onPage = {})
 {
-    QStringList failures;
-    for (int page = 0; page < navigation.size(); ++page) {
-        navigation.at(page)->click();
-        if (onPage)
-            onPage(page);
-        // Wrapped captions settle over a few layout passes.
-        QStringList problems;
-        if (QTest::qWaitFor([&] { return (problems = unreadableTexts(window, english)).isEmpty(); }, 2000))
-            continue;
-        for (const QString& problem : problems)
-            failures << QStringLiteral("page %1 at %2 x %3: ").arg(page).arg(window->width()).arg(window->height())
-                    + problem;
+    for (const QSize size : {window->size(), QSize(1920, 1080)}) {
+        window->resize(size);
+        QStringList failures;
+        for (int page = 0; page < navigation.size(); ++page) {
+            navigation.at(page)->click();
+            if (onPage)
+                onPage(page);
+            // Wrapped captions settle over a few layout passes.
+            QStringList problems;
+            if (QTest::qWaitFor([&] { return (problems = unreadableTexts(window, english)).isEmpty(); }, 2000))
+                continue;
+            for (const QString& problem : problems)
+                failures << QStringLiteral("page %1 at %2 x %3: ").arg(page).arg(window->width()).arg(window->height())
+                        + problem;
+        }
+        navigation.first()->click();
+        // Each on a line of its own: a test's failure message is cut short.
+        for (const QString& failure : failures)
+            qWarning().noquote() << "[WindowChecks]" << failure;
+        QVERIFY2(failures.isEmpty(),
+                 qPrintable(QString::number(failures.size()) + QStringLiteral(" texts do not read")));
     }
-    navigation.first()->click();
-    // Each on a line of its own: a test's failure message is cut short.
-    for (const QString& failure : failures)
-        qWarning().noquote() << "[WindowChecks]" << failure;
-    QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" texts do not read")));
 }
 
 // WCAG contrast ratio of two colours (1 to 21).

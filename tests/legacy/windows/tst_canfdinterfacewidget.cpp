@@ -396,12 +396,9 @@ void tst_CanFdInterfaceWidget::everyPageReads()
         if (page == 3)
             w->firmwarePage->on_pb_query_version_clicked();
     };
-    for (const QSize size : {w->size(), QSize(1920, 1080)}) {
-        w->resize(size);
-        windowchecks::checkEveryPageReads(w, w->navBar.buttons, english, queryVersion);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    windowchecks::checkEveryPageReads(w, w->navBar.buttons, english, queryVersion);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(dialogs->messages.size(), model == 4 ? 2 : 0);
     if (english)
         for (const QString& line : dialogs->messageLines())

@@ -348,12 +348,9 @@ void tst_KeystoneInterfanceWidget::everyPageReads()
         if (page == 3)
             w->firmwarePage->onCheckVersion();
     };
-    for (const QSize size : {w->size(), QSize(1920, 1080)}) {
-        w->resize(size);
-        windowchecks::checkEveryPageReads(w, w->navBar.buttons, english, queryVersion);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    windowchecks::checkEveryPageReads(w, w->navBar.buttons, english, queryVersion);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(dialogs->messages.size(), 0);
 }
 

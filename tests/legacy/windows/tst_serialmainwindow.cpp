@@ -252,12 +252,9 @@ void tst_SerialMainWindow::everyPageReads()
         if (page == 3)
             rig.page()->on_pb_query_version_clicked();
     };
-    for (const QSize size : {rig.w->size(), QSize(1920, 1080)}) {
-        rig.w->resize(size);
-        windowchecks::checkEveryPageReads(rig.w.get(), rig.w->navigation().buttons, english, queryVersion);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    windowchecks::checkEveryPageReads(rig.w.get(), rig.w->navigation().buttons, english, queryVersion);
+    if (QTest::currentTestFailed())
+        return;
     if (english)
         for (const QString& line : rig.dialogs.messageLines())
             QVERIFY2(!windowchecks::isChinese(line), qPrintable(line));
