@@ -1,5 +1,7 @@
 #include "RealPlot.h"
 
+#include "legacy/common/TextFit.h"
+
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -120,6 +122,9 @@ RealPlot::RealPlot(QWidget* parent)
         "QPushButton:hover { background-color: #4e6a85; }"
         "QHeaderView::section { background-color: #252525; color: #bdc3c7; padding: 5px; border: none; }"));
     stopButton->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
+    // The captions' final font (a hosting page's style sheet may make them
+    // bold) is known once the plot is shown in its place.
+    textfit::whenStyled(this, [this] { fitSidePanel(); });
 }
 
 RealPlot::~RealPlot()
@@ -349,21 +354,6 @@ void RealPlot::onBtnStopStartClicked()
         stopButton->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
         plot->setInteractions(QCP::iSelectPlottables);
     }
-}
-
-// The captions' final font (a hosting page's style sheet may make them bold)
-// is known once the plot is shown in its place.
-void RealPlot::showEvent(QShowEvent* event)
-{
-    fitSidePanel();
-    QWidget::showEvent(event);
-}
-
-void RealPlot::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
-        fitSidePanel();
-    QWidget::changeEvent(event);
 }
 
 void RealPlot::closeEvent(QCloseEvent* event)

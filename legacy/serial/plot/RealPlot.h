@@ -12,7 +12,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
 class QCloseEvent;
-class QShowEvent;
 
 // One curve of the real-time window: its graph and value axis (owned by the
 // plot) and its tree item (owned by the tree).
@@ -43,8 +42,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private slots:
     void onTreeItemChanged(QTreeWidgetItem* item, int column);
