@@ -483,8 +483,7 @@ void ResistanceTestBackend::startTest()
     }
 
     std::shared_ptr<TaskState> task = task_;
-    longTaskPool()->start([this, task, body, post, onError, onLog, folder, twenty, intervalCached,
-                                          cached] {
+    longTaskPool()->start([this, task, body, post, onError, onLog, folder, twenty, intervalCached, cached] {
         try {
             body();
         } catch (...) {
@@ -554,7 +553,7 @@ void ResistanceTestBackend::reloadCharts(const QString& folder)
     // holds millions of rows, and one file after another kept the window
     // waiting for all of them in turn. Only the thinned series come back.
     const qsizetype count = chartModels_.size();
-    std::vector<ChartSeries> loaded(size_t(std::max<qsizetype>(count, 0)));
+    std::vector<ChartSeries> loaded(static_cast<size_t>(count));
     std::vector<QString> paths;
     for (qsizetype i = 0; i < count; ++i)
         paths.push_back(folder + QLatin1Char('/') + chartFiles_.value(i));

@@ -23,7 +23,7 @@ namespace corvane::hmi {
 // Model of the joint resistance test. The engineering window hands it the
 // hand (the private interface for the ten-joint test, the twenty-joint
 // product class for the other) and shows its window; the backend runs one
-// test engine at a time on the global thread pool, turns the engine's
+// test engine at a time on the device loops' own pool, turns the engine's
 // callbacks into property changes on the UI thread, keeps the test log and
 // twenty chart models filled from the CSV files of a run folder.
 class ResistanceTestBackend : public QObject {
