@@ -39,8 +39,12 @@ Rectangle {
         }
     }
 
-    component CurveChart: ChartView {
-        id: chart
+    // A chart view that holds the curve, its axes and its layout, drawn by a
+    // painter over it that redraws only what a sample changes.
+    component CurveChart: Item {
+        id: card
+        property alias chartName: chart.objectName
+        property alias title: chart.title
         property alias axisX: xAxis
         property alias series: line
         property real yMin: 0
@@ -49,33 +53,41 @@ Rectangle {
         property color lineColor: "blue"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        antialiasing: true
-        legend.visible: false
-        margins.left: 5
-        margins.right: 5
-        margins.top: 5
-        margins.bottom: 5
-        ValueAxis {
-            id: xAxis
-            min: 0
-            max: 1
+
+        ChartView {
+            id: chart
+            anchors.fill: parent
+            antialiasing: true
+            legend.visible: false
+            margins.left: 5
+            margins.right: 5
+            margins.top: 5
+            margins.bottom: 5
+            ValueAxis {
+                id: xAxis
+                min: 0
+                max: 1
+            }
+            ValueAxis {
+                id: yAxis
+                min: card.yMin
+                max: card.yMax
+                titleText: card.yTitle
+            }
+            LineSeries {
+                id: line
+                axisX: xAxis
+                axisY: yAxis
+                color: card.lineColor
+                width: 2
+                // The painter draws the line: this keeps the chart from
+                // laying out a path of its own for it after every sample.
+                useOpenGL: true
+            }
         }
-        ValueAxis {
-            id: yAxis
-            min: chart.yMin
-            max: chart.yMax
-            titleText: chart.yTitle
-        }
-        LineSeries {
-            id: line
-            axisX: xAxis
-            axisY: yAxis
-            color: chart.lineColor
-            width: 2
-            // Tens of thousands of points per frame are drawn by the GPU
-            // where the window renders through OpenGL; elsewhere the series
-            // draws itself, which is correct but slower.
-            useOpenGL: chart.GraphicsInfo.api === GraphicsInfo.OpenGL
+        ChartPlotPainter {
+            anchors.fill: chart
+            chart: chart
         }
     }
 
@@ -134,7 +146,7 @@ Rectangle {
         }
 
         CurveChart {
-            objectName: "positionChart"
+            chartName: "positionChart"
             title: qsTr("实时位置（位置/时间）")
             yMin: 0
             yMax: 4096
@@ -143,7 +155,7 @@ Rectangle {
             Component.onCompleted: page.backend.bindPosSeries(series, axisX)
         }
         CurveChart {
-            objectName: "temperatureChart"
+            chartName: "temperatureChart"
             title: qsTr("实时温度（温度/时间）")
             yMin: 20
             yMax: 75
@@ -152,7 +164,7 @@ Rectangle {
             Component.onCompleted: page.backend.bindVelSeries(series, axisX)
         }
         CurveChart {
-            objectName: "currentChart"
+            chartName: "currentChart"
             title: qsTr("实时电流（电流/时间）")
             yMin: -3000
             yMax: 3000

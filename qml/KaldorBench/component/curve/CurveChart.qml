@@ -122,6 +122,9 @@ Rectangle {
             // at the left, and one axis takes a single side.
             const line = chart.createSeries(ChartView.SeriesTypeLine, root._seriesName(config, i), axisX)
             line.axisYRight = axisY
+            // The chart painter draws the line: this keeps the chart from
+            // laying out a path of its own for it after every frame.
+            line.useOpenGL = true
             line.color = root._seriesColor(config, i)
             line.width = (config && config.width !== undefined) ? config.width : 1.5
             line.opacity = (config && config.opacity !== undefined) ? config.opacity : 1.0
@@ -555,6 +558,13 @@ Rectangle {
                     gridLineColor: root.gridColor
                     minorGridVisible: false
                 }
+            }
+
+            // Draws the chart in its place, redrawing only what a frame changes.
+            ChartPlotPainter {
+                objectName: "chartPainter"
+                anchors.fill: chart
+                chart: chart
             }
 
             // X labels: the axis' own labels are off, these count back from the right edge.

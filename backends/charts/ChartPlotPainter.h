@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QtCharts/QChart>
+
+#include <QGraphicsScene>
+#include <QImage>
+#include <QMetaObject>
+#include <QPointer>
+#include <QPolygonF>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+class QPainter;
+
+namespace corvane::hmi {
+
+// Draws a chart view's chart in its place, as the view would, at a fraction
+// of the cost. The view renders its whole scene into an image of its own
+// after every change (axis labels through text documents, the lines through
+// a path stroked for hit testing, into a format the scene graph must convert
+// on every frame): for a chart that scrolls at the poll rate that is most of
+// the window's frame. This item stays over the view, takes its drawing over
+// and keeps everything else of it: the chart, its axes, series and layout
+// stay the view's and are read at paint time.
+//
+// What is drawn, in the chart's stacking order:
+// - the chart's plain items (background, plot area, shades, grid, axis
+//   lines), each by its own paint, into a layer kept until one of them moves
+//   or changes;
+// - the texts (titles, axis labels) from their laid-out text documents;
+// - every visible line series over its attached value axes, clipped to the
+//   plot area, as one polyline; where a series has more points in view than
+//   its pixel columns can show, only the first, lowest, highest and last of
+//   each column are drawn, which covers the same pixels.
+// The view's legend, when shown, and series of other kinds are not drawn.
+class ChartPlotPainter : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* chart READ chartView WRITE setChartView NOTIFY chartViewChanged)
+    Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)
+
+public:
+    explicit ChartPlotPainter(QQuickItem* parent = nullptr);
+    ~ChartPlotPainter() override;
+
+    QQuickItem* chartView() const { return view_; }
+    void setChartView(QQuickItem* view);
+    // Whether the view's chart was found and its drawing taken over.
+    bool isActive() const { return chart_ != nullptr; }
+
+    void paint(QPainter* painter) override;
+
+    // Points the last paint drew for each line series, in series order, and
+    // the paints so far (tests).
+    QList<int> drawnPointCounts() const { return drawnCounts_; }
+    int paintCount() const { return paints_; }
+
+signals:
+    void chartViewChanged();
+    void activeChanged();
+
+protected:
+    void componentComplete() override;
+
+private:
+    void attach();
+    void detach();
+    size_t layerKey() const;
+    void paintLayer(QPainter* painter) const;
+    void paintTexts(QPainter* painter) const;
+    void paintSeries(QPainter* painter);
+
+    QPointer<QQuickItem> view_;
+    QPointer<QGraphicsScene> scene_;
+    QPointer<QChart> chart_;
+    QList<QMetaObject::Connection> watches_;
+    QImage layer_;
+    size_t layerKey_ = 0;
+    QPolygonF polyline_;
+    QList<QLineF> segments_;
+    QList<int> drawnCounts_;
+    int paints_ = 0;
+};
+
+} // namespace corvane::hmi

@@ -1,0 +1,386 @@
+// The chart painter against the chart view drawing itself: two windows hold
+// the same chart, one drawn by the view, one by the painter over it; after
+// every change both are grabbed and compared pixel by pixel.
+#include "backends/charts/ChartPlotPainter.h"
+
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+using corvane::hmi::ChartPlotPainter;
+
+namespace {
+
+// The two looks the tool's charts have: the engineering curve window's
+// (default theme, rounded card, a title, labelled axes, an axis title) and
+// the user window's curve card (dark, square, Y labels on the right, no X
+// labels, two lines of which one is translucent).
+const char* kEngineeringChart = R"(
+    import QtQuick
+    import QtCharts
+    import KaldorBench
+    Window {
+        width: 590; height: 243; visible: true; color: "#f0f0f0"
+        property bool painted: false
+        property bool lineThroughOpenGL: false
+        property alias painter: painter
+        property alias chart: chart
+        property alias axisX: xAxis
+        property alias axisY: yAxis
+        property alias line0: l0
+        ChartView {
+            id: chart
+            anchors.fill: parent
+            antialiasing: true
+            legend.visible: false
+            title: "实时电流（电流/时间）"
+            margins { left: 5; right: 5; top: 5; bottom: 5 }
+            ValueAxis { id: xAxis; min: 0; max: 30 }
+            ValueAxis { id: yAxis; min: -3000; max: 3000; titleText: "mA" }
+            LineSeries {
+                id: l0; axisX: xAxis; axisY: yAxis; color: "green"; width: 2
+                useOpenGL: lineThroughOpenGL
+            }
+        }
+        ChartPlotPainter { id: painter; anchors.fill: chart; chart: painted ? chart : null }
+    })";
+
+const char* kCurveCard = R"(
+    import QtQuick
+    import QtCharts
+    import KaldorBench
+    Window {
+        width: 320; height: 140; visible: true; color: "#23272e"
+        property bool painted: false
+        property bool lineThroughOpenGL: false
+        property alias painter: painter
+        property alias chart: chart
+        property alias axisX: xAxis
+        property alias axisY: yAxis
+        property alias line0: l0
+        property alias line1: l1
+        ChartView {
+            id: chart
+            anchors.fill: parent
+            antialiasing: true
+            animationOptions: ChartView.NoAnimation
+            backgroundColor: "#2b3038"
+            plotAreaColor: "#2b3038"
+            backgroundRoundness: 0
+            legend.visible: false
+            margins { left: 28; right: 4; top: 0; bottom: 16 }
+            ValueAxis {
+                id: xAxis; min: 0; max: 10; tickCount: 6
+                labelsVisible: false; lineVisible: false; gridLineColor: "#353b43"
+            }
+            ValueAxis {
+                id: yAxis; min: -3000; max: 3000; tickCount: 5
+                labelsColor: "#9aa4b1"; labelsFont.pixelSize: 8; labelFormat: "%.1f mA"
+                lineVisible: false; gridLineColor: "#353b43"
+            }
+            LineSeries {
+                id: l0; axisX: xAxis; axisYRight: yAxis; color: "#4fc3f7"; width: 2
+                useOpenGL: lineThroughOpenGL
+            }
+            LineSeries {
+                id: l1; axisX: xAxis; axisYRight: yAxis; color: "#ffb74d"; width: 1.6; opacity: 0.85
+                useOpenGL: lineThroughOpenGL
+            }
+        }
+        ChartPlotPainter { id: painter; anchors.fill: chart; chart: painted ? chart : null }
+    })";
+
+QList<QPointF> wave(int count, double x0, double x1, double amplitude, double phase = 0)
+{
+    QList<QPointF> points;
+    points.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const double x = x0 + (x1 - x0) * i / std::max(1, count - 1);
+        points.append(QPointF(x, amplitude * std::sin(x * 0.7 + phase) + 0.2 * amplitude * std::sin(x * 5.0)));
+    }
+    return points;
+}
+
+struct Difference {
+    qint64 differing = 0; // pixels with a channel apart by more than the tolerance
+    qint64 total = 0;
+};
+
+Difference compare(const QImage& a, const QImage& b, int tolerance)
+{
+    Difference d;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    if (x.size() != y.size())
+        return {std::numeric_limits<qint64>::max(), 1};
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int dr = std::abs(qRed(p[col]) - qRed(q[col]));
+            const int dg = std::abs(qGreen(p[col]) - qGreen(q[col]));
+            const int db = std::abs(qBlue(p[col]) - qBlue(q[col]));
+            d.differing += std::max({dr, dg, db}) > tolerance ? 1 : 0;
+            ++d.total;
+        }
+    }
+    return d;
+}
+
+// One chart in a window, drawn by the view or by the painter.
+struct ChartWindow {
+    ChartWindow(QQmlEngine& engine, const char* qml, bool painted, bool lineThroughOpenGL)
+    {
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl(QStringLiteral("memory:/chart.qml")));
+        // The first use of the module loads its imports in the background.
+        if (component.isLoading()) {
+            QEventLoop loop;
+            QObject::connect(&component, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (!component.isReady()) {
+            qWarning("%s", qPrintable(component.errorString()));
+            return;
+        }
+        window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+            {{QStringLiteral("painted"), painted}, {QStringLiteral("lineThroughOpenGL"), lineThroughOpenGL}})));
+        if (!window)
+            qWarning("%s", qPrintable(component.errorString()));
+    }
+    template <typename T>
+    T* find(const char* name) const
+    {
+        return qobject_cast<T*>(window->property(name).value<QObject*>());
+    }
+    QLineSeries* line(int i) const { return find<QLineSeries>(i ? "line1" : "line0"); }
+    QValueAxis* axis(const char* name) const { return find<QValueAxis>(name); }
+    ChartPlotPainter* painter() const { return find<ChartPlotPainter>("painter"); }
+    QImage grab() const
+    {
+        // The scene's change notice, then the view's own deferred render.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        return window->grabWindow();
+    }
+    std::unique_ptr<QQuickWindow> window;
+};
+
+} // namespace
+
+class TstChartPlotPainter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void looksAsTheViewDrawsIt_data();
+    void looksAsTheViewDrawsIt();
+    void followsEveryChangeOfTheChart();
+    void thinsWhatThePixelsCannotShow();
+    void pointsThatAreNotNumbersLeaveAGap();
+    void restsWhileNothingChanges();
+
+private:
+    std::unique_ptr<QQmlEngine> engine_;
+};
+
+void TstChartPlotPainter::initTestCase()
+{
+    engine_ = std::make_unique<QQmlEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/"));
+}
+
+void TstChartPlotPainter::looksAsTheViewDrawsIt_data()
+{
+    QTest::addColumn<QByteArray>("qml");
+    QTest::addColumn<bool>("lineThroughOpenGL");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("engineering chart") << QByteArray(kEngineeringChart) << false << 1;
+    QTest::newRow("engineering chart, line kept from the chart's layout") << QByteArray(kEngineeringChart) << true << 1;
+    QTest::newRow("curve card") << QByteArray(kCurveCard) << false << 2;
+    QTest::newRow("curve card, lines kept from the chart's layout") << QByteArray(kCurveCard) << true << 2;
+}
+
+void TstChartPlotPainter::looksAsTheViewDrawsIt()
+{
+    QFETCH(QByteArray, qml);
+    QFETCH(bool, lineThroughOpenGL);
+    QFETCH(int, lines);
+    ChartWindow reference(*engine_, qml.constData(), false, false);
+    ChartWindow painted(*engine_, qml.constData(), true, lineThroughOpenGL);
+    QVERIFY(reference.window && painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(reference.window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    QVERIFY(painted.painter()->isActive());
+    QVERIFY(!reference.painter()->isActive());
+    const QImage blank = reference.grab();
+
+    for (ChartWindow* w : {&reference, &painted}) {
+        for (int i = 0; i < lines; ++i)
+            w->line(i)->replace(wave(300, 0, 30, 2500, i));
+    }
+    const QImage expected = reference.grab();
+    const QImage actual = painted.grab();
+    // The lines, the grid, the labels and the titles are there...
+    const Difference ink = compare(expected, blank, 40);
+    QVERIFY2(ink.differing > 1500, qPrintable(QString::number(ink.differing)));
+    // ...where the view draws them, apart from a few edge pixels of the lines.
+    const Difference d = compare(actual, expected, 40);
+    QVERIFY2(d.differing * 1000 < d.total * 5,
+             qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(d.differing).arg(d.total)));
+    QCOMPARE(painted.painter()->drawnPointCounts(), QList<int>(lines, 300));
+}
+
+// Points, ranges, colours, visibility and texts each reach the next frame,
+// and nothing the view drew before its painter came shows through.
+void TstChartPlotPainter::followsEveryChangeOfTheChart()
+{
+    ChartWindow reference(*engine_, kEngineeringChart, false, false);
+    ChartWindow painted(*engine_, kEngineeringChart, true, true);
+    QVERIFY(reference.window && painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+
+    const struct {
+        const char* what;
+        std::function<void(ChartWindow&)> change;
+    } steps[] = {
+        {"points", [](ChartWindow& w) { w.line(0)->replace(wave(200, 0, 30, 2000)); }},
+        {"new points", [](ChartWindow& w) { w.line(0)->replace(wave(150, 0, 30, -1200, 1.0)); }},
+        {"x range", [](ChartWindow& w) { w.axis("axisX")->setRange(10, 25); }},
+        {"y range", [](ChartWindow& w) { w.axis("axisY")->setRange(-1500, 500); }},
+        {"colour and width", [](ChartWindow& w) { w.line(0)->setPen(QPen(QColor("purple"), 3)); }},
+        {"title", [](ChartWindow& w) { w.find<QObject>("chart")->setProperty("title", QStringLiteral("Joint 4")); }},
+        {"hidden line", [](ChartWindow& w) { w.line(0)->setVisible(false); }},
+        {"shown again", [](ChartWindow& w) { w.line(0)->setVisible(true); }},
+        {"emptied", [](ChartWindow& w) { w.line(0)->clear(); }},
+    };
+    for (const auto& step : steps) {
+        step.change(reference);
+        step.change(painted);
+        const QImage expected = reference.grab();
+        const Difference d = compare(painted.grab(), expected, 40);
+        QVERIFY2(d.differing * 1000 < d.total * 5,
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels differ").arg(step.what).arg(d.differing).arg(d.total)));
+    }
+}
+
+// A series denser than its pixel columns: only what changes the pixels is
+// drawn. The picture is the one every point gives, drawn here onto the
+// chart without its line.
+void TstChartPlotPainter::thinsWhatThePixelsCannotShow()
+{
+    ChartWindow painted(*engine_, kEngineeringChart, true, true);
+    QVERIFY(painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    const QImage background = painted.grab().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage expected = background;
+    // Two thirds of the points lie left of the window: their line leads in.
+    // (Flat ends: under square ends thousands of short segments would
+    // thicken the line that every point draws.)
+    const QList<QPointF> dense = wave(60000, -60, 30, 2500);
+    QPen pen = painted.line(0)->pen();
+    pen.setCapStyle(Qt::FlatCap);
+    painted.line(0)->setPen(pen);
+    painted.line(0)->replace(dense);
+    const QImage actual = painted.grab();
+
+    const QRectF plot = painted.find<QQuickItem>("chart")->property("plotArea").toRectF();
+    const QValueAxis* x = painted.axis("axisX");
+    const QValueAxis* y = painted.axis("axisY");
+    QList<QLineF> lines;
+    const auto pixel = [&](const QPointF& p) {
+        return QPointF(plot.left() + (p.x() - x->min()) / (x->max() - x->min()) * plot.width(),
+                       plot.bottom() - (p.y() - y->min()) / (y->max() - y->min()) * plot.height());
+    };
+    for (qsizetype i = 1; i < dense.size(); ++i)
+        lines.append(QLineF(pixel(dense.at(i - 1)), pixel(dense.at(i))));
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(plot);
+        p.setPen(pen);
+        p.drawLines(lines);
+    }
+
+    const int columns = int(std::ceil(plot.width()));
+    const int drawn = painted.painter()->drawnPointCounts().value(0);
+    QVERIFY2(drawn > columns && drawn <= 4 * (columns + 2), qPrintable(QString::number(drawn)));
+    // The shades of a line's edges follow how many segments cross a pixel, so
+    // the pixels are compared by whether the line covers them: what one
+    // picture inks clearly the other inks at least faintly.
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = background.convertToFormat(QImage::Format_ARGB32);
+    const auto inked = [&b](const QImage& image, int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        const QRgb q = b.pixel(x, y);
+        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    };
+    qint64 clear = 0;
+    qint64 missed = 0;
+    for (int row = 0; row < a.height(); ++row) {
+        for (int col = 0; col < a.width(); ++col) {
+            const int inActual = inked(a, col, row);
+            const int inExpected = inked(e, col, row);
+            clear += std::max(inActual, inExpected) > 96 ? 1 : 0;
+            missed += (inActual > 96 && inExpected < 16) || (inExpected > 96 && inActual < 16) ? 1 : 0;
+        }
+    }
+    QVERIFY2(clear > 1000, qPrintable(QString::number(clear)));
+    QVERIFY2(missed * 100 < clear, qPrintable(QStringLiteral("%1 of %2 line pixels missed").arg(missed).arg(clear)));
+}
+
+void TstChartPlotPainter::pointsThatAreNotNumbersLeaveAGap()
+{
+    ChartWindow painted(*engine_, kEngineeringChart, true, true);
+    QVERIFY(painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    QList<QPointF> points = wave(100, 0, 30, 2000);
+    points[40].setY(std::numeric_limits<double>::quiet_NaN());
+    points[41].setX(std::numeric_limits<double>::infinity());
+    painted.line(0)->replace(points);
+    painted.grab();
+    QCOMPARE(painted.painter()->drawnPointCounts(), QList<int>{98});
+}
+
+// A chart whose data stands still is not drawn again and again.
+void TstChartPlotPainter::restsWhileNothingChanges()
+{
+    ChartWindow painted(*engine_, kCurveCard, true, true);
+    QVERIFY(painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    painted.line(0)->replace(wave(600, 0, 10, 2000));
+    painted.line(1)->replace(wave(600, 0, 10, 1500, 0.5));
+    painted.grab();
+    QTest::qWait(100);
+    const int settled = painted.painter()->paintCount();
+    QTest::qWait(300);
+    QCOMPARE(painted.painter()->paintCount(), settled);
+    painted.line(0)->replace(wave(600, 0, 10, 1000));
+    QTRY_VERIFY(painted.painter()->paintCount() > settled);
+}
+
+int main(int argc, char** argv)
+{
+    // Charts in Qt Quick need the widget application object; both windows
+    // draw with the software scene graph, so their pictures compare exactly.
+    qputenv("QT_QUICK_BACKEND", "software");
+    QApplication app(argc, argv);
+    TstChartPlotPainter test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ChartPlotPainter.moc"
