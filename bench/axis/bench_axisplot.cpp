@@ -303,7 +303,14 @@ int main(int argc, char** argv)
         const auto it = g_secondsPerIteration.find(name);
         return it == g_secondsPerIteration.end() ? 0.0 : it->second;
     };
+    const double empty = kbbench::emptyWindowFrameSeconds(kWidth, kHeight);
     std::printf("\njoint curve window against QCustomPlot, %dx%d, %s:\n", kWidth, kHeight, qPrintable(g_path));
+    if (empty > 0) {
+        const double qcp = find(key("qcp", "frame", kRows[0]));
+        std::printf("  anchor: an empty Qt Quick window of this size presents %.1f frames/s on this path "
+                    "(%.2f x QCustomPlot's %.1f): no window's content can make its ratio higher\n",
+                    1.0 / empty, qcp > 0 ? qcp / empty : 0.0, qcp > 0 ? 1.0 / qcp : 0.0);
+    }
     for (const Row& row : kRows) {
         const double oursFrame = find(key("window", "frame", row));
         const double theirsFrame = find(key("qcp", "frame", row));

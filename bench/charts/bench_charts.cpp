@@ -221,6 +221,11 @@ int main(int argc, char** argv)
         const double ratio = ours / theirs;
         std::printf("  %s, %dx%d: %.1f vs %.1f frames/s, ratio %.2f (goal >= %.2f: %s)\n", row.name, row.width,
                     row.height, ours, theirs, ratio, row.goal, ratio >= row.goal ? "met" : "NOT met");
+        const double empty = kbbench::emptyWindowFrameSeconds(row.width, row.height);
+        if (empty > 0)
+            std::printf("    anchor: an empty Qt Quick window of this size presents %.1f frames/s on this path "
+                        "(ratio %.2f against QCustomPlot): no window's content can make its ratio higher\n",
+                        1.0 / empty, 1.0 / empty / theirs);
     }
     benchmark::Shutdown();
     return 0;

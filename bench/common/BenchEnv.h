@@ -4,6 +4,7 @@
 // same way in every report, and how a frame is waited for.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -86,6 +87,29 @@ inline bool nextFrame(QQuickWindow* window, int timeoutMs = 5000)
         loop.exec();
     QObject::disconnect(done);
     return swapped;
+}
+
+// The anchor of a frame rate on this graphics path: an empty Qt Quick window
+// of the given size whose whole area changes colour every frame, presented
+// `frames` times through nextFrame. Seconds per frame; 0 when no frame came.
+// On a display whose OpenGL is drawn by the processor most of it is the
+// buffer swap, which no window's content can avoid.
+inline double emptyWindowFrameSeconds(int width, int height, int frames = 300)
+{
+    QQuickWindow window;
+    window.resize(width, height);
+    window.setColor(Qt::white);
+    window.show();
+    if (!nextFrame(&window))
+        return 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < frames; ++i) {
+        window.setColor(i % 2 ? QColor(Qt::white) : QColor(0xf0, 0xf0, 0xf0));
+        if (!nextFrame(&window))
+            return 0;
+    }
+    return double(clock.nsecsElapsed()) / 1e9 / frames;
 }
 
 } // namespace kbbench
