@@ -140,14 +140,14 @@ void ChartPlotPainter::attach()
     QObject::disconnect(scene, &QGraphicsScene::changed, view_, nullptr);
     view_->setFlag(QQuickItem::ItemHasContents, false);
     view_->update();
-    watches_ << connect(scene, &QGraphicsScene::changed, this, [this] { update(); })
-             << connect(chart, &QChart::plotAreaChanged, this, [this] { update(); })
+    watches_ << connect(scene, &QGraphicsScene::changed, this, &ChartPlotPainter::refresh)
+             << connect(chart, &QChart::plotAreaChanged, this, &ChartPlotPainter::refresh)
              << connect(view_, &QQuickItem::visibleChanged, this, [this] { setVisible(view_->isVisible()); })
              << connect(view_, &QQuickItem::opacityChanged, this, [this] { setOpacity(view_->opacity()); })
              << connect(view_, &QObject::destroyed, this, [this] { detach(); });
     setVisible(view_->isVisible());
     setOpacity(view_->opacity());
-    update();
+    refresh();
     emit activeChanged();
 }
 
@@ -159,6 +159,8 @@ void ChartPlotPainter::detach()
     const bool wasActive = chart_ != nullptr;
     chart_ = nullptr;
     scene_ = nullptr;
+    layerItems_.clear();
+    textItems_.clear();
     layer_ = QImage();
     layerKey_ = 0;
     if (wasActive) {
@@ -167,14 +169,47 @@ void ChartPlotPainter::detach()
     }
 }
 
+void ChartPlotPainter::refresh()
+{
+    polish();
+    update();
+}
+
+void ChartPlotPainter::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (chart_)
+        refresh();
+}
+
+// On the window's thread before each frame: paint may run on the render
+// thread, so the scene is read there only as it stands now, and no text is
+// laid out there.
+void ChartPlotPainter::updatePolish()
+{
+    layerItems_.clear();
+    textItems_.clear();
+    if (!chart_ || !scene_)
+        return;
+    for (QGraphicsItem* item : scene_->items(Qt::AscendingOrder)) {
+        if (!isDrawn(item))
+            continue;
+        if (isLayerItem(item)) {
+            layerItems_ << item;
+        } else if (isTextItem(item)) {
+            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+                text->document()->documentLayout()->documentSize();
+            textItems_ << item;
+        }
+    }
+}
+
 size_t ChartPlotPainter::layerKey() const
 {
     size_t seed = qHashMulti(0, width(), height(), window() ? window()->effectiveDevicePixelRatio() : 1.0,
                              view_ && view_->antialiasing(), chart_->backgroundRoundness(),
                              chart_->isDropShadowEnabled());
-    for (const QGraphicsItem* item : scene_->items(Qt::AscendingOrder)) {
-        if (!isLayerItem(item) || !isDrawn(item))
-            continue;
+    for (const QGraphicsItem* item : layerItems_) {
         const QTransform t = item->sceneTransform();
         seed = qHashMulti(seed, quintptr(item), item->type(), item->effectiveOpacity(), t.m11(), t.m12(), t.m21(),
                           t.m22(), t.dx(), t.dy());
@@ -201,9 +236,7 @@ void ChartPlotPainter::paintLayer(QPainter* painter) const
 {
     const QTransform base = painter->transform();
     QStyleOptionGraphicsItem option;
-    for (QGraphicsItem* item : scene_->items(Qt::AscendingOrder)) {
-        if (!isLayerItem(item) || !isDrawn(item))
-            continue;
+    for (QGraphicsItem* item : layerItems_) {
         painter->setTransform(item->sceneTransform() * base);
         painter->setOpacity(item->effectiveOpacity());
         option.exposedRect = item->boundingRect();
@@ -216,21 +249,17 @@ void ChartPlotPainter::paintLayer(QPainter* painter) const
 void ChartPlotPainter::paintTexts(QPainter* painter) const
 {
     const QTransform base = painter->transform();
-    for (QGraphicsItem* item : scene_->items(Qt::AscendingOrder)) {
-        if (!isTextItem(item) || !isDrawn(item))
-            continue;
+    for (QGraphicsItem* item : textItems_) {
         painter->setTransform(item->sceneTransform() * base);
         painter->setOpacity(item->effectiveOpacity());
         if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item)) {
             // The chart laid its texts out when it set them: draw those lines
             // as they stand instead of painting each document anew.
             // (A block's layout carries its place in the document, margin
-            // included; asking for its bounding rectangle lays it out first.)
+            // included.)
             QTextDocument* document = text->document();
-            QAbstractTextDocumentLayout* layout = document->documentLayout();
             painter->setPen(text->defaultTextColor());
             for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-                layout->blockBoundingRect(block);
                 if (QTextLayout* lines = block.layout())
                     lines->draw(painter, QPointF());
             }

@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QPolygonF>
+
+class QGraphicsItem;
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -62,10 +64,13 @@ signals:
 
 protected:
     void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void updatePolish() override;
 
 private:
     void attach();
     void detach();
+    void refresh();
     size_t layerKey() const;
     void paintLayer(QPainter* painter) const;
     void paintTexts(QPainter* painter) const;
@@ -75,6 +80,9 @@ private:
     QPointer<QGraphicsScene> scene_;
     QPointer<QChart> chart_;
     QList<QMetaObject::Connection> watches_;
+    // What the next paint draws, taken on the window's thread.
+    QList<QGraphicsItem*> layerItems_;
+    QList<QGraphicsItem*> textItems_;
     QImage layer_;
     size_t layerKey_ = 0;
     QPolygonF polyline_;

@@ -375,9 +375,13 @@ void TstChartPlotPainter::restsWhileNothingChanges()
 
 int main(int argc, char** argv)
 {
-    // Charts in Qt Quick need the widget application object; both windows
-    // draw with the software scene graph, so their pictures compare exactly.
+    // Charts in Qt Quick need the widget application object. Off-screen both
+    // windows draw with the software scene graph; on a display (the second
+    // build of this test) with OpenGL, where the painter paints on the render
+    // thread.
+#ifndef KB_CHART_TEST_ON_DISPLAY
     qputenv("QT_QUICK_BACKEND", "software");
+#endif
     QApplication app(argc, argv);
     TstChartPlotPainter test;
     return QTest::qExec(&test, argc, argv);
