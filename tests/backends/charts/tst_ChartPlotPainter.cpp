@@ -189,6 +189,7 @@ private slots:
     void looksAsTheViewDrawsIt_data();
     void looksAsTheViewDrawsIt();
     void followsEveryChangeOfTheChart();
+    void takesOverAViewThatHasDrawnItself();
     void thinsWhatThePixelsCannotShow();
     void pointsThatAreNotNumbersLeaveAGap();
     void restsWhileNothingChanges();
@@ -275,6 +276,26 @@ void TstChartPlotPainter::followsEveryChangeOfTheChart()
         QVERIFY2(d.differing * 1000 < d.total * 5,
                  qPrintable(QStringLiteral("%1: %2 of %3 pixels differ").arg(step.what).arg(d.differing).arg(d.total)));
     }
+}
+
+// A painter given its chart after the view has drawn it: what the view drew
+// goes, and the painter draws on from there.
+void TstChartPlotPainter::takesOverAViewThatHasDrawnItself()
+{
+    ChartWindow reference(*engine_, kEngineeringChart, false, false);
+    ChartWindow late(*engine_, kEngineeringChart, false, false);
+    QVERIFY(reference.window && late.window);
+    QVERIFY(QTest::qWaitForWindowExposed(late.window.get()));
+    late.line(0)->replace(wave(200, 0, 30, 2500));
+    late.grab();
+    QVERIFY(!late.painter()->isActive());
+    late.painter()->setChartView(late.find<QQuickItem>("chart"));
+    QVERIFY(late.painter()->isActive());
+    for (ChartWindow* w : {&reference, &late})
+        w->line(0)->replace(wave(200, 0, 30, -1500, 2.0));
+    const Difference d = compare(late.grab(), reference.grab(), 40);
+    QVERIFY2(d.differing * 1000 < d.total * 5,
+             qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(d.differing).arg(d.total)));
 }
 
 // A series denser than its pixel columns: only what changes the pixels is
