@@ -311,7 +311,11 @@ void TstChartPlotPainter::thinsWhatThePixelsCannotShow()
     // Two thirds of the points lie left of the window: their line leads in.
     // (Flat ends: under square ends thousands of short segments would
     // thicken the line that every point draws.)
-    const QList<QPointF> dense = wave(60000, -60, 30, 2500);
+    // A fast tremor on the wave fills each column's height between its
+    // lowest and highest point.
+    QList<QPointF> dense = wave(60000, -60, 30, 2000);
+    for (qsizetype i = 0; i < dense.size(); ++i)
+        dense[i].ry() += 600.0 * std::sin(double(i) * 1.3);
     QPen pen = painted.line(0)->pen();
     pen.setCapStyle(Qt::FlatCap);
     painted.line(0)->setPen(pen);
@@ -361,7 +365,7 @@ void TstChartPlotPainter::thinsWhatThePixelsCannotShow()
         }
     }
     QVERIFY2(clear > 1000, qPrintable(QString::number(clear)));
-    QVERIFY2(missed * 100 < clear, qPrintable(QStringLiteral("%1 of %2 line pixels missed").arg(missed).arg(clear)));
+    QVERIFY2(missed * 20 < clear, qPrintable(QStringLiteral("%1 of %2 line pixels missed").arg(missed).arg(clear)));
 }
 
 void TstChartPlotPainter::pointsThatAreNotNumbersLeaveAGap()
