@@ -1,29 +1,19 @@
 #include "LoginBackend.h"
 
-#include "AppVersion.h"
-#include "backends/engineering/CorvMainWindow.h"
-#include "backends/user/UserMainWindow.h"
-#include "legacy/windows/CanFdInterfaceWidget.h"
-#include "legacy/windows/InterfanceNewWidge.h"
-#include "legacy/windows/KeystoneInterfanceWidget.h"
+#include "WindowsLibrary.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QFutureWatcher>
 #include <QQmlEngine>
 #include <QTranslator>
+#include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
 using corvane::hmi::AccountTable;
 using corvane::hmi::LoginTarget;
 
 LoginBackend* LoginBackend::s_instance_ = nullptr;
-
-namespace {
-
-const QString kVersion = QString::fromLatin1(corvane::hmi::kAppVersion);
-
-} // namespace
 
 LoginBackend::LoginBackend(QObject* parent)
     : QObject(parent)
@@ -136,75 +126,19 @@ void LoginBackend::finishLogin(const QString& user, LoginTarget target)
     }
     setLoginFailed(false);
 
-    switch (target) {
-    case LoginTarget::UserWindow:
-        openUserWindow();
-        break;
-    case LoginTarget::EngineeringWindow:
-        launchCorvMode();
-        break;
-    default:
-        openWidgetWindow(target);
-        break;
-    }
+    openWindow(target);
 }
 
-void LoginBackend::openUserWindow()
+void LoginBackend::openWindow(LoginTarget target)
 {
-    setLoggedIn();
-    userWindow_ = new corvane::hmi::UserMainWindow(corvane::kaldor::ProductType(0), engine_, nullptr);
-    connect(userWindow_, &corvane::hmi::UserMainWindow::windowClosed, this, [this] {
-        emit quitRequested();
-        QCoreApplication::quit();
-    });
-    userWindow_->show();
-}
-
-void LoginBackend::launchCorvMode()
-{
-    qDebug() << "[LoginBackend] launchCorvMode() BEGIN, engine_=" << engine_;
-    setLoggedIn();
-    qDebug() << "[LoginBackend] destroyLoginWindow() done";
-    qDebug() << "[LoginBackend] creating CorvMainWindow...";
-    corvWindow_ = new corvane::hmi::CorvMainWindow(0, engine_, nullptr);
-    qDebug() << "[LoginBackend] CorvMainWindow created:" << corvWindow_;
-    connect(corvWindow_, &corvane::hmi::CorvMainWindow::windowClosed, this, [this] {
-        emit quitRequested();
-        QCoreApplication::quit();
-    });
-    qDebug() << "[LoginBackend] calling corv_main_window_->show()";
-    corvWindow_->show();
-    qDebug() << "[LoginBackend] launchCorvMode() END";
-}
-
-void LoginBackend::openWidgetWindow(LoginTarget target)
-{
-    QWidget* window = nullptr;
-    switch (target) {
-    case LoginTarget::Serial10:
-    case LoginTarget::Serial4:
-        serialWindow_ = new InterfanceNewWidge(kVersion, target == LoginTarget::Serial10 ? 10 : 4, nullptr);
-        serialWindow_->setAttribute(Qt::WA_DeleteOnClose);
-        window = serialWindow_;
-        break;
-    case LoginTarget::CanFd1:
-    case LoginTarget::CanFd2:
-    case LoginTarget::CanFd4: {
-        const int model = target == LoginTarget::CanFd1 ? 1 : target == LoginTarget::CanFd2 ? 2 : 4;
-        canFdWindow_ = new CanFdInterfaceWidget(model, kVersion, nullptr);
-        canFdWindow_->setAttribute(Qt::WA_DeleteOnClose);
-        window = canFdWindow_;
-        break;
-    }
-    case LoginTarget::Keystone:
-        keystoneWindow_ = new KeystoneInterfanceWidget(kVersion, nullptr);
-        keystoneWindow_->setAttribute(Qt::WA_DeleteOnClose);
-        window = keystoneWindow_;
-        break;
-    default:
+    // LoginWindows::open (backends/login/LoginWindows.cpp).
+    using OpenFunction = void (*)(LoginBackend*, int);
+    QString error;
+    const auto open = reinterpret_cast<OpenFunction>(
+        corvane::hmi::windowsLibraryFunction("kaldorbench_open_login_window", &error));
+    if (!open) {
+        qCritical() << "[LoginBackend] the windows library cannot be loaded:" << error;
         return;
     }
-    connect(window, &QObject::destroyed, this, [this] { emit quitRequested(); });
-    setLoggedIn();
-    window->show();
+    open(this, int(target));
 }

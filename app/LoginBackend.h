@@ -1,9 +1,6 @@
 #pragma once
 
 #include "AccountTable.h"
-#include "legacy/windows/CanFdInterfaceWidget.h"
-#include "legacy/windows/InterfanceNewWidge.h"
-#include "legacy/windows/KeystoneInterfanceWidget.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,11 +8,16 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+class CanFdInterfaceWidget;
+class InterfanceNewWidge;
+class KeystoneInterfanceWidget;
 class QQmlApplicationEngine;
 class QTranslator;
+class QWidget;
 
 namespace corvane::hmi {
 class CorvMainWindow;
+class LoginWindows;
 class UserMainWindow;
 } // namespace corvane::hmi
 
@@ -23,6 +25,11 @@ class UserMainWindow;
 // the window of the matched account. The login page's engine constructs it as
 // the singleton "LoginBackend" and owns it; destroying it deletes the main
 // window it opened, which runs that window's shutdown.
+//
+// The windows live in the windows library (app/WindowsLibrary.h), which the
+// first login that opens one loads: LoginWindows there opens them, and the
+// accessors of the opened window below are defined there too
+// (backends/login/LoginWindows.cpp).
 class LoginBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -57,11 +64,11 @@ public:
     // appDataDir() + "/accounts.json".
     QString accountTablePath() const { return accountTablePath_; }
 
-    corvane::hmi::UserMainWindow* userWindow() const { return userWindow_; }
-    corvane::hmi::CorvMainWindow* corvWindow() const { return corvWindow_; }
-    InterfanceNewWidge* serialWindow() const { return serialWindow_; }
-    CanFdInterfaceWidget* canFdWindow() const { return canFdWindow_; }
-    KeystoneInterfanceWidget* keystoneWindow() const { return keystoneWindow_; }
+    corvane::hmi::UserMainWindow* userWindow() const;
+    corvane::hmi::CorvMainWindow* corvWindow() const;
+    InterfanceNewWidge* serialWindow() const;
+    CanFdInterfaceWidget* canFdWindow() const;
+    KeystoneInterfanceWidget* keystoneWindow() const;
 
 signals:
     void languageIndexChanged();
@@ -71,13 +78,13 @@ signals:
     void busyChanged();
 
 private:
+    friend class corvane::hmi::LoginWindows;
+
     void setLoggedIn();
     void setLoginFailed(bool failed);
     void setBusy(bool busy);
     void finishLogin(const QString& user, corvane::hmi::LoginTarget target);
-    void openUserWindow();
-    void launchCorvMode();
-    void openWidgetWindow(corvane::hmi::LoginTarget target);
+    void openWindow(corvane::hmi::LoginTarget target);
 
     static LoginBackend* s_instance_;
 
@@ -87,11 +94,12 @@ private:
     bool loggedIn_ = false;
     bool loginFailed_ = false;
     bool busy_ = false;
-    QPointer<InterfanceNewWidge> serialWindow_;
-    QPointer<CanFdInterfaceWidget> canFdWindow_;
-    QPointer<KeystoneInterfanceWidget> keystoneWindow_;
-    corvane::hmi::CorvMainWindow* corvWindow_ = nullptr;
-    corvane::hmi::UserMainWindow* userWindow_ = nullptr;
+    // The opened window, as its base class: its own is not known here.
+    QPointer<QWidget> serialWindow_;
+    QPointer<QWidget> canFdWindow_;
+    QPointer<QWidget> keystoneWindow_;
+    QObject* corvWindow_ = nullptr;
+    QObject* userWindow_ = nullptr;
     QString accountTablePath_;
     QString defaultAccount_;
 };

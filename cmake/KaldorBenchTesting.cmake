@@ -49,7 +49,7 @@ function(_kb_register_test name target xvfb timeout)
 endfunction()
 
 # kb_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [XVFB] [TIMEOUT <s>])
-# One Qt Test executable, linked with the application library.
+# One Qt Test executable, linked with the application libraries.
 function(kb_add_qtest name)
     cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
@@ -83,8 +83,8 @@ function(kb_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/bin)
-    target_link_libraries(${name} PRIVATE kaldorbench benchmark::benchmark ${ARG_LIBS})
-    # Some benchmarks only load QML pages: keep the library whose loading
+    target_link_libraries(${name} PRIVATE kaldorbench_windows benchmark::benchmark ${ARG_LIBS})
+    # Some benchmarks only load QML pages: keep the libraries whose loading
     # registers the KaldorBench module.
     target_link_options(${name} PRIVATE "LINKER:--no-as-needed")
     add_dependencies(benchmarks ${name})
