@@ -2,19 +2,86 @@
 //   --login-page URL     load another page (a missing one gives no root object)
 //   --quit-after-start   quit as soon as the event loop runs
 //   --hang-on-quit       block the UI thread forever once quitting has begun
+//   --login ACCOUNT PASSWORD
+//                        log in on the login page; once the window it opens
+//                        is up, print "opened: <its class>" and quit. Before
+//                        and after, "windows library loaded: yes|no" tells
+//                        whether the windows library is in the process.
+// This program links the start-up library alone, as the tool's executable
+// loads it: the windows library comes in only if the login loads it.
+#include "app/LoginBackend.h"
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
+#include <cstdio>
 #include <cstring>
+
+namespace {
+
+void printWindowsLibraryLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    const bool loaded = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libkaldorbench_windows");
+    std::printf("windows library loaded: %s\n", loaded ? "yes" : "no");
+    std::fflush(stdout);
+}
+
+// The class of the window the login opened: a widget window's own, or the
+// QML type of a page's window ("UserMainPage" of UserMainPage_QMLTYPE_3).
+QString openedWindowClass(QWindow* loginWindow)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            return QString::fromLatin1(widget->metaObject()->className());
+    }
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window != loginWindow && window->isVisible() && qobject_cast<QQuickWindow*>(window))
+            return QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("_QMLTYPE_"), 0, 0);
+    }
+    return QStringLiteral("(none)");
+}
+
+void logIn(QApplication& app, const QString& account, const QString& password)
+{
+    auto* loginWindow = qobject_cast<QQuickWindow*>(QGuiApplication::topLevelWindows().value(0));
+    QQmlEngine* engine = loginWindow ? qmlEngine(loginWindow) : nullptr;
+    auto* backend = engine ? engine->singletonInstance<LoginBackend*>(qmlTypeId("KaldorBench", 1, 0, "LoginBackend"))
+                           : nullptr;
+    if (!backend) {
+        std::printf("no login backend\n");
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(3); });
+        return;
+    }
+    printWindowsLibraryLoaded();
+    // The window is built right after the page has been told to hide.
+    QObject::connect(backend, &LoginBackend::loggedInChanged, &app, [loginWindow] {
+        QTimer::singleShot(0, loginWindow, [loginWindow] {
+            std::printf("opened: %s\n", qPrintable(openedWindowClass(loginWindow)));
+            printWindowsLibraryLoaded();
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        });
+    });
+    QObject::connect(backend, &LoginBackend::loginFailedChanged, &app, [] { QCoreApplication::exit(4); });
+    backend->login(account, password);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     corvane::hmi::StartupOptions options;
     bool quitAfterStart = false;
     bool hangOnQuit = false;
+    QString account;
+    QString password;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--login-page") == 0 && i + 1 < argc)
             options.loginPage = QUrl(QString::fromLocal8Bit(argv[++i]));
@@ -22,6 +89,10 @@ int main(int argc, char** argv)
             quitAfterStart = true;
         else if (std::strcmp(argv[i], "--hang-on-quit") == 0)
             hangOnQuit = true;
+        else if (std::strcmp(argv[i], "--login") == 0 && i + 2 < argc) {
+            account = QString::fromLocal8Bit(argv[++i]);
+            password = QString::fromLocal8Bit(argv[++i]);
+        }
     }
     options.beforeEventLoop = [=](QApplication& app) {
         if (hangOnQuit) {
@@ -32,6 +103,8 @@ int main(int argc, char** argv)
         }
         if (quitAfterStart)
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        if (!account.isEmpty())
+            logIn(app, account, password);
     };
     return corvane::hmi::runApplication(argc, argv, options);
 }

@@ -1,5 +1,7 @@
 // Start-up through real processes: the launch guard with its stamp, the exit
-// codes, the quit watchdog and the log lines of a start.
+// codes, the quit watchdog, the log lines of a start and the windows a login
+// opens from the windows library, which the start does not load.
+#include "app/AccountTable.h"
 #include "app/AppPaths.h"
 #include "platform/os/ProcessServices.h"
 
@@ -26,6 +28,7 @@ struct Run {
     int exitCode = -100;
     QProcess::ExitStatus status = QProcess::NormalExit;
     qint64 elapsedMs = 0;
+    QByteArray output;
 };
 
 // A private HOME per run, so the stamp and the logs are ours alone.
@@ -37,6 +40,7 @@ public:
         QDir().mkpath(dataDir_);
     }
     QString stampPath() const { return dataDir_ + QStringLiteral("/.launch_guard"); }
+    QString accountTablePath() const { return dataDir_ + QStringLiteral("/accounts.json"); }
     QString logPath() const { return dataDir_ + QStringLiteral("/logs/app.log"); }
 
     void writeStamp(const QByteArray& content) const
@@ -78,6 +82,7 @@ public:
             return r;
         }
         r.elapsedMs = t.elapsed();
+        r.output = p.readAllStandardOutput();
         r.exitCode = p.exitCode();
         r.status = p.exitStatus();
         return r;
@@ -112,6 +117,8 @@ private slots:
     void normalStartAndQuit();
     void logLinesWaitForASlowDisk();
     void quitWatchdogEndsHungShutdown();
+    void loginLoadsTheWindowsLibraryAndOpensItsWindow_data();
+    void loginLoadsTheWindowsLibraryAndOpensItsWindow();
 };
 
 void tst_Startup::refusedWithin1500ms()
@@ -276,6 +283,40 @@ void tst_Startup::quitWatchdogEndsHungShutdown()
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.elapsedMs >= 7900, qPrintable(QString::number(r.elapsedMs)));
     QVERIFY2(r.elapsedMs < 30000, qPrintable(QString::number(r.elapsedMs)));
+}
+
+Q_DECLARE_METATYPE(corvane::hmi::LoginTarget)
+
+void tst_Startup::loginLoadsTheWindowsLibraryAndOpensItsWindow_data()
+{
+    QTest::addColumn<corvane::hmi::LoginTarget>("target");
+    QTest::addColumn<QByteArray>("windowClass");
+    using corvane::hmi::LoginTarget;
+    QTest::newRow("user") << LoginTarget::UserWindow << QByteArray("UserMainPage");
+    QTest::newRow("engineering") << LoginTarget::EngineeringWindow << QByteArray("CorvMainPage");
+    QTest::newRow("serial 10") << LoginTarget::Serial10 << QByteArray("InterfanceNewWidge");
+    QTest::newRow("can-fd 2") << LoginTarget::CanFd2 << QByteArray("CanFdInterfaceWidget");
+    QTest::newRow("keystone") << LoginTarget::Keystone << QByteArray("KeystoneInterfanceWidget");
+}
+
+void tst_Startup::loginLoadsTheWindowsLibraryAndOpensItsWindow()
+{
+    // The probe starts as the tool does, with the start-up library alone, and
+    // logs in: the window, its pages, their types and pictures all come from
+    // the windows library, loaded by the login.
+    QFETCH(corvane::hmi::LoginTarget, target);
+    QFETCH(QByteArray, windowClass);
+    using corvane::hmi::AccountTable;
+    Sandbox box;
+    AccountTable table;
+    table.addEntry(AccountTable::makeEntry(QStringLiteral("someone"), QStringLiteral("secret"), target,
+                                           AccountTable::kMinIterations));
+    QVERIFY(table.save(box.accountTablePath()));
+
+    const Run r = box.run(kProbe, {QStringLiteral("--login"), QStringLiteral("someone"), QStringLiteral("secret")}, 60000);
+    QCOMPARE(r.status, QProcess::NormalExit);
+    QVERIFY2(r.exitCode == 0, r.output.constData());
+    QCOMPARE(r.output, QByteArray("windows library loaded: no\nopened: " + windowClass + "\nwindows library loaded: yes\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)
