@@ -157,6 +157,13 @@ void ChartPlotPainter::detach()
         QObject::disconnect(watch);
     watches_.clear();
     const bool wasActive = chart_ != nullptr;
+    if (wasActive && view_ && scene_) {
+        // The view this painter leaves draws itself again, from now on.
+        view_->setFlag(QQuickItem::ItemHasContents, true);
+        if (!QObject::connect(scene_, SIGNAL(changed(QList<QRectF>)), view_, SLOT(sceneChanged(QList<QRectF>))))
+            qWarning("[ChartPlotPainter] the chart view left behind cannot draw itself again");
+        scene_->update();
+    }
     chart_ = nullptr;
     scene_ = nullptr;
     layerItems_.clear();

@@ -279,7 +279,8 @@ void TstChartPlotPainter::followsEveryChangeOfTheChart()
 }
 
 // A painter given its chart after the view has drawn it: what the view drew
-// goes, and the painter draws on from there.
+// goes, and the painter draws on from there; given none, it hands the
+// drawing back to the view.
 void TstChartPlotPainter::takesOverAViewThatHasDrawnItself()
 {
     ChartWindow reference(*engine_, kEngineeringChart, false, false);
@@ -293,8 +294,17 @@ void TstChartPlotPainter::takesOverAViewThatHasDrawnItself()
     QVERIFY(late.painter()->isActive());
     for (ChartWindow* w : {&reference, &late})
         w->line(0)->replace(wave(200, 0, 30, -1500, 2.0));
-    const Difference d = compare(late.grab(), reference.grab(), 40);
+    Difference d = compare(late.grab(), reference.grab(), 40);
     QVERIFY2(d.differing * 1000 < d.total * 5,
+             qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(d.differing).arg(d.total)));
+
+    // Let go again: the view draws itself once more and follows its chart.
+    late.painter()->setChartView(nullptr);
+    QVERIFY(!late.painter()->isActive());
+    for (ChartWindow* w : {&reference, &late})
+        w->line(0)->replace(wave(200, 0, 30, 2200, 4.0));
+    d = compare(late.grab(), reference.grab(), 40);
+    QVERIFY2(d.differing * 1000 < d.total,
              qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(d.differing).arg(d.total)));
 }
 
