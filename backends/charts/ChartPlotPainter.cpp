@@ -68,6 +68,41 @@ void hashRect(size_t& seed, const QRectF& r)
     seed = qHashMulti(seed, r.x(), r.y(), r.width(), r.height());
 }
 
+// How far, in pixels, a point may lie off the segment drawn past it: far
+// below what antialiasing shows.
+constexpr double kStraightTolerance = 0.1;
+// Points a straight run may span at most, which bounds the checks per point.
+constexpr qsizetype kLongestRun = 16;
+
+// The polyline as segments, each run of points that lies within the
+// tolerance of one straight line drawn as one segment: a curve sampled
+// more finely than its pixels costs a fraction of its points.
+void appendStraightRuns(const QPolygonF& points, QList<QLineF>& segments)
+{
+    segments.clear();
+    qsizetype start = 0;
+    while (start + 1 < points.size()) {
+        qsizetype end = start + 1;
+        while (end + 1 < points.size() && end + 1 - start <= kLongestRun) {
+            const QPointF a = points.at(start);
+            const QPointF d = points.at(end + 1) - a;
+            const double length = std::hypot(d.x(), d.y());
+            bool straight = length > 0;
+            for (qsizetype k = start + 1; straight && k <= end; ++k) {
+                const QPointF v = points.at(k) - a;
+                const double along = (v.x() * d.x() + v.y() * d.y()) / (length * length);
+                const double off = std::fabs(v.x() * d.y() - v.y() * d.x()) / length;
+                straight = along >= 0.0 && along <= 1.0 && off <= kStraightTolerance;
+            }
+            if (!straight)
+                break;
+            ++end;
+        }
+        segments.append(QLineF(points.at(start), points.at(end)));
+        start = end;
+    }
+}
+
 // The two value axes a series is drawn over.
 struct SeriesAxes {
     QValueAxis* x = nullptr;
@@ -319,9 +354,7 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
         polyline_.clear();
         const auto flush = [&] {
             if (polyline_.size() > 1) {
-                segments_.clear();
-                for (qsizetype i = 1; i < polyline_.size(); ++i)
-                    segments_.append(QLineF(polyline_.at(i - 1), polyline_.at(i)));
+                appendStraightRuns(polyline_, segments_);
                 painter->drawLines(segments_);
             } else if (polyline_.size() == 1) {
                 painter->drawPoint(polyline_.first());
