@@ -68,18 +68,21 @@ void hashRect(size_t& seed, const QRectF& r)
     seed = qHashMulti(seed, r.x(), r.y(), r.width(), r.height());
 }
 
-// How far, in pixels, a point may lie off the segment drawn past it: far
-// below what antialiasing shows.
-constexpr double kStraightTolerance = 0.1;
+// How far, in pixels, a point may lie off the segment drawn past it: below
+// what the antialiased edge of a line shows.
+constexpr double kStraightTolerance = 0.2;
 // Points a straight run may span at most, which bounds the checks per point.
-constexpr qsizetype kLongestRun = 16;
+constexpr qsizetype kLongestRun = 32;
 
-// The polyline as segments, each run of points that lies within the
-// tolerance of one straight line drawn as one segment: a curve sampled
-// more finely than its pixels costs a fraction of its points.
-void appendStraightRuns(const QPolygonF& points, QList<QLineF>& segments)
+// The polyline's corners: of each run of points that lies within the
+// tolerance of one straight line only the run's ends are kept, so a curve
+// sampled more finely than its pixels costs a fraction of its points.
+void keepCorners(const QPolygonF& points, QPolygonF& corners)
 {
-    segments.clear();
+    corners.clear();
+    if (points.isEmpty())
+        return;
+    corners.append(points.first());
     qsizetype start = 0;
     while (start + 1 < points.size()) {
         qsizetype end = start + 1;
@@ -98,7 +101,7 @@ void appendStraightRuns(const QPolygonF& points, QList<QLineF>& segments)
                 break;
             ++end;
         }
-        segments.append(QLineF(points.at(start), points.at(end)));
+        corners.append(points.at(end));
         start = end;
     }
 }
@@ -354,8 +357,10 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
         polyline_.clear();
         const auto flush = [&] {
             if (polyline_.size() > 1) {
-                appendStraightRuns(polyline_, segments_);
-                painter->drawLines(segments_);
+                // One polyline, joined as the chart joins its lines: segments
+                // drawn apart would blend twice where their ends overlap.
+                keepCorners(polyline_, corners_);
+                painter->drawPolyline(corners_);
             } else if (polyline_.size() == 1) {
                 painter->drawPoint(polyline_.first());
             }

@@ -23,7 +23,7 @@ namespace corvane::hmi {
 // on every frame): for a chart that scrolls at the poll rate that is most of
 // the window's frame. This item stays over the view, takes its drawing over
 // and keeps everything else of it: the chart, its axes, series and layout
-// stay the view's and are read at paint time.
+// stay the view's and are read before each frame.
 //
 // What is drawn, in the chart's stacking order:
 // - the chart's plain items (background, plot area, shades, grid, axis
@@ -31,9 +31,11 @@ namespace corvane::hmi {
 //   or changes;
 // - the texts (titles, axis labels) from their laid-out text documents;
 // - every visible line series over its attached value axes, clipped to the
-//   plot area, as one polyline; where a series has more points in view than
-//   its pixel columns can show, only the first, lowest, highest and last of
-//   each column are drawn, which covers the same pixels.
+//   plot area, as one polyline (a gap where a point is not a number); where
+//   a series has more points in view than its pixel columns can show, only
+//   the first, lowest, highest and last of each column are drawn, which
+//   covers the same pixels, and a run of points within a fifth of a pixel of
+//   one straight line is drawn as one segment.
 // The view's legend, when shown, and series of other kinds are not drawn.
 class ChartPlotPainter : public QQuickPaintedItem
 {
@@ -86,7 +88,7 @@ private:
     QImage layer_;
     size_t layerKey_ = 0;
     QPolygonF polyline_;
-    QList<QLineF> segments_;
+    QPolygonF corners_;
     QList<int> drawnCounts_;
     int paints_ = 0;
 };

@@ -22,6 +22,7 @@
 #include <QValueAxis>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace corvane::hmi;
@@ -660,9 +661,15 @@ void TstAxisBackends::plotPageLooksAsWithEveryPoint()
     view.resize(590, 762);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // A change reaches the chart's painter through the chart's scene, whose
+    // change notice takes a second turn of the event loop.
+    const auto settled = [&view] {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        return view.grabWindow();
+    };
     feed(plot, 24000, 1, period, 36000.0);
-    QCoreApplication::processEvents();
-    const QImage thinned = view.grabWindow();
+    const QImage thinned = settled();
 
     // The lines are drawn only inside the plot areas (the rounded card
     // corners around them blend with whatever the chart's image held before).
@@ -682,21 +689,26 @@ void TstAxisBackends::plotPageLooksAsWithEveryPoint()
     }
     for (int c = 0; c < 3; ++c)
         lines[c]->replace(plot.points(c));
-    QCoreApplication::processEvents();
-    const QImage everyPoint = view.grabWindow();
+    const QImage everyPoint = settled();
     for (QLineSeries* line : lines)
         line->clear();
-    QCoreApplication::processEvents();
-    const QImage noLine = view.grabWindow();
+    const QImage noLine = settled();
     QCOMPARE(thinned.size(), everyPoint.size());
 
+    // The chart's painter draws a run of points within a fifth of a pixel of
+    // a straight line as one segment, so the edge shades of a line may move
+    // by a little where two point lists differ: a pixel differs when one of
+    // its colours moves by more than such a shift can.
+    const auto apart = [](QRgb p, QRgb q) {
+        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    };
     qint64 differing = 0;
     qint64 inked = 0;
     for (int y = 0; y < thinned.height(); ++y) {
         for (int x = 0; x < thinned.width(); ++x) {
             if (!plotAreas.contains(QPoint(x, y)))
                 continue;
-            differing += thinned.pixel(x, y) != everyPoint.pixel(x, y) ? 1 : 0;
+            differing += apart(thinned.pixel(x, y), everyPoint.pixel(x, y)) > 40 ? 1 : 0;
             inked += everyPoint.pixel(x, y) != noLine.pixel(x, y) ? 1 : 0;
         }
     }
