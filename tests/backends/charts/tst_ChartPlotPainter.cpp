@@ -189,6 +189,7 @@ private slots:
     void looksAsTheViewDrawsIt_data();
     void looksAsTheViewDrawsIt();
     void followsEveryChangeOfTheChart();
+    void drawsAFlatLineEvenly();
     void takesOverAViewThatHasDrawnItself();
     void thinsWhatThePixelsCannotShow();
     void pointsThatAreNotNumbersLeaveAGap();
@@ -275,6 +276,38 @@ void TstChartPlotPainter::followsEveryChangeOfTheChart()
         const Difference d = compare(painted.grab(), expected, 40);
         QVERIFY2(d.differing * 1000 < d.total * 5,
                  qPrintable(QStringLiteral("%1: %2 of %3 pixels differ").arg(step.what).arg(d.differing).arg(d.total)));
+    }
+}
+
+// A level line sampled finely is one even stroke, shaded alike along its
+// whole length: no darker dots where two of its pieces meet.
+void TstChartPlotPainter::drawsAFlatLineEvenly()
+{
+    ChartWindow painted(*engine_, kEngineeringChart, true, true);
+    QVERIFY(painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    QList<QPointF> level;
+    for (int i = 0; i <= 400; ++i)
+        level.append(QPointF(i * 0.075, 0.0));
+    painted.line(0)->replace(level);
+    const QImage image = painted.grab().convertToFormat(QImage::Format_ARGB32);
+    const QRectF plot = painted.find<QQuickItem>("chart")->property("plotArea").toRectF();
+    const int middle = int(std::floor(plot.center().y()));
+    // Columns away from the grid's vertical lines and the plot's edges.
+    QList<int> columns;
+    for (int x = int(plot.left()) + 3; x < int(plot.right()) - 3; ++x) {
+        const double fromTick = std::fmod(x - plot.left(), plot.width() / 4.0);
+        if (fromTick > 3 && fromTick < plot.width() / 4.0 - 3)
+            columns << x;
+    }
+    QVERIFY(columns.size() > 300);
+    for (int y = middle - 2; y <= middle + 2; ++y) {
+        const QRgb first = image.pixel(columns.first(), y);
+        for (int x : std::as_const(columns)) {
+            const QRgb p = image.pixel(x, y);
+            QVERIFY2(std::abs(qGreen(p) - qGreen(first)) <= 8 && std::abs(qRed(p) - qRed(first)) <= 8,
+                     qPrintable(QStringLiteral("row %1, column %2").arg(y).arg(x)));
+        }
     }
 }
 

@@ -547,9 +547,16 @@ void tst_SerialMainWindow::everyEndOfAnUpdateRefreshesAgain()
     QVERIFY(rig.waitForTicks(1));
 
     rig.page()->transfer().variant().timeScale = 0.05;
+    // The request stops the refresh as the window sends it; a refusal can
+    // start it again before a look from outside would see it stopped, so
+    // it is looked at right behind the window's own handling.
+    bool stoppedBySend = false;
+    QObject::connect(rig.page(), &UsbOtaUpdate::sendOtaRequet, rig.w.get(), [&] {
+        stoppedBySend = stoppedBySend || !rig.w->refreshTimer()->isActive();
+    });
     QByteArray image(3000, char(0x11)); // two packets
     rig.page()->transfer().start(image);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->refreshTimer()->isActive(), kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(stoppedBySend, kTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.page()->transfer().isRunning(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(rig.updateLog().contains(lastLine), kTimeout);
 
