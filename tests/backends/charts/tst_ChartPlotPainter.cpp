@@ -24,16 +24,17 @@ using corvane::hmi::ChartPlotPainter;
 
 namespace {
 
-// The two looks the tool's charts have: the engineering curve window's
-// (default theme, rounded card, a title, labelled axes, an axis title) and
-// the user window's curve card (dark, square, Y labels on the right, no X
-// labels, two lines of which one is translucent).
-const char* kEngineeringChart = R"(
+// A window of the given size and colour holding one chart view (its body
+// declares the view `chart`, its axes `xAxis` and `yAxis` and its lines `l0`
+// and, if any, `l1`) and a painter that draws it when `painted` is set.
+QByteArray chartWindow(const char* size, const char* chart, bool twoLines)
+{
+    return QByteArray(R"(
     import QtQuick
     import QtCharts
     import KaldorBench
     Window {
-        width: 590; height: 243; visible: true; color: "#f0f0f0"
+        )") + size + R"(; visible: true
         property bool painted: false
         property bool lineThroughOpenGL: false
         property alias painter: painter
@@ -41,6 +42,16 @@ const char* kEngineeringChart = R"(
         property alias axisX: xAxis
         property alias axisY: yAxis
         property alias line0: l0
+        )" + (twoLines ? "property alias line1: l1" : "") + chart + R"(
+        ChartPlotPainter { id: painter; anchors.fill: chart; chart: painted ? chart : null }
+    })";
+}
+
+// The two looks the tool's charts have: the engineering curve window's
+// (default theme, rounded card, a title, labelled axes, an axis title) and
+// the user window's curve card (dark, square, Y labels on the right, no X
+// labels, two lines of which one is translucent).
+const QByteArray kEngineeringChart = chartWindow("width: 590; height: 243; color: \"#f0f0f0\"", R"(
         ChartView {
             id: chart
             anchors.fill: parent
@@ -54,24 +65,9 @@ const char* kEngineeringChart = R"(
                 id: l0; axisX: xAxis; axisY: yAxis; color: "green"; width: 2
                 useOpenGL: lineThroughOpenGL
             }
-        }
-        ChartPlotPainter { id: painter; anchors.fill: chart; chart: painted ? chart : null }
-    })";
+        })", false);
 
-const char* kCurveCard = R"(
-    import QtQuick
-    import QtCharts
-    import KaldorBench
-    Window {
-        width: 320; height: 140; visible: true; color: "#23272e"
-        property bool painted: false
-        property bool lineThroughOpenGL: false
-        property alias painter: painter
-        property alias chart: chart
-        property alias axisX: xAxis
-        property alias axisY: yAxis
-        property alias line0: l0
-        property alias line1: l1
+const QByteArray kCurveCard = chartWindow("width: 320; height: 140; color: \"#23272e\"", R"(
         ChartView {
             id: chart
             anchors.fill: parent
@@ -99,9 +95,7 @@ const char* kCurveCard = R"(
                 id: l1; axisX: xAxis; axisYRight: yAxis; color: "#ffb74d"; width: 1.6; opacity: 0.85
                 useOpenGL: lineThroughOpenGL
             }
-        }
-        ChartPlotPainter { id: painter; anchors.fill: chart; chart: painted ? chart : null }
-    })";
+        })", true);
 
 QList<QPointF> wave(int count, double x0, double x1, double amplitude, double phase = 0)
 {
@@ -142,7 +136,7 @@ Difference compare(const QImage& a, const QImage& b, int tolerance)
 
 // One chart in a window, drawn by the view or by the painter.
 struct ChartWindow {
-    ChartWindow(QQmlEngine& engine, const char* qml, bool painted, bool lineThroughOpenGL)
+    ChartWindow(QQmlEngine& engine, const QByteArray& qml, bool painted, bool lineThroughOpenGL)
     {
         QQmlComponent component(&engine);
         component.setData(qml, QUrl(QStringLiteral("memory:/chart.qml")));
@@ -210,10 +204,10 @@ void TstChartPlotPainter::looksAsTheViewDrawsIt_data()
     QTest::addColumn<QByteArray>("qml");
     QTest::addColumn<bool>("lineThroughOpenGL");
     QTest::addColumn<int>("lines");
-    QTest::newRow("engineering chart") << QByteArray(kEngineeringChart) << false << 1;
-    QTest::newRow("engineering chart, line kept from the chart's layout") << QByteArray(kEngineeringChart) << true << 1;
-    QTest::newRow("curve card") << QByteArray(kCurveCard) << false << 2;
-    QTest::newRow("curve card, lines kept from the chart's layout") << QByteArray(kCurveCard) << true << 2;
+    QTest::newRow("engineering chart") << kEngineeringChart << false << 1;
+    QTest::newRow("engineering chart, line kept from the chart's layout") << kEngineeringChart << true << 1;
+    QTest::newRow("curve card") << kCurveCard << false << 2;
+    QTest::newRow("curve card, lines kept from the chart's layout") << kCurveCard << true << 2;
 }
 
 void TstChartPlotPainter::looksAsTheViewDrawsIt()
@@ -221,8 +215,8 @@ void TstChartPlotPainter::looksAsTheViewDrawsIt()
     QFETCH(QByteArray, qml);
     QFETCH(bool, lineThroughOpenGL);
     QFETCH(int, lines);
-    ChartWindow reference(*engine_, qml.constData(), false, false);
-    ChartWindow painted(*engine_, qml.constData(), true, lineThroughOpenGL);
+    ChartWindow reference(*engine_, qml, false, false);
+    ChartWindow painted(*engine_, qml, true, lineThroughOpenGL);
     QVERIFY(reference.window && painted.window);
     QVERIFY(QTest::qWaitForWindowExposed(reference.window.get()));
     QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
