@@ -9,7 +9,6 @@
 #include "backends/engineering/AgingTestBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
-#include "support/BusyGlobalPool.h"
 #include "support/CsvFile.h"
 #include "support/NameClash.h"
 
@@ -20,6 +19,7 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 using namespace corvane::hmi;
 using namespace corvtest;
@@ -180,16 +180,18 @@ void TstAgingTest::stepsAndPausesOfTheChosenSlots()
     // The pauses are timed where the run hands each step over, on its own
     // thread: on a loaded machine the UI thread may take an early step late
     // and a later one on time, which would shorten the gap it sees.
+    // The run waits between its steps: it gets a thread of its own, not one
+    // of the application's pool, which other work may hold. (Holding that
+    // pool here would freeze the window: Qt's painting waits for it.)
     QMutex stepMutex;
     QList<qint64> stepAt;
+    bool onGlobalPool = false;
     connect(aging_, &AgingTestBackend::sendAllPosSignal, this, [&] {
         QMutexLocker lock(&stepMutex);
         stepAt << clock.elapsed();
+        onGlobalPool = onGlobalPool || QThreadPool::globalInstance()->contains(QThread::currentThread());
     }, Qt::DirectConnection);
     QSignalSpy compound(page_, &MainPageBackend::allPosSpeedTorqueSetRequested);
-    // The run waits between its steps: it gets a thread of its own, not one
-    // of the application's pool, which may all be taken.
-    BusyGlobalPool busy;
     // Slot 2's interval must not move to B: each step keeps its own slot's.
     start({"A", "None", "B", ""}, {900, 100, 600, 1100}, 2);
     QVERIFY(page_->agingRunning());
@@ -204,6 +206,7 @@ void TstAgingTest::stepsAndPausesOfTheChosenSlots()
     // Lower bounds only: a loaded machine makes pauses longer, never shorter.
     {
         QMutexLocker lock(&stepMutex);
+        QVERIFY(!onGlobalPool);
         QCOMPARE(stepAt.size(), 4);
         QVERIFY2(stepAt[1] - stepAt[0] >= 950, qPrintable(QString::number(stepAt[1] - stepAt[0])));
         QVERIFY2(stepAt[2] - stepAt[1] >= 650, qPrintable(QString::number(stepAt[2] - stepAt[1])));
