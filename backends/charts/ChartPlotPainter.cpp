@@ -355,8 +355,18 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
         painter->setPen(xy->pen());
         painter->setBrush(Qt::NoBrush);
         polyline_.clear();
+        // Thinned and still more than two points a column: the line runs up
+        // and down each column, a band whose pixels its segments cover whole,
+        // drawn one by one far faster than as one polyline with a join at
+        // every turn.
+        const bool thinned = points.size() > 4 * columns;
         const auto flush = [&] {
-            if (polyline_.size() > 1) {
+            if (thinned && polyline_.size() > 2 * columns) {
+                segments_.clear();
+                for (qsizetype i = 1; i < polyline_.size(); ++i)
+                    segments_.append(QLineF(polyline_.at(i - 1), polyline_.at(i)));
+                painter->drawLines(segments_);
+            } else if (polyline_.size() > 1) {
                 // One polyline, joined as the chart joins its lines: segments
                 // drawn apart would blend twice where their ends overlap.
                 keepCorners(polyline_, corners_);
@@ -375,7 +385,7 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
             }
             polyline_.append(toPixel(p));
         };
-        if (points.size() > 4 * columns) {
+        if (thinned) {
             // More points than the columns can show: of each column's run only
             // what changes its pixels. Points left and right of the plot fall
             // into its edge columns, which keeps the lines that lead out.

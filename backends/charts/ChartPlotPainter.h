@@ -89,6 +89,7 @@ private:
     size_t layerKey_ = 0;
     QPolygonF polyline_;
     QPolygonF corners_;
+    QList<QLineF> segments_;
     QList<int> drawnCounts_;
     int paints_ = 0;
 };
