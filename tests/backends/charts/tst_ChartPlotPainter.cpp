@@ -113,6 +113,12 @@ struct Difference {
     qint64 total = 0;
 };
 
+// How far apart two pixels are: the largest difference of a colour channel.
+int channelDistance(QRgb p, QRgb q)
+{
+    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+}
+
 Difference compare(const QImage& a, const QImage& b, int tolerance)
 {
     Difference d;
@@ -124,10 +130,7 @@ Difference compare(const QImage& a, const QImage& b, int tolerance)
         const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
         const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
         for (int col = 0; col < x.width(); ++col) {
-            const int dr = std::abs(qRed(p[col]) - qRed(q[col]));
-            const int dg = std::abs(qGreen(p[col]) - qGreen(q[col]));
-            const int db = std::abs(qBlue(p[col]) - qBlue(q[col]));
-            d.differing += std::max({dr, dg, db}) > tolerance ? 1 : 0;
+            d.differing += channelDistance(p[col], q[col]) > tolerance ? 1 : 0;
             ++d.total;
         }
     }
@@ -387,9 +390,7 @@ void TstChartPlotPainter::thinsWhatThePixelsCannotShow()
     const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
     const QImage b = background.convertToFormat(QImage::Format_ARGB32);
     const auto inked = [&b](const QImage& image, int x, int y) {
-        const QRgb p = image.pixel(x, y);
-        const QRgb q = b.pixel(x, y);
-        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        return channelDistance(image.pixel(x, y), b.pixel(x, y));
     };
     qint64 clear = 0;
     qint64 missed = 0;
