@@ -448,6 +448,9 @@ private slots:
         QTRY_VERIFY(transmitted(240) >= 3);
         QVERIFY(page->isUpdating());
         page.reset();
+        // A packet the run relayed just before it stopped may still wait in
+        // the driver thread's queue: let that go out first.
+        QMetaObject::invokeMethod(host->manager, [] {}, Qt::BlockingQueuedConnection);
         const int sent = transmitted(240);
         QTest::qWait(100);
         QCOMPARE(transmitted(240), sent);

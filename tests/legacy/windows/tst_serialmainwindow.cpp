@@ -513,7 +513,7 @@ void tst_SerialMainWindow::everyEndOfAnUpdateRefreshesAgain_data()
 {
     QTest::addColumn<int>("cmd");               // the request the hand mishandles, 0 for none
     QTest::addColumn<int>("fault");
-    QTest::addColumn<QList<quint32>>("statuses"); // scripted answers, in order
+    QTest::addColumn<QList<quint32>>("statuses"); // scripted answers from the first packet on, in order
     QTest::addColumn<QString>("lastLine");
     const int none = int(Fault::None);
     QTest::newRow("request unanswered") << int(varko::CmdOtaRequest) << int(Fault::NoReply) << QList<quint32>{}
@@ -524,7 +524,7 @@ void tst_SerialMainWindow::everyEndOfAnUpdateRefreshesAgain_data()
                                     << QStringLiteral("校验失败，停止升级");
     QTest::newRow("packet unanswered") << int(varko::CmdOtaPacket) << int(Fault::NoReply) << QList<quint32>{}
                                        << QStringLiteral("第0包校验没有回应");
-    QTest::newRow("finish refused") << 0 << none << QList<quint32>{0, 0, 0, 2} << QStringLiteral("固件不完整");
+    QTest::newRow("finish refused") << 0 << none << QList<quint32>{0, 0, 2} << QStringLiteral("固件不完整");
     QTest::newRow("completed") << 0 << none << QList<quint32>{} << QStringLiteral("重启正常");
 }
 
@@ -541,12 +541,23 @@ void tst_SerialMainWindow::everyEndOfAnUpdateRefreshesAgain()
     rig.sim.run([&](SimVarkoHand& d) {
         if (cmd != 0)
             d.setFault(uint8_t(cmd), Fault(fault));
-        d.scriptFirmwareStatuses(statuses);
+        // The script starts with the first packet: an update request the
+        // hand answers late on a loaded machine is sent again, and every
+        // answer to it would take a scripted status.
+        if (!statuses.isEmpty())
+            QObject::connect(&d, &SimVarkoHand::requestReceived, &d, [&d, statuses, armed = false](int c) mutable {
+                if (c == varko::CmdOtaPacket && !armed) {
+                    armed = true;
+                    d.scriptFirmwareStatuses(statuses);
+                }
+            });
     });
     QVERIFY(rig.connect());
     QVERIFY(rig.waitForTicks(1));
 
-    rig.page()->transfer().variant().timeScale = 0.05;
+    // A quarter of the tool's waits: the hand's answer to the update request
+    // still has 500 ms, as a loaded machine may need.
+    rig.page()->transfer().variant().timeScale = 0.25;
     // The request stops the refresh as the window sends it; a refusal can
     // start it again before a look from outside would see it stopped, so
     // it is looked at right behind the window's own handling.
@@ -558,7 +569,7 @@ void tst_SerialMainWindow::everyEndOfAnUpdateRefreshesAgain()
     rig.page()->transfer().start(image);
     QTRY_VERIFY_WITH_TIMEOUT(stoppedBySend, kTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.page()->transfer().isRunning(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.updateLog().contains(lastLine), kTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(rig.updateLog().contains(lastLine), qPrintable(rig.updateLog()), kTimeout);
 
     QTRY_VERIFY_WITH_TIMEOUT(rig.w->refreshTimer()->isActive(), kTimeout);
     QCOMPARE(rig.w->refreshTimer()->interval(), 150);
