@@ -14,12 +14,20 @@
 #include <QGraphicsTextItem>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGClipNode>
+#include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
+#include <QSGVertexColorMaterial>
 #include <QStyleOptionGraphicsItem>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace corvane::hmi {
 
@@ -291,10 +299,10 @@ void ChartPlotPainter::paintLayer(QPainter* painter) const
     painter->setOpacity(1.0);
 }
 
-void ChartPlotPainter::paintTexts(QPainter* painter) const
+void ChartPlotPainter::paintTexts(QPainter* painter, const QList<QGraphicsItem*>& items) const
 {
     const QTransform base = painter->transform();
-    for (QGraphicsItem* item : textItems_) {
+    for (QGraphicsItem* item : items) {
         painter->setTransform(item->sceneTransform() * base);
         painter->setOpacity(item->effectiveOpacity());
         if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item)) {
@@ -318,10 +326,11 @@ void ChartPlotPainter::paintTexts(QPainter* painter) const
     painter->setOpacity(1.0);
 }
 
-void ChartPlotPainter::paintSeries(QPainter* painter)
+void ChartPlotPainter::collectSeries(QRectF& plot)
 {
+    shapes_.clear();
     drawnCounts_.clear();
-    const QRectF plot = chart_->mapRectToScene(chart_->plotArea());
+    plot = chart_->mapRectToScene(chart_->plotArea());
     if (plot.width() <= 0 || plot.height() <= 0)
         return;
     const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
@@ -349,11 +358,9 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
                            yOrigin + ySign * (p.y() - axes.y->min()) * yScale);
         };
 
-        painter->save();
-        painter->setClipRect(plot, Qt::IntersectClip);
-        painter->setOpacity(series->opacity());
-        painter->setPen(xy->pen());
-        painter->setBrush(Qt::NoBrush);
+        SeriesShape shape;
+        shape.pen = xy->pen();
+        shape.opacity = series->opacity();
         polyline_.clear();
         // Thinned and still more than two points a column: the line runs up
         // and down each column, a band whose pixels its segments cover whole,
@@ -361,19 +368,8 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
         // every turn.
         const bool thinned = points.size() > 4 * columns;
         const auto flush = [&] {
-            if (thinned && polyline_.size() > 2 * columns) {
-                segments_.clear();
-                for (qsizetype i = 1; i < polyline_.size(); ++i)
-                    segments_.append(QLineF(polyline_.at(i - 1), polyline_.at(i)));
-                painter->drawLines(segments_);
-            } else if (polyline_.size() > 1) {
-                // One polyline, joined as the chart joins its lines: segments
-                // drawn apart would blend twice where their ends overlap.
-                keepCorners(polyline_, corners_);
-                painter->drawPolyline(corners_);
-            } else if (polyline_.size() == 1) {
-                painter->drawPoint(polyline_.first());
-            }
+            if (!polyline_.isEmpty())
+                shape.pieces.append(Piece {polyline_, thinned && polyline_.size() > 2 * columns});
             drawn += int(polyline_.size());
             polyline_.clear();
         };
@@ -405,17 +401,66 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
         }
         flush();
         if (xy->pointsVisible()) {
-            const double radius = xy->markerSize() / 2.0;
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(xy->pen().color());
+            shape.dotRadius = xy->markerSize() / 2.0;
             for (const QPointF& p : points) {
                 if (std::isfinite(p.x()) && std::isfinite(p.y()))
-                    painter->drawEllipse(toPixel(p), radius, radius);
+                    shape.dots.append(toPixel(p));
             }
         }
-        painter->restore();
+        shapes_.append(shape);
         drawnCounts_ << drawn;
     }
+}
+
+void ChartPlotPainter::paintSeries(QPainter* painter)
+{
+    QRectF plot;
+    collectSeries(plot);
+    for (const SeriesShape& shape : std::as_const(shapes_)) {
+        painter->save();
+        painter->setClipRect(plot, Qt::IntersectClip);
+        painter->setOpacity(shape.opacity);
+        painter->setPen(shape.pen);
+        painter->setBrush(Qt::NoBrush);
+        for (const Piece& piece : shape.pieces) {
+            if (piece.band) {
+                segments_.clear();
+                for (qsizetype i = 1; i < piece.points.size(); ++i)
+                    segments_.append(QLineF(piece.points.at(i - 1), piece.points.at(i)));
+                painter->drawLines(segments_);
+            } else if (piece.points.size() > 1) {
+                // One polyline, joined as the chart joins its lines: segments
+                // drawn apart would blend twice where their ends overlap.
+                keepCorners(piece.points, corners_);
+                painter->drawPolyline(corners_);
+            } else {
+                painter->drawPoint(piece.points.first());
+            }
+        }
+        if (!shape.dots.isEmpty()) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(shape.pen.color());
+            for (const QPointF& p : shape.dots)
+                painter->drawEllipse(p, shape.dotRadius, shape.dotRadius);
+        }
+        painter->restore();
+    }
+}
+
+// The plain items painted anew only when one of them changed.
+void ChartPlotPainter::ensureLayer()
+{
+    const size_t key = layerKey();
+    if (!layer_.isNull() && key == layerKey_)
+        return;
+    const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    layer_ = QImage((QSizeF(view_->width(), view_->height()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer_.setDevicePixelRatio(dpr);
+    layer_.fill(Qt::transparent);
+    QPainter layerPainter(&layer_);
+    layerPainter.setRenderHint(QPainter::Antialiasing, view_->antialiasing());
+    paintLayer(&layerPainter);
+    layerKey_ = key;
 }
 
 void ChartPlotPainter::paint(QPainter* painter)
@@ -428,21 +473,359 @@ void ChartPlotPainter::paint(QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing, smooth);
     painter->setRenderHint(QPainter::TextAntialiasing, smooth);
 
-    const size_t key = layerKey();
-    if (layer_.isNull() || key != layerKey_) {
-        const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-        layer_ = QImage((QSizeF(view_->width(), view_->height()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        layer_.setDevicePixelRatio(dpr);
-        layer_.fill(Qt::transparent);
-        QPainter layerPainter(&layer_);
-        layerPainter.setRenderHint(QPainter::Antialiasing, smooth);
-        paintLayer(&layerPainter);
-        layerKey_ = key;
-    }
+    ensureLayer();
     painter->drawImage(QPointF(0, 0), layer_);
-    paintTexts(painter);
+    paintTexts(painter, textItems_);
     paintSeries(painter);
     ++paints_;
+}
+
+// ---- the frame as scene-graph nodes ----
+
+namespace {
+
+// The chart's nodes: the layer, the texts, the lines clipped to the plot.
+// The textures live here, on the render thread, and go with the node.
+class ChartNode : public QSGNode
+{
+public:
+    ChartNode()
+    {
+        layer = new QSGNode;
+        texts = new QSGNode;
+        clip = new QSGClipNode;
+        clip->setIsRectangular(true);
+        clip->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 4));
+        clip->setFlag(QSGNode::OwnsGeometry);
+        appendChildNode(layer);
+        appendChildNode(texts);
+        appendChildNode(clip);
+    }
+    ~ChartNode() override
+    {
+        delete layerTexture;
+        for (const TextTexture& t : std::as_const(textTextures))
+            delete t.texture;
+    }
+
+    struct TextTexture {
+        QSGTexture* texture = nullptr;
+        bool used = false;
+    };
+
+    QSGNode* layer;
+    QSGImageNode* layerImage = nullptr;
+    QSGTexture* layerTexture = nullptr;
+    size_t layerKey = 0;
+    QSGNode* texts;
+    QHash<size_t, TextTexture> textTextures;
+    QSGClipNode* clip;
+    QList<QSGGeometryNode*> lines;
+};
+
+// Triangles of the lines, with their colours premultiplied.
+struct Mesh {
+    std::vector<QSGGeometry::ColoredPoint2D> vertices;
+    std::vector<quint32> indices;
+
+    quint32 add(const QPointF& p, const QColor& c, double alpha)
+    {
+        const double a = c.alphaF() * alpha;
+        QSGGeometry::ColoredPoint2D v;
+        v.set(float(p.x()), float(p.y()), uchar(std::lround(c.red() * a)), uchar(std::lround(c.green() * a)),
+              uchar(std::lround(c.blue() * a)), uchar(std::lround(255 * a)));
+        vertices.push_back(v);
+        return quint32(vertices.size() - 1);
+    }
+    void quad(quint32 a, quint32 b, quint32 c, quint32 d) // a-b on one side, c-d on the other
+    {
+        indices.insert(indices.end(), {a, b, c, b, d, c});
+    }
+};
+
+QPointF unit(const QPointF& d)
+{
+    const double length = std::hypot(d.x(), d.y());
+    return length > 0 ? d / length : QPointF();
+}
+
+// A stroke along `points` as the raster engine draws it antialiased: a
+// core of full cover and, when smooth, a pixel-wide edge fading out, joined
+// with a mitre (held to twice the half width) and capped as the pen says.
+void addStroke(Mesh& mesh, const QPolygonF& input, const QPen& pen, double alpha, bool smooth)
+{
+    QPolygonF points;
+    points.reserve(input.size());
+    for (const QPointF& p : input) {
+        if (points.isEmpty() || p != points.last())
+            points.append(p);
+    }
+    const double width = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    const double half = width / 2.0;
+    if (points.isEmpty())
+        return;
+    const bool dot = points.size() == 1;
+    if (dot) // a square as wide as the pen
+        points = QPolygonF {points.first() - QPointF(half, 0), points.first() + QPointF(half, 0)};
+    const qsizetype n = points.size();
+    const bool capped = !dot && pen.capStyle() != Qt::FlatCap;
+    // Lanes across the stroke, outer edge to outer edge, with their cover.
+    double offsets[4];
+    double cover[4];
+    int lanes = 0;
+    double coverCore = 1.0;
+    double core = half;
+    if (smooth) {
+        core = std::max(half - 0.5, 0.0);
+        coverCore = std::min(width, 1.0);
+        offsets[lanes] = -(half + 0.5), cover[lanes++] = 0.0;
+    }
+    offsets[lanes] = -core, cover[lanes++] = coverCore;
+    offsets[lanes] = core, cover[lanes++] = coverCore;
+    if (smooth)
+        offsets[lanes] = half + 0.5, cover[lanes++] = 0.0;
+
+    const QColor colour = pen.color();
+    const int coreLane = smooth ? 1 : 0;
+    const auto across = [&](const QPointF& at, const QPointF& normal, double scale) {
+        const quint32 first = quint32(mesh.vertices.size());
+        for (int k = 0; k < lanes; ++k)
+            mesh.add(at + normal * (offsets[k] * scale), colour, alpha * cover[k]);
+        return first;
+    };
+    const auto join = [&](quint32 from, quint32 to) {
+        for (int k = 0; k + 1 < lanes; ++k)
+            mesh.quad(from + k, from + k + 1, to + k, to + k + 1);
+    };
+    quint32 previous = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF in = i > 0 ? unit(points.at(i) - points.at(i - 1)) : unit(points.at(1) - points.at(0));
+        const QPointF out = i + 1 < n ? unit(points.at(i + 1) - points.at(i)) : in;
+        const QPointF normalIn(-in.y(), in.x());
+        const QPointF normalOut(-out.y(), out.x());
+        QPointF at = points.at(i);
+        if (capped && i == 0)
+            at -= out * half;
+        if (capped && i == n - 1)
+            at += in * half;
+        if (normalIn.x() * normalOut.x() + normalIn.y() * normalOut.y() < -0.5) {
+            // A turn sharper than 120 degrees, where a mitre would reach out
+            // past twice the half width: the segment before ends square, the
+            // next starts square, and the notch between them is filled.
+            const quint32 end = across(at, normalIn, 1.0);
+            join(previous, end);
+            const quint32 start = across(at, normalOut, 1.0);
+            const quint32 centre = mesh.add(at, colour, alpha * cover[coreLane]);
+            mesh.indices.insert(mesh.indices.end(),
+                                {centre, end + coreLane, start + coreLane, centre, end + coreLane + 1,
+                                 start + coreLane + 1});
+            previous = start;
+            continue;
+        }
+        QPointF normal = normalIn + normalOut;
+        const double length = std::hypot(normal.x(), normal.y());
+        normal /= length;
+        const double scale = 1.0 / (normal.x() * normalIn.x() + normal.y() * normalIn.y());
+        const quint32 first = across(at, normal, scale);
+        if (i > 0)
+            join(previous, first);
+        previous = first;
+    }
+}
+
+// A filled round marker with a fading edge.
+void addDisc(Mesh& mesh, const QPointF& centre, double radius, const QColor& colour, double alpha, bool smooth)
+{
+    constexpr int kSides = 16;
+    const quint32 middle = mesh.add(centre, colour, alpha);
+    const double inner = smooth ? std::max(radius - 0.5, 0.0) : radius;
+    const quint32 ring = quint32(mesh.vertices.size());
+    for (int k = 0; k < kSides; ++k) {
+        const double angle = 2.0 * M_PI * k / kSides;
+        const QPointF d(std::cos(angle), std::sin(angle));
+        mesh.add(centre + d * inner, colour, alpha);
+        if (smooth)
+            mesh.add(centre + d * (radius + 0.5), colour, 0.0);
+    }
+    const int step = smooth ? 2 : 1;
+    for (int k = 0; k < kSides; ++k) {
+        const quint32 a = ring + quint32(k * step);
+        const quint32 b = ring + quint32(((k + 1) % kSides) * step);
+        mesh.indices.insert(mesh.indices.end(), {middle, a, b});
+        if (smooth)
+            mesh.quad(a, a + 1, b, b + 1);
+    }
+}
+
+size_t textKey(const QGraphicsItem* item, const QRectF& rect, double dpr)
+{
+    const QTransform t = item->sceneTransform();
+    size_t seed = qHashMulti(0, item->type(), t.m11(), t.m12(), t.m21(), t.m22(), t.dx() - rect.x(),
+                             t.dy() - rect.y(), rect.width(), rect.height(), dpr, item->effectiveOpacity());
+    if (const auto* text = qgraphicsitem_cast<const QGraphicsTextItem*>(item)) {
+        const QTextDocument* document = text->document();
+        seed = qHashMulti(seed, document->toPlainText(), document->defaultFont().key(), document->textWidth(),
+                          document->documentMargin(), text->defaultTextColor().rgba());
+    } else if (const auto* simple = qgraphicsitem_cast<const QGraphicsSimpleTextItem*>(item)) {
+        seed = qHashMulti(seed, simple->text(), simple->font().key(), simple->brush().color().rgba());
+    }
+    return seed;
+}
+
+} // namespace
+
+QSGNode* ChartPlotPainter::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
+{
+    const QSGRendererInterface* renderer = window() ? window()->rendererInterface() : nullptr;
+    if (!renderer || renderer->graphicsApi() == QSGRendererInterface::Software)
+        return QQuickPaintedItem::updatePaintNode(oldNode, data);
+    return updateNodes(oldNode);
+}
+
+QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
+{
+    if (!chart_ || !scene_ || !view_ || width() <= 0 || height() <= 0 || view_->width() <= 0
+        || view_->height() <= 0) {
+        delete oldNode;
+        return nullptr;
+    }
+    auto* node = static_cast<ChartNode*>(oldNode);
+    if (!node)
+        node = new ChartNode;
+    QQuickWindow* w = window();
+    const double dpr = w->effectiveDevicePixelRatio();
+    const bool smooth = view_->antialiasing();
+    // The scene's coordinates are the view's: this item may sit elsewhere.
+    const QPointF offset = -mapToItem(view_, QPointF(0, 0));
+
+    // The layer, uploaded again only when it was painted anew.
+    ensureLayer();
+    if (!node->layerImage || node->layerKey != layerKey_) {
+        QSGTexture* texture = w->createTextureFromImage(layer_, QQuickWindow::TextureHasAlphaChannel);
+        if (!node->layerImage) {
+            node->layerImage = w->createImageNode();
+            node->layer->appendChildNode(node->layerImage);
+        }
+        node->layerImage->setTexture(texture);
+        delete node->layerTexture;
+        node->layerTexture = texture;
+        node->layerKey = layerKey_;
+    }
+    node->layerImage->setRect(QRectF(offset, QSizeF(layer_.size()) / dpr));
+    node->layerImage->setFiltering(smooth ? QSGTexture::Linear : QSGTexture::Nearest);
+
+    // The texts, each painted once into a small texture of its own while it
+    // stays the same.
+    for (auto it = node->textTextures.begin(); it != node->textTextures.end(); ++it)
+        it->used = false;
+    QList<QPair<size_t, QRectF>> shown; // by key: an insertion may move the entries
+    for (QGraphicsItem* item : std::as_const(textItems_)) {
+        const QRectF bounds = item->sceneTransform().mapRect(item->boundingRect());
+        if (bounds.isEmpty())
+            continue;
+        const QRectF rect(QPointF(std::floor(bounds.left()) - 1, std::floor(bounds.top()) - 1),
+                          QPointF(std::ceil(bounds.right()) + 1, std::ceil(bounds.bottom()) + 1));
+        const size_t key = textKey(item, rect, dpr);
+        auto found = node->textTextures.find(key);
+        if (found == node->textTextures.end()) {
+            QImage image((rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing, smooth);
+                painter.setRenderHint(QPainter::TextAntialiasing, smooth);
+                painter.translate(-rect.topLeft());
+                paintTexts(&painter, {item});
+            }
+            ChartNode::TextTexture entry;
+            entry.texture = w->createTextureFromImage(
+                image, QQuickWindow::CreateTextureOptions(QQuickWindow::TextureHasAlphaChannel
+                                                          | QQuickWindow::TextureCanUseAtlas));
+            found = node->textTextures.insert(key, entry);
+        }
+        found->used = true;
+        shown << qMakePair(key, rect); // the same picture may have moved, or show twice
+    }
+    for (auto it = node->textTextures.begin(); it != node->textTextures.end();) {
+        if (it->used) {
+            ++it;
+        } else {
+            delete it->texture;
+            it = node->textTextures.erase(it);
+        }
+    }
+    while (node->texts->childCount() > shown.size())
+        delete node->texts->lastChild();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QSGImageNode* image = nullptr;
+        if (i < node->texts->childCount()) {
+            image = static_cast<QSGImageNode*>(node->texts->childAtIndex(int(i)));
+        } else {
+            image = w->createImageNode();
+            node->texts->appendChildNode(image);
+        }
+        image->setTexture(node->textTextures.value(shown.at(i).first).texture);
+        image->setRect(shown.at(i).second.translated(offset));
+        image->setFiltering(QSGTexture::Nearest);
+    }
+
+    // The lines, clipped to the plot.
+    QRectF plot;
+    collectSeries(plot);
+    const QRectF clipRect = plot.translated(offset);
+    QSGGeometry::updateRectGeometry(node->clip->geometry(), clipRect);
+    node->clip->setClipRect(clipRect);
+    node->clip->markDirty(QSGNode::DirtyGeometry);
+    while (node->lines.size() > shapes_.size())
+        delete node->lines.takeLast();
+    for (qsizetype i = 0; i < shapes_.size(); ++i) {
+        const SeriesShape& shape = shapes_.at(i);
+        Mesh mesh;
+        for (const Piece& piece : shape.pieces) {
+            if (piece.band) {
+                for (qsizetype k = 1; k < piece.points.size(); ++k)
+                    addStroke(mesh, QPolygonF {piece.points.at(k - 1), piece.points.at(k)}, shape.pen, shape.opacity,
+                              smooth);
+            } else {
+                keepCorners(piece.points, corners_);
+                addStroke(mesh, corners_, shape.pen, shape.opacity, smooth);
+            }
+        }
+        for (const QPointF& p : shape.dots)
+            addDisc(mesh, p, shape.dotRadius, shape.pen.color(), shape.opacity, smooth);
+        for (auto& v : mesh.vertices) {
+            v.x += float(offset.x());
+            v.y += float(offset.y());
+        }
+        QSGGeometryNode* line = nullptr;
+        if (i < node->lines.size()) {
+            line = node->lines.at(i);
+        } else {
+            line = new QSGGeometryNode;
+            auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0,
+                                             QSGGeometry::UnsignedIntType);
+            geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+            geometry->setVertexDataPattern(QSGGeometry::StreamPattern);
+            geometry->setIndexDataPattern(QSGGeometry::StreamPattern);
+            line->setGeometry(geometry);
+            line->setFlag(QSGNode::OwnsGeometry);
+            line->setMaterial(new QSGVertexColorMaterial);
+            line->setFlag(QSGNode::OwnsMaterial);
+            node->clip->appendChildNode(line);
+            node->lines.append(line);
+        }
+        QSGGeometry* geometry = line->geometry();
+        geometry->allocate(int(mesh.vertices.size()), int(mesh.indices.size()));
+        if (!mesh.vertices.empty()) {
+            std::memcpy(geometry->vertexDataAsColoredPoint2D(), mesh.vertices.data(),
+                        mesh.vertices.size() * sizeof(QSGGeometry::ColoredPoint2D));
+            std::memcpy(geometry->indexDataAsUInt(), mesh.indices.data(), mesh.indices.size() * sizeof(quint32));
+        }
+        line->markDirty(QSGNode::DirtyGeometry);
+    }
+    ++paints_;
+    return node;
 }
 
 } // namespace corvane::hmi

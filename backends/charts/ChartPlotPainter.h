@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QMetaObject>
+#include <QPen>
 #include <QPointer>
 #include <QPolygonF>
 
@@ -37,6 +38,13 @@ namespace corvane::hmi {
 //   covers the same pixels, and a run of points within a fifth of a pixel of
 //   one straight line is drawn as one segment.
 // The view's legend, when shown, and series of other kinds are not drawn.
+//
+// With the software scene graph all of it is painted into the window's own
+// buffer. Elsewhere (OpenGL) a painted picture would be uploaded whole on
+// every frame, so the frame is built of scene-graph nodes instead: the layer
+// as a texture uploaded only when it changes, each text as a small texture
+// kept while it stays the same, the lines as triangles with a one-pixel
+// shaded edge.
 class ChartPlotPainter : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -65,18 +73,37 @@ signals:
     void activeChanged();
 
 protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void updatePolish() override;
 
 private:
+    // A line series as it is drawn: its pieces between gaps, in the scene's
+    // pixels; a band is a piece still denser than two points a column.
+    struct Piece {
+        QPolygonF points;
+        bool band = false;
+    };
+    struct SeriesShape {
+        QPen pen;
+        double opacity = 1.0;
+        QList<Piece> pieces;
+        QPolygonF dots;
+        double dotRadius = 0;
+    };
+
     void attach();
     void detach();
     void refresh();
     size_t layerKey() const;
     void paintLayer(QPainter* painter) const;
-    void paintTexts(QPainter* painter) const;
+    void paintTexts(QPainter* painter, const QList<QGraphicsItem*>& items) const;
     void paintSeries(QPainter* painter);
+    // The visible line series, clipped to `plot` when drawn; sets drawnCounts_.
+    void collectSeries(QRectF& plot);
+    void ensureLayer();
+    QSGNode* updateNodes(QSGNode* oldNode);
 
     QPointer<QQuickItem> view_;
     QPointer<QGraphicsScene> scene_;
@@ -90,6 +117,7 @@ private:
     QPolygonF polyline_;
     QPolygonF corners_;
     QList<QLineF> segments_;
+    QList<SeriesShape> shapes_;
     QList<int> drawnCounts_;
     int paints_ = 0;
 };

@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <cmath>
@@ -225,6 +226,10 @@ void TstChartPlotPainter::looksAsTheViewDrawsIt()
     QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
     QVERIFY(painted.painter()->isActive());
     QVERIFY(!reference.painter()->isActive());
+#ifdef KB_CHART_TEST_ON_DISPLAY
+    // On a display the painter builds its frame of scene-graph nodes.
+    QCOMPARE(painted.window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+#endif
     const QImage blank = reference.grab();
 
     for (ChartWindow* w : {&reference, &painted}) {
@@ -260,6 +265,8 @@ void TstChartPlotPainter::followsEveryChangeOfTheChart()
         {"new points", [](ChartWindow& w) { w.line(0)->replace(wave(150, 0, 30, -1200, 1.0)); }},
         {"x range", [](ChartWindow& w) { w.axis("axisX")->setRange(10, 25); }},
         {"y range", [](ChartWindow& w) { w.axis("axisY")->setRange(-1500, 500); }},
+        // The same label texts on both axes, each in its own place.
+        {"x labels as the y labels", [](ChartWindow& w) { w.axis("axisX")->setRange(-1500, 500); }},
         {"colour and width", [](ChartWindow& w) { w.line(0)->setPen(QPen(QColor("purple"), 3)); }},
         {"title", [](ChartWindow& w) { w.find<QObject>("chart")->setProperty("title", QStringLiteral("Joint 4")); }},
         {"hidden line", [](ChartWindow& w) { w.line(0)->setVisible(false); }},
