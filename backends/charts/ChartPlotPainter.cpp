@@ -484,6 +484,32 @@ void ChartPlotPainter::paint(QPainter* painter)
 
 namespace {
 
+// Triangles of the lines, with their colours premultiplied.
+struct Mesh {
+    std::vector<QSGGeometry::ColoredPoint2D> vertices;
+    std::vector<quint32> indices;
+    QPolygonF stroke; // the stroke being added, without repeated points
+
+    void clear()
+    {
+        vertices.clear();
+        indices.clear();
+    }
+    quint32 add(const QPointF& p, const QColor& c, double alpha)
+    {
+        const double a = c.alphaF() * alpha;
+        QSGGeometry::ColoredPoint2D v;
+        v.set(float(p.x()), float(p.y()), uchar(std::lround(c.red() * a)), uchar(std::lround(c.green() * a)),
+              uchar(std::lround(c.blue() * a)), uchar(std::lround(255 * a)));
+        vertices.push_back(v);
+        return quint32(vertices.size() - 1);
+    }
+    void quad(quint32 a, quint32 b, quint32 c, quint32 d) // a-b on one side, c-d on the other
+    {
+        indices.insert(indices.end(), {a, b, c, b, d, c});
+    }
+};
+
 // The chart's nodes: the layer, the texts, the lines clipped to the plot.
 // The textures live here, on the render thread, and go with the node.
 class ChartNode : public QSGNode
@@ -504,43 +530,18 @@ public:
     ~ChartNode() override
     {
         delete layerTexture;
-        for (const TextTexture& t : std::as_const(textTextures))
-            delete t.texture;
+        qDeleteAll(textTextures);
     }
-
-    struct TextTexture {
-        QSGTexture* texture = nullptr;
-        bool used = false;
-    };
 
     QSGNode* layer;
     QSGImageNode* layerImage = nullptr;
     QSGTexture* layerTexture = nullptr;
     size_t layerKey = 0;
     QSGNode* texts;
-    QHash<size_t, TextTexture> textTextures;
+    QHash<size_t, QSGTexture*> textTextures; // by what they show
     QSGClipNode* clip;
     QList<QSGGeometryNode*> lines;
-};
-
-// Triangles of the lines, with their colours premultiplied.
-struct Mesh {
-    std::vector<QSGGeometry::ColoredPoint2D> vertices;
-    std::vector<quint32> indices;
-
-    quint32 add(const QPointF& p, const QColor& c, double alpha)
-    {
-        const double a = c.alphaF() * alpha;
-        QSGGeometry::ColoredPoint2D v;
-        v.set(float(p.x()), float(p.y()), uchar(std::lround(c.red() * a)), uchar(std::lround(c.green() * a)),
-              uchar(std::lround(c.blue() * a)), uchar(std::lround(255 * a)));
-        vertices.push_back(v);
-        return quint32(vertices.size() - 1);
-    }
-    void quad(quint32 a, quint32 b, quint32 c, quint32 d) // a-b on one side, c-d on the other
-    {
-        indices.insert(indices.end(), {a, b, c, b, d, c});
-    }
+    Mesh mesh; // kept for its room from frame to frame
 };
 
 QPointF unit(const QPointF& d)
@@ -549,21 +550,22 @@ QPointF unit(const QPointF& d)
     return length > 0 ? d / length : QPointF();
 }
 
-// A stroke along `points` as the raster engine draws it antialiased: a
-// core of full cover and, when smooth, a pixel-wide edge fading out, joined
-// with a mitre (held to twice the half width) and capped as the pen says.
-void addStroke(Mesh& mesh, const QPolygonF& input, const QPen& pen, double alpha, bool smooth)
+// A stroke along the `count` points from `input` as the raster engine draws
+// it antialiased: a core of full cover and, when smooth, a pixel-wide edge
+// fading out, joined with a mitre (held to twice the half width) and capped
+// as the pen says.
+void addStroke(Mesh& mesh, const QPointF* input, qsizetype count, const QPen& pen, double alpha, bool smooth)
 {
-    QPolygonF points;
-    points.reserve(input.size());
-    for (const QPointF& p : input) {
-        if (points.isEmpty() || p != points.last())
-            points.append(p);
+    QPolygonF& points = mesh.stroke;
+    points.clear();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (points.isEmpty() || input[i] != points.last())
+            points.append(input[i]);
     }
-    const double width = pen.widthF() > 0 ? pen.widthF() : 1.0;
-    const double half = width / 2.0;
     if (points.isEmpty())
         return;
+    const double width = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    const double half = width / 2.0;
     const bool dot = points.size() == 1;
     if (dot) // a square as wide as the pen
         points = QPolygonF {points.first() - QPointF(half, 0), points.first() + QPointF(half, 0)};
@@ -715,10 +717,10 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
     node->layerImage->setFiltering(smooth ? QSGTexture::Linear : QSGTexture::Nearest);
 
     // The texts, each painted once into a small texture of its own while it
-    // stays the same.
-    for (auto it = node->textTextures.begin(); it != node->textTextures.end(); ++it)
-        it->used = false;
-    QList<QPair<size_t, QRectF>> shown; // by key: an insertion may move the entries
+    // stays the same: what this frame shows moves over from the last frame's
+    // textures, and what is left there is no longer shown.
+    QHash<size_t, QSGTexture*> kept;
+    QList<QPair<QSGTexture*, QRectF>> shown; // the same picture may have moved, or show twice
     for (QGraphicsItem* item : std::as_const(textItems_)) {
         const QRectF bounds = item->sceneTransform().mapRect(item->boundingRect());
         if (bounds.isEmpty())
@@ -726,8 +728,10 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
         const QRectF rect(QPointF(std::floor(bounds.left()) - 1, std::floor(bounds.top()) - 1),
                           QPointF(std::ceil(bounds.right()) + 1, std::ceil(bounds.bottom()) + 1));
         const size_t key = textKey(item, rect, dpr);
-        auto found = node->textTextures.find(key);
-        if (found == node->textTextures.end()) {
+        QSGTexture* texture = kept.value(key);
+        if (!texture)
+            texture = node->textTextures.take(key);
+        if (!texture) {
             QImage image((rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(dpr);
             image.fill(Qt::transparent);
@@ -738,23 +742,15 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
                 painter.translate(-rect.topLeft());
                 paintTexts(&painter, {item});
             }
-            ChartNode::TextTexture entry;
-            entry.texture = w->createTextureFromImage(
+            texture = w->createTextureFromImage(
                 image, QQuickWindow::CreateTextureOptions(QQuickWindow::TextureHasAlphaChannel
                                                           | QQuickWindow::TextureCanUseAtlas));
-            found = node->textTextures.insert(key, entry);
         }
-        found->used = true;
-        shown << qMakePair(key, rect); // the same picture may have moved, or show twice
+        kept.insert(key, texture);
+        shown << qMakePair(texture, rect);
     }
-    for (auto it = node->textTextures.begin(); it != node->textTextures.end();) {
-        if (it->used) {
-            ++it;
-        } else {
-            delete it->texture;
-            it = node->textTextures.erase(it);
-        }
-    }
+    qDeleteAll(node->textTextures);
+    node->textTextures.swap(kept);
     while (node->texts->childCount() > shown.size())
         delete node->texts->lastChild();
     for (qsizetype i = 0; i < shown.size(); ++i) {
@@ -765,7 +761,7 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
             image = w->createImageNode();
             node->texts->appendChildNode(image);
         }
-        image->setTexture(node->textTextures.value(shown.at(i).first).texture);
+        image->setTexture(shown.at(i).first);
         image->setRect(shown.at(i).second.translated(offset));
         image->setFiltering(QSGTexture::Nearest);
     }
@@ -781,15 +777,15 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
         delete node->lines.takeLast();
     for (qsizetype i = 0; i < shapes_.size(); ++i) {
         const SeriesShape& shape = shapes_.at(i);
-        Mesh mesh;
+        Mesh& mesh = node->mesh;
+        mesh.clear();
         for (const Piece& piece : shape.pieces) {
             if (piece.band) {
                 for (qsizetype k = 1; k < piece.points.size(); ++k)
-                    addStroke(mesh, QPolygonF {piece.points.at(k - 1), piece.points.at(k)}, shape.pen, shape.opacity,
-                              smooth);
+                    addStroke(mesh, piece.points.constData() + k - 1, 2, shape.pen, shape.opacity, smooth);
             } else {
                 keepCorners(piece.points, corners_);
-                addStroke(mesh, corners_, shape.pen, shape.opacity, smooth);
+                addStroke(mesh, corners_.constData(), corners_.size(), shape.pen, shape.opacity, smooth);
             }
         }
         for (const QPointF& p : shape.dots)
