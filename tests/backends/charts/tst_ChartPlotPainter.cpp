@@ -3,6 +3,8 @@
 // every change both are grabbed and compared pixel by pixel.
 #include "backends/charts/ChartPlotPainter.h"
 
+#include "support/PixelDistance.h"
+
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -22,6 +24,7 @@
 #include <memory>
 
 using corvane::hmi::ChartPlotPainter;
+using kbtest::channelDistance;
 
 namespace {
 
@@ -113,12 +116,6 @@ struct Difference {
     qint64 differing = 0; // pixels with a channel apart by more than the tolerance
     qint64 total = 0;
 };
-
-// How far apart two pixels are: the largest difference of a colour channel.
-int channelDistance(QRgb p, QRgb q)
-{
-    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-}
 
 Difference compare(const QImage& a, const QImage& b, int tolerance)
 {

@@ -10,6 +10,7 @@
 #include "backends/engineering/MainPageBackend.h"
 
 #include "support/LineRaster.h"
+#include "support/PixelDistance.h"
 
 #include <QApplication>
 #include <QChart>
@@ -699,16 +700,13 @@ void TstAxisBackends::plotPageLooksAsWithEveryPoint()
     // a straight line as one segment, so the edge shades of a line may move
     // by a little where two point lists differ: a pixel differs when one of
     // its colours moves by more than such a shift can.
-    const auto apart = [](QRgb p, QRgb q) {
-        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-    };
     qint64 differing = 0;
     qint64 inked = 0;
     for (int y = 0; y < thinned.height(); ++y) {
         for (int x = 0; x < thinned.width(); ++x) {
             if (!plotAreas.contains(QPoint(x, y)))
                 continue;
-            differing += apart(thinned.pixel(x, y), everyPoint.pixel(x, y)) > 40 ? 1 : 0;
+            differing += kbtest::channelDistance(thinned.pixel(x, y), everyPoint.pixel(x, y)) > 40 ? 1 : 0;
             inked += everyPoint.pixel(x, y) != noLine.pixel(x, y) ? 1 : 0;
         }
     }
