@@ -154,6 +154,7 @@ void windowFrame(benchmark::State& state, Row row)
         return;
     }
     g_path = kbbench::graphicsPath(&window.view);
+    kbbench::FrameCounter presented(&window.view);
     LoopClock clock;
     for (auto _ : state) {
         window.feed();
@@ -163,6 +164,7 @@ void windowFrame(benchmark::State& state, Row row)
         }
     }
     report(state, key("window", "frame", row), clock);
+    state.counters["frames_per_iteration"] = double(presented.frames()) / double(state.iterations());
     if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
         window.view.grabWindow().save(qEnvironmentVariable("KB_BENCH_FRAME"));
 }

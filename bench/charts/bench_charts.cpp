@@ -107,6 +107,7 @@ void curveChartFrames(benchmark::State& state, Row row)
     g_path = kbbench::graphicsPath(window);
 
     int next = row.points;
+    kbbench::FrameCounter presented(window);
     for (auto _ : state) {
         for (int k = 0; k < row.pointsPerFrame; ++k, ++next) {
             QVariantMap values;
@@ -123,6 +124,7 @@ void curveChartFrames(benchmark::State& state, Row row)
         }
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_iteration"] = double(presented.frames()) / double(state.iterations());
     if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
         window->grabWindow().save(qEnvironmentVariable("KB_BENCH_FRAME") + QString::number(row.points) + QStringLiteral(".png"));
 }

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
+
 namespace kbbench {
 
 // Before the application object: an off-screen run draws with the software
@@ -70,24 +72,55 @@ inline QString graphicsPath(QQuickWindow* window)
 
 // Delivers what a change posted (the scene's change notice, a chart's own
 // repaint) and waits, without spinning, until the window has presented the
-// frame that shows it.
+// frame that shows it. That is one frame: where delivering the change has
+// already begun a frame (an item's own repaint request), that frame is the
+// one waited for; a second one is asked for only when none began.
 inline bool nextFrame(QQuickWindow* window, int timeoutMs = 5000)
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    // Set on the thread that synchronizes the scene, while the window's
+    // thread waits for it.
+    std::atomic<bool> begun{false};
     bool swapped = false;
     QEventLoop loop;
+    const auto started = QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window, [&] { begun = true; }, Qt::DirectConnection);
     const auto done = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (!begun)
+            return; // a frame that began before this change was delivered
         swapped = true;
         loop.quit();
     });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    window->update();
-    if (!swapped)
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    if (!begun)
+        window->update();
+    if (!swapped) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
+    }
+    QObject::disconnect(started);
     QObject::disconnect(done);
     return swapped;
 }
+
+// Counts the frames a window presents while it lives, whichever thread
+// presents them: a frame loop that claims one frame per iteration shows it.
+class FrameCounter {
+public:
+    explicit FrameCounter(QQuickWindow* window)
+        : connection_(QObject::connect(
+              window, &QQuickWindow::frameSwapped, window, [this] { ++frames_; }, Qt::DirectConnection))
+    {
+    }
+    ~FrameCounter() { QObject::disconnect(connection_); }
+    FrameCounter(const FrameCounter&) = delete;
+    FrameCounter& operator=(const FrameCounter&) = delete;
+    long frames() const { return frames_; }
+
+private:
+    std::atomic<long> frames_{0};
+    QMetaObject::Connection connection_;
+};
 
 // The anchor of a frame rate on this graphics path: an empty Qt Quick window
 // of the given size whose whole area changes colour every frame, presented
