@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 namespace kbbench {
 
@@ -77,48 +78,67 @@ inline QString graphicsPath(QQuickWindow* window)
 // one waited for; a second one is asked for only when none began.
 inline bool nextFrame(QQuickWindow* window, int timeoutMs = 5000)
 {
-    // Set on the thread that synchronizes the scene, while the window's
-    // thread waits for it.
-    std::atomic<bool> begun{false};
+    // Written on the thread that renders. Whether a swap is this change's
+    // frame is told there, in the order the frames come: a frame that was
+    // still on its way when the change came swaps before this one syncs.
+    // The connections hold the state, so a call still running on that
+    // thread after this wait has returned touches nothing of its stack.
+    struct Frame {
+        std::atomic<bool> begun {false};
+        std::atomic<bool> shown {false};
+    };
+    const auto frame = std::make_shared<Frame>();
     bool swapped = false;
     QEventLoop loop;
     const auto started = QObject::connect(
-        window, &QQuickWindow::beforeSynchronizing, window, [&] { begun = true; }, Qt::DirectConnection);
+        window, &QQuickWindow::beforeSynchronizing, window, [frame] { frame->begun = true; }, Qt::DirectConnection);
+    // Made before the connection that ends the wait, so it runs first.
+    const auto presented = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [frame] {
+            if (frame->begun)
+                frame->shown = true;
+        },
+        Qt::DirectConnection);
     const auto done = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (!begun)
+        if (!frame->shown)
             return; // a frame that began before this change was delivered
         swapped = true;
         loop.quit();
     });
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    if (!begun)
+    if (!frame->begun)
         window->update();
     if (!swapped) {
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
     QObject::disconnect(started);
+    QObject::disconnect(presented);
     QObject::disconnect(done);
     return swapped;
 }
 
 // Counts the frames a window presents while it lives, whichever thread
 // presents them: a frame loop that claims one frame per iteration shows it.
+// The count is shared with the connection, so a swap still being counted on
+// the render thread when the counter goes outlives it safely.
 class FrameCounter {
 public:
     explicit FrameCounter(QQuickWindow* window)
-        : connection_(QObject::connect(
-              window, &QQuickWindow::frameSwapped, window, [this] { ++frames_; }, Qt::DirectConnection))
+        : frames_(std::make_shared<std::atomic<long>>(0))
+        , connection_(QObject::connect(
+              window, &QQuickWindow::frameSwapped, window, [frames = frames_] { ++*frames; }, Qt::DirectConnection))
     {
     }
     ~FrameCounter() { QObject::disconnect(connection_); }
     FrameCounter(const FrameCounter&) = delete;
     FrameCounter& operator=(const FrameCounter&) = delete;
-    long frames() const { return frames_; }
+    long frames() const { return *frames_; }
 
 private:
-    std::atomic<long> frames_{0};
+    std::shared_ptr<std::atomic<long>> frames_;
     QMetaObject::Connection connection_;
 };
 
