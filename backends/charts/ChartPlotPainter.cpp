@@ -9,6 +9,7 @@
 #include <QtCharts/QXYSeries>
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -114,6 +115,21 @@ void keepCorners(const QPolygonF& points, QPolygonF& corners)
     }
 }
 
+// Where the chart clips its lines, in its own coordinates: the plot area
+// grown by less than a pixel on each side (its left and top edges out to
+// whole pixels, its right and bottom ones by as much or by what rounds its
+// size), so that a line along an edge of the plot shows its inner half.
+QRectF lineClip(const QRectF& plot)
+{
+    QRectF clip(QPointF(0, 0), plot.size());
+    const double x1 = plot.x() - std::trunc(plot.x());
+    const double y1 = plot.y() - std::trunc(plot.y());
+    const double x2 = (clip.width() + 0.5) - std::trunc(clip.width() + 0.5);
+    const double y2 = (clip.height() + 0.5) - std::trunc(clip.height() + 0.5);
+    clip.adjust(-x1, -y1, std::max(x1, x2), std::max(y1, y2));
+    return clip.translated(plot.topLeft());
+}
+
 // The two value axes a series is drawn over.
 struct SeriesAxes {
     QValueAxis* x = nullptr;
@@ -185,6 +201,11 @@ void ChartPlotPainter::attach()
     // that report it renders nothing, and without contents it shows nothing.
     QObject::disconnect(scene, &QGraphicsScene::changed, view_, nullptr);
     view_->setFlag(QQuickItem::ItemHasContents, false);
+    // Nor does it render on its own (a new antialiasing asks for that), and
+    // a render it has already queued, as every view set up antialiased has
+    // when its painter comes, would only draw a picture nobody is shown.
+    QObject::disconnect(view_, SIGNAL(needRender()), view_, nullptr);
+    QCoreApplication::removePostedEvents(view_, QEvent::MetaCall);
     view_->update();
     watches_ << connect(scene, &QGraphicsScene::changed, this, &ChartPlotPainter::refresh)
              << connect(chart, &QChart::plotAreaChanged, this, &ChartPlotPainter::refresh)
@@ -206,7 +227,8 @@ void ChartPlotPainter::detach()
     if (wasActive && view_ && scene_) {
         // The view this painter leaves draws itself again, from now on.
         view_->setFlag(QQuickItem::ItemHasContents, true);
-        if (!QObject::connect(scene_, SIGNAL(changed(QList<QRectF>)), view_, SLOT(sceneChanged(QList<QRectF>))))
+        if (!QObject::connect(scene_, SIGNAL(changed(QList<QRectF>)), view_, SLOT(sceneChanged(QList<QRectF>)))
+            || !QObject::connect(view_, SIGNAL(needRender()), view_, SLOT(renderScene()), Qt::QueuedConnection))
             qWarning("[ChartPlotPainter] the chart view left behind cannot draw itself again");
         scene_->update();
     }
@@ -365,11 +387,25 @@ void ChartPlotPainter::collectSeries(QRectF& plot)
         // Thinned and still more than two points a column: the line runs up
         // and down each column, a band whose pixels its segments cover whole,
         // drawn one by one far faster than as one polyline with a join at
-        // every turn.
+        // every turn. So is a series that came thinned to its columns
+        // already (more than two points a column of the stretch it spans).
         const bool thinned = points.size() > 4 * columns;
+        const auto dense = [&](const QPolygonF& piece) {
+            if (piece.size() <= 2 * columns)
+                return false;
+            if (thinned)
+                return true;
+            double left = piece.first().x();
+            double right = left;
+            for (const QPointF& p : piece) {
+                left = std::min(left, p.x());
+                right = std::max(right, p.x());
+            }
+            return double(piece.size()) > 2.0 * std::ceil((right - left) * dpr);
+        };
         const auto flush = [&] {
             if (!polyline_.isEmpty())
-                shape.pieces.append(Piece {polyline_, thinned && polyline_.size() > 2 * columns});
+                shape.pieces.append(Piece {polyline_, dense(polyline_)});
             drawn += int(polyline_.size());
             polyline_.clear();
         };
@@ -418,7 +454,7 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
     collectSeries(plot);
     for (const SeriesShape& shape : std::as_const(shapes_)) {
         painter->save();
-        painter->setClipRect(plot, Qt::IntersectClip);
+        painter->setClipRect(chart_->mapRectToScene(lineClip(chart_->plotArea())), Qt::IntersectClip);
         painter->setOpacity(shape.opacity);
         painter->setPen(shape.pen);
         painter->setBrush(Qt::NoBrush);
@@ -769,7 +805,12 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
     // The lines, clipped to the plot.
     QRectF plot;
     collectSeries(plot);
-    const QRectF clipRect = plot.translated(offset);
+    // Each edge on the nearest whole pixel, as the raster engine clips the
+    // view's own lines.
+    const QRectF clip = chart_->mapRectToScene(lineClip(chart_->plotArea())).translated(offset);
+    const auto pixel = [dpr](double v) { return std::round(v * dpr) / dpr; };
+    const QRectF clipRect(QPointF(pixel(clip.left()), pixel(clip.top())),
+                          QPointF(pixel(clip.right()), pixel(clip.bottom())));
     QSGGeometry::updateRectGeometry(node->clip->geometry(), clipRect);
     node->clip->setClipRect(clipRect);
     node->clip->markDirty(QSGNode::DirtyGeometry);

@@ -28,16 +28,18 @@ namespace corvane::hmi {
 //
 // What is drawn, in the chart's stacking order:
 // - the chart's plain items (background, plot area, shades, grid, axis
-//   lines), each by its own paint, into a layer kept until one of them moves
-//   or changes;
-// - the texts (titles, axis labels) from their laid-out text documents;
+//   lines, the legend's markers), each by its own paint, into a layer kept
+//   until one of them moves or changes;
+// - the texts (titles, axis labels, the legend's names) from their laid-out
+//   text documents;
 // - every visible line series over its attached value axes, clipped to the
-//   plot area, as one polyline (a gap where a point is not a number); where
-//   a series has more points in view than its pixel columns can show, only
-//   the first, lowest, highest and last of each column are drawn, which
-//   covers the same pixels, and a run of points within a fifth of a pixel of
-//   one straight line is drawn as one segment.
-// The view's legend, when shown, and series of other kinds are not drawn.
+//   plot area as the chart clips it, as one polyline (a gap where a point is
+//   not a number); where a series has more points in view than its pixel
+//   columns can show, only the first, lowest, highest and last of each
+//   column are drawn, which covers the same pixels, and a run of points
+//   within a fifth of a pixel of one straight line is drawn as one segment.
+// Series of other kinds are not drawn. The view itself renders nothing
+// while the painter has it.
 //
 // With the software scene graph all of it is painted into the window's own
 // buffer. Elsewhere (OpenGL) a painted picture would be uploaded whole on

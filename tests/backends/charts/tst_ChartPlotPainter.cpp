@@ -9,6 +9,8 @@
 #include <QtCharts/QValueAxis>
 
 #include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QEventLoop>
 #include <QPainter>
 #include <QQmlComponent>
@@ -184,11 +186,14 @@ private slots:
     void looksAsTheViewDrawsIt_data();
     void looksAsTheViewDrawsIt();
     void followsEveryChangeOfTheChart();
+    void looksAsTheViewDrawsEdgesAndDenseLines_data();
+    void looksAsTheViewDrawsEdgesAndDenseLines();
     void drawsAFlatLineEvenly();
     void takesOverAViewThatHasDrawnItself();
     void thinsWhatThePixelsCannotShow();
     void pointsThatAreNotNumbersLeaveAGap();
     void restsWhileNothingChanges();
+    void theViewRendersNothingOfItsOwn();
 
 private:
     std::unique_ptr<QQmlEngine> engine_;
@@ -278,6 +283,42 @@ void TstChartPlotPainter::followsEveryChangeOfTheChart()
         QVERIFY2(d.differing * 1000 < d.total * 5,
                  qPrintable(QStringLiteral("%1: %2 of %3 pixels differ").arg(step.what).arg(d.differing).arg(d.total)));
     }
+}
+
+void TstChartPlotPainter::looksAsTheViewDrawsEdgesAndDenseLines_data()
+{
+    QTest::addColumn<QList<QPointF>>("points");
+    QTest::addColumn<double>("tolerated"); // share of the pixels that may differ
+    // A position held at either end of its range runs along the plot's top
+    // or bottom edge: the half of the line inside the plot shows.
+    QTest::newRow("lines along the plot's edges")
+        << QList<QPointF> {{0, 3000}, {14, 3000}, {16, -3000}, {30, -3000}} << 0.0003;
+    // A sweep that came thinned to its columns already (three to four points a
+    // column): up and down in every column, as the view joins it.
+    QList<QPointF> thinned = wave(1700, 0, 30, 2500);
+    for (qsizetype i = 0; i < thinned.size(); ++i)
+        thinned[i].ry() += (i % 3 == 1 ? 400.0 : (i % 3 == 2 ? -400.0 : 0.0));
+    // (On OpenGL the edges of the band are shaded a little differently.)
+    QTest::newRow("a line thinned before it came") << thinned << 0.005;
+}
+
+void TstChartPlotPainter::looksAsTheViewDrawsEdgesAndDenseLines()
+{
+    QFETCH(QList<QPointF>, points);
+    QFETCH(double, tolerated);
+    ChartWindow reference(*engine_, kEngineeringChart, false, false);
+    ChartWindow painted(*engine_, kEngineeringChart, true, true);
+    QVERIFY(reference.window && painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(reference.window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    for (ChartWindow* w : {&reference, &painted})
+        w->line(0)->replace(points);
+    const QImage expected = reference.grab();
+    const QImage actual = painted.grab();
+    const Difference d = compare(actual, expected, 40);
+    QVERIFY2(double(d.differing) <= tolerated * double(d.total),
+             qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(d.differing).arg(d.total)));
+    QCOMPARE(painted.painter()->drawnPointCounts(), QList<int> {int(points.size())});
 }
 
 // A level line sampled finely is one even stroke, shaded alike along its
@@ -439,6 +480,39 @@ void TstChartPlotPainter::restsWhileNothingChanges()
     painted.line(0)->replace(wave(600, 0, 10, 1000));
     QTRY_VERIFY(painted.painter()->paintCount() > settled);
 }
+
+// The view under a painter renders its scene for nobody: not the render it
+// queued when it was set up antialiased, nor one for a new antialiasing.
+// An item in the view's scene counts the scene's renders.
+void TstChartPlotPainter::theViewRendersNothingOfItsOwn()
+{
+    // (Of a kind the painter does not draw itself.)
+    class Counter : public QGraphicsItem {
+    public:
+        QRectF boundingRect() const override { return QRectF(0, 0, 10, 10); }
+        void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { ++paints; }
+        int type() const override { return UserType + 1; }
+        int paints = 0;
+    };
+    for (const bool painted : {false, true}) {
+        ChartWindow w(*engine_, kEngineeringChart, painted, true);
+        QVERIFY(w.window);
+        auto* view = w.find<QQuickItem>("chart");
+        auto* scene = view->findChild<QGraphicsScene*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(scene);
+        auto* counter = new Counter;
+        scene->addItem(counter);
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        w.grab();
+        view->setAntialiasing(false);
+        w.grab();
+        if (painted)
+            QCOMPARE(counter->paints, 0);
+        else
+            QVERIFY(counter->paints > 0);
+    }
+}
+
 
 int main(int argc, char** argv)
 {
