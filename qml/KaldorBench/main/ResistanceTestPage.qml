@@ -182,65 +182,81 @@ Item {
                                 color: Theme.lightCardText
                             }
 
-                            ChartView {
-                                id: chart
-                                objectName: "cardChart"
+                            // The chart holds the series, axes and legend; the
+                            // painter over it draws them.
+                            Item {
                                 Layout.fillWidth: true
                                 Layout.fillHeight: true
-                                antialiasing: true
-                                margins.left: 0
-                                margins.right: 0
-                                margins.top: 0
-                                margins.bottom: 0
-                                legend.alignment: Qt.AlignBottom
-                                legend.font.pixelSize: Theme.sp(8)
-                                legend.visible: card.hasData
 
-                                // The series hold what sampledColumns pixels can
-                                // show; a plot grown wider than that takes them
-                                // again at its new width.
-                                onPlotAreaChanged: {
-                                    const need = Math.ceil(chart.plotArea.width * Screen.devicePixelRatio)
-                                    if (card.hasData && need > card.sampledColumns)
-                                        Qt.callLater(card.updateData)
-                                }
+                                ChartView {
+                                    id: chart
+                                    objectName: "cardChart"
+                                    anchors.fill: parent
+                                    antialiasing: true
+                                    margins.left: 0
+                                    margins.right: 0
+                                    margins.top: 0
+                                    margins.bottom: 0
+                                    legend.alignment: Qt.AlignBottom
+                                    legend.font.pixelSize: Theme.sp(8)
+                                    legend.visible: card.hasData
 
-                                ValueAxis {
-                                    id: axisX
-                                    objectName: "axisX"
-                                    titleText: "t (ms)"
-                                    labelFormat: "%.0f"
-                                    titleFont.pixelSize: Theme.sp(8)
-                                    labelsFont.pixelSize: Theme.sp(7)
+                                    // The series hold what sampledColumns pixels can
+                                    // show; a plot grown wider than that takes them
+                                    // again at its new width.
+                                    onPlotAreaChanged: {
+                                        const need = Math.ceil(chart.plotArea.width * Screen.devicePixelRatio)
+                                        if (card.hasData && need > card.sampledColumns)
+                                            Qt.callLater(card.updateData)
+                                    }
+
+                                    ValueAxis {
+                                        id: axisX
+                                        objectName: "axisX"
+                                        titleText: "t (ms)"
+                                        labelFormat: "%.0f"
+                                        titleFont.pixelSize: Theme.sp(8)
+                                        labelsFont.pixelSize: Theme.sp(7)
+                                    }
+                                    ValueAxis {
+                                        id: axisY
+                                        objectName: "axisY"
+                                        titleText: qsTr("位置")
+                                        labelFormat: "%d"
+                                        tickCount: 3
+                                        titleFont.pixelSize: Theme.sp(8)
+                                        labelsFont.pixelSize: Theme.sp(7)
+                                        min: 0
+                                        max: 4095
+                                    }
+                                    LineSeries {
+                                        id: fbSeries
+                                        objectName: "fbSeries"
+                                        name: "fb_pos"
+                                        color: Theme.chartSeriesBlue
+                                        width: 1.2
+                                        axisX: axisX
+                                        axisY: axisY
+                                        // The painter draws the line: this keeps
+                                        // the chart from laying out a path of its
+                                        // own for it.
+                                        useOpenGL: true
+                                    }
+                                    LineSeries {
+                                        id: cmdSeries
+                                        objectName: "cmdSeries"
+                                        name: "cmd_pos"
+                                        color: Theme.chartSeriesOrange
+                                        width: 1.2
+                                        axisX: axisX
+                                        axisY: axisY
+                                        useOpenGL: true
+                                    }
                                 }
-                                ValueAxis {
-                                    id: axisY
-                                    objectName: "axisY"
-                                    titleText: qsTr("位置")
-                                    labelFormat: "%d"
-                                    tickCount: 3
-                                    titleFont.pixelSize: Theme.sp(8)
-                                    labelsFont.pixelSize: Theme.sp(7)
-                                    min: 0
-                                    max: 4095
-                                }
-                                LineSeries {
-                                    id: fbSeries
-                                    objectName: "fbSeries"
-                                    name: "fb_pos"
-                                    color: Theme.chartSeriesBlue
-                                    width: 1.2
-                                    axisX: axisX
-                                    axisY: axisY
-                                }
-                                LineSeries {
-                                    id: cmdSeries
-                                    objectName: "cmdSeries"
-                                    name: "cmd_pos"
-                                    color: Theme.chartSeriesOrange
-                                    width: 1.2
-                                    axisX: axisX
-                                    axisY: axisY
+                                ChartPlotPainter {
+                                    objectName: "cardPainter"
+                                    anchors.fill: chart
+                                    chart: chart
                                 }
                             }
                         }

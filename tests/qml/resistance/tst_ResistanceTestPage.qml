@@ -103,6 +103,9 @@ Item {
             compare(axis(all[0], "y").min, 0)
             compare(axis(all[0], "y").max, 4095)
             verify(slow.legend.visible)
+            // Each card's chart is drawn by the painter over it.
+            for (const c of all)
+                verify(find(c, "cardPainter").active)
             compare(series(all[0], "fb_pos").color, Theme.chartSeriesBlue)
             compare(series(all[0], "cmd_pos").color, Theme.chartSeriesOrange)
 
