@@ -348,7 +348,7 @@ void ChartPlotPainter::paintTexts(QPainter* painter, const QList<QGraphicsItem*>
     painter->setOpacity(1.0);
 }
 
-void ChartPlotPainter::collectSeries(QRectF& plot)
+void ChartPlotPainter::collectSeries(QRectF& plot, bool asNodes)
 {
     shapes_.clear();
     drawnCounts_.clear();
@@ -388,7 +388,10 @@ void ChartPlotPainter::collectSeries(QRectF& plot)
         // and down each column, a band whose pixels its segments cover whole,
         // drawn one by one far faster than as one polyline with a join at
         // every turn. So is a series that came thinned to its columns
-        // already (more than two points a column of the stretch it spans).
+        // already, with more than two points a column of the stretch it
+        // spans. Built of triangles (OpenGL), a segment drawn apart costs
+        // more than a join, so there a smooth dense line stays one polyline:
+        // only one that keeps more than two corners a column is a band.
         const bool thinned = points.size() > 4 * columns;
         const auto dense = [&](const QPolygonF& piece) {
             if (piece.size() <= 2 * columns)
@@ -401,7 +404,13 @@ void ChartPlotPainter::collectSeries(QRectF& plot)
                 left = std::min(left, p.x());
                 right = std::max(right, p.x());
             }
-            return double(piece.size()) > 2.0 * std::ceil((right - left) * dpr);
+            const double spanColumns = std::ceil((right - left) * dpr);
+            if (!(double(piece.size()) > 2.0 * spanColumns))
+                return false;
+            if (!asNodes)
+                return true;
+            keepCorners(piece, corners_);
+            return double(corners_.size()) > 2.0 * spanColumns;
         };
         const auto flush = [&] {
             if (!polyline_.isEmpty())
@@ -451,7 +460,7 @@ void ChartPlotPainter::collectSeries(QRectF& plot)
 void ChartPlotPainter::paintSeries(QPainter* painter)
 {
     QRectF plot;
-    collectSeries(plot);
+    collectSeries(plot, false);
     for (const SeriesShape& shape : std::as_const(shapes_)) {
         painter->save();
         painter->setClipRect(chart_->mapRectToScene(lineClip(chart_->plotArea())), Qt::IntersectClip);
@@ -804,7 +813,7 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
 
     // The lines, clipped to the plot.
     QRectF plot;
-    collectSeries(plot);
+    collectSeries(plot, true);
     // Each edge on the nearest whole pixel, as the raster engine clips the
     // view's own lines.
     const QRectF clip = chart_->mapRectToScene(lineClip(chart_->plotArea())).translated(offset);
