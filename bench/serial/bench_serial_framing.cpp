@@ -83,12 +83,24 @@ constexpr double kCanFdFramesPerSecond = 1.0 / (47.0 / 1e6 + 549.0 / 5e6);
 // (its list update and signal included).
 void BM_CanFdCodec(benchmark::State& state)
 {
-    CanFdControlManager driver(20);
+    CanFdControlManager driver(20); // the 20-joint model
+    ZcanFdTransmitRecord tx;
+    ZcanFdReceiveRecord rx;
+    // The driver's lists hold twelve joints until a report of all joints
+    // comes, and keep no per-joint report of joints 13 to 20 before it: the
+    // hand's first all-joint report sizes them, so every round below is
+    // kept.
+    CanFdControlManager::fillTransmitRecord(CanFdControlManager::canFdId(FdCmdTemperatureReport, 0, 0, 1, 1),
+                                            QByteArray(40, '\0'), tx);
+    std::memcpy(&rx.frame, &tx.frame, sizeof(rx.frame));
+    driver.handleRecords(&rx, 1);
+    if (driver.commandValues(FdCmdTemperatureReport).size() != 20) {
+        state.SkipWithError("the all-joint report was not decoded");
+        return;
+    }
     QByteArray payload(64, Qt::Uninitialized);
     for (int i = 0; i < payload.size(); ++i)
         payload[i] = char(i * 5);
-    ZcanFdTransmitRecord tx;
-    ZcanFdReceiveRecord rx;
     uint8_t child = 1;
     for (auto _ : state) {
         child = uint8_t(child % 20 + 1);
