@@ -348,11 +348,12 @@ void ChartPlotPainter::paintTexts(QPainter* painter, const QList<QGraphicsItem*>
     painter->setOpacity(1.0);
 }
 
-void ChartPlotPainter::collectSeries(QRectF& plot, bool asNodes)
+void ChartPlotPainter::collectSeries(QRectF& clip, bool asNodes)
 {
     shapes_.clear();
     drawnCounts_.clear();
-    plot = chart_->mapRectToScene(chart_->plotArea());
+    clip = chart_->mapRectToScene(lineClip(chart_->plotArea()));
+    const QRectF plot = chart_->mapRectToScene(chart_->plotArea());
     if (plot.width() <= 0 || plot.height() <= 0)
         return;
     const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
@@ -459,11 +460,11 @@ void ChartPlotPainter::collectSeries(QRectF& plot, bool asNodes)
 
 void ChartPlotPainter::paintSeries(QPainter* painter)
 {
-    QRectF plot;
-    collectSeries(plot, false);
+    QRectF clip;
+    collectSeries(clip, false);
     for (const SeriesShape& shape : std::as_const(shapes_)) {
         painter->save();
-        painter->setClipRect(chart_->mapRectToScene(lineClip(chart_->plotArea())), Qt::IntersectClip);
+        painter->setClipRect(clip, Qt::IntersectClip);
         painter->setOpacity(shape.opacity);
         painter->setPen(shape.pen);
         painter->setBrush(Qt::NoBrush);
@@ -811,12 +812,11 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
         image->setFiltering(QSGTexture::Nearest);
     }
 
-    // The lines, clipped to the plot.
-    QRectF plot;
-    collectSeries(plot, true);
-    // Each edge on the nearest whole pixel, as the raster engine clips the
-    // view's own lines.
-    const QRectF clip = chart_->mapRectToScene(lineClip(chart_->plotArea())).translated(offset);
+    // The lines, clipped where the chart clips them, each edge on the
+    // nearest whole pixel, as the raster engine clips the view's own lines.
+    QRectF sceneClip;
+    collectSeries(sceneClip, true);
+    const QRectF clip = sceneClip.translated(offset);
     const auto pixel = [dpr](double v) { return std::round(v * dpr) / dpr; };
     const QRectF clipRect(QPointF(pixel(clip.left()), pixel(clip.top())),
                           QPointF(pixel(clip.right()), pixel(clip.bottom())));

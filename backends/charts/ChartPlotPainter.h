@@ -102,9 +102,9 @@ private:
     void paintLayer(QPainter* painter) const;
     void paintTexts(QPainter* painter, const QList<QGraphicsItem*>& items) const;
     void paintSeries(QPainter* painter);
-    // The visible line series, clipped to `plot` when drawn, for a painter
-    // or (asNodes) for scene-graph nodes; sets drawnCounts_.
-    void collectSeries(QRectF& plot, bool asNodes);
+    // The visible line series, for a painter or (asNodes) for scene-graph
+    // nodes, and where they are clipped, in the scene; sets drawnCounts_.
+    void collectSeries(QRectF& clip, bool asNodes);
     void ensureLayer();
     QSGNode* updateNodes(QSGNode* oldNode);
 
