@@ -38,18 +38,16 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The thread-heavy tests under ThreadSanitizer, in a build directory of their
-# own: the simulated hand library, the CSV and application logs, the poll cache, the poll
-# and firmware workers, the CAN-FD driver and the serial aging test's cool-down
-# watcher driven from plain threads. Tests whose threads hand over
-# through Qt's event queue are left out: Debian's Qt is not built with the
-# thread sanitizer, so those hand-offs are invisible to it; the address
-# sanitizer pass covers them.
-TSAN_TESTS := tst_kaldorhand tst_kaldorfirmware tst_filelog tst_asynclogger tst_pollcache tst_workerthreads \
-              tst_canfdthreads tst_agingwatcher
+# own: every test labelled "tsan" beside its declaration (tests/**/CMakeLists.txt),
+# the target tsan_tests building them all. Those are the tests whose threads
+# hand over through locks the sanitizer sees; tests whose threads hand over
+# through Qt's event queue are left out, since Debian's Qt is not built with
+# the thread sanitizer and those hand-offs are invisible to it (the address
+# sanitizer pass covers them).
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKB_SANITIZE_THREAD=ON -DKB_BUILD_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R '^($(subst $(eval) ,|,$(TSAN_TESTS)))$$'
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tsan_tests
+	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L '^tsan$$'
 
 # libFuzzer targets of the serial decoders, built with clang in a folder of
 # their own; each runs FUZZ_SECONDS from its seeds, and a crash fails.

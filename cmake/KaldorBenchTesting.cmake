@@ -4,6 +4,12 @@
 
 find_program(XVFB Xvfb)
 
+# Every test labelled "tsan" is built by this target: `make test-tsan` builds it
+# in the thread sanitizer's folder and runs `ctest -L tsan`.
+if(NOT TARGET tsan_tests)
+    add_custom_target(tsan_tests)
+endif()
+
 function(_kb_test_environment name out_var)
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
     file(MAKE_DIRECTORY ${home} ${home}/.config ${home}/.local/share ${home}/.cache ${home}/runtime ${home}/Documents)
@@ -23,7 +29,7 @@ function(_kb_test_environment name out_var)
         PARENT_SCOPE)
 endfunction()
 
-function(_kb_register_test name target xvfb timeout)
+function(_kb_register_test name target xvfb timeout labels)
     _kb_test_environment(${name} env)
     if(xvfb)
         if(NOT XVFB)
@@ -37,7 +43,7 @@ function(_kb_register_test name target xvfb timeout)
         # before exit, so its leaks reach LeakSanitizer without a symbol to
         # suppress them by: these few tests run without the leak check.
         list(TRANSFORM env REPLACE "^ASAN_OPTIONS=detect_leaks=1" "ASAN_OPTIONS=detect_leaks=0")
-        set_tests_properties(${name} PROPERTIES LABELS "xvfb")
+        list(APPEND labels xvfb)
     else()
         add_test(NAME ${name} COMMAND ${target})
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
@@ -46,24 +52,34 @@ function(_kb_register_test name target xvfb timeout)
         set(timeout 300)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+    if(labels)
+        set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    endif()
+    if("tsan" IN_LIST labels)
+        add_dependencies(tsan_tests ${target})
+    endif()
 endfunction()
 
-# kb_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [XVFB] [TIMEOUT <s>])
-# One Qt Test executable, linked with the application libraries.
+# kb_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [XVFB] [TIMEOUT <s>] [LABELS <labels...>])
+# One Qt Test executable, linked with the application libraries. LABELS tsan
+# puts it into the thread sanitizer pass: keep that for tests whose threads
+# hand over through locks the sanitizer sees (plain threads, std::mutex, the
+# long-task posts), not through Qt's event queue, since Debian's Qt is not
+# built with the thread sanitizer and its hand-offs are invisible to it.
 function(kb_add_qtest name)
-    cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     target_link_libraries(${name} PRIVATE kb_testsupport Qt6::Test ${ARG_LIBS})
-    _kb_register_test(${name} ${name} "${ARG_XVFB}" "${ARG_TIMEOUT}")
+    _kb_register_test(${name} ${name} "${ARG_XVFB}" "${ARG_TIMEOUT}" "${ARG_LABELS}")
 endfunction()
 
-# kb_add_quicktest(<name> [QML_DIR <dir>] [SOURCES <setup.cpp...>] [XVFB] [TIMEOUT <s>])
+# kb_add_quicktest(<name> [QML_DIR <dir>] [SOURCES <setup.cpp...>] [XVFB] [TIMEOUT <s>] [LABELS <labels...>])
 # A Qt Quick Test runner over every tst_*.qml of QML_DIR (default: the current
 # folder), with a QApplication and the KaldorBench module. A SOURCES file may
 # register a setup hook with KB_QUICK_TEST_SETUP (tests/support/QuickTestSetup.h).
 function(kb_add_quicktest name)
-    cmake_parse_arguments(ARG "XVFB" "TIMEOUT;QML_DIR" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB" "TIMEOUT;QML_DIR" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT ARG_QML_DIR)
         set(ARG_QML_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
@@ -74,7 +90,7 @@ function(kb_add_quicktest name)
     target_compile_definitions(${name} PRIVATE
         KB_QUICK_TEST_NAME="${name}" KB_QUICK_TEST_DIR="${ARG_QML_DIR}")
     target_link_libraries(${name} PRIVATE kb_testsupport Qt6::QuickTest ${ARG_LIBS})
-    _kb_register_test(${name} ${name} "${ARG_XVFB}" "${ARG_TIMEOUT}")
+    _kb_register_test(${name} ${name} "${ARG_XVFB}" "${ARG_TIMEOUT}" "${ARG_LABELS}")
 endfunction()
 
 # kb_add_bench(<name> SOURCES <files...> [LIBS <targets...>])
