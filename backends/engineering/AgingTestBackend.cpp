@@ -2,14 +2,12 @@
 
 #include "app/AppPaths.h"
 #include "app/FileLog.h"
-#include "app/LongTasks.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +17,9 @@ namespace corvane::hmi {
 namespace {
 
 constexpr uint8_t kGrapnelG3 = 5;
+constexpr int kTesterPasses = 10;
+
+const QString kLostLine = QStringLiteral("Device error or disconnected, test stopped. Error code: %1");
 
 const char* const kTactileRegions[] = {"拇指", "食指", "中指", "无名指", "小指"};
 
@@ -37,33 +38,21 @@ AgingTestBackend::AgingTestBackend(QObject* parent)
 {
     statsTimer_.setInterval(kStatsIntervalMs);
     connect(&statsTimer_, &QTimer::timeout, this, [this] { updateCsvStats(false); });
-    connect(this, &AgingTestBackend::sendAllPosSignal, this, &AgingTestBackend::sendAllPosSlot);
     connect(this, &AgingTestBackend::sendLogInterface, this, &AgingTestBackend::recvLogClicked);
     connect(this, &AgingTestBackend::sendTesterCount, this, &AgingTestBackend::recvTesterCountSlot);
 }
 
 AgingTestBackend::~AgingTestBackend()
 {
-    // The tasks use this object: ask them to stop, wake their pauses and let
-    // them return before any member goes. No signal is emitted from here.
+    // The players end first and drop what they still have on its way; no
+    // signal is emitted from here.
+    run_.shutdown();
+    tester_.shutdown();
     csvActive_.store(false);
     statsTimer_.stop();
-    {
-        std::unique_lock lock(mutex_);
-        stopRequested_.store(true);
-        testerStopRequested_.store(true);
-        wakeCondition_.notify_all();
-        tasksDone_.wait(lock, [this] { return !loopAlive_ && testersAlive_ == 0; });
-    }
     // Deleting a writer lets it write every queued row first.
     fileLog_.reset();
     retiredLogs_.clear();
-}
-
-bool AgingTestBackend::loopTaskAlive() const
-{
-    std::lock_guard lock(mutex_);
-    return loopAlive_;
 }
 
 int AgingTestBackend::torqueDefault() const { return productType_ == kGrapnelG3 ? 3000 : 300; }
@@ -77,6 +66,26 @@ void AgingTestBackend::init(int jointCount, const QList<AxisSimpleBackend*>& til
     axisBackends_.clear();
     for (AxisSimpleBackend* tile : tiles)
         axisBackends_.append(tile);
+}
+
+void AgingTestBackend::setConnected(bool connected)
+{
+    if (connected)
+        link_.setReady(true);
+    else
+        endHandTasks();
+}
+
+void AgingTestBackend::endHandTasks()
+{
+    // The session ends first: the run's pause wakes and a step still on its
+    // way is taken back, even if the hand comes back before the run looks.
+    link_.setReady(false);
+    tester_.stop();
+    if (!running_)
+        return;
+    appendLogLine(kLostLine.arg(deviceErrorCode_));
+    stopTest();
 }
 
 void AgingTestBackend::refreshActionList()
@@ -132,6 +141,14 @@ void AgingTestBackend::setRunning(bool running)
     emit agingRunningChanged();
 }
 
+ActionCycle::Hooks AgingTestBackend::stepHooks()
+{
+    ActionCycle::Hooks hooks;
+    hooks.stepTaken = [this](const std::vector<uint16_t>&, std::size_t) { emit sendAllPosSignal(); };
+    hooks.step = [this](const std::vector<uint16_t>& positions, std::size_t, int) { sendStep(positions); };
+    return hooks;
+}
+
 void AgingTestBackend::agingStartStopClicked(const QStringList& actionNames, const QVariantList& intervalList,
                                              int repeatCount, const QVariantList& torques, bool compoundControl,
                                              bool infiniteRepeat)
@@ -140,9 +157,6 @@ void AgingTestBackend::agingStartStopClicked(const QStringList& actionNames, con
         stopTest();
         return;
     }
-    // The members below belong to the loop task while it lives; the previous
-    // run's task returns within one wake-up of its stop.
-    waitForLoopTask();
 
     const int defaultTorque = torqueDefault();
     const int maxTorque = torqueMax();
@@ -178,117 +192,43 @@ void AgingTestBackend::agingStartStopClicked(const QStringList& actionNames, con
 
     openCsvLog();
     setRunning(true);
-    stepIndex_ = 0;
-    cycleCount_.store(0);
     speeds_.assign(std::size_t(std::max(jointCount_, 0)), kSpeed);
-    const quint64 runId = ++runId_;
-    {
-        std::lock_guard lock(mutex_);
-        stopRequested_.store(false);
-        loopAlive_ = true;
-    }
-    longTaskPool()->start([this, runId] { runLoop(runId); });
-    appendLogLine(QStringLiteral("测试开始"));
-}
 
-void AgingTestBackend::waitForLoopTask()
-{
-    std::unique_lock lock(mutex_);
-    tasksDone_.wait(lock, [this] { return !loopAlive_; });
+    // Each step takes its interval, then 200 ms; the run hands its steps,
+    // counts and end to the UI thread, and a step on its way when the run
+    // ends is not sent.
+    ActionCycle::Plan plan;
+    plan.steps.assign(steps_.begin(), steps_.end());
+    plan.pauses = intervals_;
+    plan.settleMs = kStepPauseMs;
+    // Signed: a negative count ends the run before its first cycle.
+    plan.cycles = repeatCount_;
+    plan.endless = infiniteRepeat_;
+    ActionCycle::Hooks hooks = stepHooks();
+    hooks.deviceOk = [this] { return deviceErrorCode_ == 0; };
+    hooks.cycleCompleted = [this](int completed) { emit sendTesterCount(completed); };
+    hooks.ended = [this](ActionCycle::End end, int) {
+        appendLogLine(end == ActionCycle::End::Completed ? QStringLiteral("Execution count completed")
+                                                         : kLostLine.arg(deviceErrorCode_));
+        stopTest();
+    };
+    run_.start(std::move(plan), std::move(hooks), link_.session());
+    appendLogLine(QStringLiteral("测试开始"));
 }
 
 void AgingTestBackend::stopTest()
 {
     if (!running_)
         return;
-    appendLogLine(QStringLiteral("Test ended, total cycles: %1").arg(cycleCount_.load()));
+    appendLogLine(QStringLiteral("Test ended, total cycles: %1").arg(run_.cyclesBegun()));
     setRunning(false);
     closeCsvLog();
-    std::lock_guard lock(mutex_);
-    stopRequested_.store(true);
-    wakeCondition_.notify_all();
+    if (run_.stop())
+        qDebug() << "Test exited";
 }
 
-bool AgingTestBackend::pause(int ms, const std::atomic<bool>& stop)
+void AgingTestBackend::sendStep(const std::vector<uint16_t>& positions)
 {
-    std::unique_lock lock(mutex_);
-    if (ms > 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        wakeCondition_.wait_until(lock, deadline, [&stop] { return stop.load(); });
-    }
-    return !stop.load();
-}
-
-void AgingTestBackend::postRunEnd(quint64 runId, const QString& line)
-{
-    // The line and the stop belong to the UI thread, after every step this
-    // run has already queued. A run the operator ended meanwhile has had its
-    // one end already.
-    QMetaObject::invokeMethod(
-        this,
-        [this, runId, line] {
-            if (runId != runId_ || !running_)
-                return;
-            appendLogLine(line);
-            stopTest();
-        },
-        Qt::QueuedConnection);
-}
-
-void AgingTestBackend::runLoop(quint64 runId)
-{
-    struct Done {
-        AgingTestBackend* self;
-        ~Done()
-        {
-            std::lock_guard lock(self->mutex_);
-            self->loopAlive_ = false;
-            self->tasksDone_.notify_all();
-        }
-    } done{this};
-
-    int completed = 0;
-    for (;;) {
-        if (stopRequested_.load()) {
-            qDebug() << "Test exited";
-            return;
-        }
-        if (deviceErrorCode_ != 0 || !connected_.load()) {
-            postRunEnd(runId,
-                       QStringLiteral("Device error or disconnected, test stopped. Error code: %1").arg(deviceErrorCode_));
-            return;
-        }
-        const uint32_t n = stepIndex_;
-        if (n == 0) {
-            if (!infiniteRepeat_ && qint64(cycleCount_.load()) >= qint64(repeatCount_)) {
-                postRunEnd(runId, QStringLiteral("Execution count completed"));
-                return;
-            }
-            ++cycleCount_;
-        }
-        stepIndex_ = n + 1 >= uint32_t(steps_.size()) ? 0 : n + 1;
-        {
-            std::lock_guard lock(mutex_);
-            currentPositions_ = steps_.at(qsizetype(n));
-        }
-        emit sendAllPosSignal();
-        pause(intervals_[n], stopRequested_);
-        if (stepIndex_ == 0)
-            emit sendTesterCount(++completed);
-        pause(kStepPauseMs, stopRequested_);
-    }
-}
-
-void AgingTestBackend::sendAllPosSlot()
-{
-    // A step queued just before a stop arrives after it: it is not sent.
-    if (!running_ && testerRuns_ == 0)
-        return;
-    std::vector<uint16_t> positions;
-    {
-        std::lock_guard lock(mutex_);
-        positions = currentPositions_;
-    }
     if (positions.empty())
         return;
     std::vector<uint16_t> sent = positions;
@@ -328,53 +268,17 @@ void AgingTestBackend::recvTesterDataClicked(TestActionArguments data)
     if (data.positions.isEmpty() || data.intervals.size() < std::size_t(data.positions.size()))
         return;
     positionOnly_.store(true);
-    ++testerRuns_;
-    {
-        std::lock_guard lock(mutex_);
-        testerStopRequested_.store(false);
-        ++testersAlive_;
-    }
-    longTaskPool()->start([this, data] { runTester(data); });
+    // Ten passes through the steps, plain position requests, nothing counted
+    // or logged; a new record replaces a tester run still playing.
+    ActionCycle::Plan plan;
+    plan.steps.assign(data.positions.begin(), data.positions.end());
+    plan.pauses = data.intervals;
+    plan.cycles = kTesterPasses;
+    tester_.stop();
+    tester_.start(std::move(plan), stepHooks(), link_.session());
 }
 
-void AgingTestBackend::recvTesterStopClicked()
-{
-    std::lock_guard lock(mutex_);
-    testerStopRequested_.store(true);
-    wakeCondition_.notify_all();
-}
-
-void AgingTestBackend::runTester(TestActionArguments data)
-{
-    struct Done {
-        AgingTestBackend* self;
-        ~Done()
-        {
-            std::lock_guard lock(self->mutex_);
-            --self->testersAlive_;
-            self->tasksDone_.notify_all();
-        }
-    } done{this};
-
-    constexpr int kPasses = 10;
-    int pass = 0;
-    qsizetype index = 0;
-    while (connected_.load() && !testerStopRequested_.load() && pass < kPasses) {
-        {
-            std::lock_guard lock(mutex_);
-            currentPositions_ = data.positions.at(index);
-        }
-        emit sendAllPosSignal();
-        if (!pause(data.intervals[std::size_t(index)], testerStopRequested_))
-            break;
-        if (++index == data.positions.size()) {
-            index = 0;
-            ++pass;
-        }
-    }
-    // Queued behind this run's last step.
-    QMetaObject::invokeMethod(this, [this] { --testerRuns_; }, Qt::QueuedConnection);
-}
+void AgingTestBackend::recvTesterStopClicked() { tester_.stop(); }
 
 // ---- CSV log ----
 

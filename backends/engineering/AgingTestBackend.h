@@ -9,11 +9,12 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/ActionCycle.h"
+#include "app/LongTasks.h"
+
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace corvane::hmi {
@@ -33,11 +34,20 @@ struct TestActionArguments {
 
 // Single-hand aging test of the engineering main page: up to four stored
 // actions played one after another, each followed by its pause, for a number
-// of cycles or without end. The loop runs as one task of the global thread
-// pool and reaches the UI thread only through queued signals; the requests it
-// makes end in the engineering window, which sends them to the hand. While a
-// run lasts the hand's joint feedback (and, with the pressure window open at
-// the start, its tactile data) is written to one CSV file per run.
+// of cycles or without end. The requests it makes end in the engineering
+// window, which sends them to the hand. While a run lasts the hand's joint
+// feedback (and, with the pressure window open at the start, its tactile data)
+// is written to one CSV file per run.
+//
+// Threading rule. Everything here runs on the UI thread but the two players:
+// the run and the tester are each a cyclic action tester (app/ActionCycle.h)
+// on a thread of this object's own, bound to the hand session they started
+// on. They reach the UI thread only through the long-task posts, which this
+// object's end drops. The hand going away (setConnected(false), which the
+// engineering window's disconnect, page switch and failed polls reach) ends
+// the run and the tester at once, pauses included, and takes back a step
+// still on its way; a run that finds no hand at a step boundary ends itself
+// with the same line.
 class AgingTestBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -82,19 +92,26 @@ public:
     int torqueDefault() const;
     int torqueMax() const;
     int jointCount() const { return jointCount_; }
-    bool isConnected() const { return connected_.load(); }
+    bool isConnected() const { return link_.isReady(); }
     // Base path (without ".csv") of the file the current or last run writes.
     QString csvBasePath() const { return csvBasePath_; }
     QString serialNumber() const { return serialNumber_; }
     QString firmwareVersion() const { return firmwareVersion_; }
     // The writer the current run uses; tests read its counters.
     FileLog* fileLog() const { return fileLog_.get(); }
-    // True while a loop task of this backend has not returned.
-    bool loopTaskAlive() const;
+    // True while the run's task has not returned.
+    bool loopTaskAlive() const { return run_.taskAlive(); }
+    // True while the tester's task has not returned.
+    bool testerTaskAlive() const { return tester_.taskAlive(); }
 
     // Called by the main page model, all on the UI thread.
     void init(int jointCount, const QList<AxisSimpleBackend*>& tiles, uint8_t productType);
-    void setConnected(bool connected) { connected_.store(connected); }
+    // false: the hand went away; a run and the tester end now.
+    void setConnected(bool connected);
+    // The hand the run and the tester started on is gone (a disconnect, a
+    // page switch, a new link): a run ends through stopTest with the
+    // disconnect line, the tester ends too.
+    void endHandTasks();
     void refreshActionList();
     void appendLogLine(const QString& text);
     void setDeviceInfo(const QString& serialNumber, const QString& firmwareVersion);
@@ -123,6 +140,8 @@ signals:
                                        std::vector<uint16_t> torques);
     void warningRequested(QString title, QString message);
     void saveLogFileRequested(QString logText);
+    // A step left the run or the tester (on its thread); the step itself
+    // reaches the UI thread as a long-task post.
     void sendAllPosSignal();
     void sendLogInterface(QString s);
     void sendTesterCount(int count);
@@ -130,7 +149,6 @@ signals:
     void recvTesterStopClickedSignal();
 
 private slots:
-    void sendAllPosSlot();
     void recvLogClicked(QString s);
     void recvTesterCountSlot(int count);
     void recvTesterDataClicked(corvane::hmi::TestActionArguments data);
@@ -139,13 +157,9 @@ private slots:
 private:
     void stopTest();
     void setRunning(bool running);
-    void runLoop(quint64 runId);
-    void runTester(TestActionArguments data);
-    // Waits on wakeCondition until the time has passed or a stop is asked;
-    // false once stopped.
-    bool pause(int ms, const std::atomic<bool>& stop);
-    void postRunEnd(quint64 runId, const QString& line);
-    void waitForLoopTask();
+    // Sends one step of the run or the tester to the hand.
+    void sendStep(const std::vector<uint16_t>& positions);
+    ActionCycle::Hooks stepHooks();
 
     void openCsvLog();
     void closeCsvLog();
@@ -155,7 +169,9 @@ private:
     int jointCount_ = 10;
     uint8_t productType_ = 0;
     QList<QPointer<AxisSimpleBackend>> axisBackends_;
-    std::atomic<bool> connected_{false};
+    // The hand as the main page model reports it; the run and the tester are
+    // bound to the session they started on.
+    HandLink link_;
     QList<std::vector<uint16_t>> steps_;
     std::vector<int> intervals_;
     // Signed: a negative count ends the run before its first cycle.
@@ -165,22 +181,6 @@ private:
     std::vector<uint16_t> torques_;
     std::vector<int16_t> speeds_;
     bool running_ = false;
-    uint32_t stepIndex_ = 0;
-    std::atomic<uint32_t> cycleCount_{0};
-    std::vector<uint16_t> currentPositions_;
-    std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> testerStopRequested_{false};
-    mutable std::mutex mutex_;
-    std::condition_variable wakeCondition_;
-    // Tasks of this backend that have not returned; guarded by mutex_.
-    bool loopAlive_ = false;
-    int testersAlive_ = 0;
-    // Tester runs whose steps may still be queued to the UI thread; counted
-    // there, so a run's last step is sent before it stops counting.
-    int testerRuns_ = 0;
-    std::condition_variable tasksDone_;
-    // Run the queued end of a loop belongs to; stale ends are dropped.
-    quint64 runId_ = 0;
     const uint16_t deviceErrorCode_ = 0;
     QStringList logLines_;
     QString agingLog_;
@@ -207,6 +207,10 @@ private:
     qulonglong csvWritten_ = 0;
     qulonglong csvFailed_ = 0;
     QTimer statsTimer_;
+
+    // Last: they end first, before anything their hooks use.
+    ActionCycle run_{this};
+    ActionCycle tester_{this};
 };
 
 } // namespace corvane::hmi

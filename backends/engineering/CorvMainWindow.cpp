@@ -472,6 +472,8 @@ void CorvMainWindow::onConnectRequested()
              << (connection ? connection->hand() : nullptr);
     if (!connection)
         return;
+    // A new link: whatever ran on the one before has ended.
+    stopHandTasks();
     appContext_->setConnected(true);
     if (appContext_->hand()) {
         qDebug() << "[CorvMainWindow] onConnectRequested: is_usb="
@@ -611,8 +613,15 @@ void CorvMainWindow::refreshEnableState()
 
 void CorvMainWindow::stopHandTasks()
 {
-    // A test task calls the hand from a pool thread: it is stopped and waited
-    // for before the link may close, and the test forgets the hand.
+    // Every task started on the hand ends here, before the link closes or a
+    // new one comes up, through the hand session it is bound to: the aging
+    // run and its tester, the single-motor tests. The resistance and
+    // calibration tasks call the hand themselves: they are waited for before
+    // the link may close, and the resistance test forgets the hand.
+    if (main_page_backend_)
+        main_page_backend_->endHandTasks();
+    if (smc_backend_)
+        smc_backend_->handReady.store(false);
     if (main_resistance_backend_) {
         main_resistance_backend_->cancelAndWait();
         main_resistance_backend_->clearHands();

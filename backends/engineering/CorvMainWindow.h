@@ -50,6 +50,13 @@ int jointCountForProductType(ProductType product);
 // and the dialog router, probes a freshly connected hand for its vendor
 // information before it hands it to the poll stack, and turns the pages'
 // device requests into hand-library calls or poll-worker requests.
+//
+// Threading rule. The window runs on the UI thread. The long tasks of its
+// pages (aging run and tester, single-motor tests, resistance and calibration
+// tests) belong to the page backends; each is bound to the hand it started
+// on, and stopHandTasks ends them all before a link closes or a new one comes
+// up: a disconnect, a page switch, a failed poll, a reconnection after a
+// firmware update, a new connection and the window's end.
 class CorvMainWindow : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -370,6 +370,12 @@ void MainPageBackend::setConnected(bool connected)
     }
 }
 
+void MainPageBackend::endHandTasks()
+{
+    if (agingBackend_)
+        agingBackend_->endHandTasks();
+}
+
 void MainPageBackend::resetOnDisconnect()
 {
     deviceInfo_.clear();

@@ -32,7 +32,9 @@ namespace corvane::hmi {
 // engineering window, the poll manager and the dialog router talk to. It keeps
 // the device status, turns the page's buttons into requests for the window,
 // fronts the sub-backends the page creates beside it (relaying their signals
-// under its own names) and distributes every poll's data to them.
+// under its own names) and distributes every poll's data to them. It runs on
+// the UI thread; the only tasks behind it are the aging test's run and tester
+// (AgingTestBackend), which endHandTasks and a disconnect end.
 class MainPageBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -148,6 +150,8 @@ public:
     void updateControlModeOptions(ProductType productType);
     void closeAxisPlot();
     void setConnected(bool connected);
+    // Before the link closes or changes: the aging run and tester end now.
+    void endHandTasks();
     void resetOnDisconnect();
     void updateDeviceInfo(const corvane::kaldor::VendorInfo& vendor, const corvane::kaldor::DeviceInfo& device,
                           const QString& serialNumber);

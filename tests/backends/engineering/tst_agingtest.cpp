@@ -86,6 +86,10 @@ private slots:
     void stopDuringAPause();
     void stepsHeldToTheTilesRange();
     void disconnectEndsTheRun();
+    void reconnectWithinAPause_data();
+    void reconnectWithinAPause();
+    void pageSwitchEndsTheRun_data();
+    void pageSwitchEndsTheRun();
     void startWithoutAHand();
     void csvColumnsFixedAtTheStart();
     void fileNameFromCleanedDeviceTexts();
@@ -98,6 +102,8 @@ private:
                const QVariantList& torques = {}, bool positionOnly = true, bool infinite = false);
     QStringList logLines() const { return aging_->agingLog().split(QLatin1Char('\n')); }
     void waitForEnd(int timeoutMs = 15000);
+    void startTester(int pauseMs);
+    void reconnect();
 
     std::unique_ptr<QTemporaryDir> exe_;
     std::unique_ptr<CorvMainWindow> window_;
@@ -154,6 +160,25 @@ void TstAgingTest::waitForEnd(int timeoutMs)
     QTRY_VERIFY_WITH_TIMEOUT(!page_->agingRunning(), timeoutMs);
     QTRY_VERIFY(!aging_->loopTaskAlive());
     drainWorker(*window_);
+}
+
+void TstAgingTest::startTester(int pauseMs)
+{
+    TestActionArguments data;
+    data.positions = {actionValues(100), actionValues(2000)};
+    data.intervals = {pauseMs, pauseMs};
+    QVERIFY(QMetaObject::invokeMethod(aging_, "recvTesterDataClicked",
+                                      Q_ARG(corvane::hmi::TestActionArguments, data)));
+}
+
+// The slider off, then on again: a new link to a new hand object.
+void TstAgingTest::reconnect()
+{
+    emit connection_->sliderConnectionChangedByUser(false);
+    QTRY_VERIFY(!connection_->connected());
+    emit connection_->sliderConnectionChangedByUser(true);
+    QTRY_VERIFY(connection_->connected());
+    QTRY_VERIFY(aging_->isConnected());
 }
 
 void TstAgingTest::noUsableActionWarns()
@@ -327,6 +352,75 @@ void TstAgingTest::disconnectEndsTheRun()
     QVERIFY(lines.last().startsWith(QStringLiteral("Test ended, total cycles: ")));
     QCOMPARE(lines.filter(QStringLiteral("Test ended")).size(), 1);
     QTRY_VERIFY(!aging_->loopTaskAlive());
+}
+
+// Disconnect and connect again while the run (or the tester) sits in a
+// pause: it ends with the disconnect, its pause woken, and the new hand gets
+// none of its steps.
+void TstAgingTest::reconnectWithinAPause_data()
+{
+    QTest::addColumn<bool>("tester");
+    QTest::newRow("aging run") << false;
+    QTest::newRow("tester") << true;
+}
+
+void TstAgingTest::reconnectWithinAPause()
+{
+    QFETCH(bool, tester);
+    connectHand();
+    if (tester)
+        startTester(1500);
+    else
+        start({"A", "B"}, {1500, 1500}, 0, {}, true, true);
+    QTRY_COMPARE(callCount("SetAllAxisPos"), 1);
+    QElapsedTimer sinceDisconnect;
+    sinceDisconnect.start();
+    reconnect();
+    const auto alive = [&] { return tester ? aging_->testerTaskAlive() : aging_->loopTaskAlive(); };
+    QTRY_VERIFY2(!alive(), qPrintable(QStringLiteral("steps sent: %1").arg(callCount("SetAllAxisPos"))));
+    QVERIFY2(sinceDisconnect.elapsed() < 1500, qPrintable(QString::number(sinceDisconnect.elapsed())));
+    if (!tester) {
+        QVERIFY(!page_->agingRunning());
+        QCOMPARE(logLines().mid(1), (QStringList{"Device error or disconnected, test stopped. Error code: 0",
+                                                 "Test ended, total cycles: 1"}));
+    }
+    // The new hand is polled; none of the old steps reach it.
+    const int polls = callCount("GetAllAxisPos");
+    QTRY_VERIFY(callCount("GetAllAxisPos") >= polls + 3);
+    drainWorker(*window_);
+    QCOMPARE(callCount("SetAllAxisPos"), 1);
+    QCOMPARE(aging_->agingLog().count(QStringLiteral("Test ended")), tester ? 0 : 1);
+}
+
+// Leaving the main page ends the run; connecting on the other page within
+// the old pause gives the new hand none of its steps.
+void TstAgingTest::pageSwitchEndsTheRun_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("calibration page") << 1;
+    QTest::newRow("debug page") << 2;
+}
+
+void TstAgingTest::pageSwitchEndsTheRun()
+{
+    QFETCH(int, page);
+    connectHand();
+    start({"A", "B"}, {1500, 1500}, 0, {}, true, true);
+    startTester(1500);
+    QTRY_COMPARE(callCount("SetAllAxisPos"), 2);
+    window_->setCurrentPageIndex(page);
+    emit window_->pageNavigated(page);
+    QVERIFY(!connection_->connected());
+    emit connection_->sliderConnectionChangedByUser(true);
+    QTRY_VERIFY(connection_->connected());
+    QTRY_VERIFY(aging_->isConnected());
+    QTRY_VERIFY2(!aging_->loopTaskAlive() && !aging_->testerTaskAlive(),
+                 qPrintable(QStringLiteral("steps sent: %1").arg(callCount("SetAllAxisPos"))));
+    QVERIFY(!page_->agingRunning());
+    QCOMPARE(logLines().mid(1), (QStringList{"Device error or disconnected, test stopped. Error code: 0",
+                                             "Test ended, total cycles: 1"}));
+    drainWorker(*window_);
+    QCOMPARE(callCount("SetAllAxisPos"), 2);
 }
 
 void TstAgingTest::startWithoutAHand()
