@@ -4,8 +4,10 @@
 #include "app/SaveFile.h"
 #include "backends/control/ActionConfigService.h"
 
-#include <QThreadPool>
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 namespace corvane::hmi {
 
@@ -16,36 +18,13 @@ QDateTime SingleMotorControlBackend::Shared::now() const
     return clock ? clock->now() : QDateTime::currentDateTime();
 }
 
-void SingleMotorControlBackend::Shared::sleepMs(qint64 ms, const TaskStop* stop)
+bool SingleMotorControlBackend::Shared::sleepMs(const TaskContext& context, qint64 ms) const
 {
-    if (clock) {
-        clock->sleepMs(ms, [this, stop] { return cancelled(stop); });
-        return;
-    }
-    std::unique_lock lock(waitMutex);
-    waitCv.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, ms)), [this, stop] { return cancelled(stop); });
-}
-
-void SingleMotorControlBackend::Shared::requestStop(TaskStop& stop)
-{
-    {
-        std::lock_guard lock(waitMutex);
-        stop.requested = true;
-    }
-    waitCv.notify_all();
     if (clock)
-        clock->wake();
-}
-
-void SingleMotorControlBackend::Shared::close()
-{
-    {
-        std::lock_guard lock(waitMutex);
-        closing = true;
-    }
-    waitCv.notify_all();
-    if (clock)
-        clock->wake();
+        clock->sleepMs(ms, [&context] { return context.stopped(); });
+    else
+        context.wait(int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
+    return !context.stopped();
 }
 
 std::vector<int8_t> SingleMotorControlBackend::Shared::temperatures() const
@@ -65,14 +44,14 @@ bool SingleMotorControlBackend::Shared::anyTemperatureAbove(int limit) const
 SingleMotorControlBackend::SingleMotorControlBackend(QObject* parent)
     : QObject(parent)
     , shared_(std::make_shared<Shared>())
-    , handReady(shared_->handReady)
     , captureBuffer_(std::make_unique<CaptureStreamBuf>())
-    , tasks_(std::make_unique<QThreadPool>())
 {
-    // Enough threads that a test never waits behind another one; a stopped
-    // task gives its thread back at once.
-    tasks_->setMaxThreadCount(kMaxTaskThreads);
-    shared_->owner = this;
+    // A test's clock waits on its own: a stop or a lost hand makes it look
+    // at the task again.
+    tasks_.setWakeHook([shared = shared_] {
+        if (shared->clock)
+            shared->clock->wake();
+    });
     for (int i = 0; i < 10; ++i) {
         temperatures_.append(0);
         gesturePositions_.append(0);
@@ -89,20 +68,10 @@ SingleMotorControlBackend::SingleMotorControlBackend(QObject* parent)
 
 SingleMotorControlBackend::~SingleMotorControlBackend()
 {
-    // From here on the tasks neither emit through this object nor queue calls to it.
-    {
-        std::lock_guard lock(shared_->ownerMutex);
-        shared_->owner = nullptr;
-    }
     stopAgingTest(true);
-    for (std::shared_ptr<TaskStop>* run : {&monitorRun_, &timerRun_}) {
-        if (*run)
-            shared_->requestStop(**run);
-        run->reset();
-    }
-    // Every wait ends now; the tasks return within one step of their loops.
-    shared_->close();
-    tasks_->waitForDone();
+    // Every wait ends now and nothing more is posted here; the tasks return
+    // within one step of their loops.
+    tasks_.shutdown();
     captureTimer_->stop();
     stdout_capture::remove(captureBuffer_.get());
 }

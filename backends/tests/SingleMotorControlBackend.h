@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/LongTasks.h"
 #include "backends/tests/CurvedGraphBackend.h"
 #include "backends/tests/SeleteWidgetBackend.h"
 #include "backends/tests/StdoutCapture.h"
@@ -15,42 +16,30 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-class QThreadPool;
 class QTimer;
 
 namespace corvane::hmi {
 
 // The hand-ready flag of the single-motor tools, written by the debug model
-// and read by the test tasks. Besides the flag it counts how often the hand
-// was lost, so a test can tell that the hand went away during its run even
-// when it came back before the test looked.
-class HandReadyFlag {
+// and read by the tests. It is the tools' hand link: every test that drives
+// the hand is bound to the session it started on, so the hand going away
+// ends it at once, its waits included, even when the hand is back before the
+// test looks, and nothing it still had on its way reaches the hand.
+class HandReadyFlag : public HandLink {
 public:
-    bool load(std::memory_order order = std::memory_order_seq_cst) const { return ready_.load(order); }
-    void store(bool ready, std::memory_order order = std::memory_order_seq_cst)
-    {
-        if (!ready)
-            losses_.fetch_add(1);
-        ready_.store(ready, order);
-    }
+    bool load(std::memory_order = std::memory_order_seq_cst) const { return isReady(); }
+    void store(bool ready, std::memory_order = std::memory_order_seq_cst) { setReady(ready); }
     HandReadyFlag& operator=(bool ready)
     {
-        store(ready);
+        setReady(ready);
         return *this;
     }
-    operator bool() const { return load(); }
-    quint64 losses() const { return losses_.load(); }
-
-private:
-    std::atomic<bool> ready_{false};
-    std::atomic<quint64> losses_{0};
+    operator bool() const { return isReady(); }
 };
 
 // Waits and time of day of the single-motor tests. The backend uses the
@@ -69,12 +58,18 @@ public:
 // Model of the single-motor control page and its aging, speed and gesture
 // tabs. It holds no hand: its commands leave as request signals that the
 // debug model carries out on the hand, and the debug model's update hands it
-// the readouts. Its tests run on a thread pool of its own (they sleep for
-// long periods and must never hold the threads that firmware, calibration and
-// port scans share), write their progress lines to the standard output stream
-// and come back to the UI thread through queued calls. A stop wakes the
-// stopped task's wait at once, and the destructor waits for every task. While it exists, the standard output stream writes
-// into its capture buffer, which it moves into agingLog every 10 ms.
+// the readouts. While it exists, the standard output stream writes into its
+// capture buffer, which it moves into agingLog every 10 ms.
+//
+// Threading rule. Everything but the tests runs on the UI thread. The tests
+// (aging run, temperature watches, speed tests, self check) are long tasks of
+// this object's own (app/LongTasks.h): they sleep, write their progress lines
+// to the standard output stream and hand their commands and ends to the UI
+// thread as posts, which emit the request signals there. The aging run, the
+// speed tests and the self check are bound to the hand session of handReady
+// they started on: a loss ends them at once and takes back a command on its
+// way. A stop wakes the stopped task's wait at once; the destructor ends
+// every task before a member goes.
 class SingleMotorControlBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -103,10 +98,8 @@ class SingleMotorControlBackend : public QObject {
     Q_PROPERTY(bool timerRunning READ timerRunning NOTIFY timerRunningChanged)
     Q_PROPERTY(QVariantList gesturePositions READ gesturePositions NOTIFY gesturePositionsChanged)
 
-    // State shared with the pool tasks; it lives until the last task returns.
-    // Declared first: handReady refers into it.
+    // Readouts and the clock, shared with the tasks.
     struct Shared;
-    struct TaskStop;
     struct AgingRun;
     std::shared_ptr<Shared> shared_;
 
@@ -116,7 +109,6 @@ public:
     static constexpr int kSpeedMoveWaitMs = 700;
     static constexpr int kSelfCheckWaitMs = 1000;
     static constexpr int kWatchFirstLookMs = 2000;
-    static constexpr int kMaxTaskThreads = 16;
 
     explicit SingleMotorControlBackend(QObject* parent = nullptr);
     ~SingleMotorControlBackend() override;
@@ -194,13 +186,14 @@ public:
     // Replaces the waits and the time of day of the tests; for tests only,
     // before any test has started.
     void setClockForTests(std::shared_ptr<SingleMotorClock> clock);
-    // The pool the tests run on; for tests only.
-    QThreadPool* taskPoolForTests() const { return tasks_.get(); }
+    // The tasks the tests run as; for tests only.
+    LongTasks& tasksForTests() { return tasks_; }
+    // True while a self check runs; a second one is refused meanwhile.
+    bool selfCheckRunning() const { return selfCheck_.isRunning(); }
 
     // Written by the debug model: a connected hand offers the private
-    // interface (atomic: the test tasks read it), and the hand's identity for
-    // the reports.
-    HandReadyFlag& handReady;
+    // interface, and the hand's identity for the reports.
+    HandReadyFlag handReady;
     QString serialNumber;
     QString deviceModel;
     QString softwareVersion;
@@ -259,16 +252,17 @@ private:
     void finishAgingRun(const std::shared_ptr<AgingRun>& run, bool passed);
     void startWatch(bool timer);
     void stopWatch(bool timer);
-    void finishWatchHot(bool timer, const std::shared_ptr<TaskStop>& run);
+    void finishWatchHot(bool timer, const LongTask& run);
     void startSpeedTest(int flag);
     void finishSpeedTest(int flag, quint32 elapsedMs, bool handLost);
     void setBool(bool& member, bool value, void (SingleMotorControlBackend::*changed)());
 
-    static void runAgingTask(std::shared_ptr<Shared> shared, std::shared_ptr<AgingRun> run);
-    static void runWatchTask(std::shared_ptr<Shared> shared, std::shared_ptr<TaskStop> run, int periodSeconds,
-                             bool timer);
-    static void runSpeedTask(std::shared_ptr<Shared> shared, int flag, quint64 lossesAtStart);
-    static void runSelfCheckTask(std::shared_ptr<Shared> shared);
+    // The tasks, on their own threads: they read shared_ and reach this
+    // object only through their context's posts.
+    void runAgingTask(TaskContext& context, const std::shared_ptr<AgingRun>& run);
+    void runWatchTask(TaskContext& context, int periodSeconds, bool timer);
+    void runSpeedTask(TaskContext& context, int flag);
+    void runSelfCheckTask(TaskContext& context);
 
     int currentJoint_ = 1;
     int actualPosition_ = 0;
@@ -306,14 +300,15 @@ private:
     QString agingStartTime_;
     QList<QStringList> reportRows_;
 
-    // The running watch of each kind, each with its own stop request; null
-    // while that watch is idle.
-    std::shared_ptr<TaskStop> monitorRun_;
-    std::shared_ptr<TaskStop> timerRun_;
+    // The running watch of each kind; invalid while that watch is idle.
+    LongTask monitorRun_;
+    LongTask timerRun_;
+    LongTask selfCheck_;
 
     std::unique_ptr<CaptureStreamBuf> captureBuffer_;
     QTimer* captureTimer_ = nullptr;
-    std::unique_ptr<QThreadPool> tasks_;
+    // Last: it ends first.
+    LongTasks tasks_{this};
 };
 
 } // namespace corvane::hmi

@@ -11,7 +11,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -104,7 +103,6 @@ void SingleMotorControlBackend::startAgingTest()
         run->taskIntervals[k] = agingIntervals_[k] <= 0 ? 1000 : agingIntervals_[k];
     run->repeatCount = repeatCount_;
     run->endless = endlessRepeat_;
-    run->lossesAtStart = handReady.losses();
     agingRun_ = run;
     emit agingRunningChanged();
     writeLine(QStringLiteral("测试开始"));
@@ -114,50 +112,51 @@ void SingleMotorControlBackend::startAgingTest()
                         QStringLiteral("结束时间"), QStringLiteral("测试次数"), QStringLiteral("最高温度"),
                         QStringLiteral("动作1时间"), QStringLiteral("动作2时间"), QStringLiteral("动作3时间"),
                         QStringLiteral("动作4时间")});
-    tasks_->start([shared = shared_, run] { runAgingTask(shared, run); });
+    // Bound to the hand it starts on: a loss at any moment of the run ends it
+    // at once, even when the hand is back before the task looks, since the
+    // steps sent meanwhile never reached it.
+    run->task = tasks_.start([this, run](TaskContext& context) { runAgingTask(context, run); }, handReady.session());
 }
 
-void SingleMotorControlBackend::runAgingTask(std::shared_ptr<Shared> shared, std::shared_ptr<AgingRun> run)
+void SingleMotorControlBackend::runAgingTask(TaskContext& context, const std::shared_ptr<AgingRun>& run)
 {
+    Shared& shared = *shared_;
     const auto errorEnd = [&] {
-        writeLine(QStringLiteral("设备出错，测试停止。错误码: %1").arg(shared->lastErrorCode.load()));
-        shared->post([run](SingleMotorControlBackend* b) { b->finishAgingRun(run, false); });
+        writeLine(QStringLiteral("设备出错，测试停止。错误码: %1").arg(shared.lastErrorCode.load()));
+        context.post([this, run] { finishAgingRun(run, false); });
     };
-    // The hand lost at any moment of the run ends it, even when it was back
-    // before this look: the steps sent meanwhile never reached it.
-    const auto handLost = [&] {
-        return !shared->handReady || shared->handReady.losses() != run->lossesAtStart;
-    };
-    if (run->stop.requested)
+    if (context.stopped() && !context.handLost())
         return;
-    if (shared->lastErrorCode != 0)
+    if (shared.lastErrorCode != 0)
         return errorEnd();
     const std::size_t actionCount = run->actions.size();
     std::size_t slot = 0;
     for (;;) {
-        if (handLost())
+        if (context.handLost())
             return errorEnd();
+        if (context.stopped())
+            return;
         if (run->actionIndex == 0) {
             if (run->cycleCount >= uint32_t(run->repeatCount) && !run->endless) {
-                shared->post([run](SingleMotorControlBackend* b) { b->finishAgingRun(run, true); });
+                context.post([this, run] { finishAgingRun(run, true); });
                 return;
             }
             ++run->cycleCount;
         }
-        if (shared->anyTemperatureAbove(kAgingHotCelsius))
+        if (shared.anyTemperatureAbove(kAgingHotCelsius))
             writeLine(QStringLiteral("温度超过60摄氏度"));
         const std::vector<uint16_t> positions = run->actions[run->actionIndex];
         if (++run->actionIndex >= actionCount)
             run->actionIndex = 0;
-        shared->withOwner([&](SingleMotorControlBackend* b) { emit b->send_all_pos_signal(positions); });
+        context.postUnlessStopped([this, positions] { emit send_all_pos_signal(positions); });
         if (slot < run->taskIntervals.size())
-            shared->sleepMs(run->taskIntervals[slot], &run->stop);
-        if (!run->stop.requested)
-            shared->sleepMs(kAgingStepExtraMs, &run->stop);
-        if (run->stop.requested || shared->closing)
-            return;
+            shared.sleepMs(context, run->taskIntervals[slot]);
+        if (!context.stopped())
+            shared.sleepMs(context, kAgingStepExtraMs);
+        if (context.stopped())
+            continue;
         slot = slot + 1 < actionCount ? slot + 1 : 0;
-        if (shared->lastErrorCode != 0)
+        if (shared.lastErrorCode != 0)
             return errorEnd();
     }
 }
@@ -176,7 +175,7 @@ void SingleMotorControlBackend::stopAgingTest(bool passed)
     const std::shared_ptr<AgingRun> run = std::move(agingRun_);
     const uint32_t cycles = run->cycleCount;
     writeLine(QStringLiteral("测试结束, 共循环测试%1次").arg(cycles));
-    shared_->requestStop(run->stop);
+    run->task.stop();
     emit agingRunningChanged();
     emit Aging_test_results(passed);
 
@@ -226,41 +225,38 @@ void SingleMotorControlBackend::startWatch(bool timer)
         seconds = timer ? 60 : 30;
     // Each watch runs one task at a time: a start while it runs replaces the
     // running task, which ends at once.
-    std::shared_ptr<TaskStop>& current = timer ? timerRun_ : monitorRun_;
-    if (current)
-        shared_->requestStop(*current);
-    auto run = std::make_shared<TaskStop>();
-    current = run;
+    LongTask& current = timer ? timerRun_ : monitorRun_;
+    current.stop();
     if (timer)
         setBool(timerRunning_, true, &SingleMotorControlBackend::timerRunningChanged);
     else
         setBool(tempMonitorRunning_, true, &SingleMotorControlBackend::tempMonitorRunningChanged);
-    tasks_->start([shared = shared_, run, seconds, timer] { runWatchTask(shared, run, seconds, timer); });
+    current = tasks_.start([this, seconds, timer](TaskContext& context) { runWatchTask(context, seconds, timer); });
 }
 
-void SingleMotorControlBackend::runWatchTask(std::shared_ptr<Shared> shared, std::shared_ptr<TaskStop> run,
-                                             int periodSeconds, bool timer)
+void SingleMotorControlBackend::runWatchTask(TaskContext& context, int periodSeconds, bool timer)
 {
-    shared->sleepMs(kWatchFirstLookMs, run.get());
+    Shared& shared = *shared_;
+    shared.sleepMs(context, kWatchFirstLookMs);
     for (;;) {
-        if (shared->cancelled(run.get()))
+        if (context.stopped())
             return;
-        if (shared->anyTemperatureAbove(kWatchHotCelsius)) {
+        if (shared.anyTemperatureAbove(kWatchHotCelsius)) {
             writeLine(QStringLiteral("当前电机温度超过设定温度，测温实验停止 !"));
-            shared->post([timer, run](SingleMotorControlBackend* b) { b->finishWatchHot(timer, run); });
+            context.post([this, timer, run = context.task()] { finishWatchHot(timer, run); });
             return;
         }
-        shared->sleepMs(qint64(periodSeconds) * 1000, run.get());
+        shared.sleepMs(context, qint64(periodSeconds) * 1000);
     }
 }
 
-void SingleMotorControlBackend::finishWatchHot(bool timer, const std::shared_ptr<TaskStop>& run)
+void SingleMotorControlBackend::finishWatchHot(bool timer, const LongTask& run)
 {
     // A watch stopped or restarted meanwhile has had its verdict already.
-    std::shared_ptr<TaskStop>& current = timer ? timerRun_ : monitorRun_;
-    if (current != run)
+    LongTask& current = timer ? timerRun_ : monitorRun_;
+    if (!(current == run))
         return;
-    current.reset();
+    current = LongTask();
     if (timer)
         setBool(timerRunning_, false, &SingleMotorControlBackend::timerRunningChanged);
     else
@@ -273,10 +269,9 @@ void SingleMotorControlBackend::stopWatch(bool timer)
     if (!handReady)
         return;
     // Only this watch's task ends; the other watch runs on.
-    std::shared_ptr<TaskStop>& current = timer ? timerRun_ : monitorRun_;
-    if (current)
-        shared_->requestStop(*current);
-    current.reset();
+    LongTask& current = timer ? timerRun_ : monitorRun_;
+    current.stop();
+    current = LongTask();
     if (timer)
         setBool(timerRunning_, false, &SingleMotorControlBackend::timerRunningChanged);
     else
@@ -294,38 +289,40 @@ void SingleMotorControlBackend::startSpeedTest(int flag)
     if (!handReady)
         return;
     setBool(speedTestRunning_, true, &SingleMotorControlBackend::speedTestRunningChanged);
-    const quint64 losses = handReady.losses();
-    tasks_->start([shared = shared_, flag, losses] { runSpeedTask(shared, flag, losses); });
+    tasks_.start([this, flag](TaskContext& context) { runSpeedTask(context, flag); }, handReady.session());
 }
 
-void SingleMotorControlBackend::runSpeedTask(std::shared_ptr<Shared> shared, int flag, quint64 lossesAtStart)
+void SingleMotorControlBackend::runSpeedTask(TaskContext& context, int flag)
 {
-    const int t0 = msecsSinceMidnight(shared->now());
-    for (int round = 0; round < kSpeedRounds; ++round) {
-        for (int half = 0; half < 2; ++half) {
-            shared->withOwner([&](SingleMotorControlBackend* b) {
+    Shared& shared = *shared_;
+    const int t0 = msecsSinceMidnight(shared.now());
+    for (int round = 0; round < kSpeedRounds && !context.stopped(); ++round) {
+        for (int half = 0; half < 2 && !context.stopped(); ++half) {
+            context.postUnlessStopped([this, flag, half] {
                 if (flag == 0)
-                    emit b->send_all_pos_signal(half == 0 ? kSpeedPoseA : kSpeedPoseB);
+                    emit send_all_pos_signal(half == 0 ? kSpeedPoseA : kSpeedPoseB);
                 else
-                    emit b->setPercentagePosSignal(3, half == 0 ? 100 : 4055);
+                    emit setPercentagePosSignal(3, half == 0 ? 100 : 4055);
             });
-            shared->sleepMs(kSpeedMoveWaitMs);
+            shared.sleepMs(context, kSpeedMoveWaitMs);
         }
     }
-    const quint32 elapsed = quint32(msecsSinceMidnight(shared->now()) - t0);
-    // The hand lost at any moment of the run voids its verdict, even when it
-    // was back before the end.
-    const bool lost = shared->handReady.losses() != lossesAtStart || !shared->handReady;
-    shared->post([flag, elapsed, lost](SingleMotorControlBackend* b) { b->finishSpeedTest(flag, elapsed, lost); });
+    const quint32 elapsed = quint32(msecsSinceMidnight(shared.now()) - t0);
+    // The hand lost at any moment of the run ends it and voids its verdict,
+    // even when it was back before the end; the moves stop there.
+    const bool lost = context.handLost();
+    context.post([this, flag, elapsed, lost] { finishSpeedTest(flag, elapsed, lost); });
 }
 
 void SingleMotorControlBackend::finishSpeedTest(int flag, quint32 elapsedMs, bool handLost)
 {
+    // A run cut short by the loss of its hand measured nothing: the last
+    // result stays.
     const QString result = QString::number(elapsedMs / 20);
-    if (flag == 0 && result != speed1Result_) {
+    if (!handLost && flag == 0 && result != speed1Result_) {
         speed1Result_ = result;
         emit speed1ResultChanged();
-    } else if (flag == 1 && result != speed2Result_) {
+    } else if (!handLost && flag == 1 && result != speed2Result_) {
         speed2Result_ = result;
         emit speed2ResultChanged();
     }
@@ -335,19 +332,31 @@ void SingleMotorControlBackend::finishSpeedTest(int flag, quint32 elapsedMs, boo
 
 void SingleMotorControlBackend::youCheck()
 {
-    tasks_->start([shared = shared_] { runSelfCheckTask(shared); });
+    // One self check at a time: two would move the joints in turn.
+    if (selfCheck_.isRunning()) {
+        qDebug() << "[SingleMotorControlBackend] self check already running";
+        return;
+    }
+    // Bound to the hand it starts on: without one, or once it is lost, the
+    // check sends nothing, also to a hand connected later.
+    selfCheck_ = tasks_.start([this](TaskContext& context) { runSelfCheckTask(context); }, handReady.session());
 }
 
-void SingleMotorControlBackend::runSelfCheckTask(std::shared_ptr<Shared> shared)
+void SingleMotorControlBackend::runSelfCheckTask(TaskContext& context)
 {
+    Shared& shared = *shared_;
     for (int j = 1; j <= 10; ++j) {
-        shared->withOwner(
-            [&](SingleMotorControlBackend* b) { emit b->setActualPosSignal(uint8_t(j), kSelfCheckStart[j - 1]); });
-        shared->sleepMs(kSelfCheckWaitMs);
-        shared->withOwner(
-            [&](SingleMotorControlBackend* b) { emit b->setActualPosSignal(uint8_t(j), kSelfCheckEnd[j - 1]); });
+        const auto move = [&](uint16_t position) {
+            context.postUnlessStopped([this, j, position] { emit setActualPosSignal(uint8_t(j), position); });
+        };
+        if (context.stopped())
+            return;
+        move(kSelfCheckStart[j - 1]);
+        if (!shared.sleepMs(context, kSelfCheckWaitMs))
+            return;
+        move(kSelfCheckEnd[j - 1]);
         if (j < 10)
-            shared->sleepMs(kSelfCheckWaitMs);
+            shared.sleepMs(context, kSelfCheckWaitMs);
     }
 }
 

@@ -590,7 +590,7 @@ private slots:
         QVERIFY(!b_->agingRunning());
         QCOMPARE(req.agingResults, QList<bool>{true});
         QCOMPARE(filesIn(agingFolder()).size(), 1);
-        QVERIFY(b_->taskPoolForTests()->waitForDone(5000));
+        QVERIFY(b_->tasksForTests().waitForAll(5000));
         QCOMPARE(clock_->waiting(), 0);
         QCOMPARE(clock_->sleeps(), std::vector<qint64>{5000}); // its extra 200 ms never began
 
@@ -605,7 +605,7 @@ private slots:
         QVERIFY(b_->agingRunning());
         clock_->setManual(false);
         QTRY_COMPARE(req.agingResults, (QList<bool>{true, true}));
-        QVERIFY(b_->taskPoolForTests()->waitForDone(10000));
+        QVERIFY(b_->tasksForTests().waitForAll(10000));
         QCoreApplication::processEvents();
         QCOMPARE(req.allPos.size(), 2);
         QCOMPARE(req.agingResults.size(), 2);
@@ -640,8 +640,7 @@ private slots:
         b_->setTempTimerText(QStringLiteral("600"));
         b_->setTimerIntervalText(QStringLiteral("600"));
         Requests req(b_.get());
-        const int cycles = std::max(QThreadPool::globalInstance()->maxThreadCount(),
-                                    SingleMotorControlBackend::kMaxTaskThreads) + 4;
+        const int cycles = QThreadPool::globalInstance()->maxThreadCount() + 20;
         const auto start = [&] {
             if (tool == QLatin1String("monitor"))
                 b_->startTempMonitor();
@@ -663,8 +662,8 @@ private slots:
             if (tool == QLatin1String("aging"))
                 QTRY_COMPARE(int(req.allPos.size()), i + 1); // its first step is out, it waits
             if (i == 0) {
-                // The task waits on the backend's own pool.
-                QCOMPARE(b_->taskPoolForTests()->activeThreadCount(), 1);
+                // The task waits on a thread of the backend's own.
+                QCOMPARE(b_->tasksForTests().activeCount(), 1);
                 QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
             }
             stop();
@@ -672,7 +671,7 @@ private slots:
         QVERIFY(!b_->tempMonitorRunning() && !b_->timerRunning() && !b_->agingRunning());
         QElapsedTimer joined;
         joined.start();
-        QVERIFY(b_->taskPoolForTests()->waitForDone(5000));
+        QVERIFY(b_->tasksForTests().waitForAll(5000));
         QVERIFY(joined.elapsed() < 5000);
 
         // The global pool is free, and so is the backend's own for a new test.
@@ -882,7 +881,7 @@ private slots:
         b_->stopTempMonitor();
         QCOMPARE(req.temperatureFlags, (QList<bool>{hot, hot}));
         QVERIFY(!b_->tempMonitorRunning());
-        QVERIFY(b_->taskPoolForTests()->waitForDone(5000));
+        QVERIFY(b_->tasksForTests().waitForAll(5000));
         QCOMPARE(clock_->sleeps().size(), std::size_t(2)); // neither waited out its first look
         b_->stopTempMonitor(); // stops nothing running, still gives the verdict
         QCOMPARE(req.temperatureFlags, (QList<bool>{hot, hot, hot}));
@@ -894,7 +893,7 @@ private slots:
         QTRY_COMPARE(clock_->sleeps().size(), std::size_t(4));
         QCOMPARE(clock_->waiting(), 1);
         b_->stopTempMonitor();
-        QVERIFY(b_->taskPoolForTests()->waitForDone(5000));
+        QVERIFY(b_->tasksForTests().waitForAll(5000));
 
         b_->handReady = false;
         b_->startTempMonitor();
@@ -914,7 +913,7 @@ private slots:
         QTRY_COMPARE(clock_->waiting(), 1);
         b_->updateMotorData({}, {}, {61});
         clock_->advance(2000); // the first look finds it hot and queues its end
-        QVERIFY(b_->taskPoolForTests()->waitForDone(5000));
+        QVERIFY(b_->tasksForTests().waitForAll(5000));
         // Stopped and started before the queued end runs.
         b_->updateMotorData({}, {}, {30});
         b_->stopTempMonitor();
@@ -979,12 +978,19 @@ private slots:
         clock_->setManual(true);
         b_->testSpeed2();
         QTRY_COMPARE(clock_->waiting(), 1);
+        QTRY_COMPARE(req.percentage.size(), 1);
         b_->handReady = false; // lost, and back before the test looks
         b_->handReady = true;
-        clock_->setManual(false);
+        // The loss ends the test at once: no further move, to this hand or
+        // the next, a failed verdict and no result from the cut-short run.
         QTRY_COMPARE(req.timeFlags.size(), 1);
         QCOMPARE(req.timeFlags.first(), qMakePair(false, 1));
-        QCOMPARE(b_->speed2Result(), QStringLiteral("665")); // the first wait did not advance the clock
+        QVERIFY(!b_->speedTestRunning());
+        QCOMPARE(clock_->waiting(), 0);
+        QVERIFY(b_->tasksForTests().waitForAll(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(req.percentage.size(), 1);
+        QCOMPARE(b_->speed2Result(), QString());
     }
 
     void speedReport()
@@ -1034,8 +1040,8 @@ private slots:
 
     void selfCheck()
     {
-        b_->setClockForTests(clock_);
-        Requests req(b_.get()); // needs no hand: the debug model drops what it cannot send
+        makeReady();
+        Requests req(b_.get());
         b_->youCheck();
         QTRY_COMPARE(req.actual.size(), 20);
         const int start[10]{910, 300, 300, 300, 300, 300, 300, 300, 300, 300};
@@ -1044,8 +1050,88 @@ private slots:
             QCOMPARE(req.actual[2 * j], qMakePair(j + 1, start[j]));
             QCOMPARE(req.actual[2 * j + 1], qMakePair(j + 1, end[j]));
         }
-        QVERIFY(b_->taskPoolForTests()->waitForDone(10000));
+        QVERIFY(b_->tasksForTests().waitForAll(10000));
         QCOMPARE(clock_->sleeps(), std::vector<qint64>(19, 1000));
+    }
+
+    // The self check sends only to the hand it started on: none without a
+    // hand, nothing more once that hand was lost (also when a hand is back
+    // before its next move), and a second click while it runs is refused.
+    void selfCheckFollowsItsHand_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("moves");
+        QTest::newRow("no hand") << "no hand" << 0;
+        QTest::newRow("disconnect and reconnect mid check") << "reconnect" << 1;
+        QTest::newRow("two clicks") << "two clicks" << 20;
+    }
+
+    void selfCheckFollowsItsHand()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, moves);
+        b_->setClockForTests(clock_);
+        if (what != QLatin1String("no hand"))
+            b_->handReady = true;
+        clock_->setManual(true);
+        Requests req(b_.get());
+        b_->youCheck();
+        if (what == QLatin1String("no hand")) {
+            QVERIFY(b_->tasksForTests().waitForAll(5000));
+        } else {
+            QTRY_COMPARE(clock_->waiting(), 1);
+            QTRY_COMPARE(req.actual.size(), 1);
+            QVERIFY(b_->selfCheckRunning());
+            if (what == QLatin1String("reconnect")) {
+                b_->handReady = false;
+                b_->handReady = true;
+                QVERIFY(b_->tasksForTests().waitForAll(5000));
+            } else {
+                b_->youCheck();
+                QCOMPARE(b_->tasksForTests().activeCount(), 1);
+            }
+            clock_->setManual(false);
+        }
+        QVERIFY(b_->tasksForTests().waitForAll(10000));
+        QVERIFY(!b_->selfCheckRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(int(req.actual.size()), moves);
+        for (int i = 0; i < int(req.actual.size()); ++i)
+            QCOMPARE(req.actual[i].first, i / 2 + 1); // one joint after the other
+    }
+
+    // The hand's loss wakes the aging run's wait at once (on the test's clock
+    // and on the real one): the run ends failed without sitting out its step.
+    void handLossWakesTheAgingWait_data()
+    {
+        QTest::addColumn<bool>("realClock");
+        QTest::newRow("test clock") << false;
+        QTest::newRow("real clock") << true;
+    }
+
+    void handLossWakesTheAgingWait()
+    {
+        QFETCH(bool, realClock);
+        loadActions({action("A", 10, 100), action("B", 10, 200)});
+        b_->handReady = true;
+        b_->updateMotorData({100, 0, 0, 0}, {}, {30});
+        if (!realClock) {
+            b_->setClockForTests(clock_);
+            clock_->setManual(true);
+        }
+        Requests req(b_.get());
+        b_->agingStartStop({"A", "B"}, ints({600000, 600000}), 3, false, false);
+        QTRY_COMPARE(req.allPos.size(), 1);
+        if (!realClock)
+            QTRY_COMPARE(clock_->waiting(), 1);
+        QElapsedTimer sinceLoss;
+        sinceLoss.start();
+        b_->handReady = false;
+        QTRY_COMPARE(req.agingResults, QList<bool>{false});
+        QVERIFY(b_->tasksForTests().waitForAll(5000));
+        QVERIFY2(sinceLoss.elapsed() < 5000, qPrintable(QString::number(sinceLoss.elapsed())));
+        QCOMPARE(req.allPos.size(), 1);
+        QVERIFY(b_->agingLog().contains(QStringLiteral("设备出错，测试停止。错误码: 0")));
     }
 
     // The verdicts reach the report of the report tab through the debug

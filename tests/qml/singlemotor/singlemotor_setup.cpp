@@ -104,6 +104,7 @@ public:
     }
 
     Q_INVOKABLE void setHandReady(bool ready) { backend_->handReady = ready; }
+    Q_INVOKABLE bool selfCheckRunning() const { return backend_->selfCheckRunning(); }
     Q_INVOKABLE void setTemperatures(const QVariantList& temps)
     {
         std::vector<int8_t> t;

@@ -151,10 +151,15 @@ Item {
             var initial = spy(page.smcBackend, "send_initial_position_signal")
             mouseClick(child(page, "initialPosButton"))
             compare(initial.count, 1)
-            mouseClick(child(page, "selfCheckButton")) // runs without a hand
+            mouseClick(child(page, "selfCheckButton")) // without a hand it sends nothing
+            tryVerify(function() { return !smcFixture.selfCheckRunning() })
+            compare(smcFixture.commands().length, 0)
+            smcFixture.setHandReady(true)
+            mouseClick(child(page, "selfCheckButton"))
             tryVerify(function() { return smcFixture.commands().length === 20 })
             compare(smcFixture.commands()[0], "actual 1 910")
             compare(smcFixture.commands()[19], "actual 10 4093")
+            smcFixture.setHandReady(false)
         }
 
         function test_tabsKeepTheirState() {
