@@ -2,7 +2,6 @@
 
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
-#include "app/LongTasks.h"
 #include "app/xlsx/XlsxDocument.h"
 #include "backends/engineering/AxisActualBackend.h"
 #include "connection/ConnectionBackend.h"
@@ -10,27 +9,14 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QMetaObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 
 namespace sdk = corvane::kaldor;
 
 namespace corvane::hmi {
-
-// Shared by the backend and its opposition test task.
-struct CalibrationBackend::TaskState {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool stop = false;
-    bool done = false;
-};
 
 namespace {
 
@@ -123,7 +109,8 @@ CalibrationBackend::CalibrationBackend(QObject* parent)
 
 CalibrationBackend::~CalibrationBackend()
 {
-    cancelAndWait();
+    // The opposition test ends first; its end, still on its way, is dropped.
+    tasks_.shutdown();
     for (const QPointer<AxisActualBackend>& tile : axis_backends_)
         if (tile)
             disconnect(tile, nullptr, this, nullptr);
@@ -190,7 +177,18 @@ void CalibrationBackend::init(const QList<AxisActualBackend*>& tiles, Connection
     axis_backends_.clear();
     if (connectionWatch_)
         disconnect(connectionWatch_);
+    for (QMetaObject::Connection* watch : {&linkOpened_, &linkClosing_})
+        if (*watch)
+            disconnect(*watch);
     connectionBackend_ = connection;
+    // A test runs on the link it started on: a disconnect or a new link ends it.
+    link_.renew();
+    link_.setReady(linkUp());
+    if (connection) {
+        linkOpened_ = connect(connection, &ConnectionBackend::connectRequested, this, [this] { link_.renew(); });
+        linkClosing_ =
+            connect(connection, &ConnectionBackend::disconnectRequested, this, [this] { link_.setReady(false); });
+    }
 
     const ProductType product = connection ? connection->productType() : ProductType::KaldorM1;
     initProduct_ = product;
@@ -548,22 +546,16 @@ void CalibrationBackend::initialPosClicked()
     guarded("initial pose:", [&] { sendPose(priv, hand, pose); });
 }
 
-bool CalibrationBackend::oppositionTestRunning() const
-{
-    if (!opposition_)
-        return false;
-    std::lock_guard<std::mutex> lock(opposition_->mutex);
-    return !opposition_->done;
-}
+bool CalibrationBackend::oppositionTestRunning() const { return opposition_.isRunning(); }
 
 void CalibrationBackend::cancelAndWait()
 {
-    if (!opposition_)
+    opposition_.stop();
+    if (opposition_.wait(kCancelWarnMs))
         return;
-    std::unique_lock<std::mutex> lock(opposition_->mutex);
-    opposition_->stop = true;
-    opposition_->cv.notify_all();
-    opposition_->cv.wait(lock, [this] { return opposition_->done; });
+    qWarning() << "[InterferenceTest] a hand call keeps the stopped test for more than" << kCancelWarnMs
+               << "ms; waiting for it";
+    opposition_.wait(-1);
 }
 
 void CalibrationBackend::interferenceTestClicked()
@@ -581,60 +573,43 @@ void CalibrationBackend::interferenceTestClicked()
     if (oppositionTestRunning())
         cancelAndWait();
 
-    // The task gets everything it needs now and touches no UI object: a link
-    // that goes down stops it through its flag, set (and waited for) on the
-    // UI thread before the link closes.
-    auto state = std::make_shared<TaskState>();
-    opposition_ = state;
+    // The task gets everything it needs now and touches no UI object; its
+    // end comes back as a post, dropped when this object is gone by then.
     const std::vector<uint16_t> firstPose = initialPose(joints);
     const auto steps = oppositionSteps(joints);
-    QPointer<CalibrationBackend> self(this);
-    longTaskPool()->start([state, priv, hand, firstPose, steps, self] {
-        bool complete = true;
-        try {
-            sendPose(priv, hand, firstPose);
-            for (const auto& step : steps) {
-                {
-                    std::lock_guard<std::mutex> lock(state->mutex);
-                    if (state->stop) {
+    opposition_ = tasks_.start(
+        [this, priv, hand, firstPose, steps](TaskContext& context) {
+            bool complete = !context.stopped();
+            try {
+                if (complete)
+                    sendPose(priv, hand, firstPose);
+                for (const auto& step : steps) {
+                    if (!complete)
+                        break;
+                    if (context.stopped()) {
+                        complete = false;
+                        break;
+                    }
+                    sendPose(priv, hand, step);
+                    if (!context.wait(kOppositionStepMs)) {
                         complete = false;
                         break;
                     }
                 }
-                sendPose(priv, hand, step);
-                std::unique_lock<std::mutex> lock(state->mutex);
-                if (state->cv.wait_for(lock, std::chrono::milliseconds(kOppositionStepMs),
-                                       [&] { return state->stop; })) {
-                    complete = false;
-                    break;
-                }
+            } catch (const std::exception& e) {
+                qWarning() << "[InterferenceTest] hand call failed:" << e.what();
+                complete = false;
+            } catch (...) {
+                qWarning() << "[InterferenceTest] hand call failed: unknown exception";
+                complete = false;
             }
-        } catch (const std::exception& e) {
-            qWarning() << "[InterferenceTest] hand call failed:" << e.what();
-            complete = false;
-        } catch (...) {
-            qWarning() << "[InterferenceTest] hand call failed: unknown exception";
-            complete = false;
-        }
-        {
-            std::lock_guard<std::mutex> lock(state->mutex);
-            state->done = true;
-        }
-        state->cv.notify_all();
-        // Posted after the task's last hand call; the backend may be gone by
-        // the time it runs.
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, complete] {
-                    if (!self)
-                        return;
-                    self->setInterferenceTestEnabled(true);
-                    if (complete)
-                        emit self->infoRequested(tr("提示"), tr("对指测试完成"));
-                },
-                Qt::QueuedConnection);
-    });
+            context.post([this, complete] {
+                setInterferenceTestEnabled(true);
+                if (complete)
+                    emit infoRequested(tr("提示"), tr("对指测试完成"));
+            });
+        },
+        link_.session());
 }
 
 void CalibrationBackend::writeSerialNumberClicked(const QString& snText)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LongTasks.h"
 #include "connection/ProductCatalog.h"
 
 #include <QList>
@@ -10,9 +11,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 
 class QTimer;
 
@@ -27,8 +26,15 @@ class ConnectionBackend;
 // every 500 ms with the measured positions and the limits stored in the hand.
 // It carries the page's buttons too: zeroing, limits (cleared, saved to and
 // loaded from a workbook), the initial pose, the finger opposition test and
-// the serial number. Everything runs on the UI thread except the opposition
-// test, a pool task that reports its end by a queued call.
+// the serial number.
+//
+// Threading rule. Everything runs on the UI thread except the opposition
+// test, a long task of this object's own (app/LongTasks.h) that calls the hand
+// itself between its waits. It is bound to the link it started on (a
+// disconnect or a new link ends it at its next look, its wait at once) and
+// reports its end by a post, which this object's end drops; whoever closes
+// the link calls cancelAndWait first, which returns once the task no longer
+// calls the hand.
 class CalibrationBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -78,8 +84,10 @@ public:
     void requestPower(bool enable) { emit powerStateRequested(enable); }
 
     // Before the link closes: stops a running opposition test and returns
-    // once its task no longer calls the hand.
+    // once its task no longer calls the hand (a warning goes to the log when
+    // a hand call keeps it longer than kCancelWarnMs).
     void cancelAndWait();
+    static constexpr int kCancelWarnMs = 3000;
     bool oppositionTestRunning() const;
 
     // Initial pose for a joint count: 4 joints their own pose, every other
@@ -126,8 +134,6 @@ signals:
     void pollingActiveChanged();
 
 private:
-    struct TaskState;
-
     void onMinLimitRequested(int joint, int16_t pos);
     void onMaxLimitRequested(int joint, int16_t pos);
     void onConnectedChanged();
@@ -156,7 +162,13 @@ private:
     QMap<int, AxisLimit> axisLimits_;
     QVariantMap deviceInfo_;
     QString lastLimitFile_;
-    std::shared_ptr<TaskState> opposition_;
+    // The link as this page sees it: up from its opening to its disconnect.
+    HandLink link_;
+    QMetaObject::Connection linkOpened_;
+    QMetaObject::Connection linkClosing_;
+    LongTask opposition_;
+    // Last: it ends first.
+    LongTasks tasks_{this};
 };
 
 } // namespace corvane::hmi

@@ -60,6 +60,7 @@ private slots:
     void serialNumber();
     void oppositionTestCompletes();
     void droppedLinkStopsOppositionTest();
+    void deletedRightAfterStart();
     void workbookSaveReadBackAndLoad();
     void workbookLimitsOutsideTheJointRange_data();
     void workbookLimitsOutsideTheJointRange();
@@ -302,6 +303,25 @@ void TstCalibrationBackend::droppedLinkStopsOppositionTest()
     QTRY_VERIFY(backend_->interferenceTestEnabled());
     QCOMPARE(infos.count(), 0);
     QVERIFY(calls("SetAllAxisPos").size() < 9);
+}
+
+// Create, start the opposition test, delete at once, many times: the task's
+// end must never reach the freed backend (the address sanitizer build sees
+// it), and the backend's end waits for the task to leave the hand.
+void TstCalibrationBackend::deletedRightAfterStart()
+{
+    connectProduct(sdk::ProductType::KaldorM1);
+    for (int i = 0; i < 200; ++i) {
+        auto* backend = new CalibrationBackend;
+        backend->init(tiles_, connection_);
+        backend->interferenceTestClicked();
+        QVERIFY(backend->oppositionTestRunning());
+        delete backend;
+        // A post that reached the freed backend would run here.
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(connection_->isPhysicallyConnected());
+    QVERIFY(!calls("SetAllAxisPos").isEmpty());
 }
 
 void TstCalibrationBackend::workbookOnAFullDisk()
