@@ -1,6 +1,5 @@
 #include "backends/tests/ResistanceTestBackend.h"
 
-#include "app/LongTasks.h"
 #include "app/SaveFile.h"
 #include "backends/charts/PixelColumns.h"
 #include "backends/tests/ResistanceTestEngine.h"
@@ -11,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QThread>
-#include <QThreadPool>
 #include <QUrl>
 #include <QXYSeries>
 #include <QVariantMap>
@@ -22,9 +19,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,36 +27,6 @@
 namespace corvane::hmi {
 
 namespace sdk = corvane::kaldor;
-
-// Shared by the backend and its pool task: the task marks itself done as its
-// very last step; a cancel wakes the engine's waits.
-struct ResistanceTestBackend::TaskState {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
-
-    void markDone()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        cv.notify_all();
-    }
-    // The lock is taken between the caller's store of the cancel flag and the
-    // notify: a wait that has just found the flag clear is then either still
-    // to check it again or already asleep, and never misses the wake-up.
-    void wake()
-    {
-        { std::lock_guard<std::mutex> lock(mutex); }
-        cv.notify_all();
-    }
-    bool isDone()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return done;
-    }
-};
 
 namespace {
 
@@ -254,7 +219,9 @@ ResistanceTestBackend::ResistanceTestBackend(QObject* parent)
 
 ResistanceTestBackend::~ResistanceTestBackend()
 {
-    cancelAndWait();
+    // The engine holds the hand and reports here until it returns: it ends
+    // first, and what it still has on its way is dropped.
+    tasks_.shutdown();
 }
 
 void ResistanceTestBackend::setVisible(bool visible)
@@ -267,21 +234,37 @@ void ResistanceTestBackend::setVisible(bool visible)
 
 void ResistanceTestBackend::setPrivateHand(sdk::PrivateKaldor* hand)
 {
+    const bool changed = hand != privateHand_;
     privateHand_ = hand;
+    followHands(changed);
 }
 
 void ResistanceTestBackend::setKM4UHand(sdk::KaldorM4* hand, int jointCount)
 {
+    const bool changed = hand != km4Hand_;
     km4Hand_ = hand;
     jointCount_ = jointCount;
     buildLayout(jointCount);
     emit chartModelsChanged();
+    followHands(changed);
 }
 
 void ResistanceTestBackend::clearHands()
 {
     privateHand_ = nullptr;
     km4Hand_ = nullptr;
+    followHands(true);
+}
+
+void ResistanceTestBackend::followHands(bool changed)
+{
+    // A test runs on the hands it started with: another hand, or none, ends it.
+    if (!privateHand_ && !km4Hand_)
+        link_.setReady(false);
+    else if (changed)
+        link_.renew();
+    else
+        link_.setReady(true);
 }
 
 void ResistanceTestBackend::buildLayout(int jointCount)
@@ -340,46 +323,38 @@ void ResistanceTestBackend::appendLog(const QString& line)
     emit logTextChanged();
 }
 
-bool ResistanceTestBackend::taskActive() const
-{
-    return task_ && !task_->isDone();
-}
+bool ResistanceTestBackend::taskActive() const { return task_.isRunning(); }
 
-std::function<void(std::chrono::milliseconds)> ResistanceTestBackend::engineSleep() const
+bool ResistanceTestBackend::cancelRequested() const { return task_.isStopped(); }
+
+std::function<void(std::chrono::milliseconds)> ResistanceTestBackend::engineSleep(TaskContext& context) const
 {
     if (engineSleepForTest)
         return engineSleepForTest;
     // A real wait that a cancel ends early, so a disconnect waits for one
     // hand call at most rather than a whole one-second settle.
-    std::shared_ptr<TaskState> task = task_;
-    const std::atomic_bool* cancel = &cancel_;
     std::function<void()> checked = engineWaitCheckedForTest;
-    return [task, cancel, checked](std::chrono::milliseconds ms) {
-        std::unique_lock<std::mutex> lock(task->mutex);
-        task->cv.wait_for(lock, ms, [cancel, &checked] {
-            if (cancel->load())
-                return true;
-            if (checked)
-                checked();
-            return false;
-        });
+    return [&context, checked](std::chrono::milliseconds ms) {
+        context.waitUntil(
+            [&checked] {
+                if (checked)
+                    checked();
+                return false;
+            },
+            int(ms.count()));
     };
 }
 
-void ResistanceTestBackend::cancelTest()
-{
-    cancel_.store(true);
-    if (task_)
-        task_->wake();
-}
+void ResistanceTestBackend::cancelTest() { task_.stop(); }
 
 void ResistanceTestBackend::cancelAndWait()
 {
-    if (!task_)
+    task_.stop();
+    if (task_.wait(kCancelWarnMs))
         return;
-    cancelTest();
-    std::unique_lock<std::mutex> lock(task_->mutex);
-    task_->cv.wait(lock, [this] { return task_->done; });
+    qWarning() << "[ResistanceTestBackend] a hand call keeps the cancelled test for more than" << kCancelWarnMs
+               << "ms; waiting for it";
+    task_.wait(-1);
 }
 
 void ResistanceTestBackend::startTest()
@@ -394,10 +369,9 @@ void ResistanceTestBackend::startTest()
         return;
     }
 
-    cancel_.store(true); // a stale task (if any) must see a stop first
-    if (task_ && !task_->isDone())
+    // A task whose end was delivered may still be returning.
+    if (task_.isRunning())
         cancelAndWait();
-    cancel_.store(false);
     setRunning(true);
     setProgress(0);
     logText_.clear();
@@ -413,41 +387,34 @@ void ResistanceTestBackend::startTest()
     emit outputDirChanged();
     appendLog(tr("[信息] 输出目录: %1").arg(folder));
 
-    task_ = std::make_shared<TaskState>();
-    auto post = [this](std::function<void()> work) {
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-    };
-    // Only changes of the percentage are posted: the engine reports every step.
-    auto lastProgress = std::make_shared<int>(-1);
-    auto onLog = [post, this](const QString& line) { post([this, line] { appendLog(line); }); };
-    auto onProgress = [post, lastProgress, this](int p) {
-        if (p == *lastProgress)
-            return;
-        *lastProgress = p;
-        post([this, p] { setProgress(p); });
-    };
-    auto onFileWritten = [post, this, folder] { post([this, folder] { reloadCharts(folder); }); };
     const QString source = twenty ? tr("阻力测试(KM4_M)") : tr("阻力测试");
-    auto onError = [post, this, source](const QString& message) {
-        post([this, source, message] { emit errorOccurred(source, message); });
-    };
-
-    // Either engine reports back here the same way.
-    const auto wire = [&](auto& engine) {
+    // Either engine reports back here the same way, through the task's posts;
+    // its cancel is the task's stop, and its waits end on it at once.
+    const auto wire = [this, folder, source](auto& engine, TaskContext& context) {
+        const auto post = [&context](std::function<void()> work) { context.post(std::move(work)); };
+        // Only changes of the percentage are posted: the engine reports every step.
+        auto lastProgress = std::make_shared<int>(-1);
         engine.rightHand = rightHand_;
         engine.outputDir = folder;
-        engine.cancelFlag = &cancel_;
-        engine.onLog = onLog;
-        engine.onProgress = onProgress;
-        engine.onFileWritten = onFileWritten;
-        engine.onError = onError;
+        engine.cancelFlag = &context.stopFlag();
+        engine.onLog = [post, this](const QString& line) { post([this, line] { appendLog(line); }); };
+        engine.onProgress = [post, lastProgress, this](int p) {
+            if (p == *lastProgress)
+                return;
+            *lastProgress = p;
+            post([this, p] { setProgress(p); });
+        };
+        engine.onFileWritten = [post, this, folder] { post([this, folder] { reloadCharts(folder); }); };
+        engine.onError = [post, this, source](const QString& message) {
+            post([this, source, message] { emit errorOccurred(source, message); });
+        };
         engine.now = engineNowForTest;
-        engine.sleepFor = engineSleep();
+        engine.sleepFor = engineSleep(context);
     };
 
     bool intervalCached = false;
     int cached = 0;
-    std::function<void()> body;
+    std::function<void(TaskContext&)> body;
     if (twenty) {
         emit requestPausePolling();
         sdk::KaldorM4* hand = km4Hand_;
@@ -471,31 +438,39 @@ void ResistanceTestBackend::startTest()
             }
             appendLog(tr("[信息] 已缓存请求间隔 %1ms，临时设为 0ms").arg(cached));
         }
-        auto engine = std::make_shared<ResistanceTestEngineKM4U>();
-        engine->hand = hand;
-        wire(*engine);
-        body = [engine] { engine->run(); };
+        body = [hand, wire](TaskContext& context) {
+            ResistanceTestEngineKM4U engine;
+            engine.hand = hand;
+            wire(engine, context);
+            engine.run();
+        };
     } else {
-        auto engine = std::make_shared<ResistanceTestEngine>();
-        engine->hand = privateHand_;
-        wire(*engine);
-        body = [engine] { engine->run(); };
+        body = [hand = privateHand_, wire](TaskContext& context) {
+            ResistanceTestEngine engine;
+            engine.hand = hand;
+            wire(engine, context);
+            engine.run();
+        };
     }
 
-    std::shared_ptr<TaskState> task = task_;
-    longTaskPool()->start([this, task, body, post, onError, onLog, folder, twenty, intervalCached, cached] {
-        try {
-            body();
-        } catch (...) {
-            // The engines handle standard exceptions; anything else a closed
-            // library may throw still ends the run the ordinary way.
-            const QString message = QStringLiteral("[异常] ") + tr("未知异常");
-            onLog(message);
-            onError(message);
-        }
-        post([this, folder, twenty, intervalCached, cached] { finishRun(folder, twenty, intervalCached, cached); });
-        task->markDone();
-    });
+    task_ = tasks_.start(
+        [this, body, folder, source, twenty, intervalCached, cached](TaskContext& context) {
+            try {
+                body(context);
+            } catch (...) {
+                // The engines handle standard exceptions; anything else a closed
+                // library may throw still ends the run the ordinary way.
+                const QString message = QStringLiteral("[异常] ") + tr("未知异常");
+                context.post([this, message, source] {
+                    appendLog(message);
+                    emit errorOccurred(source, message);
+                });
+            }
+            context.post([this, folder, twenty, intervalCached, cached] {
+                finishRun(folder, twenty, intervalCached, cached);
+            });
+        },
+        link_.session());
 }
 
 void ResistanceTestBackend::finishRun(const QString& folder, bool twentyJoint, bool intervalCached,

@@ -8,7 +8,8 @@
 #include <QVector>
 #include <QtQml/qqmlregistration.h>
 
-#include <atomic>
+#include "app/LongTasks.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -23,9 +24,16 @@ namespace corvane::hmi {
 // Model of the joint resistance test. The engineering window hands it the
 // hand (the private interface for the ten-joint test, the twenty-joint
 // product class for the other) and shows its window; the backend runs one
-// test engine at a time on the device loops' own pool, turns the engine's
-// callbacks into property changes on the UI thread, keeps the test log and
-// twenty chart models filled from the CSV files of a run folder.
+// test engine at a time, turns the engine's callbacks into property changes
+// on the UI thread, keeps the test log and twenty chart models filled from
+// the CSV files of a run folder.
+//
+// Threading rule. Everything runs on the UI thread except the engine, a long
+// task of this object's own (app/LongTasks.h) that calls the hand itself. It
+// is bound to the hands it started with: another hand, or none (clearHands),
+// ends it at its next look and its waits at once. Its callbacks come back as
+// posts, which this object's end drops; whoever closes the link calls
+// cancelAndWait first, which returns once the engine no longer calls the hand.
 class ResistanceTestBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -79,9 +87,12 @@ public:
 
     // Before the link closes: asks a running test to stop and returns once
     // its task no longer calls the hand. The engine polls the flag before
-    // every hand call and its waits end early on it, so this is short.
+    // every hand call and its waits end early on it, so this is short (a
+    // warning goes to the log when a hand call keeps it past kCancelWarnMs).
     void cancelAndWait();
-    // Forgets both hands (after the link closed under them).
+    static constexpr int kCancelWarnMs = 3000;
+    // Forgets both hands (after the link closed under them); a test still
+    // running on them ends.
     void clearHands();
     // True while an engine task has not returned yet.
     bool taskActive() const;
@@ -114,8 +125,8 @@ public:
     // Test-only seam of the real sleep: runs under the sleep's lock each time
     // it has found no cancel and is about to wait.
     std::function<void()> engineWaitCheckedForTest;
-    // True once a cancel was asked for and until the next start.
-    bool cancelRequested() const { return cancel_.load(); }
+    // True once a cancel was asked for (or the hands went) and until the next start.
+    bool cancelRequested() const;
 
 signals:
     void runningChanged();
@@ -130,13 +141,12 @@ signals:
     void requestResumePolling();
 
 private:
-    struct TaskState;
-
     void buildLayout(int jointCount);
     void setRunning(bool running);
     void setProgress(int value);
     void finishRun(const QString& folder, bool twentyJoint, bool intervalCached, int cachedInterval);
-    std::function<void(std::chrono::milliseconds)> engineSleep() const;
+    std::function<void(std::chrono::milliseconds)> engineSleep(TaskContext& context) const;
+    void followHands(bool changed);
 
     corvane::kaldor::PrivateKaldor* privateHand_ = nullptr;
     corvane::kaldor::KaldorM4* km4Hand_ = nullptr;
@@ -147,7 +157,6 @@ private:
     int progressValue_ = 0;
     QString logText_;
     QString outputDir_;
-    std::atomic_bool cancel_{false};
     // The series of chartModels_ once more as plain numbers, by entry, so
     // plotting reads them without unpacking script values.
     struct ChartSeries {
@@ -156,7 +165,12 @@ private:
     QVariantList chartModels_;
     QVector<ChartSeries> chartSeries_;
     QStringList chartFiles_;
-    std::shared_ptr<TaskState> task_;
+    // The hands as the window hands them over; a test is bound to the ones it
+    // started with.
+    HandLink link_;
+    LongTask task_;
+    // Last: it ends first.
+    LongTasks tasks_{this};
 };
 
 } // namespace corvane::hmi
