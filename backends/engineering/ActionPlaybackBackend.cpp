@@ -9,12 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 
 namespace corvane::hmi {
 
@@ -30,36 +26,6 @@ ActionPlaybackBackend::UrlOpener& urlOpener()
 
 } // namespace
 
-// The saves not yet started, in the order they were asked for, and how many
-// are running. A pool task takes the oldest one; a save that waitForSaves()
-// took first leaves the task nothing to do.
-struct ActionPlaybackBackend::PendingSaves {
-    std::mutex mutex;
-    std::condition_variable idle;
-    std::deque<std::function<void()>> queued;
-    int running = 0;
-
-    // Runs the oldest queued save, if any, on the calling thread.
-    void runOne()
-    {
-        std::function<void()> save;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (queued.empty())
-                return;
-            save = std::move(queued.front());
-            queued.pop_front();
-            ++running;
-        }
-        save();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            --running;
-        }
-        idle.notify_all();
-    }
-};
-
 void ActionPlaybackBackend::setUrlOpenerForTests(UrlOpener opener)
 {
     urlOpener() = opener ? std::move(opener) : UrlOpener(openWithDesktop);
@@ -67,7 +33,6 @@ void ActionPlaybackBackend::setUrlOpenerForTests(UrlOpener opener)
 
 ActionPlaybackBackend::ActionPlaybackBackend(QObject* parent)
     : QObject(parent)
-    , saves_(std::make_shared<PendingSaves>())
 {
     if (ActionConfigService* store = ActionConfigService::instance()) {
         connect(store, &ActionConfigService::actionFileAppended, this, [this](const QString& configPath) {
@@ -87,16 +52,9 @@ ActionPlaybackBackend::~ActionPlaybackBackend()
 
 void ActionPlaybackBackend::waitForSaves()
 {
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(saves_->mutex);
-            if (saves_->queued.empty())
-                break;
-        }
-        saves_->runOne();
-    }
-    std::unique_lock<std::mutex> lock(saves_->mutex);
-    saves_->idle.wait(lock, [this] { return saves_->running == 0; });
+    // Each save has a thread of its own, so none waits behind other work;
+    // none of them is cut short by a stop either.
+    saves_.waitForAll(-1);
 }
 
 void ActionPlaybackBackend::init(int jointCount, ProductType productType, const QList<AxisSimpleBackend*>& tiles)
@@ -218,15 +176,10 @@ void ActionPlaybackBackend::saveAction(const QString& name, const std::vector<ui
     ActionContext context = store->currentContext();
     context.productType = productType_;
     context.jointCount = jointCount_;
-    {
-        std::lock_guard<std::mutex> lock(saves_->mutex);
-        saves_->queued.push_back([store, path, action, context] {
-            if (!store->appendAction(path, action, &context))
-                qWarning() << "[ActionPlaybackBackend] Failed to save action to" << path;
-        });
-    }
-    std::shared_ptr<PendingSaves> saves = saves_;
-    QThreadPool::globalInstance()->start([saves] { saves->runOne(); }, 0);
+    saves_.start([store, path, action, context](TaskContext&) {
+        if (!store->appendAction(path, action, &context))
+            qWarning() << "[ActionPlaybackBackend] Failed to save action to" << path;
+    });
 }
 
 } // namespace corvane::hmi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LongTasks.h"
 #include "connection/ProductCatalog.h"
 #include "kaldor/KaldorTypes.h"
 
@@ -25,6 +26,11 @@ class AxisSimpleBackend;
 // current product, playing typed positions on all joints, the hand's preset
 // gestures, saving the joints' positions as an action and opening the
 // product's custom action file.
+//
+// Threading rule. Everything runs on the UI thread but the saves, each a long
+// task of this object's own (app/LongTasks.h) that appends to the product's
+// file through the action store; waitForSaves and this object's end wait for
+// them.
 class ActionPlaybackBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -38,12 +44,10 @@ public:
     void init(int jointCount, ProductType productType, const QList<AxisSimpleBackend*>& tiles);
     bool reloadActions();
     void setConnected(bool connected) { connected_.store(connected); }
-    // Appends the action to the product's custom file on a pool thread.
+    // Appends the action to the product's custom file on a thread of its own.
     void saveAction(const QString& name, const std::vector<uint16_t>& positions);
-    // Returns once every save asked for so far has ended: those still queued
-    // behind other pool work are run here, the running ones are waited for.
-    // A save holds the action store, so whoever deletes the store calls this
-    // first.
+    // Returns once every save asked for so far has ended. A save holds the
+    // action store, so whoever deletes the store calls this first.
     void waitForSaves();
 
     QStringList actionList() const { return actionList_; }
@@ -71,14 +75,13 @@ signals:
     void configLoaded();
 
 private:
-    struct PendingSaves;
-
     int jointCount_ = 10;
     ProductType productType_ = ProductType::KaldorM1;
     QList<QPointer<AxisSimpleBackend>> tiles_;
     std::atomic<bool> connected_{false};
     QStringList actionList_;
-    std::shared_ptr<PendingSaves> saves_;
+    // Last: it ends first.
+    LongTasks saves_{this};
 };
 
 } // namespace corvane::hmi

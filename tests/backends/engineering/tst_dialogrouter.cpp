@@ -266,8 +266,9 @@ void TstDialogRouter::folderAndTextAnswers()
     QCOMPARE(actions.first().toObject().value(QStringLiteral("pos_axis_10")).toInt(), 321);
     page_->setActionBackend(nullptr);
     page_->setDataCache(nullptr);
-    // The save ran on the pool with the store, which goes with `owner`.
-    QThreadPool::globalInstance()->waitForDone();
+    // The save ran on a thread of the playback's own with the store, which
+    // goes with `owner`.
+    playback.waitForSaves();
 }
 
 void TstDialogRouter::messagesAndErrorsAreRelayed()
