@@ -12,15 +12,6 @@ AgingDeviceSlot::~AgingDeviceSlot()
     csvLog.reset();
 }
 
-void AgingDeviceSlot::requestStop()
-{
-    {
-        std::lock_guard lock(mutex);
-        stopRequested = true;
-    }
-    wakeCondition.notify_all();
-}
-
 void DeviceLog::appendLocked(const QString& line)
 {
     lines.append(line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LongTasks.h"
 #include "connection/IHandConnection.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 #include <QVariantList>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,6 +60,8 @@ struct AgingRunSettings {
 // inside a hand call lives on until that run has ended. The link is shared
 // the same way: a disconnect only drops the slot's reference, and the hand
 // object is deleted by whichever owner lets go last, never under a call.
+// The run is a long task of the aging model bound to the slot's hand link:
+// the user's disconnect or the slot's removal ends it, its wait at once.
 struct AgingDeviceSlot {
     AgingDeviceSlot();
     ~AgingDeviceSlot();
@@ -85,8 +87,11 @@ struct AgingDeviceSlot {
     AgingRunSettings configured; // UI thread only
     AgingRunSettings active;     // written by the UI thread before a run; set-points under mutex
 
+    // Up from a connect to the user's disconnect; a run is bound to the
+    // session it started on.
+    HandLink handLink;
+    LongTask run; // UI thread only
     std::atomic<bool> running{false};
-    std::atomic<bool> stopRequested{false};
     std::atomic<int> cycleCount{0};
 
     const std::shared_ptr<DeviceLog> log = std::make_shared<DeviceLog>();
@@ -97,10 +102,6 @@ struct AgingDeviceSlot {
     bool csvFailed = false; // UI thread only: the run's CSV file could not be written
 
     std::mutex mutex;
-    std::condition_variable wakeCondition;
-
-    // Sets stopRequested under the mutex and wakes the run's wait.
-    void requestStop();
 };
 
 } // namespace corvane::hmi

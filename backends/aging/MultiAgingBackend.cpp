@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QSerialPortInfo>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -54,13 +53,6 @@ MultiAgingBackend::MultiAgingBackend(QObject* parent)
     if (auto* store = ActionConfigService::instance())
         connect(store, &ActionConfigService::actionMapChanged, this, &MultiAgingBackend::actionNamesChanged);
 
-    // Every slot may run at once: a run blocks its thread for its whole
-    // length, so the runs get a pool of their own sized for all slots and
-    // never wait behind each other or behind the tool's other pool tasks.
-    pool_ = new QThreadPool(this);
-    pool_->setMaxThreadCount(kMaxDevices);
-    pool_->setExpiryTimeout(-1);
-
     portTimer_ = new QTimer(this);
     portTimer_->setInterval(kPortRefreshMs);
     connect(portTimer_, &QTimer::timeout, this, &MultiAgingBackend::refreshPorts);
@@ -74,18 +66,15 @@ MultiAgingBackend::~MultiAgingBackend()
 {
     if (s_instance == this)
         s_instance = nullptr;
-    for (const SlotPtr& slot : slots_) {
-        if (slot->running)
-            slot->requestStop();
-    }
+    runs_.stopAll();
     // Links and writers go with the slots; a run still inside a hand call
-    // keeps its slot and link until the call returns, and the pool lets the
-    // runs end (each is past its stop check after at most one call) before
-    // the object whose posts they make is gone.
+    // keeps its slot and link until the call returns, and the runs end (each
+    // is past its stop check after at most one call) before the object whose
+    // posts they make is gone.
     for (SlotPtr& slot : slots_)
         destroySlot(std::move(slot));
     slots_.clear();
-    pool_->waitForDone();
+    runs_.shutdown();
 }
 
 MultiAgingBackend* MultiAgingBackend::instance() { return s_instance; }
@@ -255,8 +244,7 @@ void MultiAgingBackend::removeDevice(int index)
     slots_.erase(slots_.begin() + index);
     const bool wasRunning = slot->running;
     const bool wasConnected = slot->connected;
-    if (wasRunning)
-        slot->requestStop();
+    slot->run.stop();
     destroySlot(std::move(slot));
     emit deviceCountChanged();
     // The counts are taken over the list: a removed slot no longer counts.
@@ -280,6 +268,7 @@ void MultiAgingBackend::destroySlot(SlotPtr slot)
         link = std::move(slot->link);
     }
     slot->connected = false;
+    slot->handLink.setReady(false);
     slot->privateHand = nullptr;
     link.reset();
     if (!slot->running && slot->csvLog) {
@@ -507,6 +496,7 @@ void MultiAgingBackend::connectDevice(int index, int productIndex, int handTypeI
     previous.reset();
     slot->privateHand = dynamic_cast<sdk::PrivateKaldor*>(hand);
     slot->connected = true;
+    slot->handLink.renew();
     slot->vendorSerialNumber.clear();
     slot->c2SerialNumber.clear();
 
@@ -552,9 +542,8 @@ void MultiAgingBackend::disconnectDevice(int index)
     AgingDeviceSlot* slot = slotAt(index);
     if (!slot || !slot->connected)
         return;
-    if (slot->running)
-        slot->requestStop();
-    // A run inside a hand call keeps the link alive until the call returns;
+    // The run ends with its session, at once from its wait; a run inside a
+    // hand call keeps the link alive until the call returns;
     // otherwise dropping the last reference releases the hand here.
     std::shared_ptr<IHandConnection> link;
     {
@@ -564,6 +553,7 @@ void MultiAgingBackend::disconnectDevice(int index)
     slot->privateHand = nullptr;
     slot->active.comLogEnabled = false;
     slot->connected = false;
+    slot->handLink.setReady(false);
     slot->vendorSerialNumber.clear();
     slot->c2SerialNumber.clear();
     link.reset();

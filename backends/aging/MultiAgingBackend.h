@@ -15,7 +15,6 @@
 
 class QJSEngine;
 class QQmlEngine;
-class QThreadPool;
 class QTimer;
 
 namespace corvane::hmi {
@@ -25,9 +24,13 @@ struct AgingRunPlan;
 // Model of the multi-device aging page: up to sixteen hands, each on its own
 // link, each with its own aging run, device log and CSV writer. The
 // engineering window creates the one instance and publishes it to the page
-// as a singleton. Every invokable runs on the UI thread; runs execute on the
-// backend's own pool (one thread per slot) and reach the UI thread only by
-// queued calls that name their slot by identity, not by index.
+// as a singleton.
+//
+// Threading rule. Every invokable runs on the UI thread. Each run is a long
+// task of this object's own (app/LongTasks.h, one thread per running slot)
+// bound to its slot's hand link; it calls its hand itself and reaches the UI
+// thread only by posts that name their slot by identity, not by index, and
+// that this object's end drops.
 class MultiAgingBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -123,9 +126,6 @@ public:
     static QStringList csvHeader(sdk::ProductType type, int jointCount, int mixCtrlModeIndex, bool errorEnabled,
                                  bool tactileEnabled, int faceA, int faceB);
 
-    // The pool the runs use (tests look at it).
-    QThreadPool* runPool() const { return pool_; }
-
 signals:
     void deviceCountChanged();
     void actionNamesChanged();
@@ -151,18 +151,21 @@ private:
     void watchCsvWriter(int index);
     void destroySlot(SlotPtr slot);
 
-    // Run side (pool thread). Posts reach the UI thread as queued calls that
-    // look the slot up again; a slot removed meanwhile drops them.
-    void runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnection> link, AgingRunPlan plan);
-    void post(const SlotPtr& slot, std::function<void(int index)> fn);
-    void postLog(const SlotPtr& slot, const QString& line);
+    // Run side (the run's thread). Posts reach the UI thread and look the
+    // slot up again; a slot removed meanwhile drops them.
+    void runAgingLoop(TaskContext& context, const SlotPtr& owner, const std::shared_ptr<IHandConnection>& link,
+                      const AgingRunPlan& plan);
+    void post(TaskContext& context, const SlotPtr& slot, std::function<void(int index)> fn);
+    void postLog(TaskContext& context, const SlotPtr& slot, const QString& line);
 
     std::vector<SlotPtr> slots_;
     QStringList usbPortNames_;
     QTimer* portTimer_ = nullptr;
-    QThreadPool* pool_ = nullptr;
 
     static MultiAgingBackend* s_instance;
+
+    // Last: it ends first.
+    LongTasks runs_{this};
 };
 
 } // namespace corvane::hmi

@@ -10,10 +10,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 
 namespace corvane::hmi {
@@ -270,10 +268,8 @@ void MultiAgingBackend::startAll()
 
 void MultiAgingBackend::stopAll()
 {
-    for (const SlotPtr& slot : slots_) {
-        if (slot->running)
-            slot->requestStop();
-    }
+    for (const SlotPtr& slot : slots_)
+        slot->run.stop();
 }
 
 // ---- start and stop ----
@@ -287,7 +283,7 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
     if (!slot)
         return;
     if (slot->running) {
-        slot->requestStop();
+        slot->run.stop();
         return;
     }
     const int n = index + 1;
@@ -296,7 +292,10 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
         std::lock_guard lock(slot->mutex);
         link = slot->link;
     }
-    if (!slot->connected || !link || !link->hand()) {
+    // A hand whose link was lost (its run ended with the disconnect line)
+    // counts as not connected: a start would end at once and show the path of
+    // a file that is never written.
+    if (!slot->connected || !link || !link->hand() || link->hand()->connected.load() == 0) {
         emit errorOccurred(tr("老化测试"), tr("设备 %1 未连接").arg(n));
         return;
     }
@@ -352,7 +351,6 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
     plan.error = errorEnabled;
 
     slot->cycleCount = 0;
-    slot->stopRequested = false;
     slot->running = true;
 
     if (csvLogEnabled && slot->csvLog) {
@@ -374,7 +372,9 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
     appendDeviceLog(index, tr("测试开始 [混合控制=%1, CSV日志=%2]").arg(mixCtrlModeIndex).arg(csvLogEnabled ? 1 : 0));
 
     SlotPtr owner = slots_[std::size_t(index)];
-    pool_->start([this, owner, link, plan] { runAgingLoop(owner, link, plan); });
+    slot->run = runs_.start(
+        [this, owner, link, plan](TaskContext& context) { runAgingLoop(context, owner, link, plan); },
+        slot->handLink.session());
 }
 
 // ---- CSV file ----
@@ -447,31 +447,29 @@ void MultiAgingBackend::watchCsvWriter(int index)
 
 // ---- posts to the UI thread ----
 
-void MultiAgingBackend::post(const SlotPtr& slot, std::function<void(int index)> fn)
+void MultiAgingBackend::post(TaskContext& context, const SlotPtr& slot, std::function<void(int index)> fn)
 {
-    // Queued to this object: pending posts die with it. The slot is looked
-    // up again when the post runs, so it reaches the slot's current index,
-    // and a slot removed meanwhile drops it.
+    // Pending posts die with this object. The slot is looked up again when
+    // the post runs, so it reaches the slot's current index, and a slot
+    // removed meanwhile drops it.
     std::weak_ptr<AgingDeviceSlot> weak = slot;
-    QMetaObject::invokeMethod(
-        this,
-        [this, weak, fn = std::move(fn)] {
-            const SlotPtr s = weak.lock();
-            const int index = s ? indexOf(s.get()) : -1;
-            if (index >= 0)
-                fn(index);
-        },
-        Qt::QueuedConnection);
+    context.post([this, weak, fn = std::move(fn)] {
+        const SlotPtr s = weak.lock();
+        const int index = s ? indexOf(s.get()) : -1;
+        if (index >= 0)
+            fn(index);
+    });
 }
 
-void MultiAgingBackend::postLog(const SlotPtr& slot, const QString& line)
+void MultiAgingBackend::postLog(TaskContext& context, const SlotPtr& slot, const QString& line)
 {
-    post(slot, [this, line](int index) { appendDeviceLog(index, line); });
+    post(context, slot, [this, line](int index) { appendDeviceLog(index, line); });
 }
 
 // ---- the run ----
 
-void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnection> link, AgingRunPlan plan)
+void MultiAgingBackend::runAgingLoop(TaskContext& context, const SlotPtr& owner,
+                                     const std::shared_ptr<IHandConnection>& link, const AgingRunPlan& plan)
 {
     AgingDeviceSlot& slot = *owner;
     const int n = plan.jointCount;
@@ -504,7 +502,7 @@ void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnect
         // started at once never has its writer stopped by this one.
         finishWriter();
         slot.running = false;
-        post(owner, [this](int index) {
+        post(context, owner, [this](int index) {
             emit deviceStateChanged(index, QStringLiteral("running"));
             emit anyRunningChanged();
         });
@@ -515,26 +513,27 @@ void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnect
     auto* u16 = plan.type == sdk::ProductType::GrapnelG3 ? dynamic_cast<sdk::ITactileSensor1DU16*>(hand) : nullptr;
     const std::vector<int> tactileCells = tactileSizes(plan);
 
-    // The slot's own flag only follows the user's disconnect; a hand whose
-    // link is lost says so itself, and a hand that refuses every send is
-    // gone as well. Either ends the run rather than writing rows of zeros.
+    // The slot's hand link only follows the user's disconnect, which ends
+    // the run quietly as a stop does; a hand whose link is lost says so
+    // itself, and a hand that refuses every send is gone as well. Either ends
+    // the run rather than writing rows of zeros.
     const auto linkLost = [hand] { return hand->connected.load() == 0; };
     int failedSends = 0;
     std::size_t step = 0;
     for (;;) {
-        if (slot.stopRequested)
+        if (context.stopped())
             break;
-        if (!slot.connected || linkLost()) {
-            postLog(owner, tr("设备断线，测试停止"));
+        if (linkLost()) {
+            postLog(context, owner, tr("设备断线，测试停止"));
             break;
         }
         if (step == 0) {
             if (slot.cycleCount >= plan.repeatCount && !plan.infiniteRepeat) {
-                postLog(owner, tr("执行次数已完成"));
+                postLog(context, owner, tr("执行次数已完成"));
                 break;
             }
             ++slot.cycleCount;
-            post(owner, [this](int index) { emit deviceStateChanged(index, QStringLiteral("count")); });
+            post(context, owner, [this](int index) { emit deviceStateChanged(index, QStringLiteral("count")); });
         }
 
         const std::vector<uint16_t>& positions = sequence[step];
@@ -574,11 +573,11 @@ void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnect
             }
             failedSends = 0;
         } catch (...) {
-            postLog(owner, tr("发送位置异常: %1").arg(exceptionText(std::current_exception())));
+            postLog(context, owner, tr("发送位置异常: %1").arg(exceptionText(std::current_exception())));
             ++failedSends;
         }
         if (linkLost() || failedSends >= kMaxFailedSends) {
-            postLog(owner, tr("设备断线，测试停止"));
+            postLog(context, owner, tr("设备断线，测试停止"));
             break;
         }
 
@@ -623,7 +622,7 @@ void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnect
                     currents.clear();
                 }
                 if (!currents.empty())
-                    post(owner, [this, list = toList(currents)](int index) { emit currentDataUpdated(index, list); });
+                    post(context, owner, [this, list = toList(currents)](int index) { emit currentDataUpdated(index, list); });
             }
             appendRead(currents);
 
@@ -634,7 +633,7 @@ void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnect
                 temperatures.clear();
             }
             if (!temperatures.empty())
-                post(owner,
+                post(context, owner,
                      [this, list = toList(temperatures)](int index) { emit temperatureDataUpdated(index, list); });
             appendRead(temperatures);
 
@@ -649,7 +648,7 @@ void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnect
                 }
                 std::vector<uint16_t> codes(errors.begin(), errors.end());
                 if (!codes.empty())
-                    post(owner, [this, list = toList(codes)](int index) { emit errorDataUpdated(index, list); });
+                    post(context, owner, [this, list = toList(codes)](int index) { emit errorDataUpdated(index, list); });
                 appendRead(codes);
             }
         }
@@ -687,7 +686,7 @@ void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnect
                 records16.clear();
             }
             if (read)
-                post(owner, [this, map](int index) { emit tactileDataUpdated(index, map); });
+                post(context, owner, [this, map](int index) { emit tactileDataUpdated(index, map); });
             if (csvRow) {
                 if (plan.type == sdk::ProductType::GrapnelG3)
                     appendTactileCells(cells, u16 && read ? &records16 : nullptr, tactileCells);
@@ -701,18 +700,14 @@ void MultiAgingBackend::runAgingLoop(SlotPtr owner, std::shared_ptr<IHandConnect
 
         const int interval = step < std::size_t(plan.stepIntervals.size()) ? plan.stepIntervals.at(qsizetype(step))
                                                                               : kDefaultInterval;
-        if (interval > 0) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval);
-            std::unique_lock lock(slot.mutex);
-            slot.wakeCondition.wait_until(lock, deadline, [&] { return slot.stopRequested.load(); });
-        }
+        context.wait(interval);
         step = (step + 1) % sequence.size();
     }
 
     finishWriter();
     const int cycles = slot.cycleCount;
     slot.running = false;
-    post(owner, [this, cycles](int index) {
+    post(context, owner, [this, cycles](int index) {
         appendDeviceLog(index, tr("测试结束, 共循环测试%1次").arg(cycles));
         emit deviceStateChanged(index, QStringLiteral("running"));
         emit anyRunningChanged();

@@ -747,6 +747,37 @@ private slots:
             QCOMPARE(row.size(), csv.header.size());
     }
 
+    // After the link was lost, a new start is refused as for an unconnected
+    // slot: no run that ends at once, no path shown of a file never written.
+    void restartAfterALostLinkIsRefused()
+    {
+        sim::HandScript s;
+        s.faults.push_back({sim::FaultKind::Drop, "SetAllJointPositions", 1, 1, 0, "refused"});
+        sim::setNextHandScript(s);
+        MultiAgingBackend b(nullptr);
+        connectSlot(b, 0);
+        start(b, 0, {"A", "B", "None", "None"}, {1, 1}, 2, true, 0, true);
+        waitIdle(b, 0);
+        QVERIFY(logLines(b, 0).contains(QStringLiteral("设备断线，测试停止")));
+        const QString path = b.deviceCsvFilePath(0);
+        QTRY_COMPARE(readCsv(path).rows.size(), 1);
+        const QStringList before = logLines(b, 0);
+
+        QSignalSpy errors(&b, &MultiAgingBackend::errorOccurred);
+        QSignalSpy states(&b, &MultiAgingBackend::deviceStateChanged);
+        QSignalSpy running(&b, &MultiAgingBackend::anyRunningChanged);
+        start(b, 0, {"A", "B", "None", "None"}, {1, 1}, 2, true, 0, true);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(0).toString(), QStringLiteral("老化测试"));
+        QCOMPARE(errors.first().at(1).toString(), QStringLiteral("设备 1 未连接"));
+        QVERIFY(!b.isAgingRunning(0));
+        QCOMPARE(running.count(), 0);
+        QCOMPARE(states.count(), 0);
+        QCOMPARE(b.deviceCsvFilePath(0), path);
+        QCOMPARE(logLines(b, 0), before);
+        QCOMPARE(QDir(exportDir() + QStringLiteral("/aging_test")).entryList(QDir::Files).size(), 1);
+    }
+
     void csvColumnsPerOptions_data()
     {
         QTest::addColumn<int>("product");

@@ -327,20 +327,27 @@ Item {
             function atEnd() { return Math.abs(f.contentY + f.height - f.contentHeight) <= 2 }
             tryVerify(atEnd)
 
-            // Scrolled up to read: a new run's lines leave the view alone.
+            // A start on the lost link is refused; connecting again brings a
+            // new one. Scrolled up to read: the new lines leave the view alone.
             f.contentY = 0
             var lines = p.panelLog.split("\n").length
             mouseClick(findChild(p, "startButton"))
+            verify(!p.panelRunning)
+            mouseClick(findChild(p, "connectButton"))
+            verify(!p.panelConnected)
+            mouseClick(findChild(p, "connectButton"))
+            verify(p.panelConnected)
             tryVerify(function() { return p.panelLog.split("\n").length >= lines + 3 })
-            tryVerify(function() { return !p.panelRunning })
             compare(f.contentY, 0)
             // Back at the end it follows again.
             f.contentY = f.contentHeight - f.height
             lines = p.panelLog.split("\n").length
-            mouseClick(findChild(p, "startButton"))
+            mouseClick(findChild(p, "connectButton"))
+            mouseClick(findChild(p, "connectButton"))
+            verify(p.panelConnected)
             tryVerify(function() { return p.panelLog.split("\n").length >= lines + 3 })
-            tryVerify(function() { return !p.panelRunning })
             tryVerify(atEnd)
+            mouseClick(findChild(p, "connectButton"))
         }
 
         function test_csvWriteFailureIsShownOnce() {
