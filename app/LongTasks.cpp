@@ -334,6 +334,16 @@ bool LongTask::wait(int timeoutMs) const
                                  ended);
 }
 
+void LongTask::stopAndWait(const char* owner) const
+{
+    stop();
+    if (wait(kStopWarnMs))
+        return;
+    qWarning().nospace() << "[" << owner << "] a stopped task is still running after " << kStopWarnMs
+                         << " ms (a call no stop reaches); waiting for it";
+    wait(-1);
+}
+
 // ---- TaskContext ----
 
 bool TaskContext::stopped() const { return state_->stopFlag.load(); }

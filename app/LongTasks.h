@@ -126,6 +126,12 @@ public:
     // when timeoutMs passed first (a negative timeout waits without bound).
     // Never called from the task itself.
     bool wait(int timeoutMs) const;
+    // stop(), then waits for the end without a bound, since the task may still
+    // use what its owner is about to release (a hand inside a library call);
+    // a warning naming `owner` goes to the log when that takes longer than
+    // kStopWarnMs.
+    void stopAndWait(const char* owner) const;
+    static constexpr int kStopWarnMs = 3000;
 
     friend bool operator==(const LongTask& a, const LongTask& b) { return a.state_ == b.state_; }
 

@@ -548,15 +548,7 @@ void CalibrationBackend::initialPosClicked()
 
 bool CalibrationBackend::oppositionTestRunning() const { return opposition_.isRunning(); }
 
-void CalibrationBackend::cancelAndWait()
-{
-    opposition_.stop();
-    if (opposition_.wait(kCancelWarnMs))
-        return;
-    qWarning() << "[InterferenceTest] a hand call keeps the stopped test for more than" << kCancelWarnMs
-               << "ms; waiting for it";
-    opposition_.wait(-1);
-}
+void CalibrationBackend::cancelAndWait() { opposition_.stopAndWait("InterferenceTest"); }
 
 void CalibrationBackend::interferenceTestClicked()
 {

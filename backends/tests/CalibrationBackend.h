@@ -84,10 +84,8 @@ public:
     void requestPower(bool enable) { emit powerStateRequested(enable); }
 
     // Before the link closes: stops a running opposition test and returns
-    // once its task no longer calls the hand (a warning goes to the log when
-    // a hand call keeps it longer than kCancelWarnMs).
+    // once its task no longer calls the hand.
     void cancelAndWait();
-    static constexpr int kCancelWarnMs = 3000;
     bool oppositionTestRunning() const;
 
     // Initial pose for a joint count: 4 joints their own pose, every other

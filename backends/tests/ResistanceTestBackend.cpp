@@ -347,15 +347,7 @@ std::function<void(std::chrono::milliseconds)> ResistanceTestBackend::engineSlee
 
 void ResistanceTestBackend::cancelTest() { task_.stop(); }
 
-void ResistanceTestBackend::cancelAndWait()
-{
-    task_.stop();
-    if (task_.wait(kCancelWarnMs))
-        return;
-    qWarning() << "[ResistanceTestBackend] a hand call keeps the cancelled test for more than" << kCancelWarnMs
-               << "ms; waiting for it";
-    task_.wait(-1);
-}
+void ResistanceTestBackend::cancelAndWait() { task_.stopAndWait("ResistanceTestBackend"); }
 
 void ResistanceTestBackend::startTest()
 {

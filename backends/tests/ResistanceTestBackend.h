@@ -87,10 +87,8 @@ public:
 
     // Before the link closes: asks a running test to stop and returns once
     // its task no longer calls the hand. The engine polls the flag before
-    // every hand call and its waits end early on it, so this is short (a
-    // warning goes to the log when a hand call keeps it past kCancelWarnMs).
+    // every hand call and its waits end early on it, so this is short.
     void cancelAndWait();
-    static constexpr int kCancelWarnMs = 3000;
     // Forgets both hands (after the link closed under them); a test still
     // running on them ends.
     void clearHands();

@@ -375,6 +375,16 @@ void TstLongTasks::shutdownWaitsForATaskThatIgnoresTheStop()
     running.get_future().wait();
     owner.reset();
     QVERIFY(finished.load());
+    // The same for one task of a group that goes on.
+    Owner kept;
+    std::atomic<bool> ended{false};
+    LongTask task = kept.tasks.start([&ended](TaskContext&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ended = true;
+    });
+    task.stopAndWait("TstLongTasks");
+    QVERIFY(ended.load());
+    QVERIFY(!task.isRunning());
     // A group that has ended starts nothing.
     Owner other;
     other.tasks.shutdown();

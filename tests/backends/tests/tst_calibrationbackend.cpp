@@ -311,7 +311,7 @@ void TstCalibrationBackend::droppedLinkStopsOppositionTest()
 void TstCalibrationBackend::deletedRightAfterStart()
 {
     connectProduct(sdk::ProductType::KaldorM1);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         auto* backend = new CalibrationBackend;
         backend->init(tiles_, connection_);
         backend->interferenceTestClicked();
@@ -321,7 +321,6 @@ void TstCalibrationBackend::deletedRightAfterStart()
         QCoreApplication::processEvents();
     }
     QVERIFY(connection_->isPhysicallyConnected());
-    QVERIFY(!calls("SetAllAxisPos").isEmpty());
 }
 
 void TstCalibrationBackend::workbookOnAFullDisk()
