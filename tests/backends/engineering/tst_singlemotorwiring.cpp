@@ -71,6 +71,46 @@ private slots:
         QCOMPARE(infos.first().at(1).toString(), QStringLiteral("日志保存成功"));
     }
 
+    // The self check on the debug page, a disconnect and a connect at once:
+    // the check ends with the first hand, the second gets none of its moves.
+    void selfCheckEndsWithTheDisconnect_data()
+    {
+        QTest::addColumn<bool>("pageSwitch");
+        QTest::newRow("disconnect and connect") << false;
+        QTest::newRow("page switch and connect") << true;
+    }
+    void selfCheckEndsWithTheDisconnect()
+    {
+        QFETCH(bool, pageSwitch);
+        QQuickWindow* shell = pageWindow(*window_);
+        QVERIFY(shell);
+        auto* smc = qobject_cast<SingleMotorControlBackend*>(shell->property("smcBackend").value<QObject*>());
+        QVERIFY(smc);
+        window_->setCurrentPageIndex(2);
+        emit window_->pageNavigated(2);
+        connection_->setSerialPortEnumerator([] { return QStringList{QStringLiteral("ttyUSB0")}; });
+        selectProduct(*connection_, corvane::kaldor::ProductType::KaldorM1);
+        emit connection_->sliderConnectionChangedByUser(true);
+        QTRY_VERIFY(connection_->connected());
+        QTRY_VERIFY(smc->handReady.load());
+        smc->youCheck();
+        QTRY_COMPARE(callCount("SetSingleActualAxisPos"), 1);
+        if (pageSwitch) {
+            window_->setCurrentPageIndex(3);
+            emit window_->pageNavigated(3);
+        } else {
+            emit connection_->sliderConnectionChangedByUser(false);
+        }
+        QTRY_VERIFY(!connection_->connected());
+        emit connection_->sliderConnectionChangedByUser(true);
+        QTRY_VERIFY(connection_->connected());
+        QTRY_VERIFY(smc->handReady.load());
+        QTRY_VERIFY2(!smc->selfCheckRunning(),
+                     qPrintable(QStringLiteral("moves sent: %1").arg(callCount("SetSingleActualAxisPos"))));
+        QCoreApplication::processEvents();
+        QCOMPARE(callCount("SetSingleActualAxisPos"), 1);
+    }
+
     void screenshot()
     {
         if (qEnvironmentVariableIsEmpty("KB_SCREENSHOTS"))
