@@ -21,8 +21,8 @@
 //   with a bound.
 //
 // Threading rule. LongTasks, LongTask and HandLink are driven from the owner's
-// thread: start, stop, the waits for the end and shutdown are called there
-// (stop, handLost and isRunning may be read from any thread). TaskContext
+// thread: start, the waits for the end and shutdown are called there (stop
+// may be called, and the states read, from any thread). TaskContext
 // belongs to the task's thread. A post is taken under the group's lock, the
 // same lock its shutdown takes to close the group, and it runs on the owner's
 // thread: nothing is ever posted to an owner that may be gone. A task counts
