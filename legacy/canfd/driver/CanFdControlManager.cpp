@@ -407,8 +407,11 @@ void CanFdControlManager::decodeExtended(uint8_t cmd, uint8_t childId, const QBy
         return;
     }
     case FdCmdOtaReply: {
-        QByteArray b = payload.left(4);
-        b.append(QByteArray(4 - b.size(), '\0'));
+        // A reply too short to hold its status is no verdict: read as zeros
+        // it would say success.
+        if (payload.size() < 4)
+            return;
+        const QByteArray& b = payload;
         const uint32_t status = uint8_t(b[0]) | (uint32_t(uint8_t(b[1])) << 8) | (uint32_t(uint8_t(b[2])) << 16)
             | (uint32_t(uint8_t(b[3])) << 24);
         otaStatus.store(int(status));

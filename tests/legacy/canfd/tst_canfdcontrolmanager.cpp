@@ -486,6 +486,10 @@ private slots:
                         { ext(242, 5), QByteArray("\x07\x00\x00\x00", 4) } });
         QTRY_COMPARE(m->otaStatus.load(), 7);
         QCOMPARE(m->replyState[242].load(), 0);
+        // Too short to hold a status: no verdict, nothing stored.
+        deliver(*m, { { ext(242, 3), QByteArray() }, { ext(242, 3), QByteArray("\x00\x00\x00", 3) } });
+        QCOMPARE(m->otaStatus.load(), 7);
+        QCOMPARE(m->replyState[242].load(), 0);
         deliver(*m, { { ext(242, 3), QByteArray("\x01\x00\x00\x00", 4) } });
         QTRY_COMPARE(r.ota.size(), 1);
         QCOMPARE(r.ota[0], qMakePair(1, 3));

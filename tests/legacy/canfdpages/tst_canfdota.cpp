@@ -414,6 +414,45 @@ private slots:
             QCOMPARE(zlgsim::lateFrames(host->index), 1);
     }
 
+    // A reply too short to hold its status is no verdict, whatever its bytes
+    // would read as with zeros after them.
+    void shortAnswerIsNoVerdict_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<uint32_t>("status"); // what the hand meant
+        QTest::addColumn<int>("length");      // what its record carries
+        QTest::addColumn<QString>("last");
+        QTest::addRow("packet refused in an empty record") << 2 << uint32_t(1) << 0 << "第0包校验没有回应";
+        QTest::addRow("finish refused in three bytes") << 3 << uint32_t(0x01000000) << 3 << "升级完成 没有回应";
+    }
+    void shortAnswerIsNoVerdict()
+    {
+        QFETCH(int, step);
+        QFETCH(uint32_t, status);
+        QFETCH(int, length);
+        QFETCH(QString, last);
+        zlgsim::scriptOtaStatuses(step, { status });
+        auto page = std::make_unique<TestPage>();
+        page->setSleepScaleForTest(0.3);
+        // Armed as the page sends the step, before the host relays it: the
+        // hand's next answer is that step's.
+        connect(page.get(), &K12_CanFdOta::sendOtaRequet, page.get(), [&](int id, QByteArray, int) {
+            if (id == step)
+                zlgsim::badLength(1, length);
+        }, Qt::DirectConnection);
+        auto host = std::make_unique<Host>(page.get(), ++m_index);
+        page->connected = true;
+        page->firmware = firmwareFile(2048);
+        page->startButton()->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(ended(*page) && logTexts(*page).contains(last),
+            qPrintable(logTexts(*page).join(QLatin1Char('|'))), 20000);
+        const QStringList log = logTexts(*page);
+        QCOMPARE(log.last(), last);
+        QCOMPARE(log.contains(QStringLiteral("第0/1包发送成功")), step > 2);
+        QVERIFY(!log.contains(QStringLiteral("OTA 完成正常")));
+        QVERIFY(host->resets.isEmpty());
+    }
+
     // The first update request is answered late (status 5), the repeated one
     // at once (0). The late answer reaches the page only after it has moved
     // on to the packet: it must not be taken for the packet's verdict.
