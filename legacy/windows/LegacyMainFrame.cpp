@@ -264,8 +264,17 @@ ConnectionGroup createConnectionGroup(QWidget* parent, const QString& title,
         status->setSpacing(layout->spacing());
         auto* captionAbove = new QVBoxLayout;
         captionAbove->setSpacing(2);
+        // When the group grows (at full screen) the pair keeps together in
+        // the middle of its share, as the one-line row does: the room goes
+        // to the space around it, not between the caption and its state.
+        const auto around = [captionAbove] {
+            captionAbove->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Preferred));
+            captionAbove->setStretch(captionAbove->count() - 1, 1);
+        };
+        around();
         captionAbove->addWidget(caption);
         captionAbove->addLayout(status);
+        around();
         layout->addLayout(captionAbove);
     } else {
         status->addWidget(caption);

@@ -442,6 +442,50 @@ inline void checkEveryPageReads(QWidget* window, const QList<QPushButton*>& navi
     }
 }
 
+// Where a label's text is drawn, in `window`'s coordinates.
+inline QRect drawnText(QLabel* label, QWidget* window)
+{
+    label->ensurePolished();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect text = label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+    return text.translated(label->mapTo(window, QPoint(0, 0)));
+}
+
+// The connection group's status caption (`caption`, as the window shows it)
+// stays with its state, at the window's present size: beside it on one row,
+// or on the line right above it (no more than a text line between), never
+// drifting off as the group grows.
+inline void checkStatusCaptionWithItsState(QWidget* window, QLabel* state, const QString& caption)
+{
+    QLabel* captionLabel = nullptr;
+    for (QLabel* l : state->parentWidget()->findChildren<QLabel*>())
+        if (l->text() == caption)
+            captionLabel = l;
+    QVERIFY2(captionLabel, qPrintable(caption));
+    const QRect above = drawnText(captionLabel, window);
+    const QRect below = drawnText(state, window);
+    const int gap = below.top() - above.bottom() - 1;
+    QVERIFY2(above.top() <= below.bottom() && gap <= state->fontMetrics().height(),
+             qPrintable(QStringLiteral("\"%1\" %2 px above its state at %3 x %4")
+                            .arg(caption)
+                            .arg(gap)
+                            .arg(window->width())
+                            .arg(window->height())));
+}
+
+// The same at full screen and at `opening`, the size the window opened at;
+// the window is left at its opening size.
+inline void checkStatusCaptionAtEachSize(QWidget* window, QLabel* state, const QString& caption, QSize opening)
+{
+    for (const QSize size : {QSize(1920, 1080), opening}) {
+        window->resize(size);
+        settleLayouts();
+        checkStatusCaptionWithItsState(window, state, caption);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
 // WCAG contrast ratio of two colours (1 to 21).
 inline double contrast(const QColor& a, const QColor& b)
 {

@@ -396,7 +396,12 @@ void tst_CanFdInterfaceWidget::everyPageReads()
         if (page == 3)
             w->firmwarePage->on_pb_query_version_clicked();
     };
+    const QSize opening = w->size();
     windowchecks::checkEveryPageReads(w, w->navBar.buttons, english, queryVersion);
+    if (QTest::currentTestFailed())
+        return;
+    windowchecks::checkStatusCaptionAtEachSize(
+        w, w->statusTextLabel, QCoreApplication::translate("CanFdInterfaceWidget", "连接状态:"), opening);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(dialogs->messages.size(), model == 4 ? 2 : 0);

@@ -348,9 +348,12 @@ void tst_KeystoneInterfanceWidget::everyPageReads()
         if (page == 3)
             w->firmwarePage->onCheckVersion();
     };
+    const QSize opening = w->size();
     windowchecks::checkEveryPageReads(w, w->navBar.buttons, english, queryVersion);
     if (QTest::currentTestFailed())
         return;
+    windowchecks::checkStatusCaptionAtEachSize(
+        w, w->statusTextLabel, QCoreApplication::translate("KeystoneInterfanceWidget", "连接状态:"), opening);
     QCOMPARE(dialogs->messages.size(), 0);
 }
 

@@ -252,7 +252,12 @@ void tst_SerialMainWindow::everyPageReads()
         if (page == 3)
             rig.page()->on_pb_query_version_clicked();
     };
+    const QSize opening = rig.w->size();
     windowchecks::checkEveryPageReads(rig.w.get(), rig.w->navigation().buttons, english, queryVersion);
+    if (QTest::currentTestFailed())
+        return;
+    windowchecks::checkStatusCaptionAtEachSize(rig.w.get(), rig.w->statusText(),
+                                               QCoreApplication::translate("SerialHandWindow", "连接状态:"), opening);
     if (QTest::currentTestFailed())
         return;
     if (english)
