@@ -278,6 +278,11 @@ void CanFdInterfaceWidget::updatePressurePage()
 
 void CanFdInterfaceWidget::manufacturerInformationClicked(QStringList list)
 {
+    // The driver decodes on its own thread: a reply already on its way when
+    // the switch went off arrives after the disconnection, and is not this
+    // window's any more.
+    if (!connected)
+        return;
     // Entry order of the reply: model, serial number, hardware version,
     // firmware version, supply voltage, degrees of freedom. A shorter list
     // (the older command set's replies) fills only the rows it reaches.

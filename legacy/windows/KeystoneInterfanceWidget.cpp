@@ -215,6 +215,10 @@ void KeystoneInterfanceWidget::markDisconnected()
 
 void KeystoneInterfanceWidget::manufacturerInformationClicked(QStringList list)
 {
+    // A reply the worker had already decoded when the switch went off is
+    // not this window's any more.
+    if (!connected.load())
+        return;
     // Model, firmware version, hardware version, supply voltage, degrees of
     // freedom, fault code "0", serial number; a shorter list fills only the
     // rows it reaches.

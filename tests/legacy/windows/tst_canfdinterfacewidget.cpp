@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -105,6 +106,7 @@ private slots:
     void destroyedWhileConnected();
     void canFdReductions_data();
     void canFdReductions();
+    void lateManufacturerReplyAfterTheSwitchWentOff();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -505,7 +507,11 @@ void tst_CanFdInterfaceWidget::manufacturerRows()
 {
     QFETCH(QStringList, list);
     QFETCH(QStringList, rows);
+    // Connected to a hand whose own record is lost on the way: the rows
+    // show the list given here.
+    zlgsim::dropRepliesTo(FdCmdManufacturerInfo, 0, 1);
     CanFdInterfaceWidget* w = open(2);
+    connectWindow();
     w->manufacturerInformationClicked(list);
     QCOMPARE(texts(w->statusValueLabels), rows);
     QVERIFY(w->statusValueLabels.at(5)->styleSheet().contains("green"));
@@ -601,6 +607,32 @@ void tst_CanFdInterfaceWidget::canFdReductions()
     for (int i = 0; i < 7; ++i)
         others += i == sensor - 1 ? 0 : out.totals.at(i);
     QCOMPARE(others, 0); // missing records count as zeros
+}
+
+// The driver has decoded the manufacturer reply on its receive thread and
+// queued it to the window when the switch goes off: the window, no longer
+// connected, neither fills the rows nor arms the update page.
+void tst_CanFdInterfaceWidget::lateManufacturerReplyAfterTheSwitchWentOff()
+{
+    CanFdInterfaceWidget* w = open(2);
+    QSemaphore decoded;
+    connect(w->canFdManager, &CanFdControlManager::manufacturerInformation, w->canFdManager,
+            [&decoded] { decoded.release(); }, Qt::DirectConnection);
+    w->connectSwitch->switchOn(false);
+    QVERIFY(w->isConnected());
+    // The window's own (queued) call waits behind this: the UI thread is held.
+    QVERIFY(decoded.tryAcquire(1, 8000));
+    w->connectSwitch->switchOff(false);
+    QVERIFY(!w->isConnected());
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(texts(w->statusValueLabels), QStringList(7, "未连接"));
+    for (QLabel* row : w->statusValueLabels)
+        QVERIFY(row->styleSheet().contains("red"));
+    QVERIFY(!w->firmwarePage->deviceConnected);
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
 }
 
 QTEST_MAIN(tst_CanFdInterfaceWidget)

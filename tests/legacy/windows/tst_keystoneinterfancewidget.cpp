@@ -76,6 +76,7 @@ private slots:
     void portListFollowsThePortsPresent();
     void failedUpdateLeavesAWorkingWindow_data();
     void failedUpdateLeavesAWorkingWindow();
+    void lateManufacturerReplyAfterTheSwitchWentOff();
 
 private:
     QList<Request> requests();
@@ -371,7 +372,11 @@ void tst_KeystoneInterfanceWidget::manufacturerRows()
 {
     QFETCH(QStringList, list);
     QFETCH(QStringList, rows);
+    // Connected to a hand that keeps its own record to itself: the rows
+    // show the list given here.
+    sim->run([](SimKeystoneHand& d) { d.setFault(1, Fault::NoReply); });
     openWindow();
+    connectWindow();
     window->manufacturerInformationClicked(list);
     QCOMPARE(texts(window->statusValueLabels), rows);
     QCOMPARE(window->firmwarePage->softwareVersion, rows.at(1));
@@ -577,6 +582,21 @@ void tst_KeystoneInterfanceWidget::failedUpdateLeavesAWorkingWindow()
     QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), port},
                                           {QStringLiteral("keystone"), second.portPath()}}));
     QTRY_VERIFY(w->portCombo->items().contains(second.portPath()));
+}
+
+// A manufacturer reply the worker had decoded as the switch went off does
+// not fill the rows of a window that is no longer connected.
+void tst_KeystoneInterfanceWidget::lateManufacturerReplyAfterTheSwitchWentOff()
+{
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    connectWindow();
+    clickSwitch(w->connectSwitch, false);
+    QVERIFY(!w->isConnected());
+    emit w->serialWorker->manufacturerInformation({"KS20-HAND-000001", "SN0123456789AB", "1.0.0", "2.0.0", "12.6", "20"});
+    QCoreApplication::processEvents();
+    QCOMPARE(texts(w->statusValueLabels), QStringList(7, "未连接"));
+    QVERIFY(!w->firmwarePage->connected.load());
 }
 
 QTEST_MAIN(tst_KeystoneInterfanceWidget)
