@@ -242,6 +242,7 @@ void CanFdInterfaceWidget::markDisconnected()
     firmwarePage->deviceConnected = false;
     controlPanel->deviceConnected.store(false);
     legacyframe::showLinkDown(connection, statusValueLabels, staticMetaObject.className());
+    informationPage->clearJointValues();
 }
 
 void CanFdInterfaceWidget::userMainUpdate()

@@ -11,6 +11,14 @@
 
 namespace {
 
+const QString kNoValue = QStringLiteral("--");
+
+void showNoValues(const QList<QLabel*>& labels)
+{
+    for (QLabel* label : labels)
+        label->setText(kNoValue);
+}
+
 const char* const kPanelStyle =
     "QWidget#mainPage { background-color: #2b2b2b; }"
     "QPushButton { background-color: #005a9e; border: none; border-radius: 6px; color: white; font-weight: bold;"
@@ -50,7 +58,7 @@ QWidget* createValueColumn(const QStringList& names, QList<QLabel*>& valueLabels
         nameLabel->setMinimumWidth(140);
         nameLabel->setWordWrap(true); // a long name (in English) takes two lines
         nameLabel->setStyleSheet(style);
-        auto* valueLabel = new QLabel(QStringLiteral("--"), row);
+        auto* valueLabel = new QLabel(kNoValue, row);
         valueLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         valueLabel->setMinimumHeight(20);
         valueLabel->setMinimumWidth(80);
@@ -139,6 +147,11 @@ void InformationWidget::updateJointValues(const std::vector<QString>& values)
     plot->appendValues({number(6), number(4), number(2)});
 }
 
+void InformationWidget::clearJointValues()
+{
+    showNoValues(valueLabels);
+}
+
 CanfdInformationWidget::CanfdInformationWidget(int jointCount, QWidget* parent)
     : QWidget(parent)
     , jointCount(jointCount)
@@ -164,4 +177,9 @@ void CanfdInformationWidget::updateJointValues(const QList<int>& values)
     for (int i = 0; i < 4; ++i)
         valueLabels.at(i)->setText(QString::number(values.at(i)));
     plot->appendValues({values.at(0), values.at(2), values.at(1)});
+}
+
+void CanfdInformationWidget::clearJointValues()
+{
+    showNoValues(valueLabels);
 }

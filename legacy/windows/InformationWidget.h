@@ -25,6 +25,9 @@ public:
     // position. The first six are shown; raw position, current and
     // temperature go to the curves.
     void updateJointValues(const std::vector<QString>& values);
+    // Every value back to "--", as before the first reading: the link is
+    // down and nothing shown is live. The curves keep what they drew.
+    void clearJointValues();
 
     int jointCount;
     QList<QLabel*> valueLabels;
@@ -46,6 +49,7 @@ public:
     CanfdInformationWidget(int jointCount, QWidget* parent = nullptr);
 
     void updateJointValues(const QList<int>& values);
+    void clearJointValues(); // as InformationWidget's
 
     int jointCount;
     QList<QLabel*> valueLabels;

@@ -117,6 +117,11 @@ void InterfanceNewWidge::updateJointInformation()
     informationWidget->updateJointValues(std::vector<QString>(texts.begin(), texts.end()));
 }
 
+void InterfanceNewWidge::clearJointInformation()
+{
+    informationWidget->clearJointValues();
+}
+
 void InterfanceNewWidge::onCurrentJointClicked(int index)
 {
     currentJoint = index;

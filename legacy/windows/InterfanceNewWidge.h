@@ -41,6 +41,7 @@ private:
     void showReportedPositions(bool settling) override;
     void setTesterErrorCode(int code) override;
     void updateJointInformation() override;
+    void clearJointInformation() override;
 
     QString version_;
     int model_;

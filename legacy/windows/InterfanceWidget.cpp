@@ -252,6 +252,11 @@ void InterfanceWidget::updateJointInformation()
     splitterWindow->appendPlotValues({int(c.jointPositions[i]), int(c.currents[i]), int(int8_t(c.temperatures[i]))});
 }
 
+void InterfanceWidget::clearJointInformation()
+{
+    splitterWindow->showJointParameters(std::vector<QString>(6, QStringLiteral("--")));
+}
+
 void InterfanceWidget::onIndependentButtonClicked()
 {
     auto* button = qobject_cast<QPushButton*>(sender());

@@ -57,6 +57,7 @@ private:
     void showReportedPositions(bool settling) override;
     void setTesterErrorCode(int code) override;
     void updateJointInformation() override;
+    void clearJointInformation() override;
     int periodAfterUpdate() const override { return 500; }
 
     QHash<QPushButton*, QLabel*> operationIconLabels;

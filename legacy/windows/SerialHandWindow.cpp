@@ -182,6 +182,7 @@ void SerialHandWindow::onSliderConnectionChanged(bool on)
     serialPort->close();
     legacyframe::showLinkDown(connection, statusValueLabels, staticMetaObject.className());
     connection.statusText->setStyleSheet(kRedValue);
+    clearJointInformation();
     connected = false;
     connectTicks = 0;
     setTesterConnected(false);

@@ -83,6 +83,8 @@ protected:
     // The fault word the window's tester stops on.
     virtual void setTesterErrorCode(int code) = 0;
     virtual void updateJointInformation() = 0;
+    // The joint values shown, once the link is down: no longer live.
+    virtual void clearJointInformation() = 0;
     // The refresh period after an update's final reconnection.
     virtual int periodAfterUpdate() const { return 150; }
 

@@ -107,6 +107,7 @@ private slots:
     void canFdReductions_data();
     void canFdReductions();
     void lateManufacturerReplyAfterTheSwitchWentOff();
+    void jointValuesAreNotLiveAfterTheSwitchGoesOff();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -633,6 +634,17 @@ void tst_CanFdInterfaceWidget::lateManufacturerReplyAfterTheSwitchWentOff()
         QVERIFY(row->styleSheet().contains("red"));
     QVERIFY(!w->firmwarePage->deviceConnected);
     QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
+}
+
+void tst_CanFdInterfaceWidget::jointValuesAreNotLiveAfterTheSwitchGoesOff()
+{
+    CanFdInterfaceWidget* w = open(2);
+    connectWindow();
+    w->onPositionClicked(1, 500);
+    QTRY_COMPARE(w->informationPage->valueLabels.at(0)->text(), QStringLiteral("500"));
+    clickSwitch(w->connectSwitch, false);
+    QVERIFY(!w->isConnected());
+    QCOMPARE(texts(w->informationPage->valueLabels), QStringList(4, "--"));
 }
 
 QTEST_MAIN(tst_CanFdInterfaceWidget)

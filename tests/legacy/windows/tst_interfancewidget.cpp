@@ -530,10 +530,14 @@ void tst_InterfanceWidget::hangUpDisconnects()
 {
     Rig rig;
     QVERIFY(rig.connect());
+    const QList<QLabel*> joint = rig.w->configurationPage()->parameterLabels;
+    QTRY_VERIFY_WITH_TIMEOUT(joint.at(0)->text() != QStringLiteral("--"), kTimeout);
     rig.checkHangUpWarns(*rig.w);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!rig.w->configurationPage()->deviceConnected);
+    // The joint's values are no longer live.
+    QCOMPARE(windowchecks::texts(joint), QStringList(joint.size(), QStringLiteral("--")));
 }
 
 void tst_InterfanceWidget::englishTexts()

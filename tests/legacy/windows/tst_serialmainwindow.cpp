@@ -431,7 +431,11 @@ void tst_SerialMainWindow::hangUpDisconnects()
 {
     Rig rig;
     QVERIFY(rig.connect());
+    const QList<QLabel*> joint = rig.w->informationPage()->valueLabels;
+    QTRY_VERIFY_WITH_TIMEOUT(joint.at(0)->text() != QStringLiteral("--"), kTimeout);
     rig.checkHangUpWarns(*rig.w);
+    // The joint's values are no longer live.
+    QCOMPARE(windowchecks::texts(joint), QStringList(joint.size(), QStringLiteral("--")));
 }
 
 void tst_SerialMainWindow::openFailureWarns()
