@@ -157,11 +157,14 @@ void KeystoneInterfanceWidget::onNavButtonClicked(int page)
 
 void KeystoneInterfanceWidget::onSliderConnectionChanged(bool ret)
 {
-    // The operator's switch ends whatever pause a transfer left behind.
-    resumeRefresh();
+    // The operator's switch ends whatever pause a transfer left behind; a
+    // transfer's own relinking leaves the tick to the transfer.
+    if (!linkCycle.relinking())
+        resumeRefresh();
     if (ret) {
         ++pendingOpens;
         pendingPort = portCombo->currentText();
+        pendingRelink = linkCycle.relinking();
         emit sigOpenSerial(pendingPort, baudCombo->currentText().toInt());
     } else {
         markDisconnected();
@@ -182,8 +185,11 @@ void KeystoneInterfanceWidget::onOpenSerailResult(int ret)
         return;
     }
     if (ret != 0) {
-        LegacyDialogs::warning(this, tr("串口打开"), tr("打开失败"));
+        // The switch slides back before the box opens; while a transfer
+        // cycles the link, its failures are told once.
         markDisconnected();
+        if (linkCycle.mayWarn(pendingRelink))
+            showOpenFailure();
         return;
     }
     markConnected();
@@ -249,11 +255,18 @@ void KeystoneInterfanceWidget::onSendAllPosition(std::vector<uint16_t> pos)
 
 void KeystoneInterfanceWidget::sendOtaUpdateRequetClicked(FrameData fd)
 {
+    if (updateTimer->isActive())
+        linkCycle.transferStarted(); // a transfer stops the tick with its first frame
     updateTimer->stop();
     emit sigSend(fd);
 }
 
 void KeystoneInterfanceWidget::onResertClicked(int a, int b)
+{
+    linkCycle.relink([this, a, b] { return cycleLink(a, b); }, [this] { showOpenFailure(); });
+}
+
+bool KeystoneInterfanceWidget::cycleLink(int a, int b)
 {
     if (a != 0) {
         if (connectSwitch->isConnected())
@@ -263,21 +276,33 @@ void KeystoneInterfanceWidget::onResertClicked(int a, int b)
         // The transfer brings the link back within seconds; until then the
         // port list stays as it is, so the reconnection opens the port in use.
         updateTimer->stop();
-        return;
+        return true;
     }
     if (b == 2) {
-        updateTimer->start();
         if (!connectSwitch->isConnected())
             connectSwitch->switchOn(true);
-        return;
+        updateTimer->start();
+        return true;
     }
     legacyframe::fillPortSelector(portCombo);
+    // Only the port in use is opened again, and only while it exists: a
+    // vanished port is not shown, and no other port is tried in its place.
+    if (!portCombo->items().contains(portName)) {
+        markDisconnected();
+        return false;
+    }
     if (portCombo->currentText() != portName)
         portCombo->setCurrentText(portName);
     if (!connectSwitch->isConnected())
         connectSwitch->switchOn(true);
     emit sigSend(FrameData{1, 0, 0, {}});
     connected.store(true);
+    return true;
+}
+
+void KeystoneInterfanceWidget::showOpenFailure()
+{
+    LegacyDialogs::warning(this, tr("串口打开"), tr("打开失败"));
 }
 
 void KeystoneInterfanceWidget::userMainUpdate()

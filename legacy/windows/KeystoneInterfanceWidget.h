@@ -83,6 +83,9 @@ private:
     void onNavButtonClicked(int page);
     void refreshPortList();
     void resumeRefresh();
+    // The reset relay's work; false when a reconnection is left without its port.
+    bool cycleLink(int a, int b);
+    void showOpenFailure();
 
     QString version_;
     std::atomic<bool> connected{false};
@@ -90,6 +93,9 @@ private:
     // the result of the last one says what the port is.
     int pendingOpens = 0;
     QString pendingPort;
+    // Whether the last opening asked for was an update transfer's relink.
+    bool pendingRelink = false;
+    legacyframe::TransferLinkCycle linkCycle;
     legacyframe::ConnectionGroup connection;
     legacyframe::StatusGroup status;
 };

@@ -3,10 +3,12 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QScopedValueRollback>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ModernComboBox;
@@ -160,6 +162,43 @@ void fillPortSelector(ModernComboBox* selector);
 // Refills the selector when the names of the ports present differ from its
 // rows; true when it holds at least one port.
 bool refreshPortSelector(ModernComboBox* selector);
+
+// A firmware transfer cycles a window's link again and again while the hand
+// restarts (its reset relay): a link that keeps failing then is told once
+// per transfer, and every time outside one.
+class TransferLinkCycle {
+public:
+    // Set while a reset relay runs its step.
+    bool relinking() const { return relinking_; }
+    void transferStarted() { shownInTransfer = false; }
+    bool mayWarn(bool duringTransfer)
+    {
+        if (!duringTransfer)
+            return true;
+        if (shownInTransfer)
+            return false;
+        shownInTransfer = true;
+        return true;
+    }
+    // One reset relay: `step` (false when it left a reconnection without its
+    // port), then, when the transfer has not told of it yet, `warn`. The box
+    // comes last: while it is open the transfer goes on cycling the link,
+    // and nothing of the relay is left to run behind it.
+    void relink(const std::function<bool()>& step, const std::function<void()>& warn)
+    {
+        bool linked = true;
+        {
+            const QScopedValueRollback<bool> cycling(relinking_, true);
+            linked = step();
+        }
+        if (!linked && mayWarn(true))
+            warn();
+    }
+
+private:
+    bool relinking_ = false;
+    bool shownInTransfer = false;
+};
 
 // Joint targets as the hands take them: each position as two bytes, low
 // byte first.

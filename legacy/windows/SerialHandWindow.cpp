@@ -141,15 +141,20 @@ void SerialHandWindow::turnSwitchOff()
 void SerialHandWindow::onSliderConnectionChanged(bool on)
 {
     // Whatever a transfer left behind, the operator's switch brings the tick
-    // back: it watches a live link, or the port list without one.
-    resumeRefresh();
+    // back: it watches a live link, or the port list without one. A
+    // transfer's own relinking leaves the tick to the transfer.
+    if (!linkCycle.relinking())
+        resumeRefresh();
     if (on) {
         const int baud = baudSelector->currentText().toInt();
         const QString port = portSelector_->currentText();
         if (!serialPort->open(port, baud)) {
-            LegacyDialogs::warning(this, tr("警告"), tr("打开串口失败或串口已经被打开"));
-            // The switch slides back, so it never shows a link that is not there.
+            // The switch slides back before the box opens, so it never shows
+            // a link that is not there, nor turns a later link off behind it.
             turnSwitchOff();
+            // A transfer's relink tells of it once its cycle is done.
+            if (!linkCycle.relinking())
+                showOpenFailure();
             return;
         }
         if (!handController->requestVersion()) {
@@ -187,6 +192,11 @@ void SerialHandWindow::onSliderConnectionChanged(bool on)
     connectTicks = 0;
     setTesterConnected(false);
     otaPage->connected = false;
+}
+
+void SerialHandWindow::showOpenFailure()
+{
+    LegacyDialogs::warning(this, tr("警告"), tr("打开串口失败或串口已经被打开"));
 }
 
 void SerialHandWindow::resumeRefresh()
@@ -323,8 +333,10 @@ void SerialHandWindow::sendAllPositions(const std::vector<uint16_t>& pos)
 
 void SerialHandWindow::sendOtaUpdateRequetClicked(QByteArray data, int len)
 {
-    if (updateTimer->isActive())
+    if (updateTimer->isActive()) {
         updateTimer->stop();
+        linkCycle.transferStarted();
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
     len = std::min(len, int(data.size()));
     if (checksumMode == 1)
@@ -346,8 +358,10 @@ void SerialHandWindow::sendOtaUpdatePacket(QByteArray data)
 
 void SerialHandWindow::sendOtaNoCheckClicked(QByteArray data, int len)
 {
-    if (updateTimer->isActive())
+    if (updateTimer->isActive()) {
         updateTimer->stop();
+        linkCycle.transferStarted();
+    }
     if (data.size() < 7)
         data.append(QByteArray(7 - data.size(), '\0'));
     handController->sendNoCheckRequest(len, reinterpret_cast<const uint8_t*>(data.constData()));
@@ -360,6 +374,11 @@ void SerialHandWindow::obtain_upgrade_return_value_clicked(bool)
 
 void SerialHandWindow::resert_clicked(int a, int b)
 {
+    linkCycle.relink([this, a, b] { return cycleLink(a, b); }, [this] { showOpenFailure(); });
+}
+
+bool SerialHandWindow::cycleLink(int a, int b)
+{
     if (a != 0) {
         turnSwitchOff();
         connected = false;
@@ -368,18 +387,24 @@ void SerialHandWindow::resert_clicked(int a, int b)
         // port list stays as it is, so the reconnection opens the port in use.
         if (updateTimer->isActive())
             updateTimer->stop();
-        return;
+        return true;
     }
     if (b == 2) {
         if (!connection.connectSwitch->isConnected())
             connection.connectSwitch->switchOn(true);
         updateTimer->start(periodAfterUpdate());
-        return;
+        return serialPort->isOpen();
     }
     legacyframe::fillPortSelector(portSelector_);
-    portSelector_->setCurrentText(portName);
-    if (!connection.connectSwitch->isConnected())
-        connection.connectSwitch->switchOn(true);
+    // Only the port in use is opened again, and only while it exists: a
+    // vanished port is not shown, and no other port is tried in its place.
+    if (portSelector_->items().contains(portName)) {
+        portSelector_->setCurrentText(portName);
+        if (!connection.connectSwitch->isConnected())
+            connection.connectSwitch->switchOn(true);
+    } else {
+        turnSwitchOff();
+    }
     if (updateTimer->isActive())
         updateTimer->stop();
     // The port may be gone (the switch then slid back): the window is
@@ -392,6 +417,7 @@ void SerialHandWindow::resert_clicked(int a, int b)
     const int mode = checkSWVersion(QString::fromStdString(handController->softwareVersion));
     otaPage->crcMode.store(mode);
     checksumMode.store(mode);
+    return connected;
 }
 
 int SerialHandWindow::checkSWVersion(const QString& sw)

@@ -119,6 +119,9 @@ protected slots:
 
 protected:
     void markConnected();
+    void showOpenFailure();
+    // The reset relay's work; false when a reconnection is left without its port.
+    bool cycleLink(int a, int b);
     // Runs the refresh tick again (at its current period) when a transfer
     // had stopped it.
     void resumeRefresh();
@@ -138,6 +141,7 @@ protected:
     legacyframe::ConnectionGroup connection;
     legacyframe::OperationButtons operationButtons;
     QWidget* leftPanel = nullptr;
+    legacyframe::TransferLinkCycle linkCycle;
     ModernComboBox* portSelector_ = nullptr;
     ModernComboBox* baudSelector = nullptr;
     PressureVessel* pressureVessel = nullptr;

@@ -443,7 +443,8 @@ void tst_KeystoneInterfanceWidget::missingSavedPortOnReconnection()
     QVERIFY(QFile::remove(link));
     serialsim::removeAnnouncement();
     emit w->firmwarePage->resertSignal(0, 1);
-    QCOMPARE(w->portCombo->currentText(), saved);
+    // Only a port that exists is shown, and none is opened in its place.
+    QVERIFY(w->portCombo->currentText() != saved);
     QVERIFY(!w->portCombo->items().contains(saved));
     QTRY_COMPARE(dialogs->messageLines(), QStringList{"串口打开|打开失败"});
     QTRY_VERIFY(!w->connectSwitch->isConnected());

@@ -5,6 +5,7 @@
 
 #include "legacy/pressure/PressureNewWidget.h"
 #include "legacy/pressure/PressureVessel.h"
+#include "legacy/serial/ota/FirmwareTransfer.h"
 #include "legacy/serial/ota/UsbOtaUpdate.h"
 #include "legacy/serial/protocol/Crc16.h"
 #include "legacy/serial/protocol/LegacyPortList.h"
@@ -22,6 +23,7 @@
 #include "WindowChecks.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
@@ -108,6 +110,7 @@ private slots:
     void everyEndOfAnUpdateRefreshesAgain();
     void theSwitchBringsTheRefreshBack();
     void reconnectionToAGonePortStaysDisconnected();
+    void aPortVanishingInATransferIsToldOnce();
 };
 
 void tst_SerialMainWindow::initTestCase()
@@ -627,6 +630,58 @@ void tst_SerialMainWindow::reconnectionToAGonePortStaysDisconnected()
     serialsim::writeAnnouncement({});
     QTRY_VERIFY_WITH_TIMEOUT(!rig.w->portSelector()->items().contains(rig.sim.portPath()), kTimeout);
     QCOMPARE(rig.dialogs.messages.size(), 1);
+}
+
+// The hand's port vanishes as the update request goes out, which the hand
+// never answers: the transfer cycles the link eleven times and gives up.
+// The operator hears of it once, with the switch already off while the box
+// is open (the box here stays open until the transfer has given up, as a
+// real one left standing would), and afterwards the window refreshes its
+// port list again and shows no port that is gone.
+void tst_SerialMainWindow::aPortVanishingInATransferIsToldOnce()
+{
+    Rig rig;
+    // The hand is reached through a link of the test's own, which goes with
+    // it: a freed terminal number may come back as another test's terminal.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hand-port"));
+    QVERIFY(QFile::link(rig.sim.portPath(), path));
+    serialsim::writeAnnouncement({{QStringLiteral("varko"), path}});
+    QTRY_VERIFY_WITH_TIMEOUT(rig.w->portSelector()->items().contains(path), kTimeout);
+    rig.w->portSelector()->setCurrentText(path);
+    rig.w->connectSwitch()->switchOn(false);
+    QVERIFY(rig.w->isConnected());
+    QVERIFY(rig.waitForTicks(1));
+    rig.sim.run([path](SimVarkoHand& d) {
+        d.setFault(varko::CmdOtaRequest, Fault::NoReply);
+        QObject::connect(&d, &SimVarkoHand::requestReceived, &d, [&d, path](int cmd) {
+            if (cmd == varko::CmdOtaRequest)
+                QTimer::singleShot(0, &d, [&d, path] {
+                    d.hangUp();
+                    QFile::remove(path);
+                });
+        });
+    });
+    FirmwareTransfer& transfer = rig.page()->transfer();
+    QList<bool> switchOnAtBox;
+    rig.dialogs.onMessage = [&](const kbtest::RecordingDialogs::Message&) {
+        switchOnAtBox << rig.w->connectSwitch()->isConnected();
+        QTest::qWaitFor([&] { return !transfer.isRunning(); }, 60000);
+    };
+    transfer.variant().timeScale = 0.25;
+    transfer.start(QByteArray(3000, char(0x11)));
+    QTRY_VERIFY_WITH_TIMEOUT(!transfer.isRunning(), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(rig.updateLog().contains(QStringLiteral("开始升级 没有回应")), qPrintable(rig.updateLog()),
+                              kTimeout);
+    QCOMPARE(rig.updateLog().count(QStringLiteral("请求升级没有回复，正在重试...")), 8);
+    QVERIFY2(!switchOnAtBox.contains(true), "a box opened beside a switch still on");
+    QCOMPARE(rig.dialogs.messageLines(), QStringList{"警告|打开串口失败或串口已经被打开"});
+    QVERIFY(!rig.w->isConnected());
+    QVERIFY(!rig.w->connectSwitch()->isConnected());
+    QCOMPARE(rig.w->statusText()->text(), QStringLiteral("未连接"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.w->refreshTimer()->isActive(), kTimeout);
+    QVERIFY(!rig.w->portSelector()->items().contains(path));
+    QVERIFY(rig.w->portSelector()->currentText() != path);
 }
 
 QTEST_MAIN(tst_SerialMainWindow)
