@@ -35,6 +35,7 @@ KeystoneInterfanceWidget::KeystoneInterfanceWidget(QString version, QWidget* par
     connect(serialWorker, &SerialWorker::openSerailResult, this, &KeystoneInterfanceWidget::onOpenSerailResult);
     connect(serialWorker, &SerialWorker::manufacturerInformation, this,
             &KeystoneInterfanceWidget::manufacturerInformationClicked);
+    connect(serialWorker, &SerialWorker::portLost, this, &KeystoneInterfanceWidget::onPortLost);
     // The worker (and with it the port) goes on its own thread once the
     // thread's loop has ended.
     connect(&workerThread, &QThread::finished, serialWorker, &QObject::deleteLater);
@@ -207,6 +208,16 @@ void KeystoneInterfanceWidget::markConnected()
                                  firmwarePage->serialNumber);
     legacyframe::showLinkUp(connection, staticMetaObject.className());
     statusTextLabel->setStyleSheet(QStringLiteral("color: green; font-size: 12px;"));
+}
+
+void KeystoneInterfanceWidget::onPortLost()
+{
+    if (!connected.load() && !connectSwitch->isConnected())
+        return;
+    const bool duringTransfer = !updateTimer->isActive();
+    markDisconnected();
+    if (linkCycle.mayWarn(duringTransfer))
+        LegacyDialogs::warning(this, tr("警告"), tr("串口已断开"));
 }
 
 void KeystoneInterfanceWidget::markDisconnected()

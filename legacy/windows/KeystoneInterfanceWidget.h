@@ -74,6 +74,7 @@ public slots:
     void onResertClicked(int a, int b);
     void onNavButtonToggled(int id, bool checked);
     void userMainUpdate();
+    void onPortLost();
 
 private:
     void setupLayout();

@@ -270,5 +270,7 @@
     <message><source>固件升级</source><translation>Firmware Upgrade</translation></message>
     <message><source>串口打开</source><translation>Serial port opened</translation></message>
     <message><source>打开失败</source><translation>Open Failed</translation></message>
+    <message><source>警告</source><translation>Warning</translation></message>
+    <message><source>串口已断开</source><translation>Serial port disconnected</translation></message>
 </context>
 </TS>

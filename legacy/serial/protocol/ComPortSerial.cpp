@@ -9,7 +9,7 @@ ComPortSerial::ComPortSerial(QObject* parent)
     : serial(parent)
 {
     QObject::connect(&serial, &QSerialPort::readyRead, &serial, [this] {
-        readErrorsInRow = 0;
+        lossWatch.bytesArrived();
         if (!readCallback)
             return;
         QByteArray bytes = serial.readAll();
@@ -36,7 +36,7 @@ void ComPortSerial::onError(QSerialPort::SerialPortError error)
     // wait reads nothing, which the port reports as a read error although
     // the line is fine; a lost device reports a resource error instead. Only
     // read errors with no data between them close the port.
-    if (error == QSerialPort::ReadError && ++readErrorsInRow < kReadErrorsToClose) {
+    if (error == QSerialPort::ReadError && !lossWatch.lostOn(error)) {
         qInfo() << "[ComPortSerial] empty read on" << serial.portName() << "- port kept open";
         serial.clearError();
         return;
@@ -59,7 +59,7 @@ void ComPortSerial::setRts(bool high)
 
 bool ComPortSerial::open(const QString& portName, int baudRate)
 {
-    readErrorsInRow = 0;
+    lossWatch.reset();
     serial.setPortName(portName);
     serial.setBaudRate(baudRate, QSerialPort::AllDirections);
     serial.setDataBits(QSerialPort::Data8);

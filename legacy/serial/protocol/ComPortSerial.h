@@ -1,6 +1,7 @@
 #pragma once
 
 #include "legacy/serial/protocol/ComPort.h"
+#include "legacy/serial/protocol/PortLossWatch.h"
 
 #include <QSerialPort>
 #include <QString>
@@ -36,6 +37,5 @@ private:
     // some USB adapters) reports UnsupportedOperationError, which must not
     // take the port down.
     bool inRtsCall = false;
-    static constexpr int kReadErrorsToClose = 3;
-    int readErrorsInRow = 0;
+    PortLossWatch lossWatch;
 };

@@ -33,6 +33,7 @@ SerialWorker::SerialWorker(QObject* parent)
     timeoutTimer->setSingleShot(true);
     connect(serialPort, &QSerialPort::readyRead, this, &SerialWorker::handleReadyRead);
     connect(timeoutTimer, &QTimer::timeout, this, &SerialWorker::handleTimeout);
+    connect(serialPort, &QSerialPort::errorOccurred, this, &SerialWorker::onPortError);
     for (QList<int>* list : {&currentThresholds, &temperatureThresholds, &positions, &errorReports,
                              &temperatureReports, &currentReports})
         list->fill(0, kJointCount);
@@ -53,10 +54,22 @@ void SerialWorker::openPort(QString portName, int baudRate)
     serialPort->setDataBits(QSerialPort::Data8);
     serialPort->setParity(QSerialPort::NoParity);
     serialPort->setStopBits(QSerialPort::OneStop);
+    lossWatch.reset();
     const bool opened = serialPort->open(QIODevice::ReadWrite);
     if (!opened)
         qWarning() << "[SerialWorker] cannot open" << portName << serialPort->errorString();
     emit openSerailResult(opened ? 0 : 1);
+}
+
+void SerialWorker::onPortError(QSerialPort::SerialPortError error)
+{
+    // Only a port that no longer exists ends the link; a hand that is merely
+    // silent does not show here at all.
+    if (!serialPort->isOpen() || !lossWatch.lostOn(error))
+        return;
+    qWarning() << "[SerialWorker] port lost:" << serialPort->portName() << serialPort->errorString();
+    serialPort->close();
+    emit portLost();
 }
 
 void SerialWorker::closePort()
@@ -79,6 +92,7 @@ void SerialWorker::sendRequest(FrameData frame)
 
 void SerialWorker::handleReadyRead()
 {
+    lossWatch.bytesArrived();
     processBytes(serialPort->readAll());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "legacy/serial/protocol/KeystoneFrame.h"
+#include "legacy/serial/protocol/PortLossWatch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-class QSerialPort;
 class QTimer;
 
 // Carries the multi-joint command set over a serial port in the serial
@@ -50,13 +50,18 @@ signals:
     void timeoutOccurred();
     void responseReady(FrameData frame);
     void errorOccurred(QString msg);
+    // The open port went away (unplugged, its device gone): the worker has
+    // closed it. Said once per loss.
+    void portLost();
 
 private:
+    void onPortError(QSerialPort::SerialPortError error);
     void decodeFrame(const FrameData& frame);
     // Replies 19, 32, 33, 34: all twenty values (childId 0) or one joint.
     bool applyJointValues(QList<int>& list, const FrameData& frame);
 
     QSerialPort* serialPort = nullptr;
+    PortLossWatch lossWatch;
     QByteArray receiveBuffer;
     QTimer* timeoutTimer = nullptr;
     bool waitingForReply = false;

@@ -5,6 +5,7 @@
 
 #include "legacy/windows/KeystoneInterfanceWidget.h"
 
+#include "legacy/serial/ota/FirmwareTransfer.h"
 #include "legacy/serial/ota/KeyStoneOta.h"
 #include "legacy/serial/protocol/SerialWorker.h"
 #include "legacy/windows/ControlPanelWidget.h"
@@ -76,9 +77,15 @@ private slots:
     void portListFollowsThePortsPresent();
     void failedUpdateLeavesAWorkingWindow_data();
     void failedUpdateLeavesAWorkingWindow();
+    void aVanishedPortIsADisconnect();
+    void aPortVanishingInATransferIsToldOnce();
     void lateManufacturerReplyAfterTheSwitchWentOff();
 
 private:
+    // Reaches the hand through a link of the test's own, announced and
+    // picked, which the hand takes with it when it hangs up.
+    QString linkThePort();
+    void hangUpWithThePort(const QString& link);
     QList<Request> requests();
     QStringList heads();
     void openWindow();
@@ -583,6 +590,87 @@ void tst_KeystoneInterfanceWidget::failedUpdateLeavesAWorkingWindow()
     QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), port},
                                           {QStringLiteral("keystone"), second.portPath()}}));
     QTRY_VERIFY(w->portCombo->items().contains(second.portPath()));
+}
+
+QString tst_KeystoneInterfanceWidget::linkThePort()
+{
+    const QString link = dir->filePath(QStringLiteral("hand-port"));
+    if (!QFile::link(port, link))
+        return QString();
+    port = link;
+    serialsim::writeAnnouncement({{QStringLiteral("keystone"), port}});
+    return link;
+}
+
+void tst_KeystoneInterfanceWidget::hangUpWithThePort(const QString& link)
+{
+    sim->run([link](SimKeystoneHand& d) {
+        d.hangUp();
+        QFile::remove(link);
+    });
+}
+
+// The hand's port goes while the window is connected (the hand itself need
+// not be heard, so only the port tells): the window disconnects and says so.
+void tst_KeystoneInterfanceWidget::aVanishedPortIsADisconnect()
+{
+    const QString link = linkThePort();
+    QVERIFY(!link.isEmpty());
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    connectWindow();
+    QTRY_COMPARE(w->statusValueLabels.at(0)->text(), QStringLiteral("KS20-HAND-000001"));
+    hangUpWithThePort(link);
+    QTRY_VERIFY(!w->isConnected());
+    QVERIFY(!w->connectSwitch->isConnected());
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
+    QCOMPARE(texts(w->statusValueLabels), QStringList(7, "未连接"));
+    QVERIFY(!w->controlPanel->deviceConnected.load());
+    QVERIFY(!w->firmwarePage->connected.load());
+    QCOMPARE(dialogs->messageLines(), QStringList{"警告|串口已断开"});
+    // Back to watching the port list: the gone port leaves it.
+    QTRY_VERIFY(!w->portCombo->items().contains(link));
+}
+
+// The port goes as the update request (never answered) reaches the hand:
+// the loss and every failed relink that follows are told once, with the
+// switch off while the box is open (held open here until the transfer has
+// given up, as a box left standing would be).
+void tst_KeystoneInterfanceWidget::aPortVanishingInATransferIsToldOnce()
+{
+    const QString link = linkThePort();
+    QVERIFY(!link.isEmpty());
+    sim->run([link](SimKeystoneHand& d) {
+        d.setFault(241, Fault::NoReply);
+        QObject::connect(&d, &SimKeystoneHand::requestReceived, &d, [&d, link](int cmd) {
+            if (cmd == 241)
+                QTimer::singleShot(0, &d, [&d, link] {
+                    d.hangUp();
+                    QFile::remove(link);
+                });
+        });
+    });
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    connectWindow();
+    FirmwareTransfer& transfer = w->firmwarePage->transfer();
+    QList<bool> switchOnAtBox;
+    dialogs->onMessage = [&](const kbtest::RecordingDialogs::Message&) {
+        switchOnAtBox << w->connectSwitch->isConnected();
+        QTest::qWaitFor([&] { return !transfer.isRunning(); }, 60000);
+    };
+    transfer.variant().timeScale = 0.25;
+    transfer.start(QByteArray(3000, char(0x22)));
+    QTRY_VERIFY_WITH_TIMEOUT(!transfer.isRunning(), 60000);
+    QTRY_VERIFY(w->firmwarePage->logView()->toPlainText().contains(QStringLiteral("开始升级 没有回应")));
+    QVERIFY2(!switchOnAtBox.contains(true), "a box opened beside a switch still on");
+    QCOMPARE(dialogs->messageLines(), QStringList{"警告|串口已断开"});
+    QVERIFY(!w->isConnected());
+    QVERIFY(!w->connectSwitch->isConnected());
+    QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
+    QTRY_VERIFY(w->updateTimer->isActive());
+    QVERIFY(!w->portCombo->items().contains(link));
+    QVERIFY(w->portCombo->currentText() != link);
 }
 
 // A manufacturer reply the worker had decoded as the switch went off does
