@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -316,10 +317,35 @@ void SerialHandWindow::onExclusiveButtonToggled(bool checked)
     if (!checked)
         return;
     const QString operation = button->property("operation").toString();
-    if (operation == QLatin1String("Enable"))
-        handController->setEnable(1);
-    else if (operation == QLatin1String("Disable"))
-        handController->setEnable(0);
+    const bool enable = operation == QLatin1String("Enable");
+    if (!enable && operation != QLatin1String("Disable"))
+        return;
+    if (handController->setEnable(enable ? 1 : 0)) {
+        confirmedOperation = button;
+        return;
+    }
+    // Late, lost or refused: the hand may have acted or not. The buttons go
+    // back to what was confirmed, and the motor state row shows the hand's
+    // own answer once it comes.
+    restoreOperationButtons(confirmedOperation);
+    handController->requestEnableState();
+    LegacyDialogs::warning(this, tr("警告"), enable ? tr("使能失败") : tr("失能失败"));
+}
+
+void SerialHandWindow::restoreOperationButtons(QAbstractButton* checked)
+{
+    QButtonGroup* group = operationButtons.group;
+    if (group)
+        group->setExclusive(false); // an exclusive group cannot uncheck its last button
+    for (QPushButton* b : operationButtons.buttons) {
+        if (!b->isCheckable())
+            continue;
+        const QSignalBlocker block(b);
+        b->setChecked(b == checked);
+        legacyframe::updateOperationButton(operationButtons, b, b == checked);
+    }
+    if (group)
+        group->setExclusive(true);
 }
 
 void SerialHandWindow::sendAllPositions(const std::vector<uint16_t>& pos)

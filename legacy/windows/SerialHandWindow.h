@@ -13,6 +13,7 @@
 #include "legacy/windows/LegacyMainFrame.h"
 
 class ComPortSerial;
+class QAbstractButton;
 class ModernComboBox;
 class PressureVessel;
 class QLabel;
@@ -122,6 +123,9 @@ protected:
     void showOpenFailure();
     // The reset relay's work; false when a reconnection is left without its port.
     bool cycleLink(int a, int b);
+    // The enable and disable buttons as they were before a command the hand
+    // did not confirm: `checked` (or none) checked.
+    void restoreOperationButtons(QAbstractButton* checked);
     // Runs the refresh tick again (at its current period) when a transfer
     // had stopped it.
     void resumeRefresh();
@@ -142,6 +146,8 @@ protected:
     legacyframe::OperationButtons operationButtons;
     QWidget* leftPanel = nullptr;
     legacyframe::TransferLinkCycle linkCycle;
+    // The enable or disable button whose command the hand last confirmed.
+    QAbstractButton* confirmedOperation = nullptr;
     ModernComboBox* portSelector_ = nullptr;
     ModernComboBox* baudSelector = nullptr;
     PressureVessel* pressureVessel = nullptr;

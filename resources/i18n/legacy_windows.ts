@@ -175,6 +175,8 @@
     <message><source>失能</source><translation>Disabled</translation></message>
     <message><source>串口已断开</source><translation>Serial port disconnected</translation></message>
     <message><source>设备掉线</source><translation>Device disconnected</translation></message>
+    <message><source>使能失败</source><translation>Enable failed</translation></message>
+    <message><source>失能失败</source><translation>Disable failed</translation></message>
 </context>
 <context>
     <name>InterfanceWidget</name>

@@ -92,6 +92,7 @@ private slots:
     void saveCurrentPosition();
     void reloadRefreshesTheLists();
     void dockAndFlash();
+    void enableAndDisableAreExclusive();
     void cardsCommandTheirJoints();
     void testerPlaysOnTheHand();
     void updateRelaysAndRefreshPeriod();
@@ -447,12 +448,30 @@ void tst_InterfanceWidget::dockAndFlash()
     QTest::mouseClick(w.operations().buttons.at(1), Qt::LeftButton);
     QTest::mouseClick(w.operations().buttons.at(1), Qt::LeftButton);
     QCOMPARE(w.operations().buttons.at(1)->findChildren<QVariantAnimation*>().size(), 2);
-    // Enable and Disable are exclusive and not flashed.
+    // Enable and Disable are not flashed; without a hand to confirm them
+    // each says so, and neither stays down.
     w.operations().buttons.at(4)->click();
     w.operations().buttons.at(5)->click();
     QVERIFY(!w.operations().buttons.at(4)->isChecked());
-    QVERIFY(w.operations().buttons.at(5)->isChecked());
+    QVERIFY(!w.operations().buttons.at(5)->isChecked());
+    QCOMPARE(dialogs.messageLines(), (QStringList{"警告|使能失败", "警告|失能失败"}));
     QCOMPARE(w.operations().buttons.at(5)->findChildren<QVariantAnimation*>().size(), 0);
+}
+
+// With a hand that confirms them, Enable and Disable are exclusive.
+void tst_InterfanceWidget::enableAndDisableAreExclusive()
+{
+    Rig rig;
+    QVERIFY(rig.connectAndSettle());
+    QPushButton* enable = rig.w->operations().buttons.at(4);
+    QPushButton* disable = rig.w->operations().buttons.at(5);
+    enable->click();
+    QVERIFY(enable->isChecked());
+    disable->click();
+    QVERIFY(!enable->isChecked());
+    QVERIFY(disable->isChecked());
+    QVERIFY(rig.dialogs.messages.isEmpty());
+    QVERIFY(!rig.sim.get<bool>([](SimVarkoHand& d) { return d.enabled(); }));
 }
 
 void tst_InterfanceWidget::cardsCommandTheirJoints()

@@ -110,6 +110,8 @@ private slots:
     void everyEndOfAnUpdateRefreshesAgain();
     void theSwitchBringsTheRefreshBack();
     void reconnectionToAGonePortStaysDisconnected();
+    void enableAndDisableFollowTheHandsAnswer_data();
+    void enableAndDisableFollowTheHandsAnswer();
     void aPortVanishingInATransferIsToldOnce();
 };
 
@@ -630,6 +632,58 @@ void tst_SerialMainWindow::reconnectionToAGonePortStaysDisconnected()
     serialsim::writeAnnouncement({});
     QTRY_VERIFY_WITH_TIMEOUT(!rig.w->portSelector()->items().contains(rig.sim.portPath()), kTimeout);
     QCOMPARE(rig.dialogs.messages.size(), 1);
+}
+
+void tst_SerialMainWindow::enableAndDisableFollowTheHandsAnswer_data()
+{
+    QTest::addColumn<int>("fault");     // on the hand's answer to the disable command
+    QTest::addColumn<bool>("confirmed"); // whether the window takes it for an answer
+    QTest::newRow("answered") << int(Fault::None) << true;
+    QTest::newRow("answered with a wrong check") << int(Fault::BadCrc) << true;
+    QTest::newRow("answered behind a false start") << int(Fault::LeadingGarbage) << true;
+    QTest::newRow("answered in two writes") << int(Fault::SplitReply) << true;
+    QTest::newRow("answered late") << int(Fault::LateReply) << false;
+    QTest::newRow("not answered") << int(Fault::NoReply) << false;
+    QTest::newRow("answered under another id") << int(Fault::OtherDeviceId) << false;
+    QTest::newRow("answered a byte short") << int(Fault::WrongLength) << false;
+    QTest::newRow("refused") << int(Fault::Refused) << false;
+}
+
+// The operation buttons through the window, the disable command's answer
+// mishandled each way the hand can: a command the hand did not confirm is
+// told, its button does not stay down, and the hand is asked again, so the
+// motor state row shows what the hand says (the simulated hand acts before
+// it answers, so it is disabled in every case).
+void tst_SerialMainWindow::enableAndDisableFollowTheHandsAnswer()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, confirmed);
+    Rig rig;
+    QVERIFY(rig.connect());
+    QVERIFY(rig.waitForTicks(2));
+    QPushButton* enable = rig.w->operations().buttons.at(0);
+    QPushButton* disable = rig.w->operations().buttons.at(1);
+    QLabel* motor = rig.w->statusValues().at(3);
+    enable->click();
+    QVERIFY(enable->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(motor->text(), QStringLiteral("使能"), kTimeout);
+
+    rig.sim.run([fault](SimVarkoHand& d) { d.setFault(varko::CmdSetEnable, Fault(fault), 1); });
+    rig.clearJournal();
+    disable->click();
+    QVERIFY(!rig.sim.get<bool>([](SimVarkoHand& d) { return d.enabled(); }));
+    if (confirmed) {
+        QVERIFY(rig.dialogs.messages.isEmpty());
+        QVERIFY(disable->isChecked());
+        QVERIFY(!enable->isChecked());
+    } else {
+        QCOMPARE(rig.dialogs.messageLines(), QStringList{"警告|失能失败"});
+        QVERIFY(enable->isChecked()); // as it was: the hand confirmed only that
+        QVERIFY(!disable->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.commands().contains(varko::CmdReadEnable), kTimeout);
+        QCOMPARE(rig.commands().first(), varko::CmdSetEnable);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(motor->text(), QStringLiteral("失能"), kTimeout);
 }
 
 // The hand's port vanishes as the update request goes out, which the hand
