@@ -158,6 +158,8 @@ void SerialHandWindow::onSliderConnectionChanged(bool on)
                 showOpenFailure();
             return;
         }
+        // The port may lead to another hand now.
+        handController->beginConnection();
         if (!handController->requestVersion()) {
             serialPort->close();
             return;
@@ -422,6 +424,9 @@ bool SerialHandWindow::cycleLink(int a, int b)
         return serialPort->isOpen();
     }
     legacyframe::fillPortSelector(portSelector_);
+    // The reopened link forgets the hand until it answers; the transfer goes
+    // on with the check form of the version it was started on.
+    const std::string versionBefore = handController->softwareVersion;
     // Only the port in use is opened again, and only while it exists: a
     // vanished port is not shown, and no other port is tried in its place.
     if (portSelector_->items().contains(portName)) {
@@ -440,7 +445,8 @@ bool SerialHandWindow::cycleLink(int a, int b)
         const uint8_t probe[7] = {0xCD, 0, 0, 0, 0, 0, 0};
         handController->sendNoCheckRequest(1, probe);
     }
-    const int mode = checkSWVersion(QString::fromStdString(handController->softwareVersion));
+    const std::string& versionNow = handController->softwareVersion;
+    const int mode = checkSWVersion(QString::fromStdString(versionNow.empty() ? versionBefore : versionNow));
     otaPage->crcMode.store(mode);
     checksumMode.store(mode);
     return connected;

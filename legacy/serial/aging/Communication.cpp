@@ -78,6 +78,7 @@ void Communication::connect_serial_port(QString serial, int baud, QString sn)
         emit send_device_status(3);
         return;
     }
+    hand->beginConnection(); // the port may lead to another hand now
     if (!hand->requestVersion()) {
         emit send_device_status(4);
         port->close();

@@ -88,6 +88,21 @@ int VarkoHandController::attachPort(ComPort* p)
     return 1;
 }
 
+void VarkoHandController::beginConnection()
+{
+    deviceId = UnknownDeviceId;
+    online.store(false);
+    enableState = 0;
+    deviceType = 0;
+    errorCode = 0;
+    versionTail = 0;
+    shortVersion.clear();
+    softwareVersion.clear();
+    hardwareVersion.clear();
+    serialNumber.clear();
+    receiveBuffer.clear();
+}
+
 int64_t VarkoHandController::nowTicks() const
 {
     if (tickSource)

@@ -34,6 +34,13 @@ public:
     VarkoHandController& operator=(const VarkoHandController&) = delete;
 
     int attachPort(ComPort* port);
+    // Forgets the hand of an earlier connection, called each time the port
+    // has been opened: the port may now lead to another hand, or one that
+    // answered with a stray id. Back to the broadcast id, no identity
+    // (model, versions, serial number), enable state and fault word cleared,
+    // offline, and no bytes of the earlier link left to frame. Within one
+    // connection the id adopted from the first reply stays.
+    void beginConnection();
 
     bool setEnable(uint8_t enable);
     bool requestEnableState();

@@ -185,6 +185,7 @@ void Widget::on_btn_connect_clicked()
     // A fault recorded on an earlier link is not this one's: a code the hand
     // still reports is entered again by the next refresh.
     recordedError = 0;
+    controller->beginConnection(); // the port may lead to another hand now
     controller->requestVersion();
     controller->requestAngles();
     controller->readSerialNumber();

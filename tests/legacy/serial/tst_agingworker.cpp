@@ -180,6 +180,26 @@ private slots:
         QCOMPARE(rig.status.last().first().toInt(), 3);
     }
 
+    // The next hand on the station, of another id, is asked from the
+    // broadcast id again: its own serial number comes back.
+    void aSecondHandOnTheNextConnection()
+    {
+        Rig rig;
+        QSignalSpy sn(&rig.worker, &Communication::send_sn_signals);
+        QVERIFY(rig.connectHand());
+        rig.worker.disconnect_serial_port();
+        kbtest::SimDeviceThread<SimVarkoHand> next;
+        next.run([](SimVarkoHand& d) {
+            d.setDeviceId(5);
+            d.setSerialNumber("KB10SIM000000000005");
+        });
+        rig.worker.connect_serial_port(next.portPath(), 460800, QString());
+        QCOMPARE(rig.status.last().first().toInt(), 5);
+        QCOMPARE(sn.count(), 2);
+        QCOMPARE(sn.last().first().toString(), QStringLiteral("KB10SIM000000000005"));
+        QCOMPARE(rig.worker.controller()->deviceId, uint16_t(5));
+    }
+
     void samplingTicks()
     {
         Rig rig;

@@ -212,6 +212,7 @@ private slots:
     void missingActionsFileAtConstruction();
     void portListRefresh();
     void connectShowsStatus();
+    void aSecondHandIsMetAfresh();
     void neverAnsweringHandDropsAtFirstRefresh();
     void ticksSendFourReadsWithoutTactile();
     void tactileViewAddsItsReadsAndFillsGrids();
@@ -409,6 +410,36 @@ void TestSerialHandWindow::connectShowsStatus()
     rig.button("btn_connect")->click();
     QVERIFY(!rig.w->isConnected());
     QCOMPARE(rig.dialogs.messageLines(), QStringList {QStringLiteral("警告|打开串口失败")});
+}
+
+// Disconnected from one hand and connected to another of another id: the
+// window shows the second hand's identity, and its refreshes reach it.
+void TestSerialHandWindow::aSecondHandIsMetAfresh()
+{
+    Rig rig;
+    kbtest::SimDeviceThread<SimVarkoHand> second;
+    second.run([](SimVarkoHand& d) {
+        d.setDeviceId(5);
+        d.setSoftwareVersion(2, 3, 4);
+    });
+    QVERIFY(rig.connect());
+    QCOMPARE(rig.label("label_device_id")->text(), QStringLiteral("1"));
+    rig.button("btn_disconnect")->click();
+    serialsim::writeAnnouncement({{QStringLiteral("varko"), rig.sim.portPath()}, {QStringLiteral("varko"), second.portPath()}});
+    QComboBox* ports = rig.combo(QStringLiteral("combo_serial_list"));
+    QTRY_VERIFY_WITH_TIMEOUT(ports->findText(second.portPath()) >= 0, kTimeout);
+    ports->setCurrentIndex(ports->findText(second.portPath()));
+    rig.button("btn_connect")->click();
+    QVERIFY(rig.w->isConnected());
+    QCOMPARE(rig.label("label_device_id")->text(), QStringLiteral("5"));
+    QCOMPARE(rig.label("label_sw_ver")->text(), QStringLiteral("2.3.4"));
+    second.run([](SimVarkoHand& d) { d.clearJournal(); });
+    QTRY_VERIFY_WITH_TIMEOUT(second.get<int>([](SimVarkoHand& d) {
+        int answered = 0;
+        for (const JournalEntry& e : d.journal())
+            answered += e.cmd == 13 && e.checkOk ? 1 : 0; // the refresh's error code request, to its id
+        return answered;
+    }) >= 2, kTimeout);
 }
 
 void TestSerialHandWindow::neverAnsweringHandDropsAtFirstRefresh()

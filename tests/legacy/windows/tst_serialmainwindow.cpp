@@ -110,6 +110,8 @@ private slots:
     void everyEndOfAnUpdateRefreshesAgain();
     void theSwitchBringsTheRefreshBack();
     void reconnectionToAGonePortStaysDisconnected();
+    void aNewConnectionMeetsTheHandAfresh_data();
+    void aNewConnectionMeetsTheHandAfresh();
     void enableAndDisableFollowTheHandsAnswer_data();
     void enableAndDisableFollowTheHandsAnswer();
     void aPortVanishingInATransferIsToldOnce();
@@ -632,6 +634,64 @@ void tst_SerialMainWindow::reconnectionToAGonePortStaysDisconnected()
     serialsim::writeAnnouncement({});
     QTRY_VERIFY_WITH_TIMEOUT(!rig.w->portSelector()->items().contains(rig.sim.portPath()), kTimeout);
     QCOMPARE(rig.dialogs.messages.size(), 1);
+}
+
+void tst_SerialMainWindow::aNewConnectionMeetsTheHandAfresh_data()
+{
+    QTest::addColumn<bool>("anotherHand");
+    QTest::newRow("another hand of another id") << true;
+    QTest::newRow("a stray id at first contact") << false;
+}
+
+// Each connection starts from the broadcast id and knows nothing of the hand
+// before it answers: a second hand of another id on a new connection, or the
+// same hand after a first contact whose version reply came with another id,
+// shows its own identity and answers every tick.
+void tst_SerialMainWindow::aNewConnectionMeetsTheHandAfresh()
+{
+    QFETCH(bool, anotherHand);
+    Rig rig(10, "SN-2024-W0000000001");
+    kbtest::SimDeviceThread<SimVarkoHand> second;
+    second.run([](SimVarkoHand& d) {
+        d.setDeviceId(5);
+        d.setSerialNumber("SN-2024-X0000000005");
+        d.setSoftwareVersion(2, 3, 4);
+    });
+    if (!anotherHand)
+        rig.sim.run([](SimVarkoHand& d) { d.setFault(varko::CmdReadVersion, Fault::OtherDeviceId, 1); });
+    serialsim::writeAnnouncement({{QStringLiteral("varko"), rig.sim.portPath()},
+                                  {QStringLiteral("varko"), second.portPath()}});
+    QVERIFY(rig.connect());
+    const QList<QLabel*> values = rig.w->statusValues();
+    if (anotherHand) {
+        QCOMPARE(values.at(4)->text(), QStringLiteral("1"));
+        QCOMPARE(values.at(6)->text(), QStringLiteral("SN-2024-W0000000001"));
+    } else {
+        QCOMPARE(values.at(4)->text(), QStringLiteral("2")); // adopted from the stray reply
+    }
+    rig.w->connectSwitch()->switchOff(false);
+
+    kbtest::SimDeviceThread<SimVarkoHand>& hand = anotherHand ? second : rig.sim;
+    const QString path = hand.portPath();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.w->portSelector()->items().contains(path), kTimeout);
+    rig.w->portSelector()->setCurrentText(path);
+    hand.run([](SimVarkoHand& d) { d.clearJournal(); });
+    rig.w->connectSwitch()->switchOn(false);
+    QVERIFY(rig.w->isConnected());
+    const uint16_t id = anotherHand ? 5 : 1;
+    QCOMPARE(values.at(4)->text(), QString::number(id));
+    QCOMPARE(values.at(1)->text(), anotherHand ? QStringLiteral("2.3.4") : QStringLiteral("1.0.5"));
+    QCOMPARE(values.at(6)->text(), anotherHand ? QStringLiteral("SN-2024-X0000000005") : QStringLiteral("SN-2024-W0000000001"));
+    // The first request goes to the broadcast id, the ticks to the hand's own.
+    const auto frames = [&] { return hand.get<QList<JournalEntry>>([](SimVarkoHand& d) { return d.journal(); }); };
+    QTRY_VERIFY_WITH_TIMEOUT(frames().size() >= 12, kTimeout);
+    const QList<JournalEntry> sent = frames();
+    const auto idOf = [](const QByteArray& f) { return uint16_t(uint8_t(f[2]) | (uint8_t(f[3]) << 8)); };
+    QCOMPARE(idOf(sent.first().frame), uint16_t(varko::UnknownDeviceId));
+    for (const JournalEntry& e : sent.mid(4))
+        QCOMPARE(idOf(e.frame), id);
+    QCOMPARE(rig.w->controller()->deviceId, id);
+    QVERIFY(rig.dialogs.messages.isEmpty());
 }
 
 void tst_SerialMainWindow::enableAndDisableFollowTheHandsAnswer_data()
