@@ -58,6 +58,32 @@ struct Rig : kbtest::SerialHandRig {
 
     bool connect() { return connectWindow(*w); }
 
+    // Connects through a link of the test's own to the hand's terminal, which
+    // goes with the hand when it is unplugged: a freed terminal number may
+    // come back as another test's terminal, and an old name of it with it.
+    QTemporaryDir linkDir;
+    QString ownLink;
+    bool connectThroughOwnLink()
+    {
+        ownLink = linkDir.filePath(QStringLiteral("hand-port"));
+        if (!QFile::link(sim.portPath(), ownLink))
+            return false;
+        serialsim::writeAnnouncement({{QStringLiteral("varko"), ownLink}});
+        if (!QTest::qWaitFor([&] { return w->portSelector()->items().contains(ownLink); }, kTimeout))
+            return false;
+        w->portSelector()->setCurrentText(ownLink);
+        w->connectSwitch()->switchOn(false);
+        return w->isConnected();
+    }
+    // The hand hangs up, and its port is gone.
+    void unplug()
+    {
+        sim.run([this](SimVarkoHand& d) {
+            d.hangUp();
+            QFile::remove(ownLink);
+        });
+    }
+
     UsbOtaUpdate* page() const { return w->updatePage(); }
     QString updateLog() const { return page()->form()->textEdit->toPlainText(); }
 };
@@ -621,9 +647,9 @@ void tst_SerialMainWindow::theSwitchBringsTheRefreshBack()
 void tst_SerialMainWindow::reconnectionToAGonePortStaysDisconnected()
 {
     Rig rig;
-    QVERIFY(rig.connect());
+    QVERIFY(rig.connectThroughOwnLink());
     emit rig.page()->resert_signal(1, 1);
-    rig.sim.run([](SimVarkoHand& d) { d.hangUp(); });
+    rig.unplug();
     emit rig.page()->resert_signal(0, 1);
     QCOMPARE(rig.dialogs.messageLines(), QStringList{"警告|打开串口失败或串口已经被打开"});
     QVERIFY(!rig.w->connectSwitch()->isConnected());
@@ -632,7 +658,7 @@ void tst_SerialMainWindow::reconnectionToAGonePortStaysDisconnected()
     emit rig.page()->selete_pb_status(0); // the transfer gives up
     QVERIFY(rig.w->refreshTimer()->isActive());
     serialsim::writeAnnouncement({});
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->portSelector()->items().contains(rig.sim.portPath()), kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.w->portSelector()->items().contains(rig.ownLink), kTimeout);
     QCOMPARE(rig.dialogs.messages.size(), 1);
 }
 
@@ -755,17 +781,9 @@ void tst_SerialMainWindow::enableAndDisableFollowTheHandsAnswer()
 void tst_SerialMainWindow::aPortVanishingInATransferIsToldOnce()
 {
     Rig rig;
-    // The hand is reached through a link of the test's own, which goes with
-    // it: a freed terminal number may come back as another test's terminal.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("hand-port"));
-    QVERIFY(QFile::link(rig.sim.portPath(), path));
-    serialsim::writeAnnouncement({{QStringLiteral("varko"), path}});
-    QTRY_VERIFY_WITH_TIMEOUT(rig.w->portSelector()->items().contains(path), kTimeout);
-    rig.w->portSelector()->setCurrentText(path);
-    rig.w->connectSwitch()->switchOn(false);
-    QVERIFY(rig.w->isConnected());
+    QVERIFY(rig.connectThroughOwnLink());
     QVERIFY(rig.waitForTicks(1));
+    const QString path = rig.ownLink;
     rig.sim.run([path](SimVarkoHand& d) {
         d.setFault(varko::CmdOtaRequest, Fault::NoReply);
         QObject::connect(&d, &SimVarkoHand::requestReceived, &d, [&d, path](int cmd) {
