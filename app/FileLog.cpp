@@ -5,12 +5,14 @@
 #include "SaveFile.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,10 +27,14 @@ constexpr char kLineEnd[] = "\r\n";
 #else
 constexpr char kLineEnd[] = "\n";
 #endif
-// Rows go to the file in writes of at most this many lines; the size of the
-// file is checked after each such write.
+// The size of the file is checked on every 50th line.
 constexpr int kFlushEveryLines = 50;
 constexpr unsigned long kFailurePauseMs = 100;
+// Once woken by a first row, the writer lets more gather for this long (or
+// up to this many) before it writes: one write then carries many rows, and
+// a producer queues the others without waking anyone.
+constexpr int kGatherMs = 1;
+constexpr qsizetype kGatherRows = 4096;
 
 bool needsQuotes(const QString& cell)
 {
@@ -40,11 +46,32 @@ bool needsQuotes(const QString& cell)
     return false;
 }
 
+// The text as UTF-8, appended to `out`; plain ASCII, as nearly every cell
+// is, without an encoded copy of its own.
+void appendUtf8(QByteArray& out, const QString& text)
+{
+    const qsizetype n = text.size();
+    const auto* const in = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] >= 0x80) {
+            out += text.toUtf8();
+            return;
+        }
+    }
+    const qsizetype at = out.size();
+    if (out.capacity() < at + n)
+        out.reserve(std::max(2 * out.capacity(), at + n));
+    out.resize(at + n);
+    char* const to = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+        to[i] = char(in[i]);
+}
+
 // escapeCell() as UTF-8, appended to `out`.
 void appendCell(QByteArray& out, const QString& cell)
 {
     if (!needsQuotes(cell)) {
-        out += cell.toUtf8();
+        appendUtf8(out, cell);
         return;
     }
     out += '"';
@@ -94,7 +121,23 @@ void FileLog::reset(bool running)
 
 void FileLog::enqueueRow(const FileLogRow& row)
 {
-    queue_.push(detachedRow(row));
+    // The cells are made into their bytes here, outside the lock, in a
+    // buffer each producer thread keeps; under the lock they are only copied
+    // behind the rows already waiting. A row without cells stays empty.
+    static thread_local QByteArray buffer;
+    QByteArray& cells = buffer;
+    cells.resize(0);
+    for (const QString& cell : row.cells) {
+        cells.append(',');
+        appendCell(cells, cell);
+    }
+    QMutexLocker lock(&queue_.mutex);
+    if (queue_.writerEnded) {
+        ++queue_.dropped;
+        return;
+    }
+    pendingBytes_ += cells;
+    queue_.pushLocked(pendingBytes_.size(), writerIdle_ || queue_.items.size() + 1 == kGatherRows);
 }
 
 void FileLog::enqueueRow(const QStringList& cells)
@@ -199,9 +242,20 @@ void FileLog::run()
     const qint64 partLimit = partSizeLimit_;
     int part = 0;
     std::unique_ptr<QFile> file;
+    // Where the next byte goes in the open file, kept here so that a write
+    // needs no look at the file's size.
+    qint64 position = 0;
+    // Lines of the current file in this run, the header included; the size
+    // check falls on every 50th.
     qint64 lineCounter = 1;
+    // The header is due at the top of each file a run starts, and again only
+    // in a file found empty: a file opened again after a failed write goes
+    // on below its last whole row.
     bool headerPending = true;
     bool bomPending = false;
+    // Failed rows since the last row written; an opening that succeeds does
+    // not count as progress, so a file that opens but takes nothing (a full
+    // disk) still ends the writer.
     int failures = 0;
     QString lastError;
 
@@ -215,33 +269,42 @@ void FileLog::run()
     const auto openCurrent = [&]() -> bool {
         closeFile();
         auto next = std::make_unique<QFile>(currentPath);
-        // Unbuffered: a row counts as written only once the file took it,
-        // so a full disk shows at the row it cut.
+        // Unbuffered: each batch goes to the file in one write whose count
+        // tells which rows are whole, so a full disk shows at the row it cut.
         if (!next->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             lastError = QStringLiteral("cannot open %1: %2").arg(currentPath, next->errorString());
             return false;
         }
         file = std::move(next);
+        position = file->size();
         // A continued file already starts with its mark; one in the middle
         // would show up as a stray character in the next line.
-        bomPending = file->size() == 0;
-        lineCounter = 1;
-        headerPending = true;
-        failures = 0;
+        bomPending = position == 0;
+        if (position == 0) {
+            lineCounter = 1;
+            headerPending = true;
+        }
         return true;
     };
 
-    // The bytes of one write: the header when it is due and the rows up to
-    // the next size check, each row's end remembered, so a write cut short
-    // tells which rows are whole.
+    // The bytes of one write: the header when it is due and the rows of the
+    // batch up to the size check that starts a new part, each row's end
+    // remembered, so a write cut short tells which rows are whole.
     QByteArray chunk;
     std::vector<qsizetype> rowEnds;
     LogTimeText time;
 
-    // Writes the rows of `batch` from `next` on, up to the next size check
-    // or the end of the batch, and moves `next` past those written. Returns
-    // how many were written; `ok` is false when the row now at `next` failed.
-    const auto writeRows = [&](const QList<FileLogRow>& batch, qsizetype& next, bool& ok) -> qint64 {
+    // A batch: the bytes of its rows' cells and where each row ends in them.
+    QByteArray bytes;
+    QList<qsizetype> ends;
+    const auto rowStart = [&ends](qsizetype row) { return row == 0 ? qsizetype(0) : ends.at(row - 1); };
+    const auto isEmptyRow = [&](qsizetype row) { return ends.at(row) == rowStart(row); };
+
+    // Writes the rows of the batch from `next` on, up to its end or the size
+    // check that moves on to the next part, in one write, and moves `next`
+    // past those written. Returns how many were written; `ok` is false when
+    // the row now at `next` failed.
+    const auto writeRows = [&](qsizetype& next, bool& ok) -> qint64 {
         ok = false;
         if (!file && !openCurrent())
             return 0;
@@ -262,25 +325,24 @@ void FileLog::run()
             headerEnd = chunk.size();
             ++lines;
         }
+        bool partFull = false;
         qsizetype end = next;
-        while (end < batch.size()) {
-            const FileLogRow& row = batch.at(end++);
-            if (row.cells.isEmpty()) {
+        while (end < ends.size()) {
+            const qsizetype row = end++;
+            if (isEmptyRow(row)) {
                 rowEnds.push_back(-1);
                 continue;
             }
             time.append(chunk, QDateTime::currentMSecsSinceEpoch());
-            for (const QString& cell : row.cells) {
-                chunk += ',';
-                appendCell(chunk, cell);
-            }
+            chunk.append(bytes.constData() + rowStart(row), ends.at(row) - rowStart(row));
             chunk += kLineEnd;
             rowEnds.push_back(chunk.size());
-            if (++lines % kFlushEveryLines == 0)
+            if (++lines % kFlushEveryLines == 0 && position + chunk.size() >= partLimit) {
+                partFull = true;
                 break;
+            }
         }
 
-        const qint64 sizeBefore = file->size();
         qint64 taken = 0;
         const SaveResult result = writeAndFlush(*file, chunk, &taken);
         qint64 rows = 0;
@@ -288,13 +350,16 @@ void FileLog::run()
             for (const qsizetype rowEnd : rowEnds)
                 rows += rowEnd >= 0 ? 1 : 0;
             next = end;
+            position += chunk.size();
             bomPending = false;
             headerPending = headerPending && headerEnd < 0;
             lineCounter = lines;
             ok = true;
-            if (lineCounter % kFlushEveryLines == 0 && file->size() >= partLimit) {
+            if (partFull) {
                 ++part;
                 currentPath = basePath + QStringLiteral("-%1.csv").arg(part);
+                lineCounter = 1;
+                headerPending = true;
                 // A part that does not open fails the next row, which tries again.
                 openCurrent();
             }
@@ -325,41 +390,53 @@ void FileLog::run()
             lineCounter += rows;
         }
         if (taken > whole)
-            file->resize(sizeBefore + whole);
+            file->resize(position + whole);
+        position += whole;
         lastError = result.error;
         return rows;
     };
 
     // The writer takes every queued row at once, so producers and writer
     // meet on the lock once per batch, not once per row.
-    QList<FileLogRow> batch;
     qsizetype next = 0;
     bool ended = false;
     while (!ended) {
-        if (next == batch.size()) {
-            batch.clear();
+        if (next == ends.size()) {
+            bytes.clear();
+            ends.clear();
             next = 0;
             QMutexLocker lock(&queue_.mutex);
-            while (queue_.items.isEmpty() && running_)
+            while (queue_.items.isEmpty() && running_) {
+                writerIdle_ = true;
                 waitReleasing(queue_.wakeUp, queue_.mutex);
+                writerIdle_ = false;
+            }
             if (queue_.items.isEmpty())
                 break;
-            batch.swap(queue_.items);
-            dequeued_ += batch.size();
+            // More rows are on their way while the log runs: let them gather
+            // for a moment, so that they share the write. A stop ends the wait.
+            if (running_ && queue_.items.size() < kGatherRows) {
+                const QDeadlineTimer gather(kGatherMs);
+                while (running_ && queue_.items.size() < kGatherRows && !gather.hasExpired())
+                    waitReleasing(queue_.wakeUp, queue_.mutex, gather);
+            }
+            bytes.swap(pendingBytes_);
+            ends.swap(queue_.items);
+            dequeued_ += ends.size();
         }
 
         // Rows written or failed in this pass, counted under one lock.
         qint64 written = 0;
         qint64 failed = 0;
-        while (next < batch.size()) {
-            if (batch.at(next).cells.isEmpty()) {
+        while (next < ends.size()) {
+            if (isEmptyRow(next)) {
                 ++next;
                 continue;
             }
             bool ok = false;
             qint64 rows = 0;
             try {
-                rows = writeRows(batch, next, ok);
+                rows = writeRows(next, ok);
             } catch (...) {
                 lastError = QStringLiteral("cannot write %1: out of memory").arg(currentPath);
                 ok = false;
@@ -386,16 +463,30 @@ void FileLog::run()
             failed_ += failed;
             // An ending writer leaves the rest of its batch in the queue,
             // in front of what came since.
-            if (ended && next < batch.size()) {
-                dequeued_ -= batch.size() - next;
-                QList<FileLogRow> rest = batch.mid(next);
-                rest.append(queue_.items);
+            if (ended && next < ends.size()) {
+                const qsizetype from = rowStart(next);
+                const qsizetype restBytes = bytes.size() - from;
+                dequeued_ -= ends.size() - next;
+                QList<qsizetype> rest;
+                rest.reserve(ends.size() - next + queue_.items.size());
+                for (qsizetype i = next; i < ends.size(); ++i)
+                    rest.append(ends.at(i) - from);
+                for (const qsizetype end : std::as_const(queue_.items))
+                    rest.append(end + restBytes);
                 queue_.items.swap(rest);
+                pendingBytes_.prepend(bytes.constData() + from, restBytes);
             }
         }
         if (failed > 0 && !ended) {
+            // The file is opened again for the next try. The pause gives a
+            // passing fault time to clear, but a stop cuts it short: rows
+            // that keep failing then fail one after the other until the
+            // limit ends the writer, so stopping never waits on pauses.
             closeFile();
-            QThread::msleep(kFailurePauseMs);
+            const QDeadlineTimer pause(kFailurePauseMs);
+            QMutexLocker lock(&queue_.mutex);
+            while (running_ && !pause.hasExpired())
+                waitReleasing(queue_.wakeUp, queue_.mutex, pause);
         }
     }
     closeFile();

@@ -102,11 +102,18 @@ protected:
 private:
     QString fileName_;
     QString folder_;
-    // Rows wait here; its condition also wakes the writer on stop(). Its
-    // writer-ended flag is set once run() has returned.
-    WriterQueue<FileLogRow> queue_;
+    // Rows wait here already made into the bytes of their cells (",cell"
+    // each), one after the other in pendingBytes_; the queue holds where each
+    // row ends in them. So a row crosses to the writer without a piece of
+    // memory of its own, which the writer would have to give back to the
+    // producer's heap one at a time. Its condition also wakes the writer on
+    // stop(); its writer-ended flag is set once run() has returned.
+    WriterQueue<qsizetype> queue_;
 
     // Guarded by queue_.mutex.
+    QByteArray pendingBytes_;
+    // The writer waits for a first row; a row queued meanwhile wakes it.
+    bool writerIdle_ = false;
     bool running_ = true;
     QString basePath_;
     qint64 dequeued_ = 0;

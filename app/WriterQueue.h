@@ -47,8 +47,10 @@ public:
         return pushLocked(std::move(item));
     }
 
-    // push() for a caller that already holds the lock.
-    bool pushLocked(T item)
+    // push() for a caller that already holds the lock. A writer that is
+    // busy, or gathering items on purpose, need not be woken for each one:
+    // `wake` false leaves it be.
+    bool pushLocked(T item, bool wake = true)
     {
         if (writerEnded) {
             ++dropped;
@@ -56,7 +58,8 @@ public:
         }
         items.append(std::move(item));
         ++enqueued;
-        wakeUp.wakeOne();
+        if (wake)
+            wakeUp.wakeOne();
         return true;
     }
 

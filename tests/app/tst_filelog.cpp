@@ -6,8 +6,10 @@
 #include "support/FileSizeLimit.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -68,6 +70,9 @@ private slots:
     void fiveFailedOpeningsEndTheWriter();
     void destructionWritesTheQueue();
     void fullDiskCountsOnlyWholeRows();
+    void diskThatStaysFullEndsTheWriter_data();
+    void diskThatStaysFullEndsTheWriter();
+    void noSecondHeaderAfterAFullDiskSpell();
     void folderThatCannotBeMadeIsReported();
     void freeBaseNameOnAClash();
 };
@@ -383,6 +388,89 @@ void tst_FileLog::fullDiskCountsOnlyWholeRows()
     const QStringList again = linesOf(readAll(path));
     QCOMPARE(again.size(), 1 + 3 + 2);
     QCOMPARE(afterStamp(again.last()), QStringLiteral("9,") + cell);
+    QCOMPARE(failed.count(), 1);
+}
+
+void tst_FileLog::diskThatStaysFullEndsTheWriter_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("left running") << false;
+    QTest::newRow("stopped at the first failure") << true;
+}
+
+void tst_FileLog::diskThatStaysFullEndsTheWriter()
+{
+    // The file opens every time, but takes nothing: the writer must give up
+    // after a few rows, not open it again for every row of the queue and
+    // pause between them, and a stop (the window switching the log off, on
+    // the UI thread) must not wait for pauses.
+    QFETCH(bool, stopped);
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("stays_full"));
+    log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
+    QSignalSpy failed(&log, &FileLog::writeFailed);
+    constexpr int kRows = 200;
+    QElapsedTimer clock;
+    {
+        kbtest::FileSizeLimit guard(0);
+        QVERIFY(guard.isActive());
+        for (int i = 0; i < kRows; ++i)
+            log.enqueueRow(QStringList{QString::number(i), QStringLiteral("x")});
+        log.start();
+        if (stopped) {
+            QTRY_VERIFY(log.failedCount() >= 1);
+            log.stop();
+        }
+        clock.start();
+        QVERIFY2(log.wait(5000), qPrintable(QStringLiteral("still writing, %1 rows failed").arg(log.failedCount())));
+    }
+    if (stopped)
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(log.writtenCount(), 0);
+    QCOMPARE(log.failedCount(), FileLog::kMaxConsecutiveFailures);
+    QCOMPARE(log.pendingCount(), kRows - FileLog::kMaxConsecutiveFailures);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("stays_full.csv"))).size(), 0);
+    log.enqueueRow(QStringList{QStringLiteral("late")});
+    QCOMPARE(log.droppedCount(), 1);
+}
+
+void tst_FileLog::noSecondHeaderAfterAFullDiskSpell()
+{
+    // A short spell without room in the middle of a run: the rows after it
+    // go on below the last whole row, with no header in between.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("spell.csv"));
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("spell"));
+    log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
+    QSignalSpy failed(&log, &FileLog::writeFailed);
+    log.start();
+    log.enqueueRow(QStringList{QStringLiteral("before"), QStringLiteral("1")});
+    log.enqueueRow(QStringList{QStringLiteral("before"), QStringLiteral("2")});
+    QTRY_COMPARE(log.writtenCount(), 2);
+    {
+        kbtest::FileSizeLimit guard(QFileInfo(path).size());
+        QVERIFY(guard.isActive());
+        log.enqueueRow(QStringList{QStringLiteral("lost"), QStringLiteral("3")});
+        QTRY_COMPARE(log.failedCount(), 1);
+    }
+    log.enqueueRow(QStringList{QStringLiteral("after"), QStringLiteral("4")});
+    QTRY_COMPARE(log.writtenCount(), 3);
+    log.stop();
+    QVERIFY(finishes(log));
+
+    const QByteArray bytes = readAll(path);
+    QCOMPARE(bytes.count(kBom), 1);
+    const QStringList lines = linesOf(bytes);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), QStringLiteral("t,v"));
+    QCOMPARE(afterStamp(lines.at(1)), QStringLiteral("before,1"));
+    QCOMPARE(afterStamp(lines.at(2)), QStringLiteral("before,2"));
+    QCOMPARE(afterStamp(lines.at(3)), QStringLiteral("after,4"));
     QCOMPARE(failed.count(), 1);
 }
 
