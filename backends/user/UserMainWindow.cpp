@@ -4,6 +4,7 @@
 #include "app/AppPaths.h"
 #include "app/AppVersion.h"
 #include "app/FileLog.h"
+#include "app/SaveFile.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
 #include "backends/engineering/DirectoryHelpers.h"
@@ -33,6 +34,7 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QMutex>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QThread>
@@ -173,6 +175,8 @@ QStringList csvHeader(std::initializer_list<const char*> groups, int n)
 }
 
 // Ends a CSV log: its writer drains the queued rows before it is deleted.
+// A writer whose file keeps failing gives up after a few rows, and a stop
+// cuts its pauses short, so this never holds the window for long.
 void closeFileLog(FileLog*& log)
 {
     if (!log)
@@ -180,6 +184,34 @@ void closeFileLog(FileLog*& log)
     log->stop();
     delete log;
     log = nullptr;
+}
+
+// Tells once when the rows of a CSV log do not reach its file (a full disk,
+// a read-only folder): a line in the system log, a toast, and the path no
+// longer shown as the one being recorded. `shownPath` and `setShownPath` are
+// the hub's path of that log; a notice that names another file (an earlier
+// log's, arriving late) is left alone.
+void watchFileLog(UserMainWindow* window, FileLog* log, ControlPanelBackend* hub,
+                  QString (ControlPanelBackend::*shownPath)() const,
+                  void (ControlPanelBackend::*setShownPath)(const QString&))
+{
+    if (!log || !hub)
+        return;
+    QObject::connect(log, &FileLog::writeFailed, window,
+                     [window, hub = QPointer<ControlPanelBackend>(hub), shownPath,
+                      setShownPath](const QString& path, const QString& reason) {
+                         if (!hub)
+                             return;
+                         const QString shown = (hub->*shownPath)();
+                         if (shown.isEmpty()
+                             || (path != shown && !path.startsWith(shown.chopped(4) + QLatin1Char('-'))))
+                             return;
+                         qWarning().noquote() << "[UserMainWindow] CSV log:" << reason;
+                         const QString message = UserMainWindow::tr("CSV 写入失败: %1").arg(path);
+                         (hub->*setShownPath)(QString());
+                         hub->appendLogLine(message);
+                         emit window->errorOccurred(UserMainWindow::tr("CSV 日志"), message);
+                     });
 }
 
 // Objects left to a thread that is still inside a library call at shutdown.
@@ -1784,12 +1816,15 @@ void UserMainWindow::startPollCsvLog()
         return;
     closeFileLog(pollCsvLog_);
     const QString folder = ensureDirectory(exportDir() + QStringLiteral("/poll_log"));
-    const QString baseName = QStringLiteral("%1_%2_f%3_h%4_%5")
-                                 .arg(productTag(connection->productType()),
-                                      sanitizeFileComponent(deviceInfo_.value(QStringLiteral("serialNumber")).toString().trimmed()),
-                                      sanitizeFileComponent(deviceInfo_.value(QStringLiteral("swVersion")).toString().trimmed()),
-                                      QString::fromLatin1(kAppVersion),
-                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    // Named to the second: a log switched off and on again within it gets a
+    // file of its own instead of a second header in the first one.
+    const QString baseName = FileLog::freeBaseName(
+        folder, QStringLiteral("%1_%2_f%3_h%4_%5")
+                    .arg(productTag(connection->productType()),
+                         sanitizeFileComponent(deviceInfo_.value(QStringLiteral("serialNumber")).toString().trimmed()),
+                         sanitizeFileComponent(deviceInfo_.value(QStringLiteral("swVersion")).toString().trimmed()),
+                         QString::fromLatin1(kAppVersion),
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
 
     const int n = csvJointCount();
     pollCsvLog_ = new FileLog(this);
@@ -1797,11 +1832,13 @@ void UserMainWindow::startPollCsvLog()
     pollCsvLog_->setFileName(baseName);
     pollCsvLog_->setHeader(csvHeader({"pos_%1", "temp_%1", "current_%1", "err_%1"}, n));
     pollCsvColumns_ = n;
-    pollCsvLog_->start(QThread::InheritPriority);
-
     const QString path = folder + QLatin1Char('/') + baseName + QStringLiteral(".csv");
     if (controlPanelBackend_)
         controlPanelBackend_->setCsvLogPath(path);
+    watchFileLog(this, pollCsvLog_, controlPanelBackend_, &ControlPanelBackend::csvLogPath,
+                 &ControlPanelBackend::setCsvLogPath);
+    pollCsvLog_->start(QThread::InheritPriority);
+
     qDebug() << "[UserMainWindow] CSV log started:" << path;
 }
 
@@ -1843,9 +1880,12 @@ void UserMainWindow::updateActionCsvLogPath()
         return;
     }
     const QString folder = ensureDirectory(exportDir() + QStringLiteral("/action_log"));
-    controlPanelBackend_->setActionCsvLogPath(
+    // A free name: a switch turned on twice within a second must not
+    // continue the first file.
+    controlPanelBackend_->setActionCsvLogPath(freeFileName(
         folder + QLatin1Char('/') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))
-        + QStringLiteral("_action.csv"));
+            + QStringLiteral("_action.csv"),
+        QStringLiteral(".csv")));
 }
 
 void UserMainWindow::startActionCsvLog()
@@ -1864,6 +1904,8 @@ void UserMainWindow::startActionCsvLog()
     actionCsvLog_->setHeader(csvHeader({"cmd_pos_%1", "feed_pos_%1", "torque_%1", "velocity_%1", "current_%1",
                                         "temp_%1", "err_%1"},
                                        n));
+    watchFileLog(this, actionCsvLog_, controlPanelBackend_, &ControlPanelBackend::actionCsvLogPath,
+                 &ControlPanelBackend::setActionCsvLogPath);
     actionCsvLog_->start(QThread::InheritPriority);
 
     savedPollTimerEnabled_ = pollTimerEnabled_;

@@ -193,6 +193,14 @@
         <translation>Firmware file is empty</translation>
     </message>
     <message>
+        <source>CSV 写入失败: %1</source>
+        <translation>CSV write failed: %1</translation>
+    </message>
+    <message>
+        <source>CSV 日志</source>
+        <translation>CSV Log</translation>
+    </message>
+    <message>
         <source>升级请求超时</source>
         <translation>Upgrade request timed out</translation>
     </message>

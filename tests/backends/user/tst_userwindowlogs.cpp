@@ -5,6 +5,8 @@
 
 #include "app/AppPaths.h"
 #include "app/FileLog.h"
+#include "support/FileSizeLimit.h"
+#include "support/NameClash.h"
 #include "backends/control/ControlPanelBackend.h"
 #include "backends/joints/JointMatrixBackend.h"
 #include "backends/user/UserMainWindow.h"
@@ -13,8 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 using namespace corvane::hmi;
 using namespace usertest;
@@ -71,6 +76,10 @@ private slots:
     void actionLogStopsWhileCommandsAreQueued();
     void actionLogSwitchedOnDuringARun();
     void openLogsAreClosedAtShutdown();
+    void logThatCannotBeWrittenSaysSo_data();
+    void logThatCannotBeWrittenSaysSo();
+    void logSwitchedOnAgainGetsAFileOfItsOwn_data();
+    void logSwitchedOnAgainGetsAFileOfItsOwn();
 };
 
 void tst_UserWindowLogs::init()
@@ -339,6 +348,123 @@ void tst_UserWindowLogs::openLogsAreClosedAtShutdown()
     h.window.reset();
     QVERIFY(readLines(pollPath).size() >= 3);
     QCOMPARE(readLines(actionPath).size(), 2);
+}
+
+void tst_UserWindowLogs::logThatCannotBeWrittenSaysSo_data()
+{
+    QTest::addColumn<bool>("action");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("poll log, folder cannot be made") << false << false;
+    QTest::newRow("poll log, full disk") << false << true;
+    QTest::newRow("action log, folder cannot be made") << true << false;
+    QTest::newRow("action log, full disk") << true << true;
+}
+
+void tst_UserWindowLogs::logThatCannotBeWrittenSaysSo()
+{
+    // Nothing reaches the file: the window says so once, in the system log
+    // and as a toast, and no longer shows the path as being recorded.
+    QFETCH(bool, action);
+    QFETCH(bool, fullDisk);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = h.hub();
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    const QString folder = exportDir() + (action ? "/action_log" : "/poll_log");
+    // A file where the folder should be: it cannot be made, whoever runs the test.
+    const auto unblock = qScopeGuard([&] { QFile::remove(folder); });
+    if (!fullDisk) {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QSignalSpy toasts(&w, &UserMainWindow::errorOccurred);
+    QString path;
+    {
+        std::optional<kbtest::FileSizeLimit> guard;
+        if (fullDisk)
+            guard.emplace(0);
+        if (action) {
+            hub.setActionCsvLogEnabled(true);
+            path = hub.actionCsvLogPath();
+            hub.setTesterRunning(true);
+            QVERIFY(w.actionCsvLog());
+            emit hub.sendAllPositionRequestImmediate(std::vector<uint16_t>(10, 700));
+        } else {
+            hub.setCsvLogEnabled(true);
+            path = hub.csvLogPath();
+        }
+        QVERIFY(!path.isEmpty());
+        QTRY_COMPARE(toasts.count(), 1);
+        // The poll goes on; its writer gives up while nothing fits.
+        if (!action)
+            QTRY_VERIFY(w.pollCsvLog() && w.pollCsvLog()->isFinished());
+    }
+    const QString message = "CSV 写入失败: " + path;
+    QCOMPARE(toasts.first().at(0).toString(), QStringLiteral("CSV 日志"));
+    QCOMPARE(toasts.first().at(1).toString(), message);
+    QVERIFY2(hub.logText().contains(message), qPrintable(hub.logText().right(300)));
+    QVERIFY(action ? hub.actionCsvLogPath().isEmpty() : hub.csvLogPath().isEmpty());
+    if (!action) {
+        // Told once, however many rows failed.
+        QCOMPARE(toasts.count(), 1);
+        QCOMPARE(hub.logText().count(message), 1);
+        hub.setCsvLogEnabled(false);
+    } else {
+        hub.setTesterRunning(false);
+    }
+}
+
+void tst_UserWindowLogs::logSwitchedOnAgainGetsAFileOfItsOwn_data()
+{
+    QTest::addColumn<bool>("action");
+    QTest::newRow("poll log") << false;
+    QTest::newRow("action log") << true;
+}
+
+void tst_UserWindowLogs::logSwitchedOnAgainGetsAFileOfItsOwn()
+{
+    // Named to the second: switched off and on again within it (here the
+    // names of the coming seconds are taken as well), a log must not go on
+    // in a file that exists, with a second header in it.
+    QFETCH(bool, action);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    ControlPanelBackend& hub = h.hub();
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    const auto record = [&]() -> QString {
+        if (action) {
+            hub.setActionCsvLogEnabled(true);
+            const QString path = hub.actionCsvLogPath();
+            hub.setTesterRunning(true);
+            emit hub.sendAllPositionRequestImmediate(std::vector<uint16_t>(10, 600));
+            if (!QTest::qWaitFor([&] { return readLines(path).size() == 2; }, 3000))
+                return QString();
+            hub.setTesterRunning(false);
+            hub.setActionCsvLogEnabled(false);
+            return path;
+        }
+        hub.setCsvLogEnabled(true);
+        const QString path = hub.csvLogPath();
+        if (!QTest::qWaitFor([&] { return readLines(path).size() >= 2; }, 3000))
+            return QString();
+        hub.setCsvLogEnabled(false);
+        return path;
+    };
+    const QString first = record();
+    QVERIFY(!first.isEmpty());
+    const QStringList taken = kbtest::takeComingSeconds(
+        first, action ? QStringLiteral("yyyy-MM-dd_HH-mm-ss") : QStringLiteral("yyyyMMdd_HHmmss"), 3, "taken\n");
+    QCOMPARE(taken.size(), 3);
+    const QString second = record();
+    QVERIFY(!second.isEmpty());
+    QVERIFY2(second != first && !taken.contains(second), qPrintable(second));
+    const QString header = expectedHeader(action ? kActionGroups : kPollGroups, 10).join(',');
+    QCOMPARE(readLines(first).count(header), 1);
+    QCOMPARE(readLines(second).first(), header);
+    QCOMPARE(readLines(second).count(header), 1);
+    for (const QString& other : taken)
+        QCOMPARE(readLines(other), QStringList{"taken"});
 }
 
 QTEST_MAIN(tst_UserWindowLogs)
