@@ -7,7 +7,8 @@
 namespace corvane::hmi {
 
 // Writes batches of system log lines to text files on a thread of its own and
-// keeps the log folder under its size budget. Holds no state.
+// keeps the log folder under its size budget. Remembers only whether the last
+// batch failed, so that a disk that stays full is reported once.
 class LogFileWriter : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,9 @@ public slots:
     // "<name>_part2.<suffix>", "_part3" ...
     void enqueueSnapshot(const QStringList& lines, const QString& baseFilePath);
     void pruneDirectory(const QString& dir, qlonglong maxBytes);
+
+private:
+    bool failing_ = false;
 };
 
 } // namespace corvane::hmi

@@ -322,17 +322,38 @@ void tst_UserLogBuffer::writerSplitsPartFiles()
 
 void tst_UserLogBuffer::writerSaysWhenTheDiskIsFull()
 {
-    // A batch the disk did not take whole is dropped with a warning, not
-    // passed over in silence.
+    // A batch the disk did not take whole keeps its whole lines; the cut one
+    // is taken back, so the lines written once there is room again start a
+    // line of their own. The loss is said once, not for every batch.
     QTemporaryDir dir;
     LogFileWriter writer;
-    QStringList lines;
-    for (int i = 0; i < 100; ++i)
-        lines << QStringLiteral("system log line %1").arg(i);
+    const auto batch = [](int first) {
+        QStringList lines;
+        for (int i = first; i < first + 100; ++i)
+            lines << QStringLiteral("system log line %1").arg(i);
+        return lines;
+    };
     const QString base = dir.filePath(QStringLiteral("Hand_SN_f1_Bench2.7.2_20240101_000000.txt"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[LogFileWriter\\] failed to write: .*Hand_SN")));
-    kbtest::FileSizeLimit guard(500);
-    writer.enqueueSnapshot(lines, base);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^\\[LogFileWriter\\] failed to write: .*Hand_SN.*; \\d+ lines lost$")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("LogFileWriter")));
+    {
+        kbtest::FileSizeLimit guard(500);
+        QVERIFY(guard.isActive());
+        writer.enqueueSnapshot(batch(0), base);
+        writer.enqueueSnapshot(batch(100), base);
+    }
+    QFile file(base);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray cut = file.readAll();
+    file.close();
+    QVERIFY(cut.size() > 400 && cut.size() <= 500);
+    QVERIFY(cut.endsWith('\n'));
+
+    writer.enqueueSnapshot(batch(200), base);
+    const QStringList lines = linesOf(base);
+    const qsizetype kept = cut.count('\n');
+    QCOMPARE(lines, batch(0).mid(0, kept) + batch(200));
 }
 
 void tst_UserLogBuffer::pruneKeepsNewestWithinBudget()
