@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AsyncLogger.h"
+#include "QuitSignals.h"
 #include "SaveFile.h"
 #include "platform/os/ProcessServices.h"
 
@@ -114,6 +115,14 @@ void startQuitWatchdog()
     try {
         std::thread([] {
             std::this_thread::sleep_for(kQuitWatchdogDelay);
+            // The log's last line tells why it ends here: written, or put in
+            // the file directly when the writer does not get to it in time.
+            LogEntry entry;
+            entry.level = QtCriticalMsg;
+            entry.timeMs = QDateTime::currentMSecsSinceEpoch();
+            entry.message = QStringLiteral("[QuitWatchdog] the quit did not end within %1 s: ending the process")
+                                .arg(std::chrono::duration_cast<std::chrono::seconds>(kQuitWatchdogDelay).count());
+            AsyncLogger::instance()->writeFatal(std::move(entry));
             os::terminateProcess(0);
         }).detach();
     } catch (...) {
@@ -143,6 +152,8 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
     // The watchdog first, so that it bounds the flush and everything after it.
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, app.get(), &startQuitWatchdog);
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, app.get(), &flushLogOnQuit);
+    // A kill, Ctrl+C or the end of the session quits the same way.
+    quitOnTerminationSignals(*app);
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/corvane.png")));
     QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),

@@ -15,7 +15,8 @@ namespace corvane::hmi {
 bool checkLaunchGuard();
 
 // Starts a detached thread that ends the process with exit code 0 after 8 s,
-// whatever is still running then. For aboutToQuit.
+// whatever is still running then, with a last line in the application log
+// that says so. For aboutToQuit.
 void startQuitWatchdog();
 
 // What a start-up run may differ in; the defaults are the tool's.

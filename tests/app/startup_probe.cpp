@@ -7,6 +7,8 @@
 //                        is up, print "opened: <its class>" and quit. Before
 //                        and after, "windows library loaded: yes|no" tells
 //                        whether the windows library is in the process.
+//   --stay               with --login: leave the window open instead of quitting
+//   --say-running        print "running" once the event loop runs
 // This program links the start-up library alone, as the tool's executable
 // loads it: the windows library comes in only if the login loads it.
 #include "app/LoginBackend.h"
@@ -48,7 +50,7 @@ QString openedWindowClass(QWindow* loginWindow)
     return QStringLiteral("(none)");
 }
 
-void logIn(QApplication& app, const QString& account, const QString& password)
+void logIn(QApplication& app, const QString& account, const QString& password, bool stay)
 {
     auto* loginWindow = qobject_cast<QQuickWindow*>(QGuiApplication::topLevelWindows().value(0));
     QQmlEngine* engine = loginWindow ? qmlEngine(loginWindow) : nullptr;
@@ -61,10 +63,12 @@ void logIn(QApplication& app, const QString& account, const QString& password)
     }
     printWindowsLibraryLoaded();
     // The window is built right after the page has been told to hide.
-    QObject::connect(backend, &LoginBackend::loggedInChanged, &app, [loginWindow] {
-        QTimer::singleShot(0, loginWindow, [loginWindow] {
+    QObject::connect(backend, &LoginBackend::loggedInChanged, &app, [loginWindow, stay] {
+        QTimer::singleShot(0, loginWindow, [loginWindow, stay] {
             std::printf("opened: %s\n", qPrintable(openedWindowClass(loginWindow)));
             printWindowsLibraryLoaded();
+            if (stay)
+                return;
             QApplication::closeAllWindows();
             QCoreApplication::quit();
         });
@@ -80,6 +84,8 @@ int main(int argc, char** argv)
     corvane::hmi::StartupOptions options;
     bool quitAfterStart = false;
     bool hangOnQuit = false;
+    bool stay = false;
+    bool sayRunning = false;
     QString account;
     QString password;
     for (int i = 1; i < argc; ++i) {
@@ -89,6 +95,10 @@ int main(int argc, char** argv)
             quitAfterStart = true;
         else if (std::strcmp(argv[i], "--hang-on-quit") == 0)
             hangOnQuit = true;
+        else if (std::strcmp(argv[i], "--stay") == 0)
+            stay = true;
+        else if (std::strcmp(argv[i], "--say-running") == 0)
+            sayRunning = true;
         else if (std::strcmp(argv[i], "--login") == 0 && i + 2 < argc) {
             account = QString::fromLocal8Bit(argv[++i]);
             password = QString::fromLocal8Bit(argv[++i]);
@@ -103,8 +113,14 @@ int main(int argc, char** argv)
         }
         if (quitAfterStart)
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        if (sayRunning) {
+            QTimer::singleShot(0, &app, [] {
+                std::printf("running\n");
+                std::fflush(stdout);
+            });
+        }
         if (!account.isEmpty())
-            logIn(app, account, password);
+            logIn(app, account, password, stay);
     };
     return corvane::hmi::runApplication(argc, argv, options);
 }

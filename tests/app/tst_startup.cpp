@@ -6,6 +6,7 @@
 #include "platform/os/ProcessServices.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <csignal>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -42,6 +46,12 @@ public:
     QString stampPath() const { return dataDir_ + QStringLiteral("/.launch_guard"); }
     QString accountTablePath() const { return dataDir_ + QStringLiteral("/accounts.json"); }
     QString logPath() const { return dataDir_ + QStringLiteral("/logs/app.log"); }
+    QString systemLogDir() const { return home_.path() + QStringLiteral("/Documents/Kaldor-Bench/system_logs"); }
+    QByteArray log() const
+    {
+        QFile f(logPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     void writeStamp(const QByteArray& content) const
     {
@@ -88,6 +98,44 @@ public:
         return r;
     }
 
+    // Starts `program`, waits until its output holds `mark`, sends it
+    // `signalNumber` and waits for its end.
+    Run runUntil(const QString& program, const QStringList& args, const QByteArray& mark, int signalNumber,
+                 int timeoutMs = 30000) const
+    {
+        QProcess p;
+        prepare(p);
+        Run r;
+        p.start(program, args);
+        if (!p.waitForStarted())
+            return r;
+        QByteArray output;
+        QDeadlineTimer deadline(timeoutMs);
+        while (!output.contains(mark) && p.state() == QProcess::Running && !deadline.hasExpired()) {
+            p.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            output += p.readAllStandardOutput();
+        }
+        if (!output.contains(mark)) {
+            p.kill();
+            p.waitForFinished();
+            r.output = output;
+            return r;
+        }
+        QElapsedTimer t;
+        t.start();
+        ::kill(pid_t(p.processId()), signalNumber);
+        if (!p.waitForFinished(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.elapsedMs = t.elapsed();
+        r.output = output + p.readAllStandardOutput();
+        r.exitCode = p.exitCode();
+        r.status = p.exitStatus();
+        return r;
+    }
+
 private:
     QTemporaryDir home_;
     QString dataDir_;
@@ -116,7 +164,11 @@ private slots:
     void runningMarkerRefusesNothing();
     void normalStartAndQuit();
     void logLinesWaitForASlowDisk();
+    void quitWatchdogEndsHungShutdown_data();
     void quitWatchdogEndsHungShutdown();
+    void signalsQuitTheNormalWay_data();
+    void signalsQuitTheNormalWay();
+    void signalOnTheUserWindowKeepsItsSystemLog();
     void loginLoadsTheWindowsLibraryAndOpensItsWindow_data();
     void loginLoadsTheWindowsLibraryAndOpensItsWindow();
 };
@@ -275,14 +327,80 @@ void tst_Startup::logLinesWaitForASlowDisk()
 #endif
 }
 
+void tst_Startup::quitWatchdogEndsHungShutdown_data()
+{
+    QTest::addColumn<int>("signalNumber"); // 0: the application quits by itself
+    QTest::newRow("quit") << 0;
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
 void tst_Startup::quitWatchdogEndsHungShutdown()
 {
+    QFETCH(int, signalNumber);
     Sandbox box;
-    const Run r = box.run(kProbe, {QStringLiteral("--quit-after-start"), QStringLiteral("--hang-on-quit")}, 40000);
+    Run r;
+    if (signalNumber == 0)
+        r = box.run(kProbe, {QStringLiteral("--quit-after-start"), QStringLiteral("--hang-on-quit")}, 40000);
+    else
+        r = box.runUntil(kProbe, {QStringLiteral("--say-running"), QStringLiteral("--hang-on-quit")}, "running\n",
+                         signalNumber, 40000);
     QCOMPARE(r.status, QProcess::NormalExit);
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.elapsedMs >= 7900, qPrintable(QString::number(r.elapsedMs)));
     QVERIFY2(r.elapsedMs < 30000, qPrintable(QString::number(r.elapsedMs)));
+    // The log's last line says why the process ended there.
+    const QList<QByteArray> lines = box.log().trimmed().split('\n');
+    QVERIFY2(lines.last().contains("] [ERROR] [QuitWatchdog] the quit did not end within 8 s: ending the process"),
+             lines.last().constData());
+}
+
+void tst_Startup::signalsQuitTheNormalWay_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QByteArray("SIGTERM");
+    QTest::newRow("SIGINT") << int(SIGINT) << QByteArray("SIGINT");
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QByteArray("SIGHUP");
+}
+
+void tst_Startup::signalsQuitTheNormalWay()
+{
+    // A kill, Ctrl+C or the end of the session: the event loop ends, the
+    // quit's flush runs, and the process ends as after any quit.
+    QFETCH(int, signalNumber);
+    QFETCH(QByteArray, name);
+    Sandbox box;
+    const Run r = box.runUntil(kProbe, {QStringLiteral("--say-running")}, "running\n", signalNumber);
+    QCOMPARE(r.status, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.elapsedMs < 7900, qPrintable(QString::number(r.elapsedMs)));
+    const QByteArray text = box.log();
+    QVERIFY2(text.contains("] [DEBUG] [QuitSignals] " + name + " received: quitting\n"), text.right(500).constData());
+    QVERIFY(!text.contains("[QuitWatchdog]"));
+}
+
+void tst_Startup::signalOnTheUserWindowKeepsItsSystemLog()
+{
+    // SIGTERM on the open user window: its shutdown runs, and the system log
+    // lines it holds reach their file.
+    using corvane::hmi::AccountTable;
+    Sandbox box;
+    AccountTable table;
+    table.addEntry(AccountTable::makeEntry(QStringLiteral("someone"), QStringLiteral("secret"),
+                                           corvane::hmi::LoginTarget::UserWindow, AccountTable::kMinIterations));
+    QVERIFY(table.save(box.accountTablePath()));
+    const Run r = box.runUntil(kProbe,
+                               {QStringLiteral("--login"), QStringLiteral("someone"), QStringLiteral("secret"),
+                                QStringLiteral("--stay")},
+                               "opened: UserMainPage\n", SIGTERM, 60000);
+    QCOMPARE(r.status, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 0);
+    const QStringList files = QDir(box.systemLogDir()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile file(QDir(box.systemLogDir()).filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QStringLiteral("系统启动完成")), qPrintable(text));
 }
 
 Q_DECLARE_METATYPE(corvane::hmi::LoginTarget)
