@@ -131,7 +131,7 @@ bool Document::fail(const QString& message)
     return false;
 }
 
-bool Document::load(const QString& path)
+bool Document::load(const QString& path, const ReadLimits& limits)
 {
     QList<SheetContents> contents;
     QString error;
@@ -139,7 +139,7 @@ bool Document::load(const QString& path)
     m_current = 0;
     m_loaded = false;
     m_standIn = false;
-    if (!readPackage(path, &contents, &error)) {
+    if (!readPackage(path, &contents, &error, limits)) {
         m_sheets.push_back(Sheet { QStringLiteral("Sheet1"), {}, {}, {}, {} });
         m_standIn = true;
         return fail(error);
@@ -304,14 +304,13 @@ bool Document::setColumnWidth(int firstColumn, int lastColumn, double width)
     const CellRange columns(1, firstColumn, 1, lastColumn);
     if (!columns.isValid() || !(width > 0 && width <= kMaxColumnWidth))
         return fail(QStringLiteral("bad column width %1 for columns %2 to %3").arg(width).arg(firstColumn).arg(lastColumn));
-    for (int c = columns.firstColumn(); c <= columns.lastColumn(); ++c)
-        sheet().columnWidths.insert(c, width);
+    sheet().columnWidths.set(columns.firstColumn(), columns.lastColumn(), width);
     return true;
 }
 
 double Document::columnWidth(int column) const
 {
-    return sheet().columnWidths.value(column, 0);
+    return sheet().columnWidths.at(column);
 }
 
 bool Document::setRowHeight(int row, double height)
@@ -449,8 +448,9 @@ bool Document::writeFile(const QString& path)
             problem = QStringLiteral("cannot add sheet \"%1\"").arg(s.name);
             break;
         }
-        for (auto it = s.columnWidths.cbegin(); it != s.columnWidths.cend(); ++it)
-            w.worksheet_set_column(worksheet, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr);
+        for (const ColumnWidths::Range& range : s.columnWidths.ranges())
+            w.worksheet_set_column(worksheet, lxw_col_t(range.first - 1), lxw_col_t(range.last - 1), range.width,
+                                   nullptr);
         for (auto it = s.rowHeights.cbegin(); it != s.rowHeights.cend(); ++it)
             w.worksheet_set_row(worksheet, lxw_row_t(it.key() - 1), it.value(), nullptr);
         // Merge first with no text and no format: the cells written below keep

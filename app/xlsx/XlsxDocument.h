@@ -2,6 +2,7 @@
 
 #include "app/xlsx/XlsxCellRange.h"
 #include "app/xlsx/XlsxFormat.h"
+#include "app/xlsx/XlsxPackageReader.h"
 
 #include <QList>
 #include <QMap>
@@ -44,7 +45,10 @@ public:
     // Loads `path`; check isLoaded().
     explicit Document(const QString& path);
 
-    bool load(const QString& path);
+    // A file that passes one of `limits` is refused (see ReadLimits); a
+    // caller on the UI thread that expects a small workbook passes tighter
+    // ones, so that no file can hold the window for long.
+    bool load(const QString& path, const ReadLimits& limits = ReadLimits());
     bool isLoaded() const { return m_loaded; }
     // Why the last load, save or edit failed.
     QString errorString() const { return m_error; }
@@ -105,7 +109,7 @@ private:
         QString name;
         std::map<quint64, Cell> cells; // keyed by row << 16 | column: row-major order
         QList<CellRange> merges;
-        QMap<int, double> columnWidths;
+        ColumnWidths columnWidths;
         QMap<int, double> rowHeights;
     };
 

@@ -13,7 +13,7 @@ namespace corvane::hmi::xlsx {
 // that the login window never needs. The tables hold the functions used.
 
 #define KB_ZIP_FUNCTIONS(F)                                                                                          \
-    F(zip_open) F(zip_discard) F(zip_error_init_with_code) F(zip_error_strerror) F(zip_error_fini)                     \
+    F(zip_open) F(zip_fdopen) F(zip_discard) F(zip_error_init_with_code) F(zip_error_strerror) F(zip_error_fini)                     \
     F(zip_name_locate) F(zip_stat_init) F(zip_stat_index) F(zip_fopen_index) F(zip_strerror) F(zip_fread)              \
     F(zip_file_get_error) F(zip_fclose) F(zip_get_num_entries) F(zip_get_name)
 

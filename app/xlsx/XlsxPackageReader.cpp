@@ -1,5 +1,6 @@
 #include "app/xlsx/XlsxPackageReader.h"
 
+#include "app/ReadFile.h"
 #include "app/xlsx/XlsxLibraries.h"
 
 #include <QDateTime>
@@ -7,30 +8,44 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+
+#include <unistd.h>
 
 
 namespace corvane::hmi::xlsx {
 
 namespace {
 
-// No part of a real workbook comes near this; a larger one is a broken or
-// hostile archive that would only exhaust memory.
-constexpr qint64 kMaxPartSize = qint64(512) * 1024 * 1024;
-
 class Package {
 public:
-    explicit Package(const QString& path)
+    Package(const QString& path, const ReadLimits& limits)
         : z(zipLibrary(&m_error))
+        , m_limits(limits)
     {
         if (!z)
             return;
+        // A regular file only, opened without waiting: a pipe named like a
+        // workbook would otherwise hold the caller until someone writes to it.
+        qint64 size = 0;
+        const int fd = openRegularFile(path, &m_error, &size);
+        if (fd < 0)
+            return;
+        if (size > m_limits.fileBytes) {
+            ::close(fd);
+            m_error = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(m_limits.fileBytes);
+            return;
+        }
         int code = 0;
-        m_zip = z->zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        // The archive takes the descriptor over when it opens.
+        m_zip = z->zip_fdopen(fd, 0, &code);
         if (!m_zip) {
+            ::close(fd);
             zip_error_t error;
             z->zip_error_init_with_code(&error, code);
             m_error = QString::fromUtf8(z->zip_error_strerror(&error));
@@ -73,8 +88,11 @@ public:
             return setError(QStringLiteral("missing part %1").arg(name));
         zip_stat_t st;
         z->zip_stat_init(&st);
+        // A part may claim less than it unpacks to: the bounds hold for what
+        // is read, the claim only spares reading what is plainly too much.
+        const qint64 budget = std::min(m_limits.partBytes, m_limits.totalBytes - m_read);
         if (z->zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
-            && st.size > zip_uint64_t(kMaxPartSize))
+            && st.size > zip_uint64_t(std::max<qint64>(budget, 0)))
             return setError(QStringLiteral("part %1 is too large").arg(name));
         zip_file_t* file = z->zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file)
@@ -91,12 +109,13 @@ public:
             }
             if (n == 0)
                 break;
-            if (data->size() + n > kMaxPartSize) {
+            if (data->size() + n > budget) {
                 ok = setError(QStringLiteral("part %1 is too large").arg(name));
                 break;
             }
             data->append(buffer, qsizetype(n));
         }
+        m_read += data->size();
         z->zip_fclose(file);
         return ok;
     }
@@ -110,7 +129,15 @@ private:
 
     QString m_error;
     const ZipLibrary* z;
+    const ReadLimits m_limits;
+    qint64 m_read = 0; // unpacked bytes of every part read so far
     zip_t* m_zip = nullptr;
+};
+
+// What the sheets read so far have used of the limits shared by all of them.
+struct Used {
+    qint64 cells = 0;
+    qint64 merges = 0;
 };
 
 struct Relationship {
@@ -205,7 +232,8 @@ QString readStringItem(QXmlStreamReader& xml)
     return unescapeText(text);
 }
 
-bool readSharedStrings(Package& package, const QString& part, QStringList* strings, QString* error)
+bool readSharedStrings(Package& package, const QString& part, QStringList* strings, QString* error,
+                       const ReadLimits& limits)
 {
     QByteArray data;
     if (!package.read(part, &data)) {
@@ -215,8 +243,13 @@ bool readSharedStrings(Package& package, const QString& part, QStringList* strin
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+        if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+            if (strings->size() >= limits.sharedStrings) {
+                *error = QStringLiteral("%1: more than %2 shared strings").arg(part).arg(limits.sharedStrings);
+                return false;
+            }
             strings->append(readStringItem(xml));
+        }
     }
     if (xml.hasError()) {
         *error = QStringLiteral("%1: %2").arg(part, xml.errorString());
@@ -273,7 +306,7 @@ QVariant cellValue(const QString& type, const QString& raw, const QString& inlin
 }
 
 bool readSheet(Package& package, const QString& part, const QStringList& sharedStrings, SheetContents* sheet,
-               QString* error)
+               QString* error, const ReadLimits& limits, Used& used)
 {
     QByteArray data;
     if (!package.read(part, &data)) {
@@ -283,6 +316,11 @@ bool readSheet(Package& package, const QString& part, const QStringList& sharedS
     QXmlStreamReader xml(data);
     int row = 0;
     int column = 0;
+    qint64 columnRanges = 0;
+    const auto tooMany = [&](const char* what, qint64 limit) {
+        *error = QStringLiteral("%1: more than %2 %3").arg(part).arg(limit).arg(QLatin1String(what));
+        return false;
+    };
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -300,9 +338,14 @@ bool readSheet(Package& package, const QString& part, const QStringList& sharedS
                 return false;
             }
             const double height = attrs.value(QLatin1String("ht")).toDouble(&ok);
-            if (ok && isTrue(attrs.value(QLatin1String("customHeight"))))
+            if (ok && isTrue(attrs.value(QLatin1String("customHeight")))) {
+                if (++used.cells > limits.cells)
+                    return tooMany("cells", limits.cells);
                 sheet->rowHeights.insert(row, height);
+            }
         } else if (name == QLatin1String("c")) {
+            if (++used.cells > limits.cells)
+                return tooMany("cells", limits.cells);
             const QString ref = attrs.value(QLatin1String("r")).toString();
             CellReference at = ref.isEmpty() ? CellReference(row, column + 1) : CellReference::fromString(ref);
             if (!at.isValid()) {
@@ -338,17 +381,20 @@ bool readSheet(Package& package, const QString& part, const QStringList& sharedS
             }
             sheet->cells[(quint64(row) << 16) | quint64(column)] = value;
         } else if (name == QLatin1String("mergeCell")) {
+            if (++used.merges > limits.merges)
+                return tooMany("merged ranges", limits.merges);
             const CellRange range = CellRange::fromString(attrs.value(QLatin1String("ref")).toString());
             if (range.isValid())
                 sheet->merges.append(range);
         } else if (name == QLatin1String("col")) {
+            if (++columnRanges > limits.columnRanges)
+                return tooMany("column entries", limits.columnRanges);
             bool okMin = false, okMax = false, okWidth = false;
             const int first = attrs.value(QLatin1String("min")).toInt(&okMin);
             const int last = qMin(attrs.value(QLatin1String("max")).toInt(&okMax), kMaxColumns);
             const double width = attrs.value(QLatin1String("width")).toDouble(&okWidth);
-            if (okMin && okMax && okWidth && first >= 1)
-                for (int c = first; c <= last; ++c)
-                    sheet->columnWidths.insert(c, storedWidthToCharacters(width));
+            if (okMin && okMax && okWidth && first >= 1 && first <= last)
+                sheet->columnWidths.set(first, last, storedWidthToCharacters(width));
         }
     }
     if (xml.hasError()) {
@@ -362,7 +408,7 @@ bool readSheet(Package& package, const QString& part, const QStringList& sharedS
 
 bool verifyPackage(const QString& path, QString* error)
 {
-    Package package(path);
+    Package package(path, ReadLimits());
     if (!package.isOpen()) {
         *error = QStringLiteral("not a workbook (%1): %2").arg(package.error(), path);
         return false;
@@ -393,14 +439,14 @@ bool verifyPackage(const QString& path, QString* error)
     return true;
 }
 
-bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* error)
+bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* error, const ReadLimits& limits)
 {
     sheets->clear();
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo::exists(path)) {
         *error = QStringLiteral("no such file: %1").arg(path);
         return false;
     }
-    Package package(path);
+    Package package(path, limits);
     if (!package.isOpen()) {
         *error = QStringLiteral("not a workbook (%1): %2").arg(package.error(), path);
         return false;
@@ -424,7 +470,7 @@ bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* err
     QStringList sharedStrings;
     for (const Relationship& rel : workbookRels) {
         if (rel.type.endsWith(QLatin1String("/sharedStrings"))) {
-            if (!readSharedStrings(package, rel.target, &sharedStrings, error))
+            if (!readSharedStrings(package, rel.target, &sharedStrings, error, limits))
                 return false;
             break;
         }
@@ -432,6 +478,7 @@ bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* err
 
     // <sheet name="…" r:id="rId1"/>, in the order the workbook shows them.
     QList<QPair<QString, QString>> sheetParts;
+    QSet<QString> sheetPartNames;
     QXmlStreamReader xml(workbookData);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -446,6 +493,19 @@ bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* err
             *error = QStringLiteral("sheet \"%1\" has no part").arg(xml.attributes().value(QLatin1String("name")));
             return false;
         }
+        if (sheetParts.size() >= limits.sheets) {
+            *error = QStringLiteral("the workbook has more than %1 sheets").arg(limits.sheets);
+            return false;
+        }
+        // Each sheet has a part of its own; a part named twice would be read
+        // once for every sheet that names it.
+        const QString key = rel->target.toLower();
+        if (sheetPartNames.contains(key)) {
+            *error = QStringLiteral("sheet \"%1\" names the part %2 of another sheet")
+                         .arg(xml.attributes().value(QLatin1String("name")), rel->target);
+            return false;
+        }
+        sheetPartNames.insert(key);
         sheetParts.append({ xml.attributes().value(QLatin1String("name")).toString(), rel->target });
     }
     if (xml.hasError()) {
@@ -457,10 +517,11 @@ bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* err
         return false;
     }
 
+    Used used;
     for (const auto& [name, part] : sheetParts) {
         SheetContents sheet;
         sheet.name = name;
-        if (!readSheet(package, part, sharedStrings, &sheet, error)) {
+        if (!readSheet(package, part, sharedStrings, &sheet, error, limits, used)) {
             sheets->clear();
             return false;
         }

@@ -692,11 +692,29 @@ void CalibrationBackend::onLimitFileSelected(const QString& path)
         return;
     if (!handOf(connectionBackend_) || !calibratorOf(connectionBackend_))
         return;
+    // A limit workbook holds a few dozen cells. It is read here on the UI
+    // thread, so a file that only looks like one is held to bounds far above
+    // that yet low enough that reading it never keeps the window waiting.
+    xlsx::ReadLimits limits;
+    limits.fileBytes = 4 * 1024 * 1024;
+    limits.partBytes = limits.totalBytes = 16 * 1024 * 1024;
+    limits.sheets = 16;
+    limits.cells = 100000;
+    limits.merges = 10000;
+    limits.sharedStrings = 100000;
     xlsx::Document doc;
-    if (!doc.load(path))
+    if (!doc.load(path, limits)) {
+        qWarning().noquote() << "[CalibrationBackend] limit workbook not read:" << doc.errorString();
         return;
-    if (doc.read(QStringLiteral("A2")).toString() != deviceInfo_.value(QStringLiteral("serialNumber")).toString())
+    }
+    const QString serial = deviceInfo_.value(QStringLiteral("serialNumber")).toString();
+    const QString workbookSerial = doc.read(QStringLiteral("A2")).toString();
+    if (workbookSerial != serial) {
+        qWarning().noquote() << QStringLiteral("[CalibrationBackend] limit workbook %1 not applied: it holds the serial "
+                                               "number \"%2\", the hand's is \"%3\"")
+                                    .arg(path, workbookSerial, serial);
         return;
+    }
     const int rows = doc.dimension().rowCount();
     const int joints = jointCount();
     // The raw position range of a joint: a limit outside it would reach the

@@ -6,6 +6,7 @@
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <limits>
+
 
 using namespace corvane::hmi::xlsx;
 
@@ -575,6 +577,95 @@ private slots:
             const Document doc(path(QStringLiteral("thread-%1.xlsx").arg(id)));
             QCOMPARE(doc.read(200, 1).toInt(), id * 1000 + 200);
         }
+    }
+
+    void hostileWorkbooksAreRefused_data()
+    {
+        // A few bytes of XML can ask for a great deal: each such workbook is
+        // refused with the reason, not read at the cost it asks for.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("limit"); // "name=value" tightened for the case; empty: the defaults
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("one part for two sheets") << "shared" << 0 << "" << "names the part xl/worksheets/sheet1.xml";
+        QTest::newRow("more sheets than the limit") << "sheets" << 257 << "" << "more than 256 sheets";
+        QTest::newRow("more column entries than columns") << "columns" << 16385 << "" << "more than 16384 column entries";
+        QTest::newRow("more cells than the limit") << "cells" << 1001 << "cells=1000" << "more than 1000 cells";
+        QTest::newRow("more merges than the limit") << "merges" << 101 << "merges=100" << "more than 100 merged ranges";
+        QTest::newRow("more shared strings than the limit")
+            << "strings" << 101 << "sharedStrings=100" << "more than 100 shared strings";
+        QTest::newRow("a part that unpacks past its limit")
+            << "padded" << (4 << 20) << "partBytes=1048576" << "part xl/worksheets/sheet1.xml is too large";
+        QTest::newRow("parts that unpack past the total")
+            << "padded" << (4 << 20) << "totalBytes=1048576" << "part xl/worksheets/sheet1.xml is too large";
+        QTest::newRow("a file larger than the limit") << "cells" << 2000 << "fileBytes=1000" << "larger than 1000 bytes";
+    }
+
+    void hostileWorkbooksAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, count);
+        QFETCH(QString, limit);
+        QFETCH(QString, reason);
+        const QString file = path(QStringLiteral("hostile-%1-%2.xlsx").arg(kind).arg(count));
+        QVERIFY(runPython(QStringLiteral("write_hostile.py"), { kind, QString::number(count), file }, nullptr));
+        ReadLimits limits;
+        const QString name = limit.section(QLatin1Char('='), 0, 0);
+        const qint64 value = limit.section(QLatin1Char('='), 1).toLongLong();
+        if (name == QLatin1String("cells"))
+            limits.cells = value;
+        else if (name == QLatin1String("merges"))
+            limits.merges = value;
+        else if (name == QLatin1String("sharedStrings"))
+            limits.sharedStrings = value;
+        else if (name == QLatin1String("partBytes"))
+            limits.partBytes = value;
+        else if (name == QLatin1String("totalBytes"))
+            limits.totalBytes = value;
+        else if (name == QLatin1String("fileBytes"))
+            limits.fileBytes = value;
+        else
+            QVERIFY(limit.isEmpty());
+        Document doc;
+        QVERIFY(!doc.load(file, limits));
+        QVERIFY2(doc.errorString().contains(reason), qPrintable(doc.errorString()));
+
+        // Just inside the limit the same kind of workbook reads.
+        if (!limit.isEmpty() && kind != QLatin1String("padded") && name != QLatin1String("fileBytes")) {
+            const QString within = path(QStringLiteral("within-%1.xlsx").arg(kind));
+            QVERIFY(runPython(QStringLiteral("write_hostile.py"), { kind, QString::number(value), within }, nullptr));
+            QVERIFY2(doc.load(within, limits), qPrintable(doc.errorString()));
+        }
+    }
+
+    void columnWidthsAreKeptAsRanges()
+    {
+        // As many entries as a sheet has columns, each for all 16384 of
+        // them: read as ranges, this costs no more than any other sheet.
+        const QString file = path(QStringLiteral("wide.xlsx"));
+        QVERIFY(runPython(QStringLiteral("write_hostile.py"), { QStringLiteral("columns"), QStringLiteral("16384"), file },
+                          nullptr));
+        QElapsedTimer clock;
+        clock.start();
+        Document doc;
+        QVERIFY2(doc.load(file), qPrintable(doc.errorString()));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(doc.columnWidth(1), 8.43);
+        QCOMPARE(doc.columnWidth(16384), 8.43);
+        QCOMPARE(doc.columnWidth(16385), 0.0);
+
+        // Set over parts of other ranges, and written back as ranges.
+        QVERIFY(doc.setColumnWidth(3, 5, 20));
+        QVERIFY(doc.setColumnWidth(16384, 30));
+        const QString saved = path(QStringLiteral("wide-saved.xlsx"));
+        QVERIFY2(doc.saveAs(saved), qPrintable(doc.errorString()));
+        const Document again(saved);
+        QVERIFY2(again.isLoaded(), qPrintable(again.errorString()));
+        const QList<double> expected { 8.43, 8.43, 20, 20, 20, 8.43, 8.43, 30 };
+        QList<double> read;
+        for (int column : { 1, 2, 3, 4, 5, 6, 16383, 16384 })
+            read << again.columnWidth(column);
+        QCOMPARE(read, expected);
     }
 
     void brokenPackagesAreReported_data()

@@ -64,6 +64,8 @@ private slots:
     void workbookSaveReadBackAndLoad();
     void workbookLimitsOutsideTheJointRange_data();
     void workbookLimitsOutsideTheJointRange();
+    void workbookThatIsNotAppliedSaysWhy_data();
+    void workbookThatIsNotAppliedSaysWhy();
     void workbookOnAFullDisk();
     void workbookNameIsCleaned_data();
     void workbookNameIsCleaned();
@@ -492,6 +494,55 @@ void TstCalibrationBackend::workbookLimitsOutsideTheJointRange()
                                      : QStringList{QStringLiteral("SetMinLimit(joint=1,limit=%1)").arg(sentLow)});
     QCOMPARE(maxs, sentHigh.isEmpty() ? QStringList()
                                       : QStringList{QStringLiteral("SetMaxLimit(joint=1,limit=%1)").arg(sentHigh)});
+}
+
+void TstCalibrationBackend::workbookThatIsNotAppliedSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said"); // the log line, as a pattern; %1 stands for the hand's serial
+    QTest::newRow("another hand's serial")
+        << "other" << "^\\[CalibrationBackend\\] limit workbook .*limits\\.xlsx not applied: it holds the serial number "
+                      "\"OTHER-HAND\", the hand's is \"%1\"$";
+    QTest::newRow("not a workbook") << "text" << "^\\[CalibrationBackend\\] limit workbook not read: not a workbook";
+    // Far more than a limit workbook holds, though a report could: refused
+    // before it costs the window the time to read it.
+    QTest::newRow("more cells than a limit workbook holds")
+        << "cells" << "^\\[CalibrationBackend\\] limit workbook not read: .*more than 100000 cells$";
+}
+
+void TstCalibrationBackend::workbookThatIsNotAppliedSaysWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    connectProduct(sdk::ProductType::KaldorM1);
+    backend_->refreshDeviceInfo();
+    const QString serial = backend_->deviceInfo().value("serialNumber").toString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("limits.xlsx"));
+    if (kind == QLatin1String("other")) {
+        xlsx::Document doc;
+        doc.write(2, 1, QStringLiteral("OTHER-HAND"));
+        doc.write(5, 2, QStringLiteral("100"));
+        doc.write(5, 3, QStringLiteral("200"));
+        QVERIFY(doc.saveAs(path));
+    } else if (kind == QLatin1String("text")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("SN,100,200\n");
+    } else {
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(KB_XLSX_SCRIPTS "/write_hostile.py"), QStringLiteral("cells"), QStringLiteral("100001"), path});
+        QVERIFY(py.waitForFinished(60000));
+        QCOMPARE(py.exitCode(), 0);
+    }
+    QSignalSpy warnings(backend_, &CalibrationBackend::warningRequested);
+    QSignalSpy infos(backend_, &CalibrationBackend::infoRequested);
+    sim::clearJournal();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(said.arg(QRegularExpression::escape(serial))));
+    backend_->onLimitFileSelected(path);
+    QCOMPARE(calls("SetMinLimit").size() + calls("SetMaxLimit").size(), 0);
+    QCOMPARE(warnings.count() + infos.count(), 0);
 }
 
 void TstCalibrationBackend::workbookNameIsCleaned_data()
