@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace corvane::hmi {
 
 namespace {
@@ -30,12 +35,22 @@ qint64 writeAll(QFileDevice& file, const QByteArray& data)
 }
 
 // A device or pipe the user named: there is nothing to rename over, so the
-// bytes go straight in, and only a whole, flushed write counts.
+// bytes go straight in, and only a whole, flushed write counts. The opening
+// does not wait: a pipe that nobody reads would hold the caller for good, so
+// it fails at once instead; once open, writes wait as usual.
 SaveResult writeInPlace(const QString& path, const QByteArray& data, QIODevice::OpenMode textMode)
 {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return failure(QStringLiteral("cannot open"), path, QString::fromLocal8Bit(std::strerror(errno)));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | textMode))
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered | textMode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return failure(QStringLiteral("cannot open"), path, file.errorString());
+    }
     SaveResult result = writeAndFlush(file, data);
     file.close();
     if (result && file.error() != QFileDevice::NoError)

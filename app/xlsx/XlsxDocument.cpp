@@ -1,5 +1,8 @@
 #include "app/xlsx/XlsxDocument.h"
 
+#include "app/ReadFile.h"
+#include "app/SaveFile.h"
+
 #include "app/xlsx/XlsxLibraries.h"
 #include "app/xlsx/XlsxPackageReader.h"
 
@@ -8,12 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 
 namespace corvane::hmi::xlsx {
@@ -383,28 +384,32 @@ bool Document::saveAs(const QString& path)
     if (target.isDir())
         return fail(QStringLiteral("is a folder: %1").arg(target.absoluteFilePath()));
 
+    // The package is made in a temporary file and read back whole; then the
+    // save helper puts it in place as it does every file: over the file a
+    // link leads to (the link stays), and into a device or pipe in place
+    // rather than over it. The temporary file lies beside the file to be
+    // replaced, so a disk without room for it fails before anything changes.
+    const QString resolved = target.isSymLink() ? target.canonicalFilePath() : target.absoluteFilePath();
+    const QFileInfo replaced(resolved.isEmpty() ? target.absoluteFilePath() : resolved);
+    const bool inPlace = replaced.exists() && !replaced.isFile();
     static std::atomic<unsigned> serial { 0 };
     const QString temporary = QStringLiteral("%1/.%2.%3-%4.tmp")
-                                  .arg(target.absolutePath(), target.fileName())
+                                  .arg(inPlace ? QDir::tempPath() : replaced.absolutePath(), replaced.fileName())
                                   .arg(QCoreApplication::applicationPid())
                                   .arg(serial.fetch_add(1));
-    if (!writeFile(temporary)) {
-        QFile::remove(temporary);
+    const auto removeTemporary = qScopeGuard([&temporary] { QFile::remove(temporary); });
+    if (!writeFile(temporary))
         return false;
-    }
     // Only a package read back whole replaces the old file.
     QString incomplete;
-    if (!verifyPackage(temporary, &incomplete)) {
-        QFile::remove(temporary);
+    if (!verifyPackage(temporary, &incomplete))
         return fail(QStringLiteral("cannot write %1: %2").arg(target.absoluteFilePath(), incomplete));
-    }
-    // rename() replaces the old file in one step.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temporary);
-        return fail(QStringLiteral("cannot write %1: %2").arg(target.absoluteFilePath(), reason));
-    }
+    const ReadResult made = readRegularFile(temporary, ReadLimits().fileBytes);
+    if (!made)
+        return fail(made.error);
+    const SaveResult saved = saveFileAtomically(path, made.data);
+    if (!saved)
+        return fail(saved.error);
     m_path = path;
     m_error.clear();
     return true;

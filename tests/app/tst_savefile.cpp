@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvane::hmi;
 
@@ -39,6 +44,7 @@ private slots:
     void copyKeepsTargetOnFailure();
     void appendIsFlushedAndChecked();
     void devicesAreWrittenInPlace();
+    void aPipeNobodyReadsFailsAtOnce();
     void streamedFileSeesAFullDisk();
     void freeName_data();
     void freeName();
@@ -143,6 +149,25 @@ void tst_SaveFile::devicesAreWrittenInPlace()
     QVERIFY(!full.ok);
     QVERIFY(!full.error.isEmpty());
     QVERIFY(saveFileAtomically(QStringLiteral("/dev/null"), QByteArray(100, 'x')).ok);
+}
+
+void tst_SaveFile::aPipeNobodyReadsFailsAtOnce()
+{
+    // A save to a pipe goes into it in place; with nobody at the other end
+    // it fails at once instead of waiting for a reader for good.
+    const QString pipe = dir_.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFuture<SaveResult> save = QtConcurrent::run([pipe] { return saveFileAtomically(pipe, QByteArray("x")); });
+    const bool done = QTest::qWaitFor([&save] { return save.isFinished(); }, 5000);
+    if (!done) {
+        // Lets the waiting save go on, so that the test can end.
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        save.waitForFinished();
+        ::close(reader);
+    }
+    QVERIFY(done);
+    QVERIFY(!save.result().ok);
+    QVERIFY2(save.result().error.startsWith(QStringLiteral("cannot open ") + pipe), qPrintable(save.result().error));
 }
 
 void tst_SaveFile::streamedFileSeesAFullDisk()

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QTest>
@@ -19,6 +20,9 @@
 #include <cmath>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvane::hmi::xlsx;
 
@@ -666,6 +670,53 @@ private slots:
         for (int column : { 1, 2, 3, 4, 5, 6, 16383, 16384 })
             read << again.columnWidth(column);
         QCOMPARE(read, expected);
+    }
+
+    void savesGoWhereALinkLeadsAndIntoAPipeInPlace()
+    {
+        // Through a link to a workbook in another folder: the workbook it
+        // leads to is replaced, and the link stays a link.
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("real")));
+        const QString real = path(QStringLiteral("real/limits.xlsx"));
+        Document old;
+        old.write(1, 1, QStringLiteral("old"));
+        QVERIFY(old.saveAs(real));
+        const QString link = path(QStringLiteral("link.xlsx"));
+        QVERIFY(QFile::link(real, link));
+        Document doc;
+        doc.write(1, 1, QStringLiteral("new"));
+        QVERIFY2(doc.saveAs(link), qPrintable(doc.errorString()));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+        QCOMPARE(Document(real).read(1, 1).toString(), QStringLiteral("new"));
+        QCOMPARE(QDir(path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { QStringLiteral("limits.xlsx") });
+
+        // A pipe is written in place, never replaced: with nobody reading it
+        // the save fails at once, with a reader the workbook goes into it.
+        const QString pipe = path(QStringLiteral("pipe.xlsx"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const auto isPipe = [&pipe] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+        };
+        QVERIFY(!doc.saveAs(pipe));
+        QVERIFY(isPipe());
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([reader] { ::close(reader); });
+        QVERIFY2(doc.saveAs(pipe), qPrintable(doc.errorString()));
+        QVERIFY(isPipe());
+        QByteArray bytes(1 << 20, Qt::Uninitialized);
+        const ssize_t n = ::read(reader, bytes.data(), size_t(bytes.size()));
+        QVERIFY(n > 0);
+        bytes.resize(qsizetype(n));
+        const QString copy = path(QStringLiteral("from-pipe.xlsx"));
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        QCOMPARE(Document(copy).read(1, 1).toString(), QStringLiteral("new"));
     }
 
     void brokenPackagesAreReported_data()
