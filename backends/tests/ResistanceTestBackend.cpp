@@ -1,5 +1,6 @@
 #include "backends/tests/ResistanceTestBackend.h"
 
+#include "app/ReadFile.h"
 #include "app/SaveFile.h"
 #include "backends/charts/PixelColumns.h"
 #include "backends/tests/ResistanceTestEngine.h"
@@ -7,6 +8,7 @@
 
 #include "kaldor/kaldor.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,15 +133,21 @@ struct Row {
 
 // The rows of a sweep file that carry a time, a commanded and a fed-back
 // position (columns 0, 3 and 4), into rows (cleared first; its storage is
-// reused from file to file). False when the file is missing, unreadable or
-// empty.
+// reused from file to file). False when the file is missing, unreadable,
+// empty, larger than a sweep ever gets (hours of samples) or no regular file:
+// a folder handed to the tool may hold anything under a sweep's name, and a
+// pipe there must not hold the window, nor a link to a device fill memory.
 bool readRows(const QString& path, std::vector<Row>& rows)
 {
+    constexpr qint64 kMaxSweepFileBytes = qint64(256) * 1024 * 1024;
     rows.clear();
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const ReadResult read = readRegularFile(path, kMaxSweepFileBytes);
+    if (!read) {
+        if (read.tooLarge || QFileInfo::exists(path))
+            qWarning().noquote() << "[ResistanceTestBackend]" << read.error;
         return false;
-    const QByteArray data = file.readAll();
+    }
+    const QByteArray& data = read.data;
     if (data.isEmpty())
         return false;
     const char* p = data.constData();

@@ -22,6 +22,7 @@
 #include <QThreadPool>
 #include <QTranslator>
 #include <QtTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <thread>
@@ -29,6 +30,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvane::hmi;
 namespace sdk = corvane::kaldor;
@@ -111,6 +116,8 @@ private slots:
     void readsAndLoadsFolder();
     void readsRows_data();
     void readsRows();
+    void hostileFilesInARunFolder_data();
+    void hostileFilesInARunFolder();
     void destructionMidRun();
     void nonStandardThrowStillFinishes();
     void identityReadsThrowingAnything_data();
@@ -649,6 +656,59 @@ void TstResistanceTestBackend::readsRows()
         got << QPointF(t[i], c[i]);
     QCOMPARE(got, tAndCmd);
     QCOMPARE(QList<double>(b), fb);
+}
+
+void TstResistanceTestBackend::hostileFilesInARunFolder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to /dev/zero") << "zero" << "not a regular file";
+    QTest::newRow("pipe") << "pipe" << "not a regular file";
+    QTest::newRow("larger than any sweep") << "large" << "larger than 268435456 bytes";
+}
+
+// A folder handed to the page may hold anything under a sweep's name: it is
+// left out with a word in the log, and reading it neither waits for a writer
+// that never comes nor fills memory from a device that never ends.
+void TstResistanceTestBackend::hostileFilesInARunFolder()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("joint_1_slow.csv"));
+    if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        // Sparse: the size without the disk space.
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(257) * 1024 * 1024));
+    }
+    writeFile(dir.filePath(QStringLiteral("joint_1_fast.csv")), "h\n1,0,up,2,3\n");
+    const QRegularExpression said(QStringLiteral("^\\[ResistanceTestBackend\\] cannot read %1: %2$")
+                                      .arg(QRegularExpression::escape(path), QRegularExpression::escape(reason)));
+    QTest::ignoreMessage(QtWarningMsg, said);
+    QFuture<bool> read = QtConcurrent::run([path] {
+        QVector<double> t, fb, cmd;
+        return ResistanceTestBackend::readResistanceCsv(path, t, fb, cmd);
+    });
+    const bool done = QTest::qWaitFor([&read] { return read.isFinished(); }, 10000);
+    if (!done && kind == QLatin1String("pipe")) {
+        // Lets the waiting read go on, so that the test can end.
+        ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+        read.waitForFinished();
+    }
+    QVERIFY(done);
+    QVERIFY(!read.result());
+
+    // The page loads the rest of the folder.
+    ResistanceTestBackend b;
+    QTest::ignoreMessage(QtWarningMsg, said);
+    b.loadFolder(dir.path());
+    QCOMPARE(seriesSize(b, 0), 0);
+    QCOMPARE(seriesSize(b, 1), 1);
 }
 
 void TstResistanceTestBackend::destructionMidRun()
