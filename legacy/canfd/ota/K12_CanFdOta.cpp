@@ -149,31 +149,14 @@ void K12_CanFdOta::on_pb_start_update_clicked()
     }
     if (m_running.load())
         return; // the button is disabled while a run lasts; a direct call changes nothing
-    const QString fileName = chooseFirmwareFile();
-    if (fileName.isEmpty()) {
-        showOtaUpdateLogClicket(tr("未选择升级文件"));
-        return;
-    }
-    firmwareFile.setFileName(fileName);
-    if (!firmwareFile.open(QIODevice::ReadOnly)) {
-        showOtaUpdateLogClicket(tr("打开文件失败"));
-        return;
-    }
-    // packetCount is 16 bits wide: a larger image would wrap it and the
-    // hand would be told of, and sent, only its first packets.
-    if (!firmwareFile.isSequential() && firmwareFile.size() > FirmwareTransfer::kMaxImageSize) {
-        showOtaUpdateLogClicket(otapage::tooLargeText(firmwareFile.size()));
-        firmwareFile.close();
-        return;
-    }
-    QByteArray data = firmwareFile.readAll();
-    firmwareFile.close();
+    // Read with the bounds of every firmware page: a regular file of at most
+    // as many packets as the 16-bit packet count can name (a larger image
+    // would wrap it, and the hand would be told of, and sent, only its first
+    // packets).
+    QString failure;
+    QByteArray data = otapage::readFirmwareImage(firmwareFile, chooseFirmwareFile(), &failure);
     if (data.isEmpty()) {
-        showOtaUpdateLogClicket(tr("文件为空"));
-        return;
-    }
-    if (data.size() > FirmwareTransfer::kMaxImageSize) {
-        showOtaUpdateLogClicket(otapage::tooLargeText(data.size()));
+        showOtaUpdateLogClicket(failure);
         return;
     }
     // A finished run's thread has ended; joining it here costs nothing.

@@ -1,6 +1,7 @@
 #include "legacy/serial/ota/OtaPageCommon.h"
 
 #include "app/AppPaths.h"
+#include "app/ReadFile.h"
 #include "app/SaveFile.h"
 #include "legacy/serial/ota/FirmwareTransfer.h"
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include <algorithm>
 
 namespace otapage {
 
@@ -83,25 +86,22 @@ QByteArray readFirmwareImage(QFile& file, const QString& fileName, QString* fail
         return {};
     }
     file.setFileName(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A regular file only, and never more of it than the largest image an
+    // update can carry and one byte: a pipe would hold the page, and a
+    // device such as /dev/zero has no size to judge before reading.
+    const corvane::hmi::ReadResult read = corvane::hmi::readRegularFile(fileName, FirmwareTransfer::kMaxImageSize);
+    if (read.tooLarge) {
+        *failure = tooLargeText(std::max(read.size, FirmwareTransfer::kMaxImageSize + 1));
+        return {};
+    }
+    if (!read) {
+        qWarning().noquote() << "[OtaPageCommon]" << read.error;
         *failure = QCoreApplication::translate("otapage", "打开文件失败");
         return {};
     }
-    // Judged before reading, so an oversized file is never loaded whole.
-    if (!file.isSequential() && file.size() > FirmwareTransfer::kMaxImageSize) {
-        *failure = tooLargeText(file.size());
-        file.close();
-        return {};
-    }
-    const QByteArray image = file.readAll();
-    file.close();
-    if (image.isEmpty())
+    if (read.data.isEmpty())
         *failure = QCoreApplication::translate("otapage", "文件为空");
-    if (image.size() > FirmwareTransfer::kMaxImageSize) {
-        *failure = tooLargeText(image.size());
-        return {};
-    }
-    return image;
+    return read.data;
 }
 
 QByteArray imageForUpdate(bool connected, QFile& file, const std::function<QString()>& chooseFile,

@@ -16,6 +16,15 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class TestPage : public K12_CanFdOta {
@@ -184,6 +193,59 @@ private slots:
         QVERIFY(page.startButton()->isEnabled());
         QVERIFY(&page.deviceConnected == &page.connected);
         QVERIFY(&page.firmwareVersion == &page.softwareVersion);
+    }
+
+    void firmwareThatIsNoRegularFileIsRefused()
+    {
+        // A pipe named like an image would hold the page until someone
+        // writes to it, and a link to a device such as /dev/zero never ends:
+        // both are refused before a byte is read.
+        TestPage page;
+        page.connected = true;
+        QSignalSpy requests(&page, &K12_CanFdOta::sendOtaRequet);
+        const QString pipe = m_dir.filePath(QStringLiteral("pipe.bin"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // Should the page wait on the pipe, this lets it go on after a while
+        // with a few bytes, so that the test ends either way.
+        std::mutex mutex;
+        std::condition_variable clicked;
+        bool returned = false;
+        std::thread rescuer([&] {
+            std::unique_lock lock(mutex);
+            if (clicked.wait_for(lock, std::chrono::seconds(3), [&] { return returned; }))
+                return;
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t n = ::write(fd, "abc", 3);
+                ::close(fd);
+            }
+        });
+        const auto joinRescuer = qScopeGuard([&] {
+            {
+                std::lock_guard lock(mutex);
+                returned = true;
+            }
+            clicked.notify_one();
+            rescuer.join();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        page.firmware = pipe;
+        page.startButton()->click();
+        {
+            std::lock_guard lock(mutex);
+            returned = true;
+        }
+        clicked.notify_one();
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        const QString zero = m_dir.filePath(QStringLiteral("zero.bin"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        page.firmware = zero;
+        page.startButton()->click();
+        QCOMPARE(logTexts(page), (QStringList { "打开文件失败", "打开文件失败" }));
+        QVERIFY(page.image.isEmpty());
+        QCOMPARE(requests.size(), 0);
+        QVERIFY(page.startButton()->isEnabled());
     }
 
     void logSaveOnAFullDisk()
