@@ -347,6 +347,10 @@ void UniversalOtaBackend::failDownload(const QString& message)
         file->deleteLater();
         downloadFile_ = nullptr;
     }
+    // What a failed download left is no firmware: a cut image under an
+    // ordinary firmware name would be there to pick for a later update.
+    if (!downloadPath_.isEmpty() && QFileInfo::exists(downloadPath_) && !QFile::remove(downloadPath_))
+        qWarning().noquote() << "[UniversalOtaBackend] cannot remove the failed download" << downloadPath_;
     failed_ = true;
     setBusy(false, false);
     if (startUpdateAllowed_ != queryEnabled_) {

@@ -256,6 +256,9 @@ void tst_UniversalOtaBackend::failedDownloads()
     QVERIFY2(b.detailText().startsWith(message), qPrintable(b.detailText()));
     QCOMPARE(warning.count(), 1);
     QCOMPARE(handed, 0);
+    // What came is no firmware: nothing of it stays under a firmware name.
+    QVERIFY(!b.downloadPath().isEmpty());
+    QVERIFY(!QFileInfo::exists(b.downloadPath()));
 }
 
 void tst_UniversalOtaBackend::shortWriteFailsTheDownload()
@@ -279,6 +282,8 @@ void tst_UniversalOtaBackend::shortWriteFailsTheDownload()
     QCOMPARE(b.detailText(), QStringLiteral("写入下载文件失败: ") + b.downloadPath());
     QCOMPARE(warning.count(), 1);
     QCOMPARE(handed, 0);
+    // The cut image does not stay behind.
+    QVERIFY(!QFileInfo::exists(b.downloadPath()));
     QVERIFY(b.startUpdateEnabled() == b.queryEnabled());
 
     // With room again the same download goes through whole.
