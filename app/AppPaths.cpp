@@ -34,6 +34,32 @@ void defuseDots(QString& text)
     }
 }
 
+// The UTF-8 bytes a part may take: three of them with the fixed text around
+// them (tags, version, time stamp, a "_2" of a free name, the extension) stay
+// well within the 255 bytes a file name may have.
+constexpr qsizetype kMaxPartBytes = 64;
+
+// The longest start of `text` that fits kMaxPartBytes in UTF-8, cut between
+// characters (never inside a surrogate pair).
+void boundLength(QString& text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        qsizetype width = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            width = 4;
+        if (bytes + width > kMaxPartBytes) {
+            text.truncate(i);
+            return;
+        }
+        bytes += width;
+        if (pair)
+            ++i;
+    }
+}
+
 } // namespace
 
 QString appDataDir()
@@ -66,6 +92,7 @@ QString fileNamePart(const QString& deviceText)
     }
     if (out.isEmpty())
         return QStringLiteral("unknown");
+    boundLength(out);
     defuseDots(out);
     return out;
 }
@@ -77,6 +104,8 @@ QString sanitizeFileComponent(const QString& text)
         if (forbiddenInFileName(c))
             c = QLatin1Char('_');
     }
+    out = out.trimmed();
+    boundLength(out);
     out = out.trimmed();
     if (out.isEmpty())
         return QStringLiteral("unknown");

@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvane::hmi;
@@ -17,6 +19,7 @@ private slots:
     void fileNamePart();
     void sanitizeFileComponent_data();
     void sanitizeFileComponent();
+    void longDeviceTextsStillNameAFile();
 };
 
 void tst_AppPaths::initTestCase()
@@ -58,6 +61,11 @@ void tst_AppPaths::fileNamePart_data()
     QTest::newRow("dot dot") << ".." << "__";
     QTest::newRow("inner dot dot") << "a..b...c" << "a._b.__c";
     QTest::newRow("version dots kept") << "1.2.3" << "1.2.3";
+    // A hand may report a text of any length; a name holds at most 255 bytes.
+    QTest::newRow("250 characters") << QString(250, QLatin1Char('a')) << QString(64, QLatin1Char('a'));
+    QTest::newRow("chinese cut between characters") << QString(30, QChar(0x53F3)) << QString(21, QChar(0x53F3));
+    QTest::newRow("a pair that would pass the bound")
+        << QString(62, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600") << QString(62, QLatin1Char('a'));
 }
 
 void tst_AppPaths::fileNamePart()
@@ -87,6 +95,9 @@ void tst_AppPaths::sanitizeFileComponent_data()
     QTest::newRow("inner dot dot") << "SN..42" << "SN._42";
     QTest::newRow("version dots kept") << "f1.2.3" << "f1.2.3";
     QTest::newRow("chinese kept") << "右手" << "右手";
+    QTest::newRow("250 characters") << QString(250, QLatin1Char('S')) << QString(64, QLatin1Char('S'));
+    QTest::newRow("white space at the cut")
+        << QString(63, QLatin1Char('S')) + QStringLiteral(" 42") << QString(63, QLatin1Char('S'));
 }
 
 void tst_AppPaths::sanitizeFileComponent()
@@ -97,6 +108,21 @@ void tst_AppPaths::sanitizeFileComponent()
     QCOMPARE(cleaned, part);
     QVERIFY(!cleaned.startsWith(QLatin1Char('.')));
     QVERIFY(!cleaned.contains(QStringLiteral("..")));
+}
+
+void tst_AppPaths::longDeviceTextsStillNameAFile()
+{
+    // The longest names the tool builds hold three device texts (the system
+    // log's: product, serial number, firmware) with its fixed parts.
+    QTemporaryDir dir;
+    const QString text(250, QChar(0x53F3));
+    for (const auto clean : {&corvane::hmi::fileNamePart, &corvane::hmi::sanitizeFileComponent}) {
+        const QString name = QStringLiteral("%1_%2_f%3_Bench2.7.2_20240101_000000_manual_2.txt")
+                                 .arg(clean(text), clean(text), clean(text));
+        QFile file(dir.filePath(name));
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+        QCOMPARE(file.write("x"), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_AppPaths)

@@ -80,6 +80,7 @@ private slots:
     void logThatCannotBeWrittenSaysSo();
     void logSwitchedOnAgainGetsAFileOfItsOwn_data();
     void logSwitchedOnAgainGetsAFileOfItsOwn();
+    void pollLogOfAHandWithALongSerialRecords();
 };
 
 void tst_UserWindowLogs::init()
@@ -465,6 +466,25 @@ void tst_UserWindowLogs::logSwitchedOnAgainGetsAFileOfItsOwn()
     QCOMPARE(readLines(second).count(header), 1);
     for (const QString& other : taken)
         QCOMPARE(readLines(other), QStringList{"taken"});
+}
+
+void tst_UserWindowLogs::pollLogOfAHandWithALongSerialRecords()
+{
+    // A hand may report a serial number and firmware text of any length;
+    // the log is named with them cut, and records.
+    kal::sim::HandScript script;
+    script.serialNumber = std::string(250, 'S');
+    sim::setNextHandScript(script);
+    WindowHarness h;
+    ControlPanelBackend& hub = h.hub();
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    QSignalSpy toasts(h.window.get(), &UserMainWindow::errorOccurred);
+    hub.setCsvLogEnabled(true);
+    const QString path = hub.csvLogPath();
+    QVERIFY(QTest::qWaitFor([&] { return readLines(path).size() >= 3; }, 3000));
+    QVERIFY2(QFileInfo(path).fileName().startsWith("k10_" + QString(64, 'S') + "_f"), qPrintable(path));
+    hub.setCsvLogEnabled(false);
+    QCOMPARE(toasts.count(), 0);
 }
 
 QTEST_MAIN(tst_UserWindowLogs)
