@@ -303,7 +303,9 @@ void ResistanceTestEngineKM4U::run()
 {
     try {
         log(trEngine("[信息] 开始 KM4_M 阻力测试"));
-        summary_ = "case,joint,cur_min,cur_max\n";
+        // The case names are Chinese: the mark tells spreadsheet programs
+        // the file is UTF-8, as in every Chinese CSV of the tool.
+        summary_ = "\xEF\xBB\xBF" "case,joint,cur_min,cur_max\n";
         summaryFailed_ = false;
         saveSummary();
         stepCounter_ = 0;

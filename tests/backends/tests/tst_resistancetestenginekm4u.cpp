@@ -177,6 +177,11 @@ void TstResistanceTestEngineKM4U::completeRun()
     QCOMPARE(a.value(1).section(QLatin1Char(','), 0, 3), QStringLiteral("0.000,0,up,0"));
     QCOMPARE(a.value(5000).section(QLatin1Char(','), 0, 4), b.value(5000).section(QLatin1Char(','), 0, 4));
 
+    // Its case names are Chinese: the file starts with the byte order mark
+    // every Chinese CSV of the tool has, for the spreadsheet programs.
+    QFile summaryFile(r.file(QStringLiteral("peaks_summary.csv")));
+    QVERIFY(summaryFile.open(QIODevice::ReadOnly));
+    QVERIFY(summaryFile.readAll().startsWith("\xEF\xBB\xBF" "case,joint,cur_min,cur_max\n"));
     const QStringList summary = readLines(r.file(QStringLiteral("peaks_summary.csv")));
     QCOMPARE(summary.value(0), QStringLiteral("case,joint,cur_min,cur_max"));
     QStringList keys;
