@@ -27,7 +27,9 @@ bool isPrivateDirectory(const QByteArray& path)
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-QString lockDirectory()
+} // namespace
+
+QString privateRuntimeDirectory()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(QFile::decodeName(runtime)) && isPrivateDirectory(runtime))
@@ -39,6 +41,8 @@ QString lockDirectory()
         return {};
     return isPrivateDirectory(encoded) ? fallback : QString();
 }
+
+namespace {
 
 QString sanitisedName(const QString& name)
 {
@@ -59,7 +63,7 @@ QString sanitisedName(const QString& name)
 
 QString NamedMutex::lockFilePath(const QString& name)
 {
-    const QString dir = lockDirectory();
+    const QString dir = privateRuntimeDirectory();
     if (dir.isEmpty())
         return {};
     return dir + QStringLiteral("/kaldorbench-") + sanitisedName(name) + QStringLiteral(".lock");

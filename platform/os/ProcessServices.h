@@ -46,6 +46,13 @@ private:
     bool m_locked = false;
 };
 
+// The user's private runtime folder, where the lock files lie: $XDG_RUNTIME_DIR
+// when it is a folder of this user's that nobody else may write to, else
+// "corvane-<uid>" below the temporary folder, made 0700 and checked the same
+// way (a link or a folder another user planted is not taken). Empty when
+// there is none.
+QString privateRuntimeDirectory();
+
 // Marks this process as running under `name` until it ends: the lock is
 // opened, never taken, and kept open for the rest of the process. It refuses
 // nothing, neither this process nor another one. True when it was opened.

@@ -1,10 +1,13 @@
 #include "serialsim/SimAnnouncement.h"
 
-#include <QDir>
+#include "os/ProcessServices.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,14 +18,19 @@ QString announcementFile()
     const QString explicitFile = qEnvironmentVariable("KALDOR_SERIALSIM_PORTS_FILE");
     if (!explicitFile.isEmpty())
         return explicitFile;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime + QStringLiteral("/kaldor-serialsim.ports");
-    return QDir::tempPath() + QStringLiteral("/kaldor-serialsim-%1.ports").arg(::getuid());
+    // The lock files' folder: one only this user can write to, so nobody
+    // else can plant a link where the list is written or a list of ports to
+    // be opened.
+    const QString runtime = corvane::os::privateRuntimeDirectory();
+    if (runtime.isEmpty())
+        return {};
+    return runtime + QStringLiteral("/kaldor-serialsim.ports");
 }
 
 bool writeAnnouncement(const QList<QPair<QString, QString>>& devices, const QString& file)
 {
+    if (file.isEmpty())
+        return false;
     QByteArray text;
     for (const auto& [kind, path] : devices)
         text += QStringLiteral("%1 %2\n").arg(kind, path).toUtf8();
@@ -45,13 +53,34 @@ void removeAnnouncement(const QString& file)
 
 QList<QPair<QString, QString>> announcedDevices(const QString& file)
 {
-    QFile in(file);
     QList<QPair<QString, QString>> ports;
     QStringList paths;
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (file.isEmpty())
         return ports;
+    // Only a regular file of this user's, not a link to one: a list someone
+    // else wrote would name the ports this user's tool opens.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return ports;
+    struct stat own {};
+    if (::fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) || own.st_uid != ::getuid()) {
+        ::close(fd);
+        return ports;
+    }
     // The file is small; anything longer than a few lines is not ours.
-    const QList<QByteArray> lines = in.read(4096).split('\n');
+    QByteArray text(4096, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, size_t(text.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    text.truncate(got);
+    const QList<QByteArray> lines = text.split('\n');
     for (const QByteArray& line : lines) {
         const QList<QByteArray> parts = line.trimmed().split(' ');
         if (parts.size() != 2)
