@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -199,19 +200,25 @@ LoginTarget AccountTable::match(const QString& account, const QString& password)
     std::stable_sort(ordered.begin(), ordered.end(), [](const AccountEntry* a, const AccountEntry* b) {
         return int(a->target) < int(b->target);
     });
-    bool known = false;
+    // A refusal costs as many derivations as the account with the most
+    // entries takes, whatever the account: one with fewer entries, or none,
+    // makes up the rest against a dummy salt, so the time of a refusal does
+    // not tell whether the account exists or how many windows it has.
+    QHash<QString, int> entriesOf;
+    int most = 1;
+    for (const AccountEntry& e : entries_)
+        most = std::max(most, ++entriesOf[e.account]);
+    int derived = 0;
     for (const AccountEntry* e : ordered) {
         if (e->account != account)
             continue;
-        known = true;
+        ++derived;
         if (constantTimeEquals(deriveHash(password, e->salt, e->iterations), e->hash))
             return e->target;
     }
-    if (!known) {
-        // The same work as for a known account with the table's usual count.
-        const int iterations = entries_.isEmpty() ? kDefaultIterations : entries_.first().iterations;
+    const int iterations = entries_.isEmpty() ? kDefaultIterations : entries_.first().iterations;
+    for (; derived < most; ++derived)
         deriveHash(password, dummySalt(), iterations);
-    }
     return LoginTarget::None;
 }
 

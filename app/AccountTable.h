@@ -60,10 +60,11 @@ public:
 
     // The window of the first entry, in the fixed window order, whose account
     // equals `account` exactly and whose hash matches `password`; None when
-    // none does. An account that is not in the table costs one derivation
-    // against a dummy salt, as a known one does, so the time of a refusal
-    // does not tell whether the account exists. Slow by design: call it off
-    // the UI thread.
+    // none does. Every refusal costs as many derivations as the account with
+    // the most entries takes (an unknown account, or one with fewer entries,
+    // makes up the rest against a dummy salt), so its time tells neither
+    // whether the account exists nor how many entries it has. Slow by design:
+    // call it off the UI thread.
     LoginTarget match(const QString& account, const QString& password) const;
     // Hash derivations done in this process so far.
     static qint64 derivationCount();

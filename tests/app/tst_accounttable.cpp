@@ -51,7 +51,7 @@ private slots:
     void unusableEntriesAreSkipped();
     void missingFileHasNoAccounts();
     void constantTimeEquals();
-    void unknownAccountCostsADerivation();
+    void everyRefusalCostsTheSameDerivations();
     void fullDiskKeepsTheOldTable();
 
 private:
@@ -231,19 +231,24 @@ void tst_AccountTable::constantTimeEquals()
     QVERIFY(AccountTable::constantTimeEquals(QByteArray(), QByteArray()));
 }
 
-void tst_AccountTable::unknownAccountCostsADerivation()
+void tst_AccountTable::everyRefusalCostsTheSameDerivations()
 {
     AccountTable table;
     QVERIFY(table.load(tablePath_));
-    // A refusal does the same work whether the account exists or not.
+    // A refusal does the same work whatever the account: one that is not
+    // there, one with one entry and one with two ("alice", "twin") all cost
+    // as many derivations as the account with the most entries, so the time
+    // of a refusal tells nothing of the table.
     const auto derivationsFor = [&table](const QString& account, const QString& password) {
         const qint64 before = AccountTable::derivationCount();
         table.match(account, password);
         return AccountTable::derivationCount() - before;
     };
-    QCOMPARE(derivationsFor(QStringLiteral("eng"), QStringLiteral("wrong")), 1);
-    QCOMPARE(derivationsFor(QStringLiteral("mallory"), QStringLiteral("wrong")), 1);
-    QCOMPARE(derivationsFor(QString(), QString()), 1);
+    QCOMPARE(derivationsFor(QStringLiteral("eng"), QStringLiteral("wrong")), 2);
+    QCOMPARE(derivationsFor(QStringLiteral("alice"), QStringLiteral("wrong")), 2);
+    QCOMPARE(derivationsFor(QStringLiteral("twin"), QStringLiteral("wrong")), 2);
+    QCOMPARE(derivationsFor(QStringLiteral("mallory"), QStringLiteral("wrong")), 2);
+    QCOMPARE(derivationsFor(QString(), QString()), 2);
 
     AccountTable empty;
     QCOMPARE(empty.match(QStringLiteral("anyone"), QStringLiteral("pw")), LoginTarget::None);
