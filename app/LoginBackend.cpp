@@ -68,11 +68,12 @@ void LoginBackend::setLoggedIn()
     emit loggedInChanged();
 }
 
-void LoginBackend::setLoginFailed(bool failed)
+void LoginBackend::setLoginFailed(bool failed, bool tableFound)
 {
-    if (loginFailed_ == failed)
+    if (loginFailed_ == failed && accountTableFound_ == tableFound)
         return;
     loginFailed_ = failed;
+    accountTableFound_ = tableFound;
     emit loginFailedChanged();
 }
 
@@ -100,28 +101,29 @@ void LoginBackend::login(const QString& user, const QString& pwd)
 
     AccountTable table;
     QStringList problems;
-    if (!table.load(accountTablePath_, &problems) || !problems.isEmpty())
+    const bool tableFound = table.load(accountTablePath_, &problems);
+    if (!tableFound || !problems.isEmpty())
         qWarning() << "[LoginBackend] account table" << accountTablePath_ << problems;
 
     // The derivation runs on the pool; the watcher is a child of this
     // backend, so an answer that comes after the page is gone goes nowhere.
     setBusy(true);
     auto* watcher = new QFutureWatcher<LoginTarget>(this);
-    connect(watcher, &QFutureWatcher<LoginTarget>::finished, this, [this, watcher, user] {
+    connect(watcher, &QFutureWatcher<LoginTarget>::finished, this, [this, watcher, user, tableFound] {
         const LoginTarget target = watcher->result();
         watcher->deleteLater();
         setBusy(false);
-        finishLogin(user, target);
+        finishLogin(user, target, tableFound);
     });
     watcher->setFuture(QtConcurrent::run([table, user, pwd] { return table.match(user, pwd); }));
 }
 
-void LoginBackend::finishLogin(const QString& user, LoginTarget target)
+void LoginBackend::finishLogin(const QString& user, LoginTarget target, bool tableFound)
 {
     if (target == LoginTarget::None) {
         // Only the account name is logged, never what was typed as password.
         qWarning() << "[LoginBackend] login refused for account" << user;
-        setLoginFailed(true);
+        setLoginFailed(true, tableFound);
         return;
     }
     setLoginFailed(false);

@@ -39,6 +39,8 @@ class LoginBackend : public QObject {
     Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY loggedInChanged)
     Q_PROPERTY(QString defaultAccount READ defaultAccount CONSTANT)
     Q_PROPERTY(bool loginFailed READ loginFailed NOTIFY loginFailedChanged)
+    Q_PROPERTY(bool accountTableFound READ accountTableFound NOTIFY loginFailedChanged)
+    Q_PROPERTY(QString accountTablePath READ accountTablePath CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
@@ -53,6 +55,10 @@ public:
     QString defaultAccount() const { return defaultAccount_; }
     // The last login matched no account.
     bool loginFailed() const { return loginFailed_; }
+    // False when the last login found no account table (none at
+    // accountTablePath(), or none readable there): the page then says where
+    // it was looked for instead of blaming the account or password.
+    bool accountTableFound() const { return accountTableFound_; }
     // A password is being checked; the page shows it and takes no new login.
     bool busy() const { return busy_; }
 
@@ -81,9 +87,9 @@ private:
     friend class corvane::hmi::LoginWindows;
 
     void setLoggedIn();
-    void setLoginFailed(bool failed);
+    void setLoginFailed(bool failed, bool tableFound = true);
     void setBusy(bool busy);
-    void finishLogin(const QString& user, corvane::hmi::LoginTarget target);
+    void finishLogin(const QString& user, corvane::hmi::LoginTarget target, bool tableFound = true);
     void openWindow(corvane::hmi::LoginTarget target);
 
     static LoginBackend* s_instance_;
@@ -93,6 +99,7 @@ private:
     int languageIndex_ = 0;
     bool loggedIn_ = false;
     bool loginFailed_ = false;
+    bool accountTableFound_ = true;
     bool busy_ = false;
     // The opened window, as its base class: its own is not known here.
     QPointer<QWidget> serialWindow_;

@@ -27,6 +27,10 @@
         <source>账号或密码错误</source>
         <translation>Incorrect account or password.</translation>
     </message>
+    <message>
+        <source>未找到账号表：%1</source>
+        <translation>No account table found: %1</translation>
+    </message>
 </context>
 <context>
     <name>CanFdInterfaceWidget</name>

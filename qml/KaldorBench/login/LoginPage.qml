@@ -195,8 +195,13 @@ ApplicationWindow {
             Text {
                 objectName: "errorText"
                 anchors.horizontalCenter: parent.horizontalCenter
+                // A path is long: it wraps within the card.
+                width: Math.min(implicitWidth, card.width - 30)
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
                 visible: LoginBackend.loginFailed && !LoginBackend.busy
-                text: qsTr("账号或密码错误")
+                text: LoginBackend.accountTableFound ? qsTr("账号或密码错误")
+                                                     : qsTr("未找到账号表：%1").arg(LoginBackend.accountTablePath)
                 font.pixelSize: 13
                 font.family: "Microsoft YaHei"
                 color: Theme.statusError

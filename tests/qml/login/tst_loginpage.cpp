@@ -13,12 +13,14 @@
 #include "legacy/windows/KeystoneInterfanceWidget.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -106,6 +108,7 @@ private slots:
     void languageSwitchesBothWays();
     void refusedInputKeepsThePage_data();
     void refusedInputKeepsThePage();
+    void withoutAnAccountTableThePageSaysWhereItLooked();
     void widgetWindowLogins_data();
     void widgetWindowLogins();
     void mainWindowLogins_data();
@@ -233,6 +236,46 @@ void tst_LoginPage::refusedInputKeepsThePage()
     QVERIFY(page->backend->keystoneWindow());
     page->backend->keystoneWindow()->close();
     QTRY_VERIFY(!page->backend->keystoneWindow());
+}
+
+void tst_LoginPage::withoutAnAccountTableThePageSaysWhereItLooked()
+{
+    // No table where the login looks for it: the page does not blame the
+    // account or password, it says that no table was found, and where.
+    const QString table = AccountTable::defaultFilePath();
+    const QString aside = table + QStringLiteral(".aside");
+    QFile::remove(aside);
+    QVERIFY(QFile::rename(table, aside));
+    auto putBack = qScopeGuard([&] { QFile::remove(table); QFile::rename(aside, table); });
+    auto page = loadPage();
+    QVERIFY(page);
+    QVERIFY(submit(*page, QStringLiteral("operator"), QStringLiteral("op-pw")));
+    QVERIFY(page->backend->loginFailed());
+    QVERIFY(!page->backend->accountTableFound());
+    auto* error = qobject_cast<QQuickItem*>(page->item("errorText"));
+    QVERIFY(error->isVisible());
+    QCOMPARE(page->text("errorText"), QStringLiteral("未找到账号表：") + table);
+    // The path wraps within the card, and the card holds it.
+    auto* card = error->parentItem()->parentItem();
+    const QRectF inCard = error->mapRectToItem(card, QRectF(0, 0, error->width(), error->height()));
+    QVERIFY2(QRectF(0, 0, card->width(), card->height()).contains(inCard), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                 .arg(inCard.x()).arg(inCard.y()).arg(inCard.width()).arg(inCard.height())));
+    page->backend->setLanguageIndex(1);
+    QTRY_COMPARE(page->text("errorText"), QStringLiteral("No account table found: ") + table);
+    if (!qEnvironmentVariableIsEmpty("KB_SCREENSHOT_DIR"))
+        page->window->grabWindow().save(qEnvironmentVariable("KB_SCREENSHOT_DIR") + QStringLiteral("/login-no-table-en.png"));
+    page->backend->setLanguageIndex(0);
+    if (!qEnvironmentVariableIsEmpty("KB_SCREENSHOT_DIR")) {
+        QTRY_COMPARE(page->text("errorText"), QStringLiteral("未找到账号表：") + table);
+        page->window->grabWindow().save(qEnvironmentVariable("KB_SCREENSHOT_DIR") + QStringLiteral("/login-no-table-zh.png"));
+    }
+
+    // With the table back, a wrong password reads as before.
+    putBack.dismiss();
+    QVERIFY(QFile::rename(aside, table));
+    QVERIFY(submit(*page, QStringLiteral("operator"), QStringLiteral("wrong")));
+    QVERIFY(page->backend->accountTableFound());
+    QCOMPARE(page->text("errorText"), QStringLiteral("账号或密码错误"));
 }
 
 void tst_LoginPage::widgetWindowLogins_data()
