@@ -136,7 +136,8 @@ void FileLog::enqueueRow(const FileLogRow& row)
         ++queue_.dropped;
         return;
     }
-    pendingBytes_ += cells;
+    // Copied, never shared: the writer takes these bytes to its thread.
+    pendingBytes_.append(cells.constData(), cells.size());
     queue_.pushLocked(pendingBytes_.size(), writerIdle_ || queue_.items.size() + 1 == kGatherRows);
 }
 

@@ -38,7 +38,9 @@ inline FileLogRow detachedRow(const FileLogRow& row)
 // the thread, then only queue rows; stop() (or destruction) lets the writer
 // drain the queue and end. Past 30 MiB the writer goes on in "<name>-1.csv",
 // "<name>-2.csv" ... A row counts as written once it is in the file; when
-// rows cannot get there the writer says so through writeFailed().
+// rows cannot get there the writer says so through writeFailed(), and after
+// five failed rows in a row with none written between it ends. The writer
+// lets the rows of about a millisecond gather and writes them in one go.
 class FileLog : public QThread {
     Q_OBJECT
 
