@@ -891,7 +891,9 @@ private slots:
         QTRY_COMPARE(clock_->waiting(), 1);
         b_->startTempMonitor();
         QTRY_COMPARE(clock_->sleeps().size(), std::size_t(4));
-        QCOMPARE(clock_->waiting(), 1);
+        // The replaced task leaves its wait on its own thread, after the stop
+        // woke it.
+        QTRY_COMPARE(clock_->waiting(), 1);
         b_->stopTempMonitor();
         QVERIFY(b_->tasksForTests().waitForAll(5000));
 
