@@ -288,6 +288,9 @@ void AgingTestBackend::setAgingLogRecordEnabled(bool enabled)
         return;
     agingLogRecordEnabled_ = enabled;
     emit agingLogRecordEnabledChanged();
+    // Switched on during a run whose writer has already failed.
+    if (enabled && csvActive_.load())
+        tellCsvFailure();
 }
 
 void AgingTestBackend::setDeviceInfo(const QString& serialNumber, const QString& firmwareVersion)
@@ -328,6 +331,9 @@ void AgingTestBackend::openCsvLog()
     fileLog_->setFileName(name);
     fileLog_->setDirectory(folder);
     csvBasePath_ = folder + QLatin1Char('/') + name;
+    csvFailedPath_.clear();
+    csvWriteFailed_ = false;
+    watchCsvLog();
 
     // The columns are fixed for the whole run: every row has them.
     csvJoints_ = std::max(jointCount_, 0);
@@ -352,6 +358,38 @@ void AgingTestBackend::openCsvLog()
     updateCsvStats(true);
     if (!statsTimer_.isActive())
         statsTimer_.start();
+}
+
+// The writer tells when rows cannot reach the file (a full disk, a folder
+// that cannot be made). A notice of an earlier run's writer may arrive late:
+// only this run's file and its numbered parts count.
+void AgingTestBackend::watchCsvLog()
+{
+    FileLog* log = fileLog_.get();
+    disconnect(log, &FileLog::writeFailed, this, nullptr);
+    connect(log, &FileLog::writeFailed, this, [this](const QString& path, const QString& reason) {
+        if (csvBasePath_.isEmpty() || !csvFailedPath_.isEmpty()
+            || (path != csvBasePath_ + QStringLiteral(".csv") && !path.startsWith(csvBasePath_ + QLatin1Char('-'))))
+            return;
+        qWarning().noquote() << "[AgingTestBackend] CSV log:" << reason;
+        csvFailedPath_ = path;
+        tellCsvFailure();
+    });
+}
+
+// Once per run, in the test's log, and the status strip no longer shows the
+// file as good. Only when rows were meant for the file: with recording off,
+// a folder that cannot be made is told when recording is switched on during
+// the run.
+void AgingTestBackend::tellCsvFailure()
+{
+    if (csvFailedPath_.isEmpty() || csvWriteFailed_)
+        return;
+    if (!agingLogRecordEnabled_ && fileLog_->enqueuedCount() == 0)
+        return;
+    csvWriteFailed_ = true;
+    appendLogLine(tr("CSV 写入失败: %1").arg(csvFailedPath_));
+    emit csvLogStatsChanged();
 }
 
 void AgingTestBackend::closeCsvLog()

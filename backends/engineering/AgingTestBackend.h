@@ -63,6 +63,7 @@ class AgingTestBackend : public QObject {
     Q_PROPERTY(qulonglong csvLogDequeuedCount READ csvLogDequeuedCount NOTIFY csvLogStatsChanged)
     Q_PROPERTY(qulonglong csvLogWriteSuccessCount READ csvLogWriteSuccessCount NOTIFY csvLogStatsChanged)
     Q_PROPERTY(qulonglong csvLogWriteErrorCount READ csvLogWriteErrorCount NOTIFY csvLogStatsChanged)
+    Q_PROPERTY(bool csvLogWriteFailed READ csvLogWriteFailed NOTIFY csvLogStatsChanged)
 
 public:
     static constexpr int kMaxLogLines = 2000;
@@ -88,6 +89,9 @@ public:
     qulonglong csvLogDequeuedCount() const { return csvDequeued_; }
     qulonglong csvLogWriteSuccessCount() const { return csvWritten_; }
     qulonglong csvLogWriteErrorCount() const { return csvFailed_; }
+    // The current or last run's rows did not reach its file, and the page
+    // was told so.
+    bool csvLogWriteFailed() const { return csvWriteFailed_; }
 
     int torqueDefault() const;
     int torqueMax() const;
@@ -162,6 +166,8 @@ private:
     ActionCycle::Hooks stepHooks();
 
     void openCsvLog();
+    void watchCsvLog();
+    void tellCsvFailure();
     void closeCsvLog();
     void writePendingRow();
     void updateCsvStats(bool force);
@@ -207,6 +213,10 @@ private:
     qulonglong csvWritten_ = 0;
     qulonglong csvFailed_ = 0;
     QTimer statsTimer_;
+    // The current run's writer said its rows cannot reach the file (the
+    // path it named); told on the page once, when it matters to the user.
+    QString csvFailedPath_;
+    bool csvWriteFailed_ = false;
 
     // Last: they end first, before anything their hooks use.
     ActionCycle run_{this};

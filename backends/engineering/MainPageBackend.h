@@ -71,6 +71,7 @@ class MainPageBackend : public QObject {
     Q_PROPERTY(qulonglong csvLogDequeuedCount READ csvLogDequeuedCount NOTIFY csvLogStatsChanged)
     Q_PROPERTY(qulonglong csvLogWriteSuccessCount READ csvLogWriteSuccessCount NOTIFY csvLogStatsChanged)
     Q_PROPERTY(qulonglong csvLogWriteErrorCount READ csvLogWriteErrorCount NOTIFY csvLogStatsChanged)
+    Q_PROPERTY(bool csvLogWriteFailed READ csvLogWriteFailed NOTIFY csvLogStatsChanged)
     Q_PROPERTY(int agingMixTorqueMax READ agingMixTorqueMax NOTIFY agingMixTorqueLimitsChanged)
     Q_PROPERTY(int agingMixTorqueDefault READ agingMixTorqueDefault NOTIFY agingMixTorqueLimitsChanged)
     Q_PROPERTY(QStringList actionList READ actionList NOTIFY actionListChanged)
@@ -118,6 +119,7 @@ public:
         return agingBackend_ ? agingBackend_->csvLogWriteSuccessCount() : 0;
     }
     qulonglong csvLogWriteErrorCount() const { return agingBackend_ ? agingBackend_->csvLogWriteErrorCount() : 0; }
+    bool csvLogWriteFailed() const { return agingBackend_ && agingBackend_->csvLogWriteFailed(); }
     ActionPlaybackBackend* actionBackend() const { return actionBackend_; }
     void setActionBackend(ActionPlaybackBackend* backend);
     QStringList actionList() const { return actionBackend_ ? actionBackend_->actionList() : QStringList(); }

@@ -419,6 +419,10 @@
         <source>CSV队列: %1，入队: %2，出队: %3，成功: %4，失败: %5</source>
         <translation>CSV queue: %1, enqueued: %2, dequeued: %3, succeeded: %4, failed: %5</translation>
     </message>
+    <message>
+        <source>CSV 写入失败: %1</source>
+        <translation>CSV write failed: %1</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationSdkPage</name>

@@ -943,7 +943,8 @@ Item {
                                         Layout.preferredHeight: root.s(26)
                                         radius: root.s(3)
                                         border.width: 1
-                                        color: pageBackendObj.csvLogWriteErrorCount > 0 ? Theme.logErrorBg : Theme.white
+                                        color: pageBackendObj.csvLogWriteErrorCount > 0 || pageBackendObj.csvLogWriteFailed
+                                               ? Theme.logErrorBg : Theme.white
                                         border.color: pageBackendObj.csvLogPendingQueueSize > 0
                                                       ? Theme.logPendingBorder : Theme.lightBorder
                                         RowLayout {
@@ -971,7 +972,7 @@ Item {
                                             Text {
                                                 objectName: "csvErrorMark"
                                                 Layout.alignment: Qt.AlignVCenter
-                                                visible: pageBackendObj.csvLogWriteErrorCount > 0
+                                                visible: pageBackendObj.csvLogWriteErrorCount > 0 || pageBackendObj.csvLogWriteFailed
                                                 text: qsTr("写入异常")
                                                 color: Theme.statusError
                                                 font.pixelSize: root.s(11)

@@ -10,6 +10,7 @@
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
 #include "support/CsvFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/NameClash.h"
 
 #include <QElapsedTimer>
@@ -17,9 +18,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickItem>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
+
+#include <optional>
 
 using namespace corvane::hmi;
 using namespace corvtest;
@@ -94,6 +99,8 @@ private slots:
     void csvColumnsFixedAtTheStart();
     void fileNameFromCleanedDeviceTexts();
     void runsWithinOneSecondKeepTheirFiles();
+    void csvLogThatCannotBeWrittenSaysSo_data();
+    void csvLogThatCannotBeWrittenSaysSo();
     void windowDestroyedMidRun();
 
 private:
@@ -552,6 +559,66 @@ void TstAgingTest::runsWithinOneSecondKeepTheirFiles()
     QCOMPARE(readBytes(first), firstBytes);
     for (const QString& name : older)
         QCOMPARE(readBytes(name), QByteArray("older\n"));
+}
+
+void TstAgingTest::csvLogThatCannotBeWrittenSaysSo_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    // Recording switched on only while the run lasts.
+    QTest::addColumn<bool>("recordLater");
+    QTest::newRow("folder cannot be made") << false << false;
+    QTest::newRow("folder cannot be made, recording switched on later") << false << true;
+    QTest::newRow("full disk") << true << false;
+}
+
+void TstAgingTest::csvLogThatCannotBeWrittenSaysSo()
+{
+    // Nothing reaches the file: the test's log says so once, naming the
+    // file, and the status strip no longer shows the log as good.
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, recordLater);
+    connectHand();
+    const QString folder = exportDir() + QStringLiteral("/aging_test");
+    // A file where the folder should be: it cannot be made, whoever runs the test.
+    const auto unblock = qScopeGuard([&] { QFile::remove(folder); });
+    if (!fullDisk) {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QQuickWindow* shell = pageWindow(*window_);
+    QVERIFY(shell);
+    QQuickItem* strip = itemNamed(shell->contentItem(), QStringLiteral("csvStatusStrip"));
+    QVERIFY(strip);
+    const QColor good = strip->property("color").value<QColor>();
+    page_->setAgingLogRecordEnabled(!recordLater);
+    QString path;
+    {
+        std::optional<kbtest::FileSizeLimit> guard;
+        if (fullDisk)
+            guard.emplace(0);
+        start({"A"}, {100}, 0, {}, true, true);
+        path = aging_->csvBasePath() + QStringLiteral(".csv");
+        if (recordLater) {
+            // No row was meant for the file yet: nothing to tell.
+            QTRY_VERIFY(aging_->fileLog()->isFinished());
+            QCoreApplication::sendPostedEvents(aging_, QEvent::MetaCall);
+            QVERIFY(!page_->csvLogWriteFailed());
+            QVERIFY(!aging_->agingLog().contains(QStringLiteral("CSV")));
+            page_->setAgingLogRecordEnabled(true);
+        }
+        QTRY_VERIFY(page_->csvLogWriteFailed());
+        // The run goes on; its writer gives up while nothing fits.
+        QTRY_VERIFY(aging_->fileLog()->isFinished());
+    }
+    QVERIFY(page_->agingRunning());
+    start({}, {}, 0);
+    waitForEnd();
+    const QString message = QStringLiteral("CSV 写入失败: ") + path;
+    QCOMPARE(logLines().count(message), 1);
+    QVERIFY(page_->csvLogWriteFailed());
+    QVERIFY(strip->property("color").value<QColor>() != good);
+    QVERIFY(readCsv(path).rows.isEmpty());
 }
 
 void TstAgingTest::windowDestroyedMidRun()
