@@ -72,6 +72,7 @@
     <message><source>压力传感器</source><translation>Pressure Sensor</translation></message>
     <message><source>保存日志文件</source><translation>Save Log File</translation></message>
     <message><source>Text Files (*.txt);;All Files (*)</source><translation>Text Files (*.txt);;All Files (*)</translation></message>
+    <message><source>CSV 写入失败: %1</source><translation>CSV write failed: %1</translation></message>
 </context>
 <context>
     <name>Axis3</name>

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -652,6 +653,39 @@ void Widget::on_check_tester_compound_stateChanged(int arg1)
 void Widget::on_check_tester_action_check_stateChanged(int arg1)
 {
     csvLogging = arg1 != Qt::Unchecked;
+    // Switched on during a run whose writer has already failed.
+    if (csvLogging && testerRunning)
+        tellCsvFailure();
+}
+
+// The writer tells when rows cannot reach the file (a full disk, a folder
+// that cannot be made). A notice of an earlier run's writer may arrive late:
+// only this run's file and its numbered parts count.
+void Widget::watchCsvLog()
+{
+    disconnect(fileLog, &FileLog::writeFailed, this, nullptr);
+    connect(fileLog, &FileLog::writeFailed, this, [this](const QString& path, const QString& reason) {
+        const QString name = QFileInfo(path).fileName();
+        if (!csvFailedPath.isEmpty() || lastCsvBaseName.isEmpty()
+            || (name != lastCsvBaseName + QStringLiteral(".csv") && !name.startsWith(lastCsvBaseName + QLatin1Char('-'))))
+            return;
+        qWarning().noquote() << "[Widget] CSV log:" << reason;
+        csvFailedPath = path;
+        tellCsvFailure();
+    });
+}
+
+// Once per run, and only when rows were meant for the file: with recording
+// off, a folder that cannot be made is told when recording is switched on
+// during the run.
+void Widget::tellCsvFailure()
+{
+    if (csvFailedPath.isEmpty() || csvFailureTold)
+        return;
+    if (!csvLogging && fileLog->enqueuedCount() == 0)
+        return;
+    csvFailureTold = true;
+    recv_log_clicked(QCoreApplication::translate("Widget", "CSV 写入失败: %1").arg(csvFailedPath));
 }
 
 void Widget::on_btn_tester_start_clicked()
@@ -710,6 +744,9 @@ void Widget::startTester()
         QString(), corvane::hmi::sanitizeFileComponent(serialNumberText(*controller)) + QLatin1Char('_')
                        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     fileLog->setFileName(lastCsvBaseName);
+    csvFailedPath.clear();
+    csvFailureTold = false;
+    watchCsvLog();
     fileLog->start();
     fileLog->setHeader(csvHeader());
 

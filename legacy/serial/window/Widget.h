@@ -136,6 +136,8 @@ private:
     void joinTester();
     void joinStepLoop();
     void refreshPortList();
+    void watchCsvLog();
+    void tellCsvFailure();
 
     WidgetForm* ui = nullptr;
     QTimer* refreshTimer = nullptr;
@@ -182,4 +184,8 @@ private:
     std::atomic<bool> loopRunning {false};
     std::atomic<int> liveTesterLoops {0};
     QString lastCsvBaseName;
+    // The current run's writer said its rows cannot reach the file (the
+    // path it named); told in the tester's log once, when it matters.
+    QString csvFailedPath;
+    bool csvFailureTold = false;
 };

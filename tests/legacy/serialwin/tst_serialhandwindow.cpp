@@ -14,6 +14,7 @@
 #include "legacy/serial/window/Widget.h"
 #include "serialsim/SimAnnouncement.h"
 #include "serialsim/SimVarkoHand.h"
+#include "support/FileSizeLimit.h"
 #include "support/LimitedSave.h"
 #include "support/NameClash.h"
 #include "support/RecordingDialogs.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -41,6 +43,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using serialsim::Fault;
 using serialsim::JournalEntry;
@@ -245,6 +248,8 @@ private slots:
     void csvRowsReadBack();
     void csvNameCleaned();
     void csvRunsWithinOneSecondKeepTheirFiles();
+    void csvLogThatCannotBeWrittenSaysSo_data();
+    void csvLogThatCannotBeWrittenSaysSo();
     void oneClickSets();
     void testerLogSave();
     void stepLoopPlaysAndStops();
@@ -1136,6 +1141,64 @@ void TestSerialHandWindow::csvRunsWithinOneSecondKeepTheirFiles()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("older\n"));
     }
+}
+
+void TestSerialHandWindow::csvLogThatCannotBeWrittenSaysSo_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    // Recording switched on only while the run lasts.
+    QTest::addColumn<bool>("recordLater");
+    QTest::newRow("folder cannot be made") << false << false;
+    QTest::newRow("folder cannot be made, recording switched on later") << false << true;
+    QTest::newRow("full disk") << true << false;
+}
+
+void TestSerialHandWindow::csvLogThatCannotBeWrittenSaysSo()
+{
+    // Nothing reaches the file: the tester's log says so once, naming it.
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, recordLater);
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString folder = corvane::hmi::exportDir() + QStringLiteral("/aging test storage data");
+    // A file where the folder should be: it cannot be made, whoever runs the test.
+    const auto unblock = qScopeGuard([&] { QFile::remove(folder); });
+    if (!fullDisk) {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    rig.check("check_tester_action_check")->setChecked(!recordLater);
+    rig.selectTesterActions({QStringLiteral("A")});
+    rig.setIntervals({100});
+    rig.edit(QStringLiteral("line_tester_repeat_time"))->setText(QStringLiteral("1000"));
+    const auto logText = [&] { return rig.find<QTextBrowser>(QStringLiteral("text_tester_log"))->toPlainText(); };
+    QString message;
+    {
+        std::optional<kbtest::FileSizeLimit> guard;
+        if (fullDisk)
+            guard.emplace(0);
+        rig.button("btn_tester_start")->click();
+        QVERIFY(rig.w->isTesterRunning());
+        message = QStringLiteral("CSV 写入失败: ") + folder + QLatin1Char('/') + rig.w->csvBaseName()
+            + QStringLiteral(".csv");
+        if (recordLater) {
+            // No row was meant for the file yet: nothing to tell.
+            QTRY_VERIFY_WITH_TIMEOUT(rig.w->csvLog()->isFinished(), kTimeout);
+            QCoreApplication::sendPostedEvents(rig.w.get(), QEvent::MetaCall);
+            QVERIFY(!logText().contains(QStringLiteral("CSV")));
+            rig.check("check_tester_action_check")->setChecked(true);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(logText().contains(message), qPrintable(logText()), kTimeout);
+        // The run goes on; its writer gives up while nothing fits.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.w->csvLog()->isFinished(), kTimeout);
+    }
+    QVERIFY(rig.w->isTesterRunning());
+    QTest::ignoreMessage(QtDebugMsg, "测试退出");
+    rig.button("btn_tester_start")->click();
+    QVERIFY(!rig.w->isTesterRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.w->testerLoopsAlive(), 0, kTimeout);
+    QCOMPARE(logText().count(message), 1);
 }
 
 void TestSerialHandWindow::oneClickSets()
