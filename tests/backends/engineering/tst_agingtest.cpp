@@ -9,6 +9,7 @@
 #include "backends/engineering/AgingTestBackend.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 #include "backends/engineering/MainPageBackend.h"
+#include "support/BlockedFolder.h"
 #include "support/CsvFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/NameClash.h"
@@ -19,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -579,13 +579,9 @@ void TstAgingTest::csvLogThatCannotBeWrittenSaysSo()
     QFETCH(bool, recordLater);
     connectHand();
     const QString folder = exportDir() + QStringLiteral("/aging_test");
-    // A file where the folder should be: it cannot be made, whoever runs the test.
-    const auto unblock = qScopeGuard([&] { QFile::remove(folder); });
-    if (!fullDisk) {
-        QVERIFY(QDir(folder).removeRecursively());
-        QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
+    std::optional<kbtest::BlockedFolder> blocked;
+    if (!fullDisk)
+        QVERIFY(blocked.emplace(folder).isActive());
     QQuickWindow* shell = pageWindow(*window_);
     QVERIFY(shell);
     QQuickItem* strip = itemNamed(shell->contentItem(), QStringLiteral("csvStatusStrip"));

@@ -5,6 +5,7 @@
 
 #include "app/AppPaths.h"
 #include "app/FileLog.h"
+#include "support/BlockedFolder.h"
 #include "support/FileSizeLimit.h"
 #include "support/NameClash.h"
 #include "backends/control/ControlPanelBackend.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -372,13 +372,9 @@ void tst_UserWindowLogs::logThatCannotBeWrittenSaysSo()
     ControlPanelBackend& hub = h.hub();
     QVERIFY(h.openPolling(kIndexKaldorM1, 30));
     const QString folder = exportDir() + (action ? "/action_log" : "/poll_log");
-    // A file where the folder should be: it cannot be made, whoever runs the test.
-    const auto unblock = qScopeGuard([&] { QFile::remove(folder); });
-    if (!fullDisk) {
-        QVERIFY(QDir(folder).removeRecursively());
-        QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
+    std::optional<kbtest::BlockedFolder> blocked;
+    if (!fullDisk)
+        QVERIFY(blocked.emplace(folder).isActive());
     QSignalSpy toasts(&w, &UserMainWindow::errorOccurred);
     QString path;
     {

@@ -14,6 +14,7 @@
 #include "legacy/serial/window/Widget.h"
 #include "serialsim/SimAnnouncement.h"
 #include "serialsim/SimVarkoHand.h"
+#include "support/BlockedFolder.h"
 #include "support/FileSizeLimit.h"
 #include "support/LimitedSave.h"
 #include "support/NameClash.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -1161,13 +1161,9 @@ void TestSerialHandWindow::csvLogThatCannotBeWrittenSaysSo()
     Rig rig;
     QVERIFY(rig.connect());
     const QString folder = corvane::hmi::exportDir() + QStringLiteral("/aging test storage data");
-    // A file where the folder should be: it cannot be made, whoever runs the test.
-    const auto unblock = qScopeGuard([&] { QFile::remove(folder); });
-    if (!fullDisk) {
-        QVERIFY(QDir(folder).removeRecursively());
-        QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
+    std::optional<kbtest::BlockedFolder> blocked;
+    if (!fullDisk)
+        QVERIFY(blocked.emplace(folder).isActive());
     rig.check("check_tester_action_check")->setChecked(!recordLater);
     rig.selectTesterActions({QStringLiteral("A")});
     rig.setIntervals({100});
