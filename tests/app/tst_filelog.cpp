@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <mutex>
 
 using namespace corvane::hmi;
 
@@ -45,6 +47,43 @@ QString afterStamp(const QString& line)
         return QStringLiteral("<no stamp in: %1>").arg(line);
     return line.mid(comma + 1);
 }
+
+// The writer's failure reports, taken on the writer's thread. A QSignalSpy
+// would keep the writer's own strings, whose last owner then frees them on
+// this thread after a join made inside Qt, which the thread sanitizer cannot
+// see; this keeps copies of its own under a lock it does see.
+class FailureReports {
+public:
+    explicit FailureReports(FileLog& log)
+    {
+        connection_ = QObject::connect(&log, &FileLog::writeFailed, &log,
+                         [this](const QString& path, const QString&) {
+                             std::lock_guard lock(mutex_);
+                             if (count_++ == 0)
+                                 firstPath_ = QString::fromUtf16(path.utf16(), path.size());
+                         },
+                         Qt::DirectConnection);
+    }
+    ~FailureReports() { QObject::disconnect(connection_); }
+    FailureReports(const FailureReports&) = delete;
+    FailureReports& operator=(const FailureReports&) = delete;
+    int count() const
+    {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+    QString firstPath() const
+    {
+        std::lock_guard lock(mutex_);
+        return firstPath_;
+    }
+
+private:
+    QMetaObject::Connection connection_;
+    mutable std::mutex mutex_;
+    int count_ = 0;
+    QString firstPath_;
+};
 
 bool finishes(FileLog& log)
 {
@@ -350,7 +389,7 @@ void tst_FileLog::fullDiskCountsOnlyWholeRows()
     log.setDirectory(dir.path());
     log.setFileName(QStringLiteral("full"));
     log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
-    QSignalSpy failed(&log, &FileLog::writeFailed);
+    FailureReports failed(log);
     const QString cell(20, QLatin1Char('x'));
     // Mark and header 7 bytes, each row 47: three rows fit, the fourth is
     // cut after 10 of its bytes.
@@ -376,7 +415,7 @@ void tst_FileLog::fullDiskCountsOnlyWholeRows()
     QCOMPARE(log.failedCount(), 3);
     // Told once, with the file it could not write.
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.first().at(0).toString(), path);
+    QCOMPARE(failed.firstPath(), path);
 
     // With room again the next run goes on below the last whole row.
     log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
@@ -410,7 +449,7 @@ void tst_FileLog::diskThatStaysFullEndsTheWriter()
     log.setDirectory(dir.path());
     log.setFileName(QStringLiteral("stays_full"));
     log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
-    QSignalSpy failed(&log, &FileLog::writeFailed);
+    FailureReports failed(log);
     constexpr int kRows = 200;
     QElapsedTimer clock;
     {
@@ -447,7 +486,7 @@ void tst_FileLog::noSecondHeaderAfterAFullDiskSpell()
     log.setDirectory(dir.path());
     log.setFileName(QStringLiteral("spell"));
     log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
-    QSignalSpy failed(&log, &FileLog::writeFailed);
+    FailureReports failed(log);
     log.start();
     log.enqueueRow(QStringList{QStringLiteral("before"), QStringLiteral("1")});
     log.enqueueRow(QStringList{QStringLiteral("before"), QStringLiteral("2")});
@@ -487,12 +526,12 @@ void tst_FileLog::folderThatCannotBeMadeIsReported()
     log.setDirectory(folder);
     log.setFileName(QStringLiteral("run"));
     log.setHeader({QStringLiteral("h")});
-    QSignalSpy failed(&log, &FileLog::writeFailed);
+    FailureReports failed(log);
     log.enqueueRow(QStringList{QStringLiteral("1")});
     log.start();
     QVERIFY(finishes(log));
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.first().at(0).toString(), folder + QStringLiteral("/run.csv"));
+    QCOMPARE(failed.firstPath(), folder + QStringLiteral("/run.csv"));
     QCOMPARE(log.writtenCount(), 0);
     QCOMPARE(log.pendingCount(), 1);
 }
