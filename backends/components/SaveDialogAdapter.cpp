@@ -1,5 +1,7 @@
 #include "backends/components/SaveDialogAdapter.h"
 
+#include "backends/components/FileDialogPaths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -11,6 +13,8 @@ namespace {
 
 // QQuickFileDialog::SaveFile.
 constexpr int kSaveFileMode = 2;
+// QQuickAbstractDialog::Accepted.
+constexpr int kAcceptedResult = 1;
 
 QMetaMethod notifySignal(const QObject* object, const char* property)
 {
@@ -49,13 +53,17 @@ void SaveDialogAdapter::setDialog(QObject* dialog)
 
 QString SaveDialogAdapter::typedFilePath(const QString& folder, const QString& name, const QString& defaultSuffix)
 {
-    QString file = name;
+    return withDefaultSuffix(QDir(folder).filePath(name), defaultSuffix);
+}
+
+QString SaveDialogAdapter::withDefaultSuffix(const QString& path, const QString& defaultSuffix)
+{
     QString suffix = defaultSuffix;
     while (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
-    if (!suffix.isEmpty() && QFileInfo(file).suffix().isEmpty())
-        file += QLatin1Char('.') + suffix;
-    return QDir(folder).filePath(file);
+    if (suffix.isEmpty() || path.isEmpty() || path.endsWith(QLatin1Char('/')) || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + suffix;
 }
 
 QObject* SaveDialogAdapter::findDrawnDialog() const
@@ -77,8 +85,15 @@ QObject* SaveDialogAdapter::findDrawnDialog() const
 
 void SaveDialogAdapter::onDialogVisibleChanged()
 {
-    if (!dialog_ || !dialog_->property("visible").toBool())
+    if (!dialog_)
         return;
+    if (!dialog_->property("visible").toBool()) {
+        // The dialog hides with its result set and tells its page only then.
+        if (dialog_->property("fileMode").toInt() == kSaveFileMode
+            && dialog_->property("result").toInt() == kAcceptedResult)
+            completeAcceptedAnswer();
+        return;
+    }
     typedName_.clear();
     if (dialog_->property("fileMode").toInt() != kSaveFileMode)
         return;
@@ -115,6 +130,16 @@ void SaveDialogAdapter::select(const QUrl& file)
     selecting_ = true;
     drawn_->setProperty("selectedFile", file);
     selecting_ = false;
+}
+
+void SaveDialogAdapter::completeAcceptedAnswer()
+{
+    const QString path = fileUrlToLocalPath(dialog_->property("selectedFile").toUrl());
+    const QString completed = withDefaultSuffix(path, dialog_->property("defaultSuffix").toString());
+    if (completed == path)
+        return;
+    // The dialog is hidden: its drawn dialog no longer answers to the adapter.
+    dialog_->setProperty("selectedFile", QUrl::fromLocalFile(completed));
 }
 
 void SaveDialogAdapter::onNameEdited()

@@ -17,8 +17,12 @@ namespace corvane::hmi {
 // the name as typed and puts a proper file URL in its place before the dialog
 // is accepted. It also lets a typed name stand for the answer at once: the
 // drawn dialog reads the field only when editing ends, and where it proposed
-// no file its accept button stays off until then. With a native dialog it
-// does nothing.
+// no file its accept button stays off until then.
+//
+// With either kind of dialog it completes an accepted answer whose file name
+// has no suffix with the dialog's default suffix: the dialog itself adds it
+// only where the whole path holds no '.', so a name typed in a folder such as
+// "/home/user.name/Documents" or "~/.local/share" came back without it.
 //
 //     FileDialog { id: saveDialog; fileMode: FileDialog.SaveFile }
 //     SaveDialogAdapter { dialog: saveDialog }
@@ -36,6 +40,9 @@ public:
     // The file a typed name stands for: `name` in `folder`, with
     // `defaultSuffix` added when the name has no suffix of its own.
     static QString typedFilePath(const QString& folder, const QString& name, const QString& defaultSuffix);
+    // `path` with `defaultSuffix` (a leading '.' or none) added when its file
+    // name has no suffix of its own, whatever its folders hold.
+    static QString withDefaultSuffix(const QString& path, const QString& defaultSuffix);
 
 signals:
     void dialogChanged();
@@ -50,6 +57,7 @@ private:
     void attach(QObject* drawn);
     QString drawnFolder() const;
     void select(const QUrl& file);
+    void completeAcceptedAnswer();
 
     QPointer<QObject> dialog_;
     QPointer<QObject> drawn_;      // the drawn dialog of the current opening

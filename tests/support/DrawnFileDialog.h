@@ -64,6 +64,12 @@ inline void clickItem(QQuickWindow* window, QQuickItem* item)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+inline void doubleClickItem(QQuickWindow* window, QQuickItem* item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
 // Selects the proposed name in the dialog's name field and types `name` over
 // it, one key at a time (Latin-1 letters only). False when the field is not
 // there or does not end up holding `name`.
@@ -94,6 +100,19 @@ inline QQuickItem* drawnDialogListEntry(QObject* drawn, const QString& fileName)
         if (row->property("fileName").toString() == fileName)
             return row;
     return nullptr;
+}
+
+// Opens the folder `name` of the dialog's list as a user does, with a double
+// click on its row. False when the row is not there or the dialog does not
+// end up in that folder.
+inline bool enterDrawnDialogFolder(QQuickWindow* window, QObject* drawn, const QString& name)
+{
+    QQuickItem* entry = nullptr;
+    if (!QTest::qWaitFor([&] { return (entry = drawnDialogListEntry(drawn, name)) != nullptr; }))
+        return false;
+    const QString folder = drawn->property("currentFolder").toUrl().toLocalFile() + QLatin1Char('/') + name;
+    doubleClickItem(window, entry);
+    return QTest::qWaitFor([&] { return drawn->property("currentFolder").toUrl().toLocalFile() == folder; });
 }
 
 } // namespace kbtest

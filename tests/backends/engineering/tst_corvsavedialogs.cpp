@@ -68,6 +68,10 @@ void TstCorvSaveDialogs::routedSavesWriteTheTypedName_data()
                                << QByteArray("aging line");
     QTest::newRow("aging log, suffix added") << "aging" << "/aging_test" << "rv log #2 a%20b"
                                              << "rv log #2 a%20b.txt" << QByteArray("aging line");
+    // The dialog adds its default suffix only to a path without any '.'; the
+    // folder before the name is opened from the dialog's list first.
+    QTest::newRow("aging log, dotted folder, suffix added") << "aging" << "/aging_test" << "rv log #8"
+                                                            << "run v1.2/rv log #8.txt" << QByteArray("aging line");
     QTest::newRow("single-motor aging log") << "smc" << "/aging_test" << "motor #3 100%.txt"
                                             << "motor #3 100%.txt" << QByteArray();
     QTest::newRow("firmware log") << "ota" << "/OTA" << "ota #4 ?50%.txt" << "ota #4 ?50%.txt"
@@ -86,8 +90,10 @@ void TstCorvSaveDialogs::routedSavesWriteTheTypedName()
     QFETCH(QString, fileName);
     QFETCH(QByteArray, start);
 
-    const QString dir = exportDir() + folder;
-    QDir().mkpath(dir);
+    const QString subfolder = fileName.section(QLatin1Char('/'), 0, -2);
+    fileName = fileName.section(QLatin1Char('/'), -1);
+    const QString dir = exportDir() + folder + (subfolder.isEmpty() ? QString() : QLatin1Char('/') + subfolder);
+    QVERIFY(QDir().mkpath(dir));
     const QString target = dir + QLatin1Char('/') + fileName;
     QFile::remove(target);
     written_ << target;
@@ -120,6 +126,8 @@ void TstCorvSaveDialogs::routedSavesWriteTheTypedName()
 
     QObject* drawn = nullptr;
     QTRY_VERIFY((drawn = drawnFileDialog(shell_)) != nullptr);
+    if (!subfolder.isEmpty())
+        QVERIFY(enterDrawnDialogFolder(shell_, drawn, subfolder));
     // What the user does: select the proposed name, type over it, click Save.
     QVERIFY(typeDrawnFileName(shell_, drawn, typed));
     QQuickItem* save = drawnDialogButton(drawn, QStringLiteral("保存"));
@@ -175,6 +183,7 @@ void TstCorvSaveDialogs::typedFilePath_data()
     QTest::newRow("other suffix kept") << "a.log" << "txt" << "/f/a.log";
     QTest::newRow("no default") << "a" << "" << "/f/a";
     QTest::newRow("absolute name") << "/g/b.txt" << "txt" << "/g/b.txt";
+    QTest::newRow("dotted folder in the name") << "v1.2/a" << "txt" << "/f/v1.2/a.txt";
 }
 
 void TstCorvSaveDialogs::typedFilePath()

@@ -116,13 +116,18 @@ void TstUserSaveDialogs::savesWriteTheChosenName_data()
     // list, click into its name, click Save.
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("fileName"); // empty: the proposed name
+    // Empty: the proposed name. A name after a folder: that folder is made
+    // below `folder` and opened from the dialog's list before the name is typed.
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("content");
 
     QTest::newRow("system log") << "log" << "/system_logs" << "type" << "rv log #1 50%.txt" << "rv log #1 50%.txt"
                                 << "line for the file";
     QTest::newRow("system log, suffix added") << "log" << "/system_logs" << "type" << "rv log #2 a%20b"
                                               << "rv log #2 a%20b.txt" << "line for the file";
+    // The dialog adds its default suffix only to a path without any '.'.
+    QTest::newRow("system log, dotted folder, suffix added") << "log" << "/system_logs" << "type" << "rv log #8"
+                                                             << "run v1.2/rv log #8.txt" << "line for the file";
     QTest::newRow("system log, proposed name") << "log" << "/system_logs" << "keep" << "" << ""
                                                << "line for the file";
     QTest::newRow("system log, picked file") << "log" << "/system_logs" << "pick" << "typed first.txt"
@@ -149,7 +154,9 @@ void TstUserSaveDialogs::savesWriteTheChosenName()
     QFETCH(QString, fileName);
     QFETCH(QString, content);
 
-    const QString dir = exportDir() + folder;
+    const QString subfolder = fileName.section(QLatin1Char('/'), 0, -2);
+    fileName = fileName.section(QLatin1Char('/'), -1);
+    const QString dir = exportDir() + folder + (subfolder.isEmpty() ? QString() : QLatin1Char('/') + subfolder);
     QVERIFY(QDir().mkpath(dir));
     if (how == QLatin1String("pick")) {
         QFile old(dir + QLatin1Char('/') + fileName);
@@ -223,6 +230,8 @@ void TstUserSaveDialogs::savesWriteTheChosenName()
 
     QObject* drawn = nullptr;
     QTRY_VERIFY((drawn = drawnFileDialog(shell)) != nullptr);
+    if (!subfolder.isEmpty())
+        QVERIFY(enterDrawnDialogFolder(shell, drawn, subfolder));
     QCOMPARE(drawn->property("currentFolder").toUrl().toLocalFile(), dir);
     QCOMPARE(drawnDialogButtonTexts(drawn), (QStringList{QStringLiteral("保存"), QStringLiteral("Cancel")}));
     auto* field = drawn->findChild<QQuickItem*>(QStringLiteral("fileNameTextField"));
