@@ -22,11 +22,24 @@ function(_kb_test_environment name out_var)
         "XDG_RUNTIME_DIR=${home}/runtime"
         "KB_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
         "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
-        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:second_deadlock_stack=1"
+        # Quoted: the sanitizers split their options at blanks as well as at
+        # ':', and a checkout may lie in a folder such as "My Projects".
+        "LSAN_OPTIONS=suppressions=\"${CMAKE_SOURCE_DIR}/cmake/lsan.supp\":print_suppressions=0"
+        "TSAN_OPTIONS=suppressions=\"${CMAKE_SOURCE_DIR}/cmake/tsan.supp\":second_deadlock_stack=1"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-        "QT_LOGGING_RULES=qt.qpa.*=false"
-        PARENT_SCOPE)
+        "QT_LOGGING_RULES=qt.qpa.*=false")
+    if(KB_SANITIZE_THREAD)
+        # With TZ unset, every tzset() of the C library (Qt calls it before
+        # each local time it works out) frees and copies its saved zone name
+        # again, under the library's own lock, which the thread sanitizer does
+        # not see: two threads that format local times look racing, and only
+        # where the C library's debug symbols are missing does the report
+        # lack the name a suppression could match. ":/etc/localtime" is the
+        # zone the C library and Qt take when TZ is unset (UTC without that
+        # file), so every time reads the same, and the name is copied once.
+        list(APPEND ${out_var} "TZ=:/etc/localtime")
+    endif()
+    set(${out_var} "${${out_var}}" PARENT_SCOPE)
 endfunction()
 
 function(_kb_register_test name target xvfb timeout labels)
