@@ -80,6 +80,15 @@ int main(int argc, char** argv)
             d->setSilent(true);
     }
 
+    // A stop is taken from here on, before the ports are announced: one
+    // that comes as soon as they are must still take the announcement away.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+
     const QString file = parser.value(fileOption);
     if (!serialsim::writeAnnouncement({{QStringLiteral("varko"), varko.portPath()},
                                        {QStringLiteral("keystone"), keystone.portPath()}},
@@ -90,12 +99,6 @@ int main(int argc, char** argv)
         << "[SerialSim] keystone " << keystone.portPath() << "\n"
         << "[SerialSim] announced in " << file << Qt::endl;
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-    }
     const int rc = app.exec();
     serialsim::removeAnnouncement(file);
     return rc;
