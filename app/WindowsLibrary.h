@@ -12,4 +12,7 @@ namespace corvane::hmi {
 // message in `error`. UI thread only; the library stays loaded.
 void* windowsLibraryFunction(const char* name, QString* error = nullptr);
 
+// Where that library is looked for: beside this one.
+QString windowsLibraryPath();
+
 } // namespace corvane::hmi

@@ -9,6 +9,8 @@
 //                        whether the windows library is in the process.
 //   --stay               with --login: leave the window open instead of quitting
 //   --say-running        print "running" once the event loop runs
+//   --library-folders    at the end, print "libraries from: <folder>" for
+//                        each folder the tool's own libraries were mapped from
 // This program links the start-up library alone, as the tool's executable
 // loads it: the windows library comes in only if the login loads it.
 #include "app/LoginBackend.h"
@@ -26,6 +28,33 @@
 #include <cstring>
 
 namespace {
+
+// The tool's own libraries, as the build names them.
+const char* const kToolLibraries[] = {"libkaldorbench.so", "libkaldorbench_windows.so", "libkaldor.so",
+                                      "libkb_os.so", "libkb_serialsim.so", "libzlgcan.so"};
+
+void printLibraryFolders()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return;
+    QStringList folders;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString path = QString::fromLocal8Bit(line.mid(slash));
+        const QString name = path.section(QLatin1Char('/'), -1);
+        for (const char* library : kToolLibraries) {
+            const QString folder = path.section(QLatin1Char('/'), 0, -2);
+            if (name == QLatin1String(library) && !folders.contains(folder))
+                folders << folder;
+        }
+    }
+    for (const QString& folder : std::as_const(folders))
+        std::printf("libraries from: %s\n", qPrintable(folder));
+    std::fflush(stdout);
+}
 
 void printWindowsLibraryLoaded()
 {
@@ -86,6 +115,7 @@ int main(int argc, char** argv)
     bool hangOnQuit = false;
     bool stay = false;
     bool sayRunning = false;
+    bool libraryFolders = false;
     QString account;
     QString password;
     for (int i = 1; i < argc; ++i) {
@@ -99,6 +129,8 @@ int main(int argc, char** argv)
             stay = true;
         else if (std::strcmp(argv[i], "--say-running") == 0)
             sayRunning = true;
+        else if (std::strcmp(argv[i], "--library-folders") == 0)
+            libraryFolders = true;
         else if (std::strcmp(argv[i], "--login") == 0 && i + 2 < argc) {
             account = QString::fromLocal8Bit(argv[++i]);
             password = QString::fromLocal8Bit(argv[++i]);
@@ -122,5 +154,8 @@ int main(int argc, char** argv)
         if (!account.isEmpty())
             logIn(app, account, password, stay);
     };
-    return corvane::hmi::runApplication(argc, argv, options);
+    const int exitCode = corvane::hmi::runApplication(argc, argv, options);
+    if (libraryFolders)
+        printLibraryFolders();
+    return exitCode;
 }

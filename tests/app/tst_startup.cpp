@@ -143,6 +143,38 @@ private:
 
 const QString kTool = QStringLiteral(KB_TOOL_EXECUTABLE);
 const QString kProbe = QStringLiteral(KB_PROBE_EXECUTABLE);
+const QStringList kToolLibraries = {QStringLiteral("libkaldorbench.so"), QStringLiteral("libkaldorbench_windows.so"),
+                                    QStringLiteral("libkaldor.so"), QStringLiteral("libkb_os.so"),
+                                    QStringLiteral("libkb_serialsim.so"), QStringLiteral("libzlgcan.so")};
+
+// `from` at `to`: a hard link where the file system allows one (the copies
+// of the libraries are large), else a copy.
+bool placeFile(const QString& from, const QString& to)
+{
+#ifdef Q_OS_UNIX
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+#endif
+    return QFile::copy(from, to);
+}
+
+// A copy of the build folder's parts the probe runs on, at the same places
+// below `root`: the probe in tests/bin/, the tool's libraries but `left out`
+// in bin/. Empty on failure, else the probe's path.
+QString copyProbe(const QString& root, const QStringList& leftOut)
+{
+    const QString bin = QFileInfo(kTool).absolutePath();
+    const QString probeFolder = QFileInfo(kProbe).absolutePath();
+    const QString relative = QDir(QFileInfo(bin).absolutePath()).relativeFilePath(probeFolder);
+    if (!QDir().mkpath(root + QStringLiteral("/bin")) || !QDir().mkpath(root + QLatin1Char('/') + relative))
+        return QString();
+    for (const QString& library : kToolLibraries) {
+        if (!leftOut.contains(library) && !placeFile(bin + QLatin1Char('/') + library, root + QStringLiteral("/bin/") + library))
+            return QString();
+    }
+    const QString probe = root + QLatin1Char('/') + relative + QLatin1Char('/') + QFileInfo(kProbe).fileName();
+    return placeFile(kProbe, probe) ? probe : QString();
+}
 const QStringList kBrokenPage = {QStringLiteral("--login-page"), QStringLiteral("qrc:/KaldorBench/login/NoSuchPage.qml")};
 
 // An admitted start of the probe ends with -1 (no login page), a refused one with 0.
@@ -171,7 +203,21 @@ private slots:
     void signalOnTheUserWindowKeepsItsSystemLog();
     void loginLoadsTheWindowsLibraryAndOpensItsWindow_data();
     void loginLoadsTheWindowsLibraryAndOpensItsWindow();
+    void aCopiedToolRunsOnItsOwnLibraries();
+
+private:
+    // Accounts of a user-role window, "someone" / "secret", in `box`.
+    static bool addUserAccount(const Sandbox& box);
 };
+
+bool tst_Startup::addUserAccount(const Sandbox& box)
+{
+    using corvane::hmi::AccountTable;
+    AccountTable table;
+    table.addEntry(AccountTable::makeEntry(QStringLiteral("someone"), QStringLiteral("secret"),
+                                           corvane::hmi::LoginTarget::UserWindow, AccountTable::kMinIterations));
+    return table.save(box.accountTablePath());
+}
 
 void tst_Startup::refusedWithin1500ms()
 {
@@ -435,6 +481,23 @@ void tst_Startup::loginLoadsTheWindowsLibraryAndOpensItsWindow()
     QCOMPARE(r.status, QProcess::NormalExit);
     QVERIFY2(r.exitCode == 0, r.output.constData());
     QCOMPARE(r.output, QByteArray("windows library loaded: no\nopened: " + windowClass + "\nwindows library loaded: yes\n"));
+}
+
+void tst_Startup::aCopiedToolRunsOnItsOwnLibraries()
+{
+    // The build's parts copied elsewhere: the login's window comes up, and
+    // every library of the tool is mapped from the copy, none from the
+    // folder it was copied from.
+    QTemporaryDir copy(QDir::homePath() + QStringLiteral("/copied-build-XXXXXX"));
+    const QString probe = copyProbe(copy.path(), {});
+    QVERIFY(!probe.isEmpty());
+    Sandbox box;
+    QVERIFY(addUserAccount(box));
+    const Run r = box.run(probe, {QStringLiteral("--login"), QStringLiteral("someone"), QStringLiteral("secret"),
+                                  QStringLiteral("--library-folders")}, 60000);
+    QVERIFY2(r.exitCode == 0, r.output.constData());
+    QCOMPARE(r.output, QByteArray("windows library loaded: no\nopened: UserMainPage\nwindows library loaded: yes\n"
+                                  "libraries from: " + QFile::encodeName(copy.path()) + "/bin\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -1,0 +1,222 @@
+// The tool installed with `cmake --install` into a folder of its own: it
+// starts from there and reaches its login window, and so does the serial
+// hand simulator, using nothing of the build folder or the checkout (they
+// are hidden from the started process where the system lets a test mount
+// over them; otherwise no file mapped into it may come from them).
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// As the system names them in a process's maps: links resolved.
+const QString kBuildDir = QFileInfo(QStringLiteral(KB_BUILD_DIR)).canonicalFilePath();
+const QString kSourceDir = QFileInfo(QStringLiteral(KB_SOURCE_DIR)).canonicalFilePath();
+const QString kCMake = QStringLiteral(KB_CMAKE_COMMAND);
+const QString kToolFolder = QStringLiteral("/lib/kaldor-bench");
+
+bool isBelow(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+// The files mapped into process `pid` (its executable and libraries).
+QStringList mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QStringList files;
+    if (!maps.open(QIODevice::ReadOnly))
+        return files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        const QString file = slash < 0 ? QString() : QFile::decodeName(line.mid(slash));
+        if (!file.isEmpty() && !files.contains(file))
+            files << file;
+    }
+    return files;
+}
+
+// The mapped files that come from the build folder or the checkout.
+QStringList fromTheBuild(const QStringList& files)
+{
+    QStringList found;
+    for (const QString& file : files)
+        if (isBelow(file, kBuildDir) || isBelow(file, kSourceDir))
+            found << file;
+    return found;
+}
+
+} // namespace
+
+class tst_Install : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void installsTheToolsFolder();
+    void theToolReachesItsLoginWindow_data();
+    void theToolReachesItsLoginWindow();
+    void theSerialSimulatorStarts();
+
+private:
+    // `program` set up to run in a home of its own below `home`, offscreen;
+    // with `hidden`, the build folder and the checkout are mounted over first.
+    void prepare(QProcess& process, const QString& home, const QString& program, const QStringList& arguments,
+                 bool hidden) const;
+
+    QTemporaryDir prefixDir_{QDir::tempPath() + QStringLiteral("/kb-install-XXXXXX")};
+    QTemporaryDir work_{QDir::tempPath() + QStringLiteral("/kb-install-run-XXXXXX")};
+    QString prefix_;
+};
+
+void tst_Install::initTestCase()
+{
+    QVERIFY(prefixDir_.isValid() && work_.isValid());
+    prefix_ = QFileInfo(prefixDir_.path()).canonicalFilePath();
+    QVERIFY(!isBelow(prefix_, kBuildDir) && !isBelow(prefix_, kSourceDir));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(kCMake, {QStringLiteral("--install"), kBuildDir, QStringLiteral("--prefix"), prefix_});
+    QVERIFY(install.waitForFinished(240000));
+    const QByteArray output = install.readAll();
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, output.constData());
+}
+
+void tst_Install::installsTheToolsFolder()
+{
+    const QString folder = prefix_ + kToolFolder;
+    for (const char* name : {"kaldor-bench", "kaldor-serialsim"}) {
+        const QFileInfo link(prefix_ + QStringLiteral("/bin/") + QLatin1String(name));
+        QVERIFY2(link.isExecutable(), qPrintable(link.filePath()));
+        QCOMPARE(link.canonicalFilePath(), QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).canonicalFilePath());
+    }
+    for (const char* library : {"libkaldorbench.so", "libkaldorbench_windows.so", "libkaldor.so", "libkb_os.so",
+                                "libkb_serialsim.so", "libzlgcan.so"})
+        QVERIFY2(QFileInfo(folder + QLatin1Char('/') + QLatin1String(library)).isFile(), library);
+    // The factory sets and the meshes, each as the build has them.
+    const QString built = kBuildDir + QStringLiteral("/bin");
+    for (const char* sub : {"assets", "meshes"}) {
+        const QDir source(built + QLatin1Char('/') + QLatin1String(sub));
+        QStringList missing;
+        int count = 0;
+        for (QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString relative = source.relativeFilePath(it.next());
+            if (relative == QLatin1String(".generated"))
+                continue;
+            ++count;
+            if (!QFileInfo(folder + QLatin1Char('/') + QLatin1String(sub) + QLatin1Char('/') + relative).isFile())
+                missing << relative;
+        }
+        QVERIFY2(count > 0, sub);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1String(", "))));
+    }
+}
+
+void tst_Install::prepare(QProcess& process, const QString& home, const QString& program,
+                          const QStringList& arguments, bool hidden) const
+{
+    QDir().mkpath(home + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* name : {"KB_SOURCE_DIR", "KALDOR_LOG_DIR", "LD_LIBRARY_PATH", "QML_IMPORT_PATH", "QML2_IMPORT_PATH"})
+        env.remove(QLatin1String(name));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(home);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!hidden) {
+        process.setProgram(program);
+        process.setArguments(arguments);
+        return;
+    }
+    // A mount namespace of the process's own (as a user namespace's root
+    // where this test is not root) with empty folders over both.
+    process.setProgram(QStringLiteral("unshare"));
+    process.setArguments(QStringList{geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm"), QStringLiteral("--"),
+                                     QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                     QStringLiteral("mount -t tmpfs none \"$1\" && mount -t tmpfs none \"$2\" "
+                                                    "&& [ ! -e \"$1/CMakeCache.txt\" ] && shift 2 && exec \"$@\""),
+                                     QStringLiteral("sh"), kBuildDir, kSourceDir, program}
+                         + arguments);
+}
+
+void tst_Install::theToolReachesItsLoginWindow_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("build folder out of sight") << true;
+    QTest::newRow("nothing mapped from the build folder") << false;
+}
+
+void tst_Install::theToolReachesItsLoginWindow()
+{
+    QFETCH(bool, hidden);
+    if (hidden) {
+        QProcess probe;
+        prepare(probe, work_.path() + QStringLiteral("/probe"), QStringLiteral("/bin/true"), {}, true);
+        probe.start();
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+            QSKIP("this system lets no test mount over the build folder");
+    }
+    const QString home = work_.path() + (hidden ? QStringLiteral("/hidden") : QStringLiteral("/mapped"));
+    QProcess tool;
+    prepare(tool, home, prefix_ + QStringLiteral("/bin/kaldor-bench"), {}, hidden);
+    tool.start();
+    QVERIFY(tool.waitForStarted());
+    const QString logPath = home + QStringLiteral("/data/CORVANE/Kaldor-Bench/logs/app.log");
+    const auto logText = [&logPath] {
+        QFile log(logPath);
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    const bool loaded = QTest::qWaitFor([&] {
+        return tool.state() != QProcess::Running
+               || logText().contains("] [DEBUG] [main] LoginPage.qml loaded, rootObjects count= 1\n");
+    }, 120000);
+    const QStringList mapped = mappedFiles(tool.processId());
+    const bool running = tool.state() == QProcess::Running;
+    tool.kill();
+    tool.waitForFinished();
+    QVERIFY2(loaded && running, (tool.readAll() + logText()).constData());
+    QVERIFY2(mapped.contains(prefix_ + kToolFolder + QStringLiteral("/libkaldorbench.so")),
+             qPrintable(mapped.join(QLatin1Char('\n'))));
+    QVERIFY2(fromTheBuild(mapped).isEmpty(), qPrintable(fromTheBuild(mapped).join(QLatin1Char('\n'))));
+}
+
+void tst_Install::theSerialSimulatorStarts()
+{
+    const QString home = work_.path() + QStringLiteral("/serialsim");
+    const QString ports = home + QStringLiteral("/ports");
+    QProcess simulator;
+    prepare(simulator, home, prefix_ + QStringLiteral("/bin/kaldor-serialsim"),
+            {QStringLiteral("--announce-file"), ports}, false);
+    simulator.start();
+    QVERIFY(simulator.waitForStarted());
+    QByteArray output;
+    const bool announced = QTest::qWaitFor([&] {
+        simulator.waitForReadyRead(50);
+        output += simulator.readAll();
+        return simulator.state() != QProcess::Running || output.contains("[SerialSim] announced in ");
+    }, 60000);
+    const QStringList mapped = mappedFiles(simulator.processId());
+    simulator.terminate();
+    QVERIFY(simulator.waitForFinished(30000));
+    QVERIFY2(announced && output.contains("[SerialSim] varko /"), output.constData());
+    QCOMPARE(simulator.exitStatus(), QProcess::NormalExit);
+    QVERIFY(!QFile::exists(ports));
+    QVERIFY2(mapped.contains(prefix_ + kToolFolder + QStringLiteral("/libkb_serialsim.so")),
+             qPrintable(mapped.join(QLatin1Char('\n'))));
+    QVERIFY2(fromTheBuild(mapped).isEmpty(), qPrintable(fromTheBuild(mapped).join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(tst_Install)
+#include "tst_install.moc"
