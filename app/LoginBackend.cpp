@@ -85,6 +85,14 @@ void LoginBackend::setBusy(bool busy)
     emit busyChanged();
 }
 
+void LoginBackend::setWindowsLibraryFailed(bool failed)
+{
+    if (windowsLibraryFailed_ == failed)
+        return;
+    windowsLibraryFailed_ = failed;
+    emit windowsLibraryFailedChanged();
+}
+
 void LoginBackend::login(const QString& user, const QString& pwd)
 {
     qDebug() << "[LoginBackend] login() this=" << this << "s_instance_=" << s_instance_
@@ -120,6 +128,8 @@ void LoginBackend::login(const QString& user, const QString& pwd)
 
 void LoginBackend::finishLogin(const QString& user, LoginTarget target, bool tableFound)
 {
+    // The page tells what the last login met.
+    setWindowsLibraryFailed(false);
     if (target == LoginTarget::None) {
         // Only the account name is logged, never what was typed as password.
         qWarning() << "[LoginBackend] login refused for account" << user;
@@ -139,7 +149,8 @@ void LoginBackend::openWindow(LoginTarget target)
     const auto open = reinterpret_cast<OpenFunction>(
         corvane::hmi::windowsLibraryFunction("kaldorbench_open_login_window", &error));
     if (!open) {
-        qCritical() << "[LoginBackend] the windows library cannot be loaded:" << error;
+        qCritical().noquote() << "[LoginBackend] the windows library cannot be loaded:" << error;
+        setWindowsLibraryFailed(true);
         return;
     }
     open(this, int(target));

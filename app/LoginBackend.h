@@ -42,6 +42,7 @@ class LoginBackend : public QObject {
     Q_PROPERTY(bool accountTableFound READ accountTableFound NOTIFY loginFailedChanged)
     Q_PROPERTY(QString accountTablePath READ accountTablePath CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool windowsLibraryFailed READ windowsLibraryFailed NOTIFY windowsLibraryFailedChanged)
 
 public:
     explicit LoginBackend(QObject* parent = nullptr);
@@ -61,6 +62,9 @@ public:
     bool accountTableFound() const { return accountTableFound_; }
     // A password is being checked; the page shows it and takes no new login.
     bool busy() const { return busy_; }
+    // The last matched login opened nothing: the library of the windows
+    // could not be loaded (the log has the loader's message).
+    bool windowsLibraryFailed() const { return windowsLibraryFailed_; }
 
     // Checks the password on a pool thread (the hash derivation takes a
     // noticeable time by design) and opens the account's window when the
@@ -82,6 +86,7 @@ signals:
     void quitRequested();
     void loginFailedChanged();
     void busyChanged();
+    void windowsLibraryFailedChanged();
 
 private:
     friend class corvane::hmi::LoginWindows;
@@ -89,6 +94,7 @@ private:
     void setLoggedIn();
     void setLoginFailed(bool failed, bool tableFound = true);
     void setBusy(bool busy);
+    void setWindowsLibraryFailed(bool failed);
     void finishLogin(const QString& user, corvane::hmi::LoginTarget target, bool tableFound = true);
     void openWindow(corvane::hmi::LoginTarget target);
 
@@ -101,6 +107,7 @@ private:
     bool loginFailed_ = false;
     bool accountTableFound_ = true;
     bool busy_ = false;
+    bool windowsLibraryFailed_ = false;
     // The opened window, as its base class: its own is not known here.
     QPointer<QWidget> serialWindow_;
     QPointer<QWidget> canFdWindow_;

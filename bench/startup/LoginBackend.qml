@@ -10,5 +10,6 @@ QtObject {
     readonly property string defaultAccount: ""
     readonly property bool loginFailed: false
     readonly property bool busy: false
+    readonly property bool windowsLibraryFailed: false
     function login(user, password) {}
 }

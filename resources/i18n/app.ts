@@ -31,6 +31,10 @@
         <source>未找到账号表：%1</source>
         <translation>No account table found: %1</translation>
     </message>
+    <message>
+        <source>无法加载窗口程序库，请重新安装本工具（详情见日志）</source>
+        <translation>The tool's window library cannot be loaded. Reinstall the tool; the log has the details.</translation>
+    </message>
 </context>
 <context>
     <name>CanFdInterfaceWidget</name>

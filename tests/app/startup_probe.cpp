@@ -7,6 +7,8 @@
 //                        is up, print "opened: <its class>" and quit. Before
 //                        and after, "windows library loaded: yes|no" tells
 //                        whether the windows library is in the process.
+//                        Where the login cannot load the windows library,
+//                        print "login page: <the text it shows>" and end with 5.
 //   --stay               with --login: leave the window open instead of quitting
 //   --say-running        print "running" once the event loop runs
 //   --library-folders    at the end, print "libraries from: <folder>" for
@@ -103,6 +105,16 @@ void logIn(QApplication& app, const QString& account, const QString& password, b
         });
     });
     QObject::connect(backend, &LoginBackend::loginFailedChanged, &app, [] { QCoreApplication::exit(4); });
+    QObject::connect(backend, &LoginBackend::windowsLibraryFailedChanged, &app, [loginWindow] {
+        // The page's texts follow on their bindings' next evaluation.
+        QTimer::singleShot(0, loginWindow, [loginWindow] {
+            auto* text = loginWindow->findChild<QObject*>(QStringLiteral("libraryErrorText"));
+            const bool shown = text && text->property("visible").toBool();
+            std::printf("login page: %s\n", shown ? qPrintable(text->property("text").toString()) : "(nothing shown)");
+            std::fflush(stdout);
+            QCoreApplication::exit(5);
+        });
+    });
     backend->login(account, password);
 }
 

@@ -204,6 +204,8 @@ private slots:
     void loginLoadsTheWindowsLibraryAndOpensItsWindow_data();
     void loginLoadsTheWindowsLibraryAndOpensItsWindow();
     void aCopiedToolRunsOnItsOwnLibraries();
+    void aMissingWindowsLibraryIsToldOnTheLoginPage();
+    void aMissingApplicationLibraryIsToldInTheLog();
 
 private:
     // Accounts of a user-role window, "someone" / "secret", in `box`.
@@ -498,6 +500,53 @@ void tst_Startup::aCopiedToolRunsOnItsOwnLibraries()
     QVERIFY2(r.exitCode == 0, r.output.constData());
     QCOMPARE(r.output, QByteArray("windows library loaded: no\nopened: UserMainPage\nwindows library loaded: yes\n"
                                   "libraries from: " + QFile::encodeName(copy.path()) + "/bin\n"));
+}
+
+void tst_Startup::aMissingWindowsLibraryIsToldOnTheLoginPage()
+{
+    // A matched login whose window cannot come: the page says so in its own
+    // words, the log has the loader's, and nothing else opens.
+    QTemporaryDir copy(QDir::homePath() + QStringLiteral("/copied-build-XXXXXX"));
+    const QString probe = copyProbe(copy.path(), {QStringLiteral("libkaldorbench_windows.so")});
+    QVERIFY(!probe.isEmpty());
+    Sandbox box;
+    QVERIFY(addUserAccount(box));
+    const Run r = box.run(probe, {QStringLiteral("--login"), QStringLiteral("someone"), QStringLiteral("secret")}, 60000);
+    QCOMPARE(r.status, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 5);
+    QCOMPARE(QString::fromUtf8(r.output), QStringLiteral("windows library loaded: no\n"
+                                                         "login page: 无法加载窗口程序库，请重新安装本工具（详情见日志）\n"));
+    QFile log(box.logPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY2(text.contains("] [ERROR] [LoginBackend] the windows library cannot be loaded: "
+                           + QFile::encodeName(copy.path()) + "/bin/libkaldorbench_windows.so: cannot open shared object file"),
+             text.constData());
+}
+
+void tst_Startup::aMissingApplicationLibraryIsToldInTheLog()
+{
+    // The executable alone: no window can show it, so the terminal and the
+    // tool's log say what is missing.
+    QTemporaryDir copy(QDir::homePath() + QStringLiteral("/copied-build-XXXXXX"));
+    const QString tool = copy.path() + QStringLiteral("/bin/kaldor-bench");
+    QVERIFY(QDir().mkpath(copy.path() + QStringLiteral("/bin")));
+    QVERIFY(placeFile(kTool, tool));
+    Sandbox box;
+    QProcess p;
+    box.prepare(p);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(tool, {});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QByteArray line = "[main] cannot load the application library: " + QFile::encodeName(copy.path())
+                            + "/bin/libkaldorbench.so: cannot open shared object file";
+    QVERIFY2(p.readAllStandardError().startsWith(line), qPrintable(line));
+    QFile log(box.logPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY2(text.startsWith('[') && text.contains("] [ERROR] " + line) && text.endsWith('\n'), text.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

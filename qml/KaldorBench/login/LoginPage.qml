@@ -206,6 +206,19 @@ ApplicationWindow {
                 font.family: "Microsoft YaHei"
                 color: Theme.statusError
             }
+
+            Text {
+                objectName: "libraryErrorText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, card.width - 30)
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                visible: LoginBackend.windowsLibraryFailed && !LoginBackend.busy
+                text: qsTr("无法加载窗口程序库，请重新安装本工具（详情见日志）")
+                font.pixelSize: 13
+                font.family: "Microsoft YaHei"
+                color: Theme.statusError
+            }
         }
     }
 }
