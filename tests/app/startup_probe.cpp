@@ -15,6 +15,8 @@
 //                        each folder the tool's own libraries were mapped from
 // This program links the start-up library alone, as the tool's executable
 // loads it: the windows library comes in only if the login loads it.
+#include "ToolLibraries.h"
+
 #include "app/LoginBackend.h"
 #include "app/Startup.h"
 
@@ -31,10 +33,6 @@
 
 namespace {
 
-// The tool's own libraries, as the build names them.
-const char* const kToolLibraries[] = {"libkaldorbench.so", "libkaldorbench_windows.so", "libkaldor.so",
-                                      "libkb_os.so", "libkb_serialsim.so", "libzlgcan.so"};
-
 void printLibraryFolders()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -46,12 +44,9 @@ void printLibraryFolders()
         if (slash < 0)
             continue;
         const QString path = QString::fromLocal8Bit(line.mid(slash));
-        const QString name = path.section(QLatin1Char('/'), -1);
-        for (const char* library : kToolLibraries) {
-            const QString folder = path.section(QLatin1Char('/'), 0, -2);
-            if (name == QLatin1String(library) && !folders.contains(folder))
-                folders << folder;
-        }
+        const QString folder = path.section(QLatin1Char('/'), 0, -2);
+        if (toolLibraryNames().contains(path.section(QLatin1Char('/'), -1)) && !folders.contains(folder))
+            folders << folder;
     }
     for (const QString& folder : std::as_const(folders))
         std::printf("libraries from: %s\n", qPrintable(folder));

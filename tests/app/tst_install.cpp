@@ -3,6 +3,8 @@
 // hand simulator, using nothing of the build folder or the checkout (they
 // are hidden from the started process where the system lets a test mount
 // over them; otherwise no file mapped into it may come from them).
+#include "ToolLibraries.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -96,9 +98,8 @@ void tst_Install::installsTheToolsFolder()
         QVERIFY2(link.isExecutable(), qPrintable(link.filePath()));
         QCOMPARE(link.canonicalFilePath(), QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).canonicalFilePath());
     }
-    for (const char* library : {"libkaldorbench.so", "libkaldorbench_windows.so", "libkaldor.so", "libkb_os.so",
-                                "libkb_serialsim.so", "libzlgcan.so"})
-        QVERIFY2(QFileInfo(folder + QLatin1Char('/') + QLatin1String(library)).isFile(), library);
+    for (const QString& library : toolLibraryNames())
+        QVERIFY2(QFileInfo(folder + QLatin1Char('/') + library).isFile(), qPrintable(library));
     // The factory sets and the meshes, each as the build has them.
     const QString built = kBuildDir + QStringLiteral("/bin");
     for (const char* sub : {"assets", "meshes"}) {

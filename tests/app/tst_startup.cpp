@@ -1,6 +1,8 @@
 // Start-up through real processes: the launch guard with its stamp, the exit
 // codes, the quit watchdog, the log lines of a start and the windows a login
 // opens from the windows library, which the start does not load.
+#include "ToolLibraries.h"
+
 #include "app/AccountTable.h"
 #include "app/AppPaths.h"
 #include "platform/os/ProcessServices.h"
@@ -143,9 +145,6 @@ private:
 
 const QString kTool = QStringLiteral(KB_TOOL_EXECUTABLE);
 const QString kProbe = QStringLiteral(KB_PROBE_EXECUTABLE);
-const QStringList kToolLibraries = {QStringLiteral("libkaldorbench.so"), QStringLiteral("libkaldorbench_windows.so"),
-                                    QStringLiteral("libkaldor.so"), QStringLiteral("libkb_os.so"),
-                                    QStringLiteral("libkb_serialsim.so"), QStringLiteral("libzlgcan.so")};
 
 // `from` at `to`: a hard link where the file system allows one (the copies
 // of the libraries are large), else a copy.
@@ -168,7 +167,7 @@ QString copyProbe(const QString& root, const QStringList& leftOut)
     const QString relative = QDir(QFileInfo(bin).absolutePath()).relativeFilePath(probeFolder);
     if (!QDir().mkpath(root + QStringLiteral("/bin")) || !QDir().mkpath(root + QLatin1Char('/') + relative))
         return QString();
-    for (const QString& library : kToolLibraries) {
+    for (const QString& library : toolLibraryNames()) {
         if (!leftOut.contains(library) && !placeFile(bin + QLatin1Char('/') + library, root + QStringLiteral("/bin/") + library))
             return QString();
     }
