@@ -133,6 +133,12 @@ void tst_Install::prepare(QProcess& process, const QString& home, const QString&
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const char* name : {"KB_SOURCE_DIR", "KALDOR_LOG_DIR", "LD_LIBRARY_PATH", "QML_IMPORT_PATH", "QML2_IMPORT_PATH"})
         env.remove(QLatin1String(name));
+    // Sanitized builds name suppression files in the checkout, which such a
+    // process cannot read; it is killed before a leak check would want them.
+    if (hidden) {
+        env.remove(QStringLiteral("LSAN_OPTIONS"));
+        env.remove(QStringLiteral("TSAN_OPTIONS"));
+    }
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(home);
     process.setProcessChannelMode(QProcess::MergedChannels);
