@@ -7,6 +7,8 @@
 
 namespace corvane::hmi {
 
+namespace {
+
 QString windowsLibraryPath()
 {
     // Beside this library, wherever the tool was put: the executable found
@@ -17,6 +19,8 @@ QString windowsLibraryPath()
         return QStringLiteral(KB_WINDOWS_LIBRARY);
     return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + QStringLiteral("/" KB_WINDOWS_LIBRARY);
 }
+
+} // namespace
 
 void* windowsLibraryFunction(const char* name, QString* error)
 {

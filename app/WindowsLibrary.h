@@ -7,12 +7,10 @@ namespace corvane::hmi {
 // The windows a login opens, with everything they need (the chart, plot,
 // serial and hand libraries), live in a library of their own,
 // kaldorbench_windows, which is loaded on the first call of this function
-// instead of with the application, so that the login window is up sooner.
+// instead of with the application, so that the login window is up sooner;
+// it is looked for beside this library.
 // Returns the address of its function `name`, or null with the loader's
 // message in `error`. UI thread only; the library stays loaded.
 void* windowsLibraryFunction(const char* name, QString* error = nullptr);
-
-// Where that library is looked for: beside this one.
-QString windowsLibraryPath();
 
 } // namespace corvane::hmi
