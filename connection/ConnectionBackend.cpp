@@ -315,6 +315,10 @@ void ConnectionBackend::closePhysicalConnection()
     if (!link_)
         return;
     qDebug() << "[ConnectionBackend] closePhysicalConnection";
+    if (linkCloser_) {
+        linkCloser_(std::move(link_));
+        return;
+    }
     try {
         link_->release();
     } catch (const std::exception& e) {

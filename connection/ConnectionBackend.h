@@ -128,8 +128,16 @@ public:
     ConnectionType connectionType() const;
     ProductType productType() const;
     bool isShowingConnectFeedback() const { return false; }
-    // Releases and destroys the link; no property or signal changes.
+    // Releases and destroys the link, through the link closer when one is
+    // set; no property or signal changes.
     void closePhysicalConnection();
+    // The window whose worker calls the hand closes the links: one whose hand
+    // a call on another thread may still be inside stays open until that call
+    // has returned, without the UI thread waiting for it. Cleared (an empty
+    // function), links are released here. The backend's own end releases a
+    // link still open directly: its window closes it before.
+    using LinkCloser = std::function<void(std::unique_ptr<IHandConnection>)>;
+    void setLinkCloser(LinkCloser closer) { linkCloser_ = std::move(closer); }
     // Hands the open link, still open, to the caller, which then closes it
     // once no call on its hand can run any more; no property or signal
     // changes. Null without a link.
@@ -259,6 +267,7 @@ private:
     int corvMode_ = UserRoleMode;
     ComLogSink comLogSink_;
     std::unique_ptr<IHandConnection> link_;
+    LinkCloser linkCloser_;
     QTimer* portRefreshTimer_ = nullptr;
     std::function<QStringList()> portEnumerator_;
     bool scanRunning_ = false;

@@ -41,16 +41,23 @@ enum class PendingSetpointKind : int {
 // Owner's calling order:
 //  1. Create without parent, setCache(&cache), move to a new QThread, start
 //     it; registerPollMetaTypes(); connect every signal and slot queued.
-//  2. Link opened: cache.resetFailureCount(), then resumePolling (blocking
-//     queued). Vendor answer received: setHand(hand), set
-//     jointAnglesSupported; then emit the poll request on every tick.
+//  2. Link opened: cache.resetFailureCount(), then resumePolling (queued,
+//     ahead of every poll and command for the new hand). Vendor answer
+//     received: setHand(hand), set jointAnglesSupported; then emit the poll
+//     request on every tick.
 //  3. Stop polling (link closing, firmware update): stop the timer,
-//     resetFailureCount, paused = true, tactileMode = 0, then
-//     pausePollingAndWaitIdle (blocking queued), then detachHandAndWait()
-//     before the hand object may be destroyed.
-//  4. Shutdown: requestStop, queue releaseHand and wait (bounded) for
-//     pollHandReleased; then detachHandAndWait() before closing the link,
-//     then setCache(nullptr); quit the thread.
+//     resetFailureCount, paused = true, tactileMode = 0, setHand(nullptr),
+//     then pausePollingAndWaitIdle (queued; blocking queued before a
+//     firmware update, which then calls the hand itself). The link closes
+//     once detachHandAndWait() found no call running within a short bound,
+//     else through closeLinkAfterWorker (poll/LinkPark.h), which leaves it
+//     open until the call under way has returned: the UI thread never waits
+//     for a slow call.
+//  4. Shutdown: requestStop; a worker found inside a call is not waited for
+//     (its link is parked as above and its thread quits after the call,
+//     keeping the worker and the cache); otherwise queue releaseHand and wait
+//     (bounded) for pollHandReleased, close the link, setCache(nullptr) and
+//     quit the thread.
 //
 // Every hand-library call of this worker runs under one lock, held for that
 // call (and the store of its answer) only, never across event processing; each

@@ -3,6 +3,8 @@
 #include "backends/engineering/MainPageBackend.h"
 #include "backends/tests/CalibrationBackend.h"
 #include "backends/tests/DebugBackend.h"
+#include "connection/IHandConnection.h"
+#include "poll/LinkPark.h"
 #include "poll/PollMetaTypes.h"
 #include "poll/PrivateMainPollWorker.h"
 
@@ -45,12 +47,27 @@ PollManager::~PollManager()
         pollTimer_->stop();
     bool workerStopped = true;
     if (pollThread_ && pollThread_->isRunning()) {
-        pollThread_->quit();
-        if (!pollThread_->wait(kThreadStopWaitMs)) {
-            qWarning() << "[PollManager] poll thread did not stop in time, detaching it";
-            // A running thread must not be destroyed; it keeps the worker
-            // and its share of the cache.
+        // A worker inside a library call is not waited for: its thread ends
+        // once the call has returned, after the links parked on it closed.
+        const bool idle = !pollWorker_ || pollWorker_->detachHandAndWait(kLinkCloseWaitMs);
+        bool ended = false;
+        if (idle) {
+            pollThread_->quit();
+            ended = pollThread_->wait(kThreadStopWaitMs);
+            if (!ended)
+                qWarning() << "[PollManager] poll thread did not stop in time, detaching it";
+        }
+        if (!ended) {
+            // A running thread must not be destroyed: it keeps the worker and
+            // its share of the cache, and both go once it has ended.
+            if (pollWorker_)
+                connect(pollThread_, &QThread::finished, pollWorker_, &QObject::deleteLater);
+            connect(pollThread_, &QThread::finished, pollThread_, &QObject::deleteLater);
             pollThread_->setParent(nullptr);
+            if (!idle) {
+                qDebug() << "[PollManager] the poll worker is inside a library call; its thread ends after it";
+                quitWorkerThreadAfterCall(pollWorker_);
+            }
             pollThread_ = nullptr;
             workerStopped = false;
         }
@@ -180,7 +197,7 @@ void PollManager::pausePolling()
     switchPagePollingOff();
     if (pollWorker_) {
         qDebug() << "[PollManager] setting pollWorker hand to null and disabling pressure";
-        pollWorker_->setHand(nullptr);
+        pollWorker_->detachHandAndWait();
         pollWorker_->tactileEnabled.exchange(false);
     }
     qDebug() << "[PollManager] pausePolling() done";
@@ -195,6 +212,14 @@ void PollManager::stopPolling()
         pollWorker_->tactileEnabled.exchange(false);
     }
     switchPagePollingOff();
+}
+
+void PollManager::closeLink(std::unique_ptr<IHandConnection> link)
+{
+    if (!link)
+        return;
+    const bool idle = !pollWorker_ || pollWorker_->detachHandAndWait(kLinkCloseWaitMs);
+    closeLinkAfterWorker(std::move(link), pollWorker_, idle);
 }
 
 void PollManager::setPressureEnabled(bool enabled)

@@ -19,6 +19,7 @@ namespace corvane::hmi {
 
 class CalibrationBackend;
 class DebugBackend;
+class IHandConnection;
 class MainPageBackend;
 class PrivateMainPollWorker;
 
@@ -27,9 +28,15 @@ class PrivateMainPollWorker;
 // which page polls: the main page through this manager, the calibration and
 // debug pages through their own 500 ms timers, any other page not at all.
 //
-// Before its owner closes the link or deletes the hand it must call
-// pausePolling() or stopPolling(): both return only once no worker call into
-// the hand is running.
+// Threading rule. The manager and its timer run on the UI thread; the worker
+// runs on its own thread and is reached only through queued signals, except
+// for the hand, which is handed over without waiting. pausePolling() returns
+// once no worker call into the hand is running (the resistance test and the
+// firmware update then call the hand themselves). stopPolling() never waits:
+// a link whose hand the worker may still be calling is closed through
+// closeLink(), which leaves it open until the worker has left that call. The
+// manager's end does not wait for a worker stuck in a call either: the worker
+// and its thread then delete themselves once the call has returned.
 class PollManager : public QObject {
     Q_OBJECT
 
@@ -51,8 +58,15 @@ public:
     void setActivePage(int pageIndex, bool connected, bool pressureEnabled, ProductType productType);
     void resumePolling(corvane::kaldor::PrivateKaldor* hand, int pageIndex, bool connected, bool pressureEnabled,
                        ProductType productType);
+    // Returns once no worker call into the hand is running.
     void pausePolling();
+    // Takes the hand away from the worker without waiting for a call into it
+    // that is under way: the hand's link closes through closeLink().
     void stopPolling();
+    // Closes a link whose hand the worker may still be calling: at once when
+    // no call runs, else on the worker's thread as soon as the call has
+    // returned. Takes the hand away from the worker first; never waits.
+    void closeLink(std::unique_ptr<IHandConnection> link);
     void setPressureEnabled(bool enabled);
 
     bool isPollTimerActive() const;

@@ -31,15 +31,27 @@ void PrivateMainPollWorker::setCache(std::shared_ptr<PrivatePollCache> cache) { 
 void PrivateMainPollWorker::setHand(sdk::PrivateKaldor* hand)
 {
     handChanges_.fetch_add(1);
-    QMutexLocker lock(&handMutex_);
-    hand_ = hand;
+    hand_.store(hand);
+}
+
+bool PrivateMainPollWorker::detachHandAndWait(int timeoutMs)
+{
+    setHand(nullptr);
+    // A call that took the lock before the store may still be inside the old
+    // hand; one that takes it afterwards finds no hand.
+    if (timeoutMs < 0)
+        handMutex_.lock();
+    else if (!handMutex_.tryLock(timeoutMs))
+        return false;
+    handMutex_.unlock();
+    return true;
 }
 
 template <typename Fn>
 bool PrivateMainPollWorker::withHand(sdk::PrivateKaldor* expected, Fn&& fn)
 {
     QMutexLocker lock(&handMutex_);
-    sdk::PrivateKaldor* const hand = hand_;
+    sdk::PrivateKaldor* const hand = hand_.load();
     if (!hand || (expected && hand != expected))
         return false;
     fn(hand);
@@ -59,10 +71,7 @@ void PrivateMainPollWorker::doPoll()
         return;
     sdk::PrivateKaldor* hand = nullptr;
     const uint32_t generation = handChanges_.load();
-    {
-        QMutexLocker lock(&handMutex_);
-        hand = hand_;
-    }
+    hand = hand_.load();
     if (!hand)
         return;
     polling_ = true;

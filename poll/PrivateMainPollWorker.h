@@ -18,6 +18,14 @@ namespace corvane::hmi {
 // engineering window, all on one thread of its own. Positions and currents are
 // read on every poll; temperatures, velocities, loads and the error word on
 // every third.
+//
+// Threading rule. Every slot runs on the worker's thread, and every library
+// call runs there under the hand mutex, held for that call only, never across
+// the event processing between a poll's reads. The owner gives and takes the
+// hand without waiting (setHand); before the old hand may be destroyed it
+// either waits for the mutex (detachHandAndWait) or leaves the closing of the
+// link to the worker's thread (closeLinkAfterWorker, poll/LinkPark.h), which
+// is back in its event loop only between calls.
 class PrivateMainPollWorker : public QObject {
     Q_OBJECT
 
@@ -29,12 +37,16 @@ public:
     // writes into freed memory. Call before the thread runs a poll.
     void setCache(std::shared_ptr<PrivatePollCache> cache);
 
-    // Stores the hand under the hand mutex, which every library call holds
-    // for its own length only: returns once no call into the old hand is
-    // running, and none starts after it, so after setHand(nullptr) the old
-    // hand object may be destroyed. A poll in progress notices the change at
-    // its next read and ends there.
+    // Any thread: stores the hand without waiting. A poll in progress
+    // notices the change at its next read and ends there; a call into the old
+    // hand that is under way runs to its end.
     void setHand(corvane::kaldor::PrivateKaldor* hand);
+    // Owner's thread (never the worker's): setHand(nullptr), then waits up to
+    // timeoutMs (< 0: without bound, 0: only looks) for the hand mutex, which
+    // every library call holds for its own length only. True once no call
+    // into the old hand is running and none can start, so the old hand may be
+    // destroyed; false while one still runs.
+    bool detachHandAndWait(int timeoutMs = -1);
 
     // Tactile data are read while set (atomic, written from the owner's thread).
     std::atomic<bool> tactileEnabled{false};
@@ -66,7 +78,8 @@ private:
     template <typename Fn>
     bool withHand(corvane::kaldor::PrivateKaldor* expected, Fn&& fn);
 
-    corvane::kaldor::PrivateKaldor* hand_ = nullptr; // guarded by handMutex_
+    // Written without the lock, read under it by every call.
+    std::atomic<corvane::kaldor::PrivateKaldor*> hand_{nullptr};
     std::shared_ptr<PrivatePollCache> cache_;
     // Held for one library call at a time, never across the event processing
     // between a poll's reads, where queued commands run.

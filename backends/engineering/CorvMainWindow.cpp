@@ -10,6 +10,7 @@
 #include "backends/tests/ResistanceTestBackend.h"
 #include "backends/tests/SingleMotorControlBackend.h"
 #include "connection/ConnectionBackend.h"
+#include "poll/LinkPark.h"
 #include "poll/PollManager.h"
 
 #include <QDebug>
@@ -120,6 +121,14 @@ CorvMainWindow::CorvMainWindow(int productType, QQmlApplicationEngine* engine, Q
         return;
     }
     connection->setCorvMode(EngineeringRoleMode);
+    // A link whose hand the poll worker may still be calling closes once the
+    // call has returned; the UI thread does not wait for it.
+    connection->setLinkCloser([this](std::unique_ptr<IHandConnection> link) {
+        if (pollManager_)
+            pollManager_->closeLink(std::move(link));
+        else
+            closeLinkAfterWorker(std::move(link), nullptr, true);
+    });
     connect(connection, &ConnectionBackend::connectFailed, this, &CorvMainWindow::onConnectFailed);
     connect(connection, &ConnectionBackend::connectRequested, this, &CorvMainWindow::onConnectRequested);
     connect(connection, &ConnectionBackend::disconnectRequested, this, &CorvMainWindow::onDisconnectRequested);
@@ -148,12 +157,18 @@ CorvMainWindow::~CorvMainWindow()
     }
     stopHandTasks();
     if (pollManager_) {
-        // Take the hand away from the worker first; this returns once no call
-        // into it is running.
+        // The hand is taken away from the worker and its link closed, at
+        // once or, when the worker is inside a call, as soon as that call has
+        // returned; the worker's thread then ends by itself. Nothing here
+        // waits for the call.
         pollManager_->stopPolling();
+        if (ConnectionBackend* connection = connection_backend())
+            connection->closePhysicalConnection();
         delete pollManager_;
         pollManager_ = nullptr;
     }
+    if (ConnectionBackend* connection = connection_backend())
+        connection->setLinkCloser({});
     if (appContext_)
         appContext_->setConnectionBackend(nullptr);
     if (engine_ && engine_->parent() == this)

@@ -20,6 +20,7 @@
 #include "connection/ConnectionBackend.h"
 #include "connection/ProductCatalog.h"
 #include "kaldor/kaldor.h"
+#include "poll/LinkPark.h"
 #include "poll/MainPollWorker.h"
 #include "poll/PollCache.h"
 
@@ -470,9 +471,14 @@ UserMainWindow::~UserMainWindow()
     if (otaThread_)
         otaThread_->quit();
 
-    bool released = true;
+    // A worker inside a library call is not waited for: its link closes and
+    // its thread ends as soon as the call has returned.
+    bool workerInCall = false;
     if (pollWorker_) {
         pollWorker_->requestStop();
+        workerInCall = pollThread_ && pollThread_->isRunning() && !pollWorker_->detachHandAndWait(kLinkCloseWaitMs);
+    }
+    if (pollWorker_ && !workerInCall) {
         QEventLoop loop;
         bool answered = false;
         const QMetaObject::Connection quitOnRelease =
@@ -487,14 +493,19 @@ UserMainWindow::~UserMainWindow()
         else
             answered = true; // no thread to answer: nothing can be using the hand
         disconnect(quitOnRelease);
-        released = answered;
     }
 
     bool workerAbandoned = false;
     if (pollThread_ && pollThread_->isRunning()) {
-        pollThread_->quit();
-        if (!pollThread_->wait(within(t.threadQuitWaitMs))) {
-            qWarning() << "[UserMainWindow] poll thread did not stop; leaving it, its worker, the hand and the poll cache alive";
+        if (!workerInCall)
+            pollThread_->quit();
+        if (workerInCall || !pollThread_->wait(within(t.threadQuitWaitMs))) {
+            if (workerInCall)
+                qWarning() << "[UserMainWindow] poll worker inside a library call; its thread keeps the worker and "
+                              "the poll cache and closes the link once the call has returned";
+            else
+                qWarning() << "[UserMainWindow] poll thread did not stop; leaving it, its worker and the poll cache "
+                              "alive";
             pollThread_->setParent(nullptr);
             keepForStuckThread(pollThread_);
             pollThread_ = nullptr;
@@ -514,7 +525,7 @@ UserMainWindow::~UserMainWindow()
         otaWorker_ = nullptr; // deleted with its thread's end
     }
 
-    if (workerAbandoned || !firmwareEnded) {
+    if (!firmwareEnded) {
         // The link owns the hand object that a stuck call may still be using.
         if (connectionBackend_) {
             connectionBackend_->setParent(nullptr);
@@ -524,12 +535,18 @@ UserMainWindow::~UserMainWindow()
         }
         keepForStuckThread(parkedLink_.release());
     } else {
-        // Nothing of the poll worker or the firmware worker can still be
-        // inside a call on the hand.
+        // Nothing of the firmware worker can still be inside a call on the
+        // hand; the link closer leaves a link whose hand the poll worker still
+        // calls open until that call has returned.
         if (connection)
             connection->closePhysicalConnection();
         closeParkedLink();
     }
+    if (connectionBackend_)
+        connectionBackend_->setLinkCloser({});
+    // After the link parked on it: the stuck worker's thread closes it first.
+    if (workerInCall)
+        quitWorkerThreadAfterCall(pollWorker_);
 
     if (workerAbandoned) {
         // The action log stopped above; it stays alive with the worker, which may still hold it.
@@ -591,6 +608,12 @@ void UserMainWindow::setupStack()
     pollThread_->setObjectName(QStringLiteral("UserPollThread"));
     pollWorker_->moveToThread(pollThread_);
     pollThread_->start(QThread::InheritPriority);
+    // A link whose hand the worker may still be calling closes once that
+    // call has returned; the UI thread does not wait for it.
+    connectionBackend_->setLinkCloser([this](std::unique_ptr<IHandConnection> link) {
+        closeLinkAfterWorker(std::move(link), pollWorker_,
+                             !pollWorker_ || pollWorker_->detachHandAndWait(kLinkCloseWaitMs));
+    });
 
     pollTimer_ = new QTimer(this);
     pollTimer_->setInterval(mainPollIntervalMs_);
@@ -1178,8 +1201,10 @@ void UserMainWindow::onConnectRequested()
     reconnectScheduled_ = false;
     deviceResponding_ = false;
 
+    // Queued ahead of every poll and command for the new hand; a worker still
+    // inside a call on the hand of an earlier link is not waited for.
     if (pollWorker_)
-        QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::resumePolling, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::resumePolling, Qt::QueuedConnection);
 
     deviceInfo_.insert(QStringLiteral("canConnected"), true);
     deviceInfo_.insert(QStringLiteral("connected"), false);
@@ -1360,14 +1385,15 @@ void UserMainWindow::onDisconnectRequested()
     ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
     if (context && context->productTypeInt() == kProductGrapnelG1)
         gr1Backend_->setConnected(false);
+    // The worker has no hand from here on. The connection backend closes the
+    // link right after this signal, through the link closer: should the
+    // worker still be inside a call on that hand, the link stays open until
+    // the call has returned. A release queued to the worker here would come
+    // back only after that call and take away the hand of a link opened
+    // meanwhile.
     stopPolling(false);
-    if (pollWorker_) {
+    if (pollWorker_)
         pollWorker_->requestStop();
-        QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::releaseHand, Qt::QueuedConnection);
-        // The connection backend closes the link right after this signal:
-        // nothing of the worker may still be inside a call on that hand.
-        pollWorker_->detachHandAndWait();
-    }
     // A firmware update may still be inside the library with this link's hand.
     // The window takes the link over instead of letting it close, asks the
     // device to leave its upgrade mode, and closes the link once the firmware
@@ -1396,8 +1422,11 @@ void UserMainWindow::stopPolling(bool forFirmwareUpdate)
         pollWorker_->paused.store(true);
         pollWorker_->tactileMode.store(kTactileNone);
         pollWorker_->setHand(nullptr);
+        // A firmware update calls the hand itself once this returns, so it
+        // waits for the worker to leave its call; a disconnect does not: its
+        // link closes once the call has returned.
         QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::pausePollingAndWaitIdle,
-                                  Qt::BlockingQueuedConnection);
+                                  forFirmwareUpdate ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
     }
     jointMatrixBackend_->setConnected(false);
     controlPanelBackend_->setConnected(false);

@@ -358,25 +358,26 @@ void TstPollManager::stuckWorkerIsDetached()
     manager->setJointCount(10);
     manager->setup();
     QPointer<QThread> thread = manager->pollThread();
-    PrivateMainPollWorker* worker = manager->pollWorker();
+    QPointer<PrivateMainPollWorker> worker = manager->pollWorker();
     manager->setHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
     sim::addFault(*hand, latency("GetAllAxisPos", 2500));
     manager->setActivePage(0, true, false, PT::KaldorM1);
     QTRY_COMPARE(countOf(*hand, "GetAllAxisPos"), 1);
 
+    // The manager goes at once, without waiting for the call.
     QElapsedTimer timer;
     timer.start();
-    QTest::ignoreMessage(QtWarningMsg, "[PollManager] poll thread did not stop in time, detaching it");
     manager.reset();
-    QVERIFY(timer.elapsed() >= 1400);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(thread);
     QVERIFY(thread->parent() == nullptr);
-    // The worker finishes its call and stores into the cache it shares;
-    // its thread then ends, and only now may the hand go.
-    QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 5000);
-    QCOMPARE(countOf(*hand, "GetAllAxisCurrent"), 1);
-    delete worker;
-    delete thread.data();
+    QVERIFY(thread->isRunning());
+    // The worker finishes its call and stores into the cache it shares, but
+    // calls the hand no more; its thread then ends, and the worker and the
+    // thread go by themselves.
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000);
+    QVERIFY(worker.isNull());
+    QCOMPARE(countOf(*hand, "GetAllAxisCurrent"), 0);
 }
 
 QTEST_MAIN(TstPollManager)

@@ -70,7 +70,7 @@ private slots:
     void controlModes();
     void failingCommandIsLogged_data();
     void failingCommandIsLogged();
-    void setHandWaitsForTheRunningCall();
+    void detachWaitsForTheRunningCall();
     void commandQueuedDuringPollRunsBetweenReads();
     void pollsRequestedDuringAPollAreDropped();
     void uiWaitsForOneCallNotForTheWholePoll();
@@ -348,7 +348,7 @@ void TstPrivatePollWorker::failingCommandIsLogged()
     QCOMPARE(single.count(), 1);
 }
 
-void TstPrivatePollWorker::setHandWaitsForTheRunningCall()
+void TstPrivatePollWorker::detachWaitsForTheRunningCall()
 {
     auto hand = makeHand();
     Setup s(hand.get());
@@ -356,10 +356,13 @@ void TstPrivatePollWorker::setHandWaitsForTheRunningCall()
     requestPoll(s.rig.worker);
     QTRY_COMPARE(countOf(*hand, "GetAllAxisCurrent"), 1);
 
+    // Only looking finds the call still under way, and does not wait for it.
     QElapsedTimer timer;
     timer.start();
-    s.rig.worker->setHand(nullptr);
-    // The call under way ran to its end before setHand returned ...
+    QVERIFY(!s.rig.worker->detachHandAndWait(0));
+    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+    // Waiting lets the call run to its end before it returns ...
+    QVERIFY(s.rig.worker->detachHandAndWait());
     QVERIFY2(timer.elapsed() >= 250, qPrintable(QString::number(timer.elapsed())));
     // ... and nothing of that poll or a later one reaches the hand.
     const int before = calls(*hand).size();

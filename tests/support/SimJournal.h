@@ -22,4 +22,15 @@ inline QStringList journalTexts(const std::string& operation, int hand = -1)
     return out;
 }
 
+// The steady time of the newest journal entry of `operation` made by `hand`,
+// or -1 without one.
+inline qint64 lastCallTime(const std::string& operation, int hand)
+{
+    qint64 at = -1;
+    for (const corvane::kaldor::sim::JournalEntry& e : corvane::kaldor::sim::journal())
+        if (e.hand == hand && e.operation == operation)
+            at = e.steadyMs;
+    return at;
+}
+
 } // namespace kbtest

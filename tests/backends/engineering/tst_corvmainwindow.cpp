@@ -3,6 +3,7 @@
 // page switching, product changes, firmware pauses and teardown while a call
 // is under way.
 #include "CorvTestSupport.h"
+#include "support/UiThreadPulse.h"
 
 #include "backends/control/ActionConfigService.h"
 #include "backends/engineering/ActionPlaybackBackend.h"
@@ -564,25 +565,58 @@ void TstCorvMainWindow::unsupportedPageIsReported()
 
 void TstCorvMainWindow::disconnectDuringASlowPoll()
 {
+    // "断开" while a position read takes three seconds: the window goes on at
+    // once and shows the link down; the hand goes only after its call has
+    // returned.
+    constexpr int kCallMs = 3000;
     connectHand();
-    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, "GetAllAxisCurrent", 1, 400));
-    const int before = callCount("GetAllAxisCurrent");
-    QTRY_COMPARE(callCount("GetAllAxisCurrent"), before + 1);
-    // The link closes (and the hand is deleted) only once the worker is out.
+    const int id = sim::handId(*connection_->hand());
+    const int before = callCount("GetAllAxisPos");
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, "GetAllAxisPos", 1, kCallMs));
+    QTRY_VERIFY(callCount("GetAllAxisPos") > before);
+    const qint64 callStart = kbtest::lastCallTime("GetAllAxisPos", id);
+
+    kbtest::UiThreadPulse pulse;
+    pulse.start();
     emit connection_->sliderConnectionChangedByUser(false);
+    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
+    QCOMPARE(connection_->statusText(), QStringLiteral("未连接"));
+    QVERIFY(!connection_->connected());
     QVERIFY(!connection_->hand());
     QVERIFY(!window_->pollManager()->isPollTimerActive());
+    QCOMPARE(callCount("Close"), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(callCount("Close"), 1, kCallMs * 3);
+    QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));
+    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
+    // Nothing reached the hand after its call.
+    QCOMPARE(callCount("GetAllAxisCurrent"), callCount("GetAllAxisPos") - 1);
 }
 
 void TstCorvMainWindow::destroyedDuringASlowPoll()
 {
+    constexpr int kCallMs = 3000;
     connectHand();
-    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, "GetAllAxisCurrent", 1, 400));
-    const int before = callCount("GetAllAxisCurrent");
-    QTRY_COMPARE(callCount("GetAllAxisCurrent"), before + 1);
+    const int id = sim::handId(*connection_->hand());
+    const int before = callCount("GetAllAxisPos");
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, "GetAllAxisPos", 1, kCallMs));
+    QTRY_VERIFY(callCount("GetAllAxisPos") > before);
+    const qint64 callStart = kbtest::lastCallTime("GetAllAxisPos", id);
+    QPointer<QThread> pollThread = window_->pollManager()->pollThread();
+
+    QElapsedTimer clock;
+    clock.start();
     window_.reset();
+    QVERIFY2(clock.elapsed() < kCallMs / 3, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(CorvMainWindow::instance(), nullptr);
-    QCOMPARE(callCount("Close"), 1);
+    QCOMPARE(callCount("Close"), 0);
+    // Once the call has returned the link closes and the worker's thread
+    // ends and goes.
+    QTRY_COMPARE_WITH_TIMEOUT(callCount("Close"), 1, kCallMs * 3);
+    QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));
+    QTRY_VERIFY_WITH_TIMEOUT(pollThread.isNull(), kCallMs);
 }
 
 void TstCorvMainWindow::actionSavedJustBeforeExitIsWritten()

@@ -14,6 +14,7 @@
 #include "backends/pressure/PressureDisplayBackend.h"
 #include "backends/user/UserMainWindow.h"
 #include "poll/MainPollWorker.h"
+#include "support/UiThreadPulse.h"
 
 #include <QElapsedTimer>
 #include <QTranslator>
@@ -66,6 +67,7 @@ private slots:
     void gripperAnswerStartsNoPolling();
     void disconnectResetsTheWindow();
     void reconnectInOneTurnKeepsTheNewLink();
+    void disconnectInsideASlowCall();
 
     void fanOutOrder();
     void failedPollsAndRecovery();
@@ -396,6 +398,43 @@ void tst_UserMainWindow::reconnectInOneTurnKeepsTheNewLink()
     QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", newId) >= 2; }, 3000));
     QCOMPARE(sim::journalCount("Close", newId), 0);
     QCOMPARE(h.window->pollWorker()->hand(), h.hand());
+}
+
+void tst_UserMainWindow::disconnectInsideASlowCall()
+{
+    // "断开" while a position read takes three seconds: the window goes on at
+    // once, shows the link down, and connects again at once if asked; the old
+    // hand goes only after its call has returned.
+    constexpr int kCallMs = 3000;
+    WindowHarness h;
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    const int oldId = h.handId();
+    const int before = sim::journalCount("GetAllJointPositions", oldId);
+    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", oldId) > before; }, 3000));
+    const qint64 callStart = kbtest::lastCallTime("GetAllJointPositions", oldId);
+
+    kbtest::UiThreadPulse pulse;
+    pulse.start();
+    emit h.connection()->sliderConnectionChangedByUser(false);
+    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
+    QCOMPARE(h.connection()->statusText(), QStringLiteral("未连接"));
+    QVERIFY(!h.connection()->connected());
+    QVERIFY(!h.hand());
+    QVERIFY(!h.window->pollTimerActive());
+    QCOMPARE(sim::journalCount("Close", oldId), 0);
+
+    emit h.connection()->sliderConnectionChangedByUser(true);
+    const int newId = h.handId();
+    QVERIFY(newId > 0 && newId != oldId);
+    QVERIFY(h.waitAnswered(kCallMs * 3));
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("Close", oldId) == 1; }, kCallMs * 3));
+    QVERIFY2(kbtest::lastCallTime("Close", oldId) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime("Close", oldId) - callStart)));
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", newId) >= 2; }, 3000));
+    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
+    QCOMPARE(h.window->pollWorker()->hand(), h.hand());
+    QCOMPARE(sim::journalCount("Close", newId), 0);
 }
 
 void tst_UserMainWindow::fanOutOrder()

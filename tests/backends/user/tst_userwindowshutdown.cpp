@@ -30,7 +30,7 @@ private slots:
     void cleanup();
     void idleWorker();
     void pollingHandIsReleasedAndClosed();
-    void stuckWorkerIsAbandoned();
+    void closeInsideASlowCallEndsAtOnce();
     void stuckCallsShareOneBudget_data();
     void stuckCallsShareOneBudget();
     void pendingVendorProbeStaysQuiet();
@@ -86,39 +86,42 @@ void tst_UserWindowShutdown::pollingHandIsReleasedAndClosed()
     }
 }
 
-void tst_UserWindowShutdown::stuckWorkerIsAbandoned()
+void tst_UserWindowShutdown::closeInsideASlowCallEndsAtOnce()
 {
-    UserMainWindow::Timings t = fastTimings();
-    t.releaseWaitMs = 300;
-    t.threadQuitWaitMs = 600;
-    UserMainWindow::setTimingsForTesting(t);
+    // The window's own waits: the close must not sit through them while the
+    // worker is inside a call.
+    constexpr int kCallMs = 3000;
+    UserMainWindow::setTimingsForTesting(fastTimings());
     WindowHarness h;
     UserMainWindow& w = *h.window;
     QVERIFY(h.openPolling(kIndexKaldorM1, 20));
     const int id = h.handId();
-    // The next position read comes back a second or two after the window has
+    // The next position read comes back a few seconds after the window has
     // gone, and its poll then writes into the cache it started with: freed
     // memory in the sanitizer build, were the cache not left to the worker.
-    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, 2500, {}});
+    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
     MainPollWorker* worker = w.pollWorker();
     QVERIFY(QTest::qWaitFor([&] { return worker->isBusy(); }, 2000));
     QThread* thread = w.pollThread();
+    const qint64 callStart = kbtest::lastCallTime("GetAllJointPositions", id);
 
     QElapsedTimer clock;
     clock.start();
     h.window.reset();
     const qint64 took = clock.elapsed();
-    // The release's bound, then the thread's, then it is left alone.
-    QVERIFY2(took >= 850 && took < 20000, qPrintable(QString::number(took)));
+    QVERIFY2(took < kCallMs / 3, qPrintable(QString::number(took)));
     QVERIFY(thread->isRunning());
     QVERIFY(worker->isBusy());
     // The hand the worker is still using was not destroyed under it.
     QCOMPARE(sim::journalCount("Close", id), 0);
 
-    // The call returns; the worker finishes its poll on what it was left and its thread ends.
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->isBusy(), 20000);
+    // The call returns; the worker finishes its poll on what it was left,
+    // the link closes and the worker's thread ends.
     QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 20000);
-    QCOMPARE(sim::journalCount("Close", id), 0);
+    QVERIFY(!worker->isBusy());
+    QCOMPARE(sim::journalCount("Close", id), 1);
+    QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));
 }
 
 void tst_UserWindowShutdown::stuckCallsShareOneBudget_data()
