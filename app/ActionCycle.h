@@ -88,6 +88,8 @@ public:
     bool isRunning() const { return running_; }
     // The run's task has not returned yet (also after stop(), briefly).
     bool taskAlive() const { return task_.isRunning(); }
+    // Wakes the run's wait for a ready device to look again.
+    void notify() const { task_.notify(); }
     // Waits for the run's task to return; false when timeoutMs passed first.
     bool waitForTask(int timeoutMs) const { return task_.wait(timeoutMs); }
     // Counts of the current or last run; any thread.

@@ -118,13 +118,9 @@ ControlPanelBackend::~ControlPanelBackend()
     stopTester();
     seqStopPlay();
     logDirty_ = false;
-    // The tasks only wait on their own condition variables, which the stops
-    // above have woken; each ends within moments. They read this object until
-    // they return, so it is not destroyed before.
-    for (const auto& run : liveRuns_) {
-        run->requestStop();
-        run->waitFinished();
-    }
+    // The tester and the player only wait, and the stops above have woken
+    // them: the members they read are declared before their groups, which end
+    // first, waiting for them and dropping what they still post.
 }
 
 // ---- state ----
@@ -134,6 +130,8 @@ void ControlPanelBackend::setConnected(bool connected)
     if (connected_.load() == connected)
         return;
     connected_.store(connected);
+    if (connected)
+        link_.setReady(true);
     if (!connected && deviceResponded_.load()) {
         deviceResponded_.store(false);
         stopTester();
@@ -141,6 +139,10 @@ void ControlPanelBackend::setConnected(bool connected)
             seqStopPlay();
         emit deviceRespondedChanged();
     }
+    // After the stops above, which keep their lines: a task they did not stop
+    // (one waiting for a silent device) ends now as one that lost its link.
+    if (!connected)
+        link_.setReady(false);
     emit connectedChanged();
 }
 
@@ -155,8 +157,8 @@ void ControlPanelBackend::setDeviceResponded(bool responded)
             seqStopPlay();
     } else {
         // A task waiting for the device sees the answer at once.
-        for (const auto& run : liveRuns_)
-            run->wake.notify_all();
+        tester_.notify();
+        playTask_.notify();
     }
     emit deviceRespondedChanged();
 }

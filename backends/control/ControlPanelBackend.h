@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/ActionCycle.h"
 #include "app/FixedFont.h"
+#include "app/LongTasks.h"
 #include "backends/control/ControlConfig.h"
 #include "kaldor/KaldorTypes.h"
 
@@ -12,7 +14,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,9 +38,13 @@ bool alignSequencePositionsToJointCount(std::vector<uint16_t>& positions, int jo
 // the hub's system log. It never talks to the hand: every command leaves as a
 // request signal that the main window routes to its poll worker.
 //
-// Everything runs on the UI thread except the tester and player tasks, which
-// only wait and post their steps back to the UI thread; every set-point thus
-// leaves from the UI thread.
+// Threading rule. Everything runs on the UI thread except the action tester
+// and the sequence player, which are long tasks of this object's own
+// (app/LongTasks.h; the tester is the cyclic action tester, app/ActionCycle.h)
+// bound to the hand session of the link they started on. They only wait and
+// post their steps back to the UI thread, so every set-point leaves from the
+// UI thread; a disconnect ends them at once, pauses included, and a step
+// still on its way is dropped. Their posts end with this object.
 class ControlPanelBackend : public QObject
 {
     Q_OBJECT
@@ -409,35 +414,10 @@ signals:
     void velocityCommand(qlonglong timestampMs, int singleJointIndex, std::vector<int> velocities);
 
 private:
-    // State one tester run or one sequence play shares with its pool task. Each
-    // run has its own, so a new start never shares a stop flag or counters with
-    // the task of an older run that is still winding down.
-    struct TaskRun {
+    // What one sequence play hands to its task.
+    struct PlayRun {
         quint64 id = 0;
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool stopRequested = false; // under mutex
-        std::atomic<bool> active{false};
-        bool finished = false;      // under mutex; the task returned
-
-        void requestStop();
-        bool stopped();
-        // Waits up to ms (steady clock) or until a stop; false when stopped.
-        bool waitFor(int ms);
-        bool waitForResponse(const std::atomic<bool>& responded, int ms);
-        void markFinished();
-        void waitFinished();
-    };
-
-    struct TesterRun : TaskRun {
-        std::vector<std::vector<uint16_t>> positions;
-        QList<int> intervals;
-        int repeatCount = 1;
-        bool infinite = false;
-    };
-
-    struct PlayRun : TaskRun {
-        std::shared_ptr<const std::vector<SeqStep>> steps;
+        std::vector<SeqStep> steps;
         int repeatCount = 1;
         bool loop = false;
     };
@@ -458,14 +438,13 @@ private:
     void appendSequenceStep(const QString& source, const QString& name, int delayMs,
                             std::vector<uint16_t> positions, int gestureId);
 
-    void runTesterLoop(const std::shared_ptr<TesterRun>& run);
-    void onTesterStep(quint64 runId, std::vector<uint16_t> positions, int count);
-    void onTesterEnd(quint64 runId, bool error);
+    void onTesterStep(const std::vector<uint16_t>& positions, int count);
+    void onTesterEnd(ActionCycle::End end);
 
     void continuePlayStart();
     void finishPlayStart();
     void failPlayStart(const QString& message);
-    void runSequencePlayer(const std::shared_ptr<PlayRun>& run);
+    void runSequencePlayer(TaskContext& context, const std::shared_ptr<const PlayRun>& run);
     void onPlayerStep(quint64 runId, int index, int gestureId, std::vector<uint16_t> positions);
     void onPlayerRound(quint64 runId, int round);
     void onPlayerEnd(quint64 runId);
@@ -519,7 +498,6 @@ private:
     QVariantList actionEntries_;
     std::atomic<bool> testerRunning_{false};
     std::atomic<int> testerCount_{0};
-    std::shared_ptr<TesterRun> testerRun_;
     bool actionCsvLogEnabled_ = false;
     QString actionCsvLogPath_;
 
@@ -542,8 +520,10 @@ private:
     std::atomic<bool> seqPlayerRunning_{false};
     std::atomic<int> seqPlayerCurrentStep_{0};
     std::atomic<int> seqPlayerCurrentRound_{0};
-    std::shared_ptr<PlayRun> playRun_;
-    quint64 nextRunId_ = 0;
+    // The current or last play; its task's posts name it, so an older play's
+    // end does not end a newer one.
+    quint64 playId_ = 0;
+    LongTask playTask_;
     std::atomic<int> deviceErrorCode_{0};
     // A start that waits for the hand's gesture positions; the wait is a
     // timer, not a nested event loop, so it cannot be re-entered.
@@ -558,9 +538,6 @@ private:
     bool playStartFetched_ = false; // the step at playStart_.next has had its one fetch
     bool awaitingGesturePositions_ = false;
     QTimer gestureWaitTimer_;
-    // Every run whose task may still be running; the destructor waits for them all.
-    std::vector<std::shared_ptr<TaskRun>> liveRuns_;
-    void trackRun(const std::shared_ptr<TaskRun>& run);
 
     // Log
     UserLogBuffer* logBuffer_ = nullptr;
@@ -568,6 +545,13 @@ private:
     bool logDirty_ = false;
     bool csvLogEnabled_ = false;
     QString csvLogPath_;
+
+    // The hand as the window reports it (setConnected); the tester and the
+    // player are bound to the session they started in.
+    HandLink link_;
+    // Last: they end first, before anything their hooks and tasks read.
+    ActionCycle tester_{this};
+    LongTasks tasks_{this};
 };
 
 } // namespace corvane::hmi

@@ -1,85 +1,18 @@
-// The two pool tasks of the control hub: the action tester and the sequence
-// player. Each run has its own TaskRun (stop flag, wake-up, finished flag), so
-// a new start never shares state with an older task that is still ending.
-// The tasks only wait; every step is posted back to the UI thread, which
+// The two long tasks of the control hub: the action tester, a cyclic action
+// tester (app/ActionCycle.h), and the sequence player, a long task of the
+// hub's own (app/LongTasks.h). Both are bound to the hand session they
+// started in and only wait; every step is posted back to the UI thread, which
 // sends it through dispatchPositions (or the gesture request) only while that
 // run is still the current one.
 
+#include "app/ActionCycle.h"
 #include "app/LongTasks.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
 
 #include <QDebug>
-#include <QMetaObject>
-#include <QThreadPool>
-
-#include <algorithm>
-#include <chrono>
 
 namespace corvane::hmi {
-
-// ---- TaskRun ----
-
-void ControlPanelBackend::TaskRun::requestStop()
-{
-    {
-        std::lock_guard lock(mutex);
-        stopRequested = true;
-    }
-    wake.notify_all();
-}
-
-bool ControlPanelBackend::TaskRun::stopped()
-{
-    std::lock_guard lock(mutex);
-    return stopRequested;
-}
-
-bool ControlPanelBackend::TaskRun::waitFor(int ms)
-{
-    std::unique_lock lock(mutex);
-    if (ms > 0)
-        wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopRequested; });
-    return !stopRequested;
-}
-
-bool ControlPanelBackend::TaskRun::waitForResponse(const std::atomic<bool>& responded, int ms)
-{
-    std::unique_lock lock(mutex);
-    wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopRequested || responded.load(); });
-    return !stopRequested && responded.load();
-}
-
-void ControlPanelBackend::TaskRun::markFinished()
-{
-    {
-        std::lock_guard lock(mutex);
-        finished = true;
-        active.store(false);
-    }
-    wake.notify_all();
-}
-
-void ControlPanelBackend::TaskRun::waitFinished()
-{
-    std::unique_lock lock(mutex);
-    if (!wake.wait_for(lock, std::chrono::seconds(3), [this] { return finished; })) {
-        qWarning() << "[ControlPanelBackend] task still running after 3 s, waiting for it to end";
-        wake.wait(lock, [this] { return finished; });
-    }
-}
-
-void ControlPanelBackend::trackRun(const std::shared_ptr<TaskRun>& run)
-{
-    liveRuns_.erase(std::remove_if(liveRuns_.begin(), liveRuns_.end(),
-                                   [](const std::shared_ptr<TaskRun>& r) {
-                                       std::lock_guard lock(r->mutex);
-                                       return r->finished;
-                                   }),
-                    liveRuns_.end());
-    run->active.store(true);
-    liveRuns_.push_back(run);
-}
 
 // ---- tester entries ----
 
@@ -120,7 +53,7 @@ void ControlPanelBackend::toggleTester(const QVariantList& entries, int repeatCo
         stopTester();
         return;
     }
-    auto run = std::make_shared<TesterRun>();
+    ActionCycle::Plan plan;
     ActionConfigService* store = ActionConfigService::instance();
     for (const QVariant& v : entries) {
         const QVariantMap entry = v.toMap();
@@ -131,23 +64,34 @@ void ControlPanelBackend::toggleTester(const QVariantList& entries, int repeatCo
         std::vector<uint16_t> positions = store->actionPositions(name);
         if (positions.empty())
             continue;
-        run->positions.push_back(std::move(positions));
-        run->intervals.append(interval < 200 ? 1000 : interval);
+        plan.steps.push_back(std::move(positions));
+        plan.pauses.push_back(interval < 200 ? 1000 : interval);
     }
-    if (run->positions.empty()) {
+    if (plan.steps.empty()) {
         appendLog(tr("开始失败：没有选择任何动作"));
         return;
     }
-    run->id = ++nextRunId_;
-    run->repeatCount = repeatCount <= 0 ? 1 : repeatCount;
-    run->infinite = infiniteLoop;
+    plan.cycles = repeatCount <= 0 ? 1 : repeatCount;
+    plan.endless = infiniteLoop;
+
+    ActionCycle::Hooks hooks;
+    // Read on the tester's thread before every step.
+    hooks.deviceOk = [this] { return connected_.load(); };
+    // A silent device is waited for in slices; a cycle is counted only once
+    // its first step actually goes out.
+    hooks.ready = [this] { return deviceResponded_.load(); };
+    hooks.readyPollMs = 500;
+    hooks.step = [this](const std::vector<uint16_t>& positions, std::size_t, int cycle) {
+        onTesterStep(positions, cycle);
+    };
+    hooks.ended = [this](ActionCycle::End end, int) { onTesterEnd(end); };
+    // A run still ending after its stop is the cycle's to wait for; the
+    // new run starts beside it on a thread of its own.
+    if (!tester_.start(std::move(plan), std::move(hooks), link_.session()))
+        return;
     testerRunning_.store(true);
     testerCount_.store(0);
-    // An older run's task may still be ending; it keeps its own TaskRun.
-    testerRun_ = run;
     emit testerRunningChanged();
-    trackRun(run);
-    longTaskPool()->start([this, run] { runTesterLoop(run); });
     appendLog(tr("动作开始执行..."));
 }
 
@@ -168,69 +112,29 @@ void ControlPanelBackend::stopTester()
     if (!testerRunning_.load())
         return;
     testerRunning_.store(false);
-    if (testerRun_)
-        testerRun_->requestStop();
+    tester_.stop();
     appendLog(tr("测试停止"));
     emit testerRunningChanged();
 }
 
-void ControlPanelBackend::runTesterLoop(const std::shared_ptr<TesterRun>& run)
+void ControlPanelBackend::onTesterStep(const std::vector<uint16_t>& positions, int count)
 {
-    const size_t steps = run->positions.size();
-    size_t stepIndex = 0;
-    size_t pause = 0;
-    int count = 0;
-    const quint64 id = run->id;
-    while (!run->stopped()) {
-        if (!connected_.load()) {
-            QMetaObject::invokeMethod(this, [this, id] { onTesterEnd(id, true); }, Qt::QueuedConnection);
-            break;
-        }
-        if (stepIndex == 0 && count >= run->repeatCount && !run->infinite) {
-            QMetaObject::invokeMethod(this, [this, id] { onTesterEnd(id, false); }, Qt::QueuedConnection);
-            break;
-        }
-        // A silent device is waited for in slices; a cycle is counted only
-        // once its first step actually goes out.
-        if (!deviceResponded_.load() && !run->waitForResponse(deviceResponded_, 500))
-            continue;
-        if (stepIndex == 0)
-            ++count;
-        std::vector<uint16_t> positions = run->positions[stepIndex];
-        ++stepIndex;
-        if (stepIndex == steps)
-            stepIndex = 0;
-        QMetaObject::invokeMethod(
-            this, [this, id, positions = std::move(positions), count]() mutable {
-                onTesterStep(id, std::move(positions), count);
-            },
-            Qt::QueuedConnection);
-        run->waitFor(run->intervals.at(static_cast<int>(pause)));
-        pause = (pause + 1) % static_cast<size_t>(run->intervals.size());
-    }
-    run->markFinished();
-}
-
-void ControlPanelBackend::onTesterStep(quint64 runId, std::vector<uint16_t> positions, int count)
-{
-    if (!testerRun_ || testerRun_->id != runId || !testerRunning_.load())
+    if (!testerRunning_.load())
         return;
     if (testerCount_.load() != count) {
         testerCount_.store(count);
         emit testerCountChanged();
     }
     mirrorToSliders(positions);
-    dispatchPositions(std::move(positions), true);
+    dispatchPositions(positions, true);
 }
 
-void ControlPanelBackend::onTesterEnd(quint64 runId, bool error)
+void ControlPanelBackend::onTesterEnd(ActionCycle::End end)
 {
-    if (!testerRun_ || testerRun_->id != runId)
-        return;
-    if (error)
-        appendLog(tr("设备出错或设备断线，测试停止。错误码:") + QString::number(0));
-    else
+    if (end == ActionCycle::End::Completed)
         appendLog(tr("执行次数已完成"));
+    else
+        appendLog(tr("设备出错或设备断线，测试停止。错误码:") + QString::number(0));
     stopTester();
 }
 
@@ -330,8 +234,8 @@ void ControlPanelBackend::finishPlayStart()
         return;
     }
     auto run = std::make_shared<PlayRun>();
-    run->id = ++nextRunId_;
-    run->steps = std::make_shared<const std::vector<SeqStep>>(std::move(playStart_.steps));
+    run->id = ++playId_;
+    run->steps = std::move(playStart_.steps);
     run->repeatCount = playStart_.repeatCount < 1 ? 1 : playStart_.repeatCount;
     run->loop = playStart_.loop;
     const QString name = playStart_.sequenceName;
@@ -345,9 +249,12 @@ void ControlPanelBackend::finishPlayStart()
     emit seqPlayerRunningChanged();
     emit seqPlayerCurrentStepChanged();
     emit seqPlayerCurrentRoundChanged();
-    playRun_ = run;
-    trackRun(run);
-    longTaskPool()->start([this, run] { runSequencePlayer(run); });
+    // An older play's task may still be ending; it keeps its own run.
+    playTask_ = tasks_.start(
+        [this, run = std::shared_ptr<const PlayRun>(std::move(run))](TaskContext& context) {
+            runSequencePlayer(context, run);
+        },
+        link_.session());
     appendLog(tr("开始播放序列: %1").arg(name));
 }
 
@@ -356,23 +263,28 @@ void ControlPanelBackend::seqStopPlay()
     if (!seqPlayerRunning_.load())
         return;
     seqPlayerRunning_.store(false);
-    if (playRun_)
-        playRun_->requestStop();
+    playTask_.stop();
     emit seqPlayerRunningChanged();
     appendLog(tr("序列播放已停止"));
 }
 
-void ControlPanelBackend::runSequencePlayer(const std::shared_ptr<PlayRun>& run)
+void ControlPanelBackend::runSequencePlayer(TaskContext& context, const std::shared_ptr<const PlayRun>& run)
 {
     const quint64 id = run->id;
-    const std::vector<SeqStep>& steps = *run->steps;
+    const std::vector<SeqStep>& steps = run->steps;
     int rounds = 0;
     enum class End { Normal, LinkLost, DeviceError } end = End::Normal;
-    if (!run->stopped()) {
+    // A stop ends the play as it always did; only a play that lost its hand
+    // without being stopped reports the lost link.
+    const auto lostLink = [&context] { return context.handLost() && !context.task().stopRequested(); };
+    if (!context.stopped()) {
         while (end == End::Normal && (run->loop || rounds < run->repeatCount)) {
             for (size_t j = 0; j < steps.size(); ++j) {
-                if (run->stopped())
+                if (context.stopped()) {
+                    if (lostLink())
+                        end = End::LinkLost;
                     break;
+                }
                 if (deviceErrorCode_.load() != 0) {
                     end = End::DeviceError;
                     break;
@@ -381,45 +293,48 @@ void ControlPanelBackend::runSequencePlayer(const std::shared_ptr<PlayRun>& run)
                     end = End::LinkLost;
                     break;
                 }
-                if (!deviceResponded_.load() && !run->waitForResponse(deviceResponded_, 500))
+                // A step the device does not answer for within 500 ms is passed over.
+                if (!deviceResponded_.load() && !context.waitUntil([this] { return deviceResponded_.load(); }, 500))
                     continue;
                 const SeqStep& step = steps[j];
-                QMetaObject::invokeMethod(
-                    this, [this, id, j, gesture = step.gestureId, positions = step.positions]() mutable {
-                        onPlayerStep(id, static_cast<int>(j), gesture, std::move(positions));
-                    },
-                    Qt::QueuedConnection);
+                context.postUnlessStopped([this, id, j, gesture = step.gestureId, positions = step.positions]() mutable {
+                    onPlayerStep(id, static_cast<int>(j), gesture, std::move(positions));
+                });
                 if (step.delayMs > 0)
-                    run->waitFor(step.delayMs);
+                    context.wait(step.delayMs);
             }
             if (end != End::Normal)
                 break;
             ++rounds;
-            QMetaObject::invokeMethod(this, [this, id, rounds] { onPlayerRound(id, rounds); }, Qt::QueuedConnection);
-            if (run->stopped())
+            context.post([this, id, rounds] { onPlayerRound(id, rounds); });
+            if (context.stopped()) {
+                if (lostLink())
+                    end = End::LinkLost;
                 break;
+            }
         }
+    } else if (lostLink()) {
+        end = End::LinkLost;
     }
     // Every way out clears the running state on the UI thread.
-    QMetaObject::invokeMethod(this, [this, id, end] {
+    context.post([this, id, end] {
         if (end == End::Normal) {
             onPlayerEnd(id);
             return;
         }
-        if (!playRun_ || playRun_->id != id)
+        if (playId_ != id)
             return;
         if (end == End::DeviceError)
             appendLog(tr("序列播放失败：设备错误，错误码:") + QString::number(deviceErrorCode_.load()));
         else
             appendLog(tr("序列播放失败：设备未连接"));
         seqStopPlay();
-    }, Qt::QueuedConnection);
-    run->markFinished();
+    });
 }
 
 void ControlPanelBackend::onPlayerStep(quint64 runId, int index, int gestureId, std::vector<uint16_t> positions)
 {
-    if (!playRun_ || playRun_->id != runId || !seqPlayerRunning_.load())
+    if (playId_ != runId || !seqPlayerRunning_.load())
         return;
     seqPlayerCurrentStep_.store(index);
     emit seqPlayerCurrentStepChanged();
@@ -433,7 +348,7 @@ void ControlPanelBackend::onPlayerStep(quint64 runId, int index, int gestureId, 
 
 void ControlPanelBackend::onPlayerRound(quint64 runId, int round)
 {
-    if (!playRun_ || playRun_->id != runId)
+    if (playId_ != runId)
         return;
     seqPlayerCurrentRound_.store(round);
     emit seqPlayerCurrentRoundChanged();
@@ -441,7 +356,7 @@ void ControlPanelBackend::onPlayerRound(quint64 runId, int round)
 
 void ControlPanelBackend::onPlayerEnd(quint64 runId)
 {
-    if (!playRun_ || playRun_->id != runId)
+    if (playId_ != runId)
         return;
     if (seqPlayerRunning_.load()) {
         seqPlayerRunning_.store(false);

@@ -350,6 +350,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!hub.seqPlayerRunning(), 3000);
     }
 
+    // The link goes and comes back while a task waits for a silent device,
+    // which a disconnect does not stop by itself: the task ends with its link
+    // and the hand of the new link gets nothing of it.
+    void tasksEndWhenTheLinkComesBack_data()
+    {
+        QTest::addColumn<bool>("player");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("tester") << false << "设备出错或设备断线，测试停止。错误码:0";
+        QTest::newRow("player") << true << "序列播放失败：设备未连接";
+    }
+
+    void tasksEndWhenTheLinkComesBack()
+    {
+        QFETCH(bool, player);
+        QFETCH(QString, line);
+        LoneHub lone(false);
+        ControlPanelBackend& hub = *lone.hub;
+        hub.setDeviceResponded(true);
+        if (player)
+            addInlineStep(hub, "A", 100, 50);
+        else
+            storePose(hub, "A", 100);
+        hub.setDeviceResponded(false);
+        hubtest::HubRecorder rec(hub);
+        if (player)
+            hub.seqTogglePlay(1, true);
+        else
+            hub.toggleTester({entry("A", 200)}, 1, true);
+        QVERIFY(player ? hub.seqPlayerRunning() : hub.testerRunning());
+
+        hub.setConnected(false);
+        hub.setConnected(true);
+        hub.setDeviceResponded(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!(player ? hub.seqPlayerRunning() : hub.testerRunning()), 3000);
+        QVERIFY2(logLines(hub).contains(line), qPrintable(logLines(hub).join('\n')));
+        QVERIFY(rec.take().isEmpty());
+    }
+
     void playerStopsWhenTheDeviceStopsAnswering()
     {
         WindowHarness h;
