@@ -39,10 +39,12 @@ void fillActionLists(const QList<QComboBox*>& lists, const std::map<QString, std
     }
 }
 
-ActionCycleTester::Plan planFromSteps(const QList<QComboBox*>& stepLists, const QList<QLineEdit*>& pauseFields,
-                                      const std::map<QString, std::vector<uint16_t>>& actions)
+corvane::hmi::ActionCycle::Plan planFromSteps(const QList<QComboBox*>& stepLists,
+                                              const QList<QLineEdit*>& pauseFields,
+                                              const std::map<QString, std::vector<uint16_t>>& actions)
 {
-    ActionCycleTester::Plan plan;
+    corvane::hmi::ActionCycle::Plan plan;
+    plan.defaultPauseMs = 1000;
     for (int i = 0; i < stepLists.size(); ++i) {
         const QString name = stepLists.at(i)->currentText();
         if (name == QLatin1String("None"))
@@ -50,26 +52,38 @@ ActionCycleTester::Plan planFromSteps(const QList<QComboBox*>& stepLists, const 
         const auto it = actions.find(name);
         plan.steps.push_back(it != actions.end() ? it->second : std::vector<uint16_t>());
         const int pause = pauseFields.at(i)->text().toInt();
-        plan.pauses << (pause >= 200 ? pause : 1000);
+        plan.pauses.push_back(pause >= 200 ? pause : 1000);
     }
     return plan;
 }
 
-void startRun(ActionCycleTester& tester, ActionCycleTester::Plan plan, ActionCycleTester::Hooks hooks,
-              QPushButton* startButton, const std::function<void(const QString&)>& log, const char* context)
+void startRun(corvane::hmi::ActionCycle& tester, corvane::hmi::ActionCycle::Plan plan,
+              corvane::hmi::ActionCycle::Hooks hooks, std::function<void()> stopped, QPushButton* startButton,
+              const std::function<void(const QString&)>& log, const char* context)
 {
-    hooks.stopped = [own = std::move(hooks.stopped), &tester, startButton, context] {
+    // The end of a run reaches the panel's thread, after every step it sent.
+    hooks.ended = [own = std::move(hooks.ended), stopped = std::move(stopped), startButton,
+                   context](corvane::hmi::ActionCycle::End end, int cyclesBegun) {
         if (own)
-            own();
-        // The caption belongs to the UI thread, also when the run ends itself.
-        QMetaObject::invokeMethod(startButton, [&tester, startButton, context] {
-            if (!tester.isRunning())
-                startButton->setText(QCoreApplication::translate(context, "开始"));
-        }, Qt::QueuedConnection);
+            own(end, cyclesBegun);
+        if (stopped)
+            stopped();
+        startButton->setText(QCoreApplication::translate(context, "开始"));
     };
     tester.start(std::move(plan), std::move(hooks));
     startButton->setText(QCoreApplication::translate(context, "停止"));
     log(QCoreApplication::translate(context, "动作开始执行..."));
+}
+
+bool stopRun(corvane::hmi::ActionCycle& tester, const std::function<void()>& stopped, QPushButton* startButton,
+             const char* context)
+{
+    if (!tester.stop())
+        return false;
+    if (stopped)
+        stopped();
+    startButton->setText(QCoreApplication::translate(context, "开始"));
+    return true;
 }
 
 void saveLog(QWidget* parent, const QTextEdit* logView, const char* context)

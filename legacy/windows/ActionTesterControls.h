@@ -1,6 +1,6 @@
 #pragma once
 
-#include "legacy/windows/ActionCycleTester.h"
+#include "app/ActionCycle.h"
 
 #include <QList>
 #include <QString>
@@ -34,14 +34,21 @@ void fillActionLists(const QList<QComboBox*>& lists, const std::map<QString, std
 // One step per list whose choice is not "None": the chosen action's
 // positions (none when the name is no longer stored) and the pause of the
 // field beside it, in ms (under 200, or no number, counts as 1000).
-ActionCycleTester::Plan planFromSteps(const QList<QComboBox*>& stepLists, const QList<QLineEdit*>& pauseFields,
-                                      const std::map<QString, std::vector<uint16_t>>& actions);
+corvane::hmi::ActionCycle::Plan planFromSteps(const QList<QComboBox*>& stepLists,
+                                              const QList<QLineEdit*>& pauseFields,
+                                              const std::map<QString, std::vector<uint16_t>>& actions);
 
-// Starts the run and shows it: the button reads "停止", and the log says
-// "动作开始执行...". Every stop runs the hooks' own `stopped`, then gives the
-// button back its "开始" on the UI thread once no run is active.
-void startRun(ActionCycleTester& tester, ActionCycleTester::Plan plan, ActionCycleTester::Hooks hooks,
-              QPushButton* startButton, const std::function<void(const QString&)>& log, const char* context);
+// Starts the run on the panel's cyclic action tester and shows it: the button
+// reads "停止", and the log says "动作开始执行...". A run that ends by itself
+// runs `stopped` after its own end, as stopRun does; both then give the
+// button back its "开始".
+void startRun(corvane::hmi::ActionCycle& tester, corvane::hmi::ActionCycle::Plan plan,
+              corvane::hmi::ActionCycle::Hooks hooks, std::function<void()> stopped, QPushButton* startButton,
+              const std::function<void(const QString&)>& log, const char* context);
+// Ends the running run at once, in a pause too: `stopped`, then "开始".
+// False, and nothing shown, when no run was running.
+bool stopRun(corvane::hmi::ActionCycle& tester, const std::function<void()>& stopped, QPushButton* startButton,
+             const char* context);
 
 // Asks where to save the log ("保存日志文件", text files) and saves the
 // view's text as it is once the dialog has closed, confirming with

@@ -165,8 +165,9 @@ ControlPanelWidget::ControlPanelWidget(int jointCount, QWidget* parent)
 
 ControlPanelWidget::~ControlPanelWidget()
 {
-    // The run's thread emits through this panel: it ends before the panel does.
-    tester.stopAndJoin();
+    // The run's thread reads this panel's members: it ends before the panel
+    // does, and what it still posted is dropped.
+    tester.shutdown();
 }
 
 QStringList ControlPanelWidget::jointLabels() const
@@ -529,7 +530,7 @@ void ControlPanelWidget::onStartTester()
         return;
     }
     if (tester.isRunning())
-        tester.stop();
+        actiontester::stopRun(tester, [this] { onTesterStopped(); }, startButton, staticMetaObject.className());
     else
         startTester();
 }
@@ -537,37 +538,41 @@ void ControlPanelWidget::onStartTester()
 void ControlPanelWidget::onCheckTesterStateChanged(Qt::CheckState state)
 {
     endless = state == Qt::Unchecked ? 0 : 1;
+    tester.setEndless(endless != 0);
 }
 
 void ControlPanelWidget::startTester()
 {
     if (tester.isRunning())
         return;
-    ActionCycleTester::Plan plan = actiontester::planFromSteps(stepLists, pauseFields, actionCopy);
-    pauses = plan.pauses;
+    corvane::hmi::ActionCycle::Plan plan = actiontester::planFromSteps(stepLists, pauseFields, actionCopy);
+    pauses = QList<int>(plan.pauses.begin(), plan.pauses.end());
     if (plan.steps.empty()) {
         addLogMessage(tr("开始失败：没有选择任何动作"));
         return;
     }
     const int repeat = repeatField->text().trimmed().toInt();
     repeatCount = repeat <= 0 ? 1 : repeat;
-    plan.repeatCount = repeatCount;
+    plan.cycles = repeatCount;
+    plan.endless = endless != 0;
 
-    ActionCycleTester::Hooks hooks;
+    corvane::hmi::ActionCycle::Hooks hooks;
     hooks.deviceOk = [this] { return deviceErrorCode == 0 && deviceConnected; };
-    hooks.endless = [this] { return endless != 0; };
     hooks.cycleStarted = [this](int count) { emit showTesterCount(count); };
-    hooks.step = [this](const std::vector<uint16_t>& positions) { emit sendAllPositionSignal(positions); };
-    hooks.ended = [this](ActionCycleTester::End end) {
-        if (end == ActionCycleTester::End::DeviceFault)
-            emit sendLogSignal(tr("设备出错或设备断线，测试停止。错误码:") + QString::number(deviceErrorCode.load()));
-        else
-            emit sendLogSignal(tr("执行次数已完成"));
+    hooks.step = [this](const std::vector<uint16_t>& positions, std::size_t, int) {
+        emit sendAllPositionSignal(positions);
     };
-    hooks.stopped = [this] { emit sendLogSignal(tr("测试停止")); };
-    actiontester::startRun(tester, std::move(plan), std::move(hooks), startButton,
+    hooks.ended = [this](corvane::hmi::ActionCycle::End end, int) {
+        if (end == corvane::hmi::ActionCycle::End::Completed)
+            emit sendLogSignal(tr("执行次数已完成"));
+        else
+            emit sendLogSignal(tr("设备出错或设备断线，测试停止。错误码:") + QString::number(deviceErrorCode.load()));
+    };
+    actiontester::startRun(tester, std::move(plan), std::move(hooks), [this] { onTesterStopped(); }, startButton,
                            [this](const QString& line) { addLogMessage(line); }, staticMetaObject.className());
 }
+
+void ControlPanelWidget::onTesterStopped() { emit sendLogSignal(tr("测试停止")); }
 
 void ControlPanelWidget::onresetLog()
 {

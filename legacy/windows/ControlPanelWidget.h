@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "legacy/windows/ActionCycleTester.h"
+#include "app/ActionCycle.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +25,11 @@ class QTextEdit;
 // to four chosen actions in turn on a thread of its own. The panel never
 // talks to a hand: the host forwards its position signals and writes the
 // connection state, fault code and positions into it.
+//
+// Threading rule. The panel runs on the UI thread; its tester is the cyclic
+// action tester (app/ActionCycle.h), whose run reads the connection state and
+// fault code on its own thread and hands every step, count and end to the UI
+// thread, where the signals leave.
 class ControlPanelWidget : public QWidget {
     Q_OBJECT
 
@@ -91,6 +96,8 @@ private:
     std::atomic<int> endless{0};
     QList<int> pauses;
     int repeatCount = 1;
+    void onTesterStopped();
+
     // Last: its run reads the members above until it has ended.
-    ActionCycleTester tester;
+    corvane::hmi::ActionCycle tester{this};
 };

@@ -129,9 +129,9 @@ SplitterWindow::SplitterWindow(int jointCount, QWidget* parent)
 
 SplitterWindow::~SplitterWindow()
 {
-    // The run's thread emits through this window and reads its members: it
-    // is told to stop and has ended before the members go.
-    tester.stopAndJoin();
+    // The run's thread reads this window's members: it is told to stop and
+    // has ended before the members go, and what it still posted is dropped.
+    tester.shutdown();
     delete plotWindow;
 }
 
@@ -524,6 +524,7 @@ void SplitterWindow::plotCloseClicked()
 void SplitterWindow::onCheckTesterStateChanged(Qt::CheckState state)
 {
     endless = state != Qt::Unchecked;
+    tester.setEndless(endless);
 }
 
 void SplitterWindow::onStartTester()
@@ -531,7 +532,7 @@ void SplitterWindow::onStartTester()
     if (!deviceConnected)
         return;
     if (tester.isRunning())
-        tester.stop();
+        actiontester::stopRun(tester, {}, startButton, staticMetaObject.className());
     else
         startTester();
 }
@@ -540,7 +541,7 @@ void SplitterWindow::startTester()
 {
     if (tester.isRunning())
         return;
-    ActionCycleTester::Plan plan;
+    corvane::hmi::ActionCycle::Plan plan;
     {
         std::lock_guard<std::mutex> lock(actionCopyLock);
         plan = actiontester::planFromSteps(stepLists, intervalFields, actionCopy);
@@ -549,19 +550,19 @@ void SplitterWindow::startTester()
         addLogMessage(tr("没有选择动作"));
         return;
     }
-    plan.repeatCount = repeatField->text().toInt();
+    plan.cycles = repeatField->text().toInt();
+    plan.endless = endless.load();
 
-    ActionCycleTester::Hooks hooks;
+    corvane::hmi::ActionCycle::Hooks hooks;
     hooks.deviceOk = [this] { return deviceErrorCode == 0 && deviceConnected; };
-    hooks.endless = [this] { return endless.load(); };
     hooks.cycleStarted = [this](int count) { emit showTesterCount(count); };
-    hooks.step = [this](const std::vector<uint16_t>& positions) { emit sendAllPosSignal(positions); };
-    hooks.ended = [this](ActionCycleTester::End end) {
-        if (end == ActionCycleTester::End::DeviceFault)
-            emit sendLogSignal(QStringLiteral("设备出错或设备断线，测试停止。错误码: %1").arg(deviceErrorCode.load()));
-        else
+    hooks.step = [this](const std::vector<uint16_t>& positions, std::size_t, int) { emit sendAllPosSignal(positions); };
+    hooks.ended = [this](corvane::hmi::ActionCycle::End end, int) {
+        if (end == corvane::hmi::ActionCycle::End::Completed)
             emit sendLogSignal(tr("执行次数已完成"));
+        else
+            emit sendLogSignal(QStringLiteral("设备出错或设备断线，测试停止。错误码: %1").arg(deviceErrorCode.load()));
     };
-    actiontester::startRun(tester, std::move(plan), std::move(hooks), startButton,
+    actiontester::startRun(tester, std::move(plan), std::move(hooks), {}, startButton,
                            [this](const QString& line) { addLogMessage(line); }, staticMetaObject.className());
 }

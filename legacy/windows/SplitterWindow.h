@@ -1,18 +1,16 @@
 #pragma once
 
-#include "legacy/windows/ActionCycleTester.h"
+#include "app/ActionCycle.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class QCheckBox;
@@ -31,6 +29,11 @@ class RealPlot;
 // actions in turn on a thread of its own. The window never talks to a hand:
 // positions leave through sendAllPosSignal, and the host writes the
 // connection state and fault word into it.
+//
+// Threading rule. The window runs on the UI thread; its tester is the cyclic
+// action tester (app/ActionCycle.h), whose run reads the connection state and
+// fault word on its own thread and hands every step, count and end to the UI
+// thread, where the signals leave.
 class SplitterWindow : public QWidget {
     Q_OBJECT
 
@@ -98,5 +101,5 @@ private:
 
     std::atomic<bool> endless{false};
     // Last: its run reads the members above until it has ended.
-    ActionCycleTester tester;
+    corvane::hmi::ActionCycle tester{this};
 };

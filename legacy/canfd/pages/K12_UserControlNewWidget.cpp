@@ -72,19 +72,9 @@ K12_UserControlNewWidget::K12_UserControlNewWidget(QWidget* parent)
 
 K12_UserControlNewWidget::~K12_UserControlNewWidget()
 {
-    // Every worker, of the active run or of a stopped one still in its pause,
-    // is told to end at once and joined before the page's data goes.
-    for (auto& [run, thread] : m_workers) {
-        {
-            std::lock_guard lock(run->testerMutex);
-            run->stopRequested = true;
-            run->pageGoing = true;
-        }
-        run->testerWake.notify_all();
-    }
-    for (auto& [run, thread] : m_workers)
-        if (thread.joinable())
-            thread.join();
+    // The run reads this page's members: it is told to end at once and has
+    // ended before they go; what it still posted is dropped.
+    m_tester.shutdown();
 }
 
 QSlider* K12_UserControlNewWidget::slider(int joint) const
@@ -454,6 +444,7 @@ void K12_UserControlNewWidget::recv_show_tester_count_clicked(int count)
 void K12_UserControlNewWidget::on_check_tester_infinite_repeat_stateChanged(int arg1)
 {
     infiniteRepeat.store(arg1);
+    m_tester.setEndless(arg1 != 0);
 }
 
 void K12_UserControlNewWidget::on_btn_teseter_clear_log_clicked()
@@ -490,7 +481,7 @@ void K12_UserControlNewWidget::startTester()
 {
     if (m_testerRunning.load())
         return;
-    auto run = std::make_shared<TesterRun>();
+    corvane::hmi::ActionCycle::Plan plan;
     for (QComboBox* c : combo_tester_action_list) {
         const QString name = c->currentText();
         if (name == QLatin1String("None"))
@@ -498,125 +489,46 @@ void K12_UserControlNewWidget::startTester()
         const auto it = actionTable.find(name);
         if (it == actionTable.end())
             continue;
-        run->testerSequence.push_back(it->second);
+        plan.steps.push_back(it->second);
     }
-    if (run->testerSequence.empty()) {
+    if (plan.steps.empty()) {
         recv_tester_log_clicked(QStringLiteral("没有选择动作"));
         return;
     }
-    // Workers of earlier runs that have ended are joined here; one still in
-    // its pause after a stop keeps its own stop request and is joined later.
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        bool done = false;
-        {
-            std::lock_guard lock(it->first->testerMutex);
-            done = it->first->finished;
-        }
-        if (done) {
-            it->second.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // The pause after the k-th step is the k-th field's, whichever list the
+    // step came from; every step is followed by 200 ms more.
+    for (std::size_t k = 0; k < plan.steps.size(); ++k)
+        plan.pauses.push_back(line_tester_interval[k]->text().toInt());
+    plan.settleMs = 200;
+    plan.cycles = line_tester_repeat_time->text().toInt();
+    plan.endless = infiniteRepeat.load() != 0;
+
+    corvane::hmi::ActionCycle::Hooks hooks;
+    hooks.deviceOk = [this] { return deviceOnline.load(); };
+    hooks.cycleStarted = [this](int cycle) { emit show_tester_count(cycle); };
+    hooks.step = [this](const std::vector<uint16_t>& positions, std::size_t, int) {
+        emit send_sync_pos_signal(positions);
+    };
+    hooks.ended = [this](corvane::hmi::ActionCycle::End end, int) {
+        emit send_tester_log_signal(end == corvane::hmi::ActionCycle::End::Completed
+                                        ? QStringLiteral("测试完成")
+                                        : QStringLiteral("设备不在线或设备出错,停止测试"));
+        stopTester();
+    };
+    // A stopped run wakes at once; the new one plays on a thread of its own.
+    if (!m_tester.start(std::move(plan), std::move(hooks)))
+        return;
     m_testerRunning = true;
-    run->id = ++m_nextRunId;
-    run->repeatCount = line_tester_repeat_time->text().toInt();
-    for (int i = 0; i < 4; ++i)
-        run->intervals[i] = line_tester_interval[i]->text().toInt();
-    {
-        std::lock_guard lock(run->testerMutex);
-        run->stopRequested = false;
-    }
-    m_run = run;
-    m_workers.emplace_back(run, std::thread([this, run] { testerLoop(run); }));
     btn_tester_start->setText(tr("停止"));
     recv_tester_log_clicked(QStringLiteral("动作开始执行..."));
 }
 
 void K12_UserControlNewWidget::stopTester()
 {
-    if (!m_testerRunning.load() || !m_run)
+    if (!m_testerRunning.load())
         return;
-    int cycles = 0;
-    {
-        std::lock_guard lock(m_run->testerMutex);
-        cycles = m_run->cycleCount;
-    }
-    recv_tester_log_clicked(QStringLiteral("测试结束，共循环%1次").arg(cycles));
+    recv_tester_log_clicked(QStringLiteral("测试结束，共循环%1次").arg(m_tester.cyclesBegun()));
     m_testerRunning = false;
-    {
-        std::lock_guard lock(m_run->testerMutex);
-        m_run->stopRequested = true;
-    }
-    m_run->testerWake.notify_all();
-    m_run.reset();
+    m_tester.stop();
     btn_tester_start->setText(tr("开始"));
-}
-
-void K12_UserControlNewWidget::stopTesterOf(int runId)
-{
-    // A run that has already been stopped (and perhaps replaced) is left alone.
-    if (m_run && m_run->id == runId)
-        stopTester();
-}
-
-void K12_UserControlNewWidget::testerLoop(std::shared_ptr<TesterRun> run)
-{
-    auto stopped = [&run] {
-        std::lock_guard lock(run->testerMutex);
-        return run->stopRequested;
-    };
-    auto finish = [&run] {
-        std::lock_guard lock(run->testerMutex);
-        run->finished = true;
-    };
-    const size_t n = run->testerSequence.size();
-    size_t c = 0;
-    if (stopped())
-        return finish();
-    QString message;
-    for (;;) {
-        if (!deviceOnline.load()) {
-            message = QStringLiteral("设备不在线或设备出错,停止测试");
-            break;
-        }
-        if (run->stepIndex == 0) {
-            int cycles = 0;
-            {
-                std::lock_guard lock(run->testerMutex);
-                if (run->cycleCount >= run->repeatCount && infiniteRepeat.load() == 0) {
-                    message = QStringLiteral("测试完成");
-                } else {
-                    cycles = ++run->cycleCount;
-                }
-            }
-            if (!message.isEmpty())
-                break;
-            emit show_tester_count(cycles);
-        }
-        const int i = run->stepIndex++;
-        run->currentPositions = run->testerSequence[size_t(i)];
-        emit send_sync_pos_signal(run->currentPositions);
-        if (size_t(run->stepIndex) >= n)
-            run->stepIndex = 0;
-        {
-            std::unique_lock lock(run->testerMutex);
-            // The pause after an action; a stop does not cut it short, only the page going does.
-            const int pause = run->intervals[c];
-            if (pause > 0)
-                run->testerWake.wait_for(lock, std::chrono::milliseconds(pause), [&run] { return run->pageGoing; });
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            run->testerWake.wait_until(lock, deadline, [&run] { return run->stopRequested; });
-            if (run->stopRequested) {
-                run->finished = true;
-                return;
-            }
-        }
-        c = (c + 1) % n;
-    }
-    emit send_tester_log_signal(message);
-    const int id = run->id;
-    QMetaObject::invokeMethod(this, [this, id] { stopTesterOf(id); }, Qt::QueuedConnection);
-    finish();
 }

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "app/ActionCycle.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 class K12_UserPlot;
@@ -28,6 +26,11 @@ class QTextBrowser;
 // joint sliders with their reported positions, and three tabs: the motor
 // plot, the action player and the action-loop tester. It never talks to the
 // device: it emits position requests, and its host sends them.
+//
+// Threading rule. The page runs on the UI thread; its action-loop tester is
+// the cyclic action tester (app/ActionCycle.h), whose run reads deviceOnline
+// on its own thread and hands every step, count and end to the UI thread,
+// where the signals leave.
 class K12_UserControlNewWidget : public QWidget {
     Q_OBJECT
 
@@ -80,31 +83,11 @@ protected:
     virtual QString chooseLogFile();
 
 private:
-    // One tester run: its copy of the sequence and intervals, its progress
-    // and its own stop request, so a worker of a stopped run that is still
-    // sleeping obeys its own stop while a new run starts.
-    struct TesterRun {
-        int id = 0;
-        std::vector<std::vector<uint16_t>> testerSequence;
-        std::vector<uint16_t> currentPositions;
-        int intervals[4] = { 0, 0, 0, 0 };
-        int stepIndex = 0;
-        int cycleCount = 0; // cycles begun; read by the GUI thread under testerMutex
-        int repeatCount = 0;
-        std::mutex testerMutex;
-        std::condition_variable testerWake;
-        bool stopRequested = false; // under testerMutex
-        bool pageGoing = false;     // under testerMutex: the page is being destroyed
-        bool finished = false;      // under testerMutex: the worker has ended
-    };
-
     void buildForm();
     QWidget* buildPlayerTab();
     QWidget* buildTesterTab();
     void startTester();
     void stopTester();
-    void stopTesterOf(int runId);
-    void testerLoop(std::shared_ptr<TesterRun> run);
     std::vector<uint16_t> playerFields(bool keepSigned) const;
 
     QOpenGLWidget* openGLWidget = nullptr;
@@ -122,9 +105,8 @@ private:
 
     std::atomic<bool> m_testerRunning { false };
     std::atomic<int> infiniteRepeat { 0 };
-    std::shared_ptr<TesterRun> m_run; // the active run (GUI thread)
-    std::vector<std::pair<std::shared_ptr<TesterRun>, std::thread>> m_workers;
-    int m_nextRunId = 0;
+    // Last: its run reads the members above until it has ended.
+    corvane::hmi::ActionCycle m_tester { this };
 };
 
 // Fills "label_pos_1", "label_pos_2", ... below `page` with the positions, in order.

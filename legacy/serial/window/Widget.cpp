@@ -47,6 +47,9 @@ constexpr int kRefreshMs = 250;
 constexpr int kInitialSyncRefreshes = 3;
 constexpr uint16_t kCompoundSpeed = 8000;
 constexpr int kStepLoopDefaultPasses = 10;
+// A stopped run wakes at once; the wait for its end before the next starts is
+// bounded all the same.
+constexpr int kRunEndWaitMs = 2000;
 
 constexpr std::array<int, kJoints> kAngleMin {-10, -100, 0, -12, 0, 0, 0, 0, 0, 0};
 constexpr std::array<int, kJoints> kAngleMax {50, 0, 49, 0, 90, 90, 10, 90, 10, 90};
@@ -144,21 +147,14 @@ Widget::Widget(QWidget* parent)
 
 Widget::~Widget()
 {
-    // Both workers use this window's members: stop them and wait for them
-    // before anything goes. Neither blocks on this thread, so both end at once.
+    // Both runs read this window's members: stop them and wait for them
+    // before anything goes. Neither blocks on this thread, so both end at
+    // once, and what they still posted is dropped.
     refreshTimer->stop();
-    {
-        std::lock_guard<std::mutex> lock(testerMutex);
-        testerStop = true;
-    }
-    testerWake.notify_all();
-    joinTester();
-    {
-        std::lock_guard<std::mutex> lock(loopMutex);
-        loopStop = true;
-    }
-    loopWake.notify_all();
-    joinStepLoop();
+    if (tester.stop())
+        qDebug() << "测试退出";
+    tester.shutdown();
+    stepLoop.shutdown();
 
     axisPlot->hide();
     axisPlot->prepareClose();
@@ -643,6 +639,7 @@ void Widget::prepareCompoundValues()
 void Widget::on_check_tester_infinite_repeat_stateChanged(int state)
 {
     infiniteRepeat = state != Qt::Unchecked;
+    tester.setEndless(infiniteRepeat);
 }
 
 void Widget::on_check_tester_compound_stateChanged(int arg1)
@@ -696,18 +693,6 @@ void Widget::on_btn_tester_start_clicked()
         startTester();
 }
 
-void Widget::joinTester()
-{
-    if (testerThread.joinable())
-        testerThread.join();
-}
-
-void Widget::joinStepLoop()
-{
-    if (loopThread.joinable())
-        loopThread.join();
-}
-
 void Widget::startTester()
 {
     if (!connected)
@@ -725,9 +710,10 @@ void Widget::startTester()
         LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("未选择任何动作"));
         return;
     }
-    // The previous run was told to stop; it ends without waiting on this
-    // thread, so this join is short. Only then may its stop flag be reset.
-    joinTester();
+    // The previous run was told to stop; it wakes at once and ends without
+    // waiting on this thread, so this wait is short, and no run ever plays
+    // beside the one before it.
+    tester.waitForTask(kRunEndWaitMs);
 
     if (fileLog->isRunning()) {
         // The last run's rows are still being written: leave that writer to
@@ -752,100 +738,50 @@ void Widget::startTester()
 
     loggingActive = 1;
     testerRunning = true;
-    stepIndex = 0;
-    cycleCount = 0;
     repeatTarget = uint32_t(ui->line_tester_repeat_time->text().toLongLong());
     prepareCompoundValues();
-    {
-        std::lock_guard<std::mutex> lock(testerMutex);
-        testerStop = false;
-    }
     intervals.clear();
     for (size_t i = 0; i < testerSteps.size(); ++i)
         intervals.append(ui->line_tester_interval[i]->text().toInt());
 
-    const quint64 run = ++testerRun;
-    ++liveTesterLoops; // the thread counts itself out when it returns
-    std::vector<int> waits(intervals.begin(), intervals.end());
-    testerThread = std::thread(&Widget::testerLoop, this, run, testerSteps, std::move(waits), repeatTarget);
+    corvane::hmi::ActionCycle::Plan plan;
+    plan.steps = testerSteps;
+    plan.pauses.assign(intervals.begin(), intervals.end());
+    plan.cycles = repeatTarget;
+    plan.endless = infiniteRepeat.load();
+    corvane::hmi::ActionCycle::Hooks hooks;
+    hooks.deviceOk = [this] { return recordedError.load() == 0 && connected.load(); };
+    hooks.step = [this](const std::vector<uint16_t>& step, std::size_t index, int cycle) {
+        emit send_all_pos_signal(QList<quint16>(step.begin(), step.end()));
+        // The count of completed cycles shows as the next cycle begins.
+        if (index == 0 && cycle > 1)
+            emit send_tester_count(cycle - 1);
+    };
+    hooks.ended = [this](corvane::hmi::ActionCycle::End end, int) {
+        if (end == corvane::hmi::ActionCycle::End::Completed)
+            emit send_log_interface(QStringLiteral("执行次数已完成"));
+        else
+            emit send_log_interface(
+                QStringLiteral("设备出错或设备断线，测试停止。错误码: %1").arg(recordedError.load()));
+        stopTester();
+    };
+    tester.start(std::move(plan), std::move(hooks));
 
     ui->btn_tester_start->setText(QStringLiteral("停止"));
     ui->auto_tester_action->setEnabled(false);
     emit send_log_interface(QStringLiteral("测试开始"));
 }
 
-void Widget::testerLoop(quint64 run, std::vector<std::vector<uint16_t>> steps, std::vector<int> waits,
-                        uint32_t target)
-{
-    struct Leave {
-        std::atomic<int>& live;
-        ~Leave() { --live; }
-    } leave {liveTesterLoops};
-    const size_t n = steps.size();
-    size_t j = 0;
-    int k = 0;
-    const auto stopOnGui = [this, run] {
-        QMetaObject::invokeMethod(this, [this, run] { stopTesterRun(run); }, Qt::QueuedConnection);
-    };
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(testerMutex);
-            if (testerStop) {
-                qDebug() << "测试退出";
-                return;
-            }
-        }
-        if (recordedError.load() != 0 || !connected.load()) {
-            emit send_log_interface(
-                QStringLiteral("设备出错或设备断线，测试停止。错误码: %1").arg(recordedError.load()));
-            stopOnGui();
-            return;
-        }
-        if (stepIndex.load() == 0) {
-            if (cycleCount.load() < target || infiniteRepeat.load()) {
-                ++cycleCount;
-            } else {
-                emit send_log_interface(QStringLiteral("执行次数已完成"));
-                stopOnGui();
-                return;
-            }
-        }
-        const uint32_t index = stepIndex.load();
-        const std::vector<uint16_t>& step = steps[index];
-        stepIndex = (index + 1) % uint32_t(n);
-        emit send_all_pos_signal(QList<quint16>(step.begin(), step.end()));
-        if (j == n) {
-            ++k;
-            emit send_tester_count(k);
-            j = 0;
-        }
-        {
-            std::unique_lock<std::mutex> lock(testerMutex);
-            testerWake.wait_for(lock, std::chrono::milliseconds(std::max(0, waits[j])),
-                                [this] { return testerStop; });
-        }
-        ++j;
-    }
-}
-
-void Widget::stopTesterRun(quint64 run)
-{
-    if (run == testerRun)
-        stopTester();
-}
-
 void Widget::stopTester()
 {
     if (!testerRunning)
         return;
-    emit send_log_interface(QStringLiteral("测试结束, 共循环测试%1次").arg(cycleCount.load()));
+    emit send_log_interface(QStringLiteral("测试结束, 共循环测试%1次").arg(tester.cyclesBegun()));
     testerRunning = false;
     loggingActive = 0;
-    {
-        std::lock_guard<std::mutex> lock(testerMutex);
-        testerStop = true;
-    }
-    testerWake.notify_all();
+    // A run that ended by itself has stopped already.
+    if (tester.stop())
+        qDebug() << "测试退出";
     fileLog->stop();
     ui->auto_tester_action->setEnabled(true);
     ui->btn_tester_start->setText(QStringLiteral("开始测试"));
@@ -947,56 +883,26 @@ void Widget::recvTesterDataClicked(TestActionArguments data)
     if (data.positions.empty())
         return;
     // One step loop at a time: the one running is stopped and waited for
-    // (it never waits on this thread) before the new one starts.
-    {
-        std::lock_guard<std::mutex> lock(loopMutex);
-        loopStop = true;
-    }
-    loopWake.notify_all();
-    joinStepLoop();
-    {
-        std::lock_guard<std::mutex> lock(loopMutex);
-        loopStop = false;
-    }
-    loopRunning = true;
-    loopThread = std::thread(&Widget::stepLoop, this, std::move(data));
-}
-
-void Widget::stepLoop(TestActionArguments data)
-{
-    const size_t n = data.positions.size();
-    // The page's loop count and endless flag are honoured; a count the page
-    // could not make positive plays the ten passes of the window's own limit.
-    const int limit = data.infinite ? 0 : (data.loopCount > 0 ? data.loopCount : kStepLoopDefaultPasses);
-    size_t i = 0;
-    int passes = 0;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(loopMutex);
-            if (loopStop || !connected.load())
-                break;
-        }
-        const std::vector<uint16_t>& step = data.positions[i];
+    // (it wakes at once and never waits on this thread) before the new one
+    // starts. The page's loop count and endless flag are honoured; a count the
+    // page could not make positive plays the ten passes of the window's own
+    // limit.
+    stepLoop.stop();
+    stepLoop.waitForTask(kRunEndWaitMs);
+    corvane::hmi::ActionCycle::Plan plan;
+    plan.steps = std::move(data.positions);
+    plan.pauses = std::move(data.stepTimesMs);
+    plan.cycles = data.loopCount > 0 ? data.loopCount : kStepLoopDefaultPasses;
+    plan.endless = data.infinite;
+    corvane::hmi::ActionCycle::Hooks hooks;
+    hooks.deviceOk = [this] { return connected.load(); };
+    hooks.step = [this](const std::vector<uint16_t>& step, std::size_t, int) {
         emit send_all_pos_signal(QList<quint16>(step.begin(), step.end()));
-        const int wait = i < data.stepTimesMs.size() ? data.stepTimesMs[i] : 0;
-        {
-            std::unique_lock<std::mutex> lock(loopMutex);
-            loopWake.wait_for(lock, std::chrono::milliseconds(std::max(0, wait)), [this] { return loopStop; });
-        }
-        if (i + 1 == n)
-            ++passes;
-        i = (i + 1) % n;
-        if (limit > 0 && passes >= limit)
-            break;
-    }
-    loopRunning = false;
+    };
+    stepLoop.start(std::move(plan), std::move(hooks));
 }
 
 void Widget::recvTesterStopClicked()
 {
-    {
-        std::lock_guard<std::mutex> lock(loopMutex);
-        loopStop = true;
-    }
-    loopWake.notify_all();
+    stepLoop.stop();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ActionCycle.h"
 #include "legacy/serial/window/TestActionArguments.h"
 
 #include <QList>
@@ -7,12 +8,9 @@
 #include <QWidget>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 class Axis;
@@ -35,6 +33,12 @@ class VarkoHandController;
 // control, and the connection, status and function groups. It reaches the
 // hand only through the serial hand controller over its serial transport,
 // polling it four times a second. No window of the tool opens it.
+//
+// Threading rule. The window runs on the UI thread. Its aging tester and its
+// step loop (the action cycle page's runs) are each a cyclic action tester
+// (app/ActionCycle.h): the run reads the connection state and the recorded
+// fault on its own thread and hands every step, count and end to the UI
+// thread, where the signals leave.
 class Widget : public QWidget {
     Q_OBJECT
 
@@ -56,9 +60,10 @@ public:
     const std::map<QString, std::vector<uint16_t>>& storedActions() const { return actions; }
     bool isConnected() const { return connected.load(); }
     bool isTesterRunning() const { return testerRunning; }
-    bool isStepLoopRunning() const { return loopRunning.load(); }
-    // Aging tester threads that have not returned yet.
-    int testerLoopsAlive() const { return liveTesterLoops.load(); }
+    bool isStepLoopRunning() const { return stepLoop.taskAlive(); }
+    // Aging tester threads that have not returned yet (a new run waits for
+    // the one before it to end).
+    int testerLoopsAlive() const { return tester.taskAlive() ? 1 : 0; }
     QString csvBaseName() const { return lastCsvBaseName; }
 
     // The fault text of a hand's error code; empty for 0.
@@ -73,7 +78,7 @@ public:
     void on_check_cvp_enable_checkStateChanged(Qt::CheckState arg1);
 
 signals:
-    // One step to send, its positions with it (the sender is a worker thread).
+    // One step to send, its positions with it.
     void send_all_pos_signal(QList<quint16> positions);
     void send_log_interface(QString s);
     void send_tester_count(int n);
@@ -126,15 +131,7 @@ public:
 private:
     void startTester();
     void stopTester();
-    // Runs stopTester for the aging run `run` only, so a stop queued by a
-    // run that has ended never stops the next one.
-    void stopTesterRun(quint64 run);
-    void testerLoop(quint64 run, std::vector<std::vector<uint16_t>> steps, std::vector<int> waits,
-                    uint32_t target);
     void prepareCompoundValues();
-    void stepLoop(TestActionArguments data);
-    void joinTester();
-    void joinStepLoop();
     void refreshPortList();
     void watchCsvLog();
     void tellCsvFailure();
@@ -146,9 +143,7 @@ private:
     bool csvLogging = false;
     std::atomic<bool> infiniteRepeat {false};
     std::atomic<bool> positionControl {false};
-    std::atomic<uint32_t> stepIndex {0};
     uint32_t repeatTarget = 0;
-    std::atomic<uint32_t> cycleCount {0};
     int currentJoint = 1;
     QList<int> intervals;
     std::vector<uint16_t> targetPositions;
@@ -161,9 +156,6 @@ private:
     PressureDisplayWidget* pressureView = nullptr;
     std::atomic<uint16_t> recordedError {0};
     std::atomic<int> latestError {0};
-    bool testerStop = false;
-    std::mutex testerMutex;
-    std::condition_variable testerWake;
     std::atomic<int> initialSyncCount {0};
     std::vector<uint16_t> speeds;
     std::vector<uint16_t> torques;
@@ -172,20 +164,14 @@ private:
     std::atomic<int> loggingActive {0};
     AxisPlot* axisPlot = nullptr;
     TripCycle* tripCycle = nullptr;
-    bool loopStop = false;
-    std::mutex loopMutex;
-    std::condition_variable loopWake;
-
-    // The two worker threads, joined before a new run starts and before the
-    // window goes.
-    std::thread testerThread;
-    std::thread loopThread;
-    quint64 testerRun = 0;
-    std::atomic<bool> loopRunning {false};
-    std::atomic<int> liveTesterLoops {0};
     QString lastCsvBaseName;
     // The current run's writer said its rows cannot reach the file (the
     // path it named); told in the tester's log once, when it matters.
     QString csvFailedPath;
     bool csvFailureTold = false;
+
+    // Last: their runs read the members above until they have ended. Each
+    // waits for its previous run to end before a new one starts.
+    corvane::hmi::ActionCycle tester {this};
+    corvane::hmi::ActionCycle stepLoop {this};
 };
