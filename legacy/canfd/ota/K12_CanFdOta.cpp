@@ -13,7 +13,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <chrono>
 
 namespace {
 
@@ -77,20 +76,10 @@ K12_CanFdOta::~K12_CanFdOta()
 
 void K12_CanFdOta::stopAndJoin()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-bool K12_CanFdOta::sleepMs(int ms)
-{
-    const auto wait = std::chrono::microseconds(qint64(ms * 1000.0 * m_sleepScale));
-    std::unique_lock lock(m_mutex);
-    return !m_wake.wait_for(lock, wait, [this] { return m_stop; });
+    // Every wait of the update ends at once on the stop; it only emits
+    // signals otherwise, so the end is near.
+    m_update.stop();
+    m_update.wait(-1);
 }
 
 void K12_CanFdOta::showOtaUpdateLogClicket(QString str)
@@ -147,7 +136,7 @@ void K12_CanFdOta::on_pb_start_update_clicked()
         showOtaUpdateLogClicket(tr("设备未连接"));
         return;
     }
-    if (m_running.load())
+    if (m_update.isRunning())
         return; // the button is disabled while a run lasts; a direct call changes nothing
     // Read with the bounds of every firmware page: a regular file of at most
     // as many packets as the 16-bit packet count can name (a larger image
@@ -159,24 +148,13 @@ void K12_CanFdOta::on_pb_start_update_clicked()
         showOtaUpdateLogClicket(failure);
         return;
     }
-    // A finished run's thread has ended; joining it here costs nothing.
-    if (m_thread.joinable())
-        m_thread.join();
     image = data;
     packetCount = FirmwareTransfer::packetCountFor(image.size());
     packetIndex = 0;
     chunkIndex = 0;
     textEdit->clear();
     pb_start_update->setEnabled(false);
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = false;
-    }
-    m_running = true;
-    m_thread = std::thread([this] {
-        runUpdate();
-        m_running = false;
-    });
+    m_update = m_tasks.start([this](corvane::hmi::TaskContext& context) { runUpdate(context); });
 }
 
 // A step counts as answered only by a reply to that step: the answer to a
@@ -191,8 +169,10 @@ bool K12_CanFdOta::answered(int step) const
     return replyChildId.load() == step;
 }
 
-void K12_CanFdOta::runUpdate()
+void K12_CanFdOta::runUpdate(const corvane::hmi::TaskContext& context)
 {
+    // False once the page asks the update to end.
+    const auto sleepMs = [&](int ms) { return FirmwareTransfer::scaledWait(context, ms, m_sleepScale); };
     auto stop = [this](const QString& line) {
         emit showOtaLog(line);
         emit selete_pb_status(0);

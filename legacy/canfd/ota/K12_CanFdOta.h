@@ -1,14 +1,13 @@
 #pragma once
 
+#include "app/LongTasks.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QWidget>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 class QPushButton;
 class QTextEdit;
@@ -18,6 +17,12 @@ class QTextEdit;
 // relays, and the host writes each reply's status and child id back into
 // otaStatus and replyChildId. The thread belongs to the page: the page stops
 // and joins it before it goes.
+//
+// Threading rule. The page runs on the UI thread. The update is a long task
+// of the page's own (app/LongTasks.h): it reads the reply atomics and emits
+// its signals from the task's thread, every wait of it ends at once on a
+// stop, and the page's end stops and waits for it before anything it reads
+// goes.
 class K12_CanFdOta : public QWidget {
     Q_OBJECT
 
@@ -41,7 +46,7 @@ public:
     std::atomic<int> chunkIndex { 0 };
     QByteArray packet;
 
-    bool isUpdating() const { return m_running.load(); }
+    bool isUpdating() const { return m_update.isRunning(); }
     // Tests only: every wait of the procedure is multiplied by this (1 in the tool).
     void setSleepScaleForTest(double scale) { m_sleepScale = scale; }
     double sleepScale() const { return m_sleepScale; }
@@ -73,9 +78,8 @@ protected:
     virtual void showMessage(bool error, const QString& title, const QString& text);
 
 private:
-    void runUpdate();
+    void runUpdate(const corvane::hmi::TaskContext& context);
     bool answered(int step) const;
-    bool sleepMs(int ms); // false when the page asks the thread to end
     void stopAndJoin();
 
     QFile firmwareFile;
@@ -84,10 +88,8 @@ private:
     QPushButton* pb_update_log = nullptr;
     QTextEdit* textEdit = nullptr;
 
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
-    std::atomic<bool> m_running { false };
     double m_sleepScale = 1.0;
+    corvane::hmi::LongTask m_update;
+    // Last: it ends first, before anything the update reads.
+    corvane::hmi::LongTasks m_tasks { this };
 };

@@ -1,6 +1,6 @@
 #include "legacy/serial/ota/FirmwareTransfer.h"
 
-#include <chrono>
+#include <algorithm>
 
 namespace {
 
@@ -60,35 +60,28 @@ void FirmwareTransfer::start(const QByteArray& newImage)
     packetCount = packetCountFor(image.size());
     packetIndex = 0;
     chunkIndex = 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = false;
-        pollsEmitted_ = 0;
-        pollsAnswered_ = 0;
-    }
-    running_ = true;
-    thread_ = std::thread([this] {
-        run();
-        running_ = false;
-    });
+    pollsEmitted_ = 0;
+    pollsAnswered_ = 0;
+    task_ = tasks_.start([this](corvane::hmi::TaskContext& context) { run(context); });
 }
 
 void FirmwareTransfer::stopAndJoin()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    // Every wait of the procedure ends at once on the stop; its hooks only
+    // emit signals, so the end is near.
+    task_.stop();
+    task_.wait(-1);
 }
 
-bool FirmwareTransfer::sleep(int ms)
+bool FirmwareTransfer::scaledWait(const corvane::hmi::TaskContext& context, int ms, double scale)
 {
-    const auto scaled = std::chrono::microseconds(qint64(ms * 1000.0 * variant_.timeScale));
-    std::unique_lock<std::mutex> lock(mutex_);
-    return !wake_.wait_for(lock, scaled, [this] { return stop_; });
+    const qint64 us = qint64(ms * 1000.0 * scale);
+    return context.wait(us > 0 ? int(std::max<qint64>(1, (us + 999) / 1000)) : 0);
+}
+
+bool FirmwareTransfer::sleep(const Context& context, int ms)
+{
+    return scaledWait(context, ms, variant_.timeScale);
 }
 
 // The hand's answer is recognised by the flag the owner sets with it, or, for
@@ -102,28 +95,21 @@ bool FirmwareTransfer::noReply() const
 
 void FirmwareTransfer::pollAnswered()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++pollsAnswered_;
-    }
-    wake_.notify_all();
+    ++pollsAnswered_;
+    task_.notify();
 }
 
 void FirmwareTransfer::pollOwner(bool flag)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++pollsEmitted_;
-    }
+    ++pollsEmitted_;
     hooks_.poll(flag);
 }
 
-bool FirmwareTransfer::syncWithOwner()
+bool FirmwareTransfer::syncWithOwner(const Context& context)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
     // Bounded: an owner that never runs the poll must not hang the transfer.
-    wake_.wait_for(lock, std::chrono::seconds(2), [this] { return stop_ || pollsAnswered_ >= pollsEmitted_; });
-    return !stop_;
+    context.waitUntil([this] { return pollsAnswered_.load() >= pollsEmitted_.load(); }, 2000);
+    return !context.stopped();
 }
 
 void FirmwareTransfer::arm()
@@ -132,28 +118,29 @@ void FirmwareTransfer::arm()
     status_ = variant_.noReplyMarker;
 }
 
-bool FirmwareTransfer::pollUntilReply(int firstWaitMs, int periods, int periodMs, bool pollEachPeriod)
+bool FirmwareTransfer::pollUntilReply(const Context& context, int firstWaitMs, int periods, int periodMs,
+                                      bool pollEachPeriod)
 {
-    if (!sleep(firstWaitMs))
+    if (!sleep(context, firstWaitMs))
         return false;
     if (variant_.polls) {
         pollOwner(false);
-        if (!syncWithOwner())
+        if (!syncWithOwner(context))
             return false;
     }
     for (int i = 0; i < periods && noReply(); ++i) {
-        if (!sleep(periodMs))
+        if (!sleep(context, periodMs))
             return false;
         if (variant_.polls && pollEachPeriod) {
             pollOwner(false);
-            if (!syncWithOwner())
+            if (!syncWithOwner(context))
                 return false;
         }
     }
     return true;
 }
 
-void FirmwareTransfer::run()
+void FirmwareTransfer::run(const Context& context)
 {
     const QString N = QString::number(packetCount);
 
@@ -163,11 +150,11 @@ void FirmwareTransfer::run()
     status_ = -1;
     hooks_.log(variant_.requestLogText);
     hooks_.sendStep(1, request);
-    if (!sleep(2000))
+    if (!sleep(context, 2000))
         return;
     if (variant_.polls) {
         pollOwner(false);
-        if (!sleep(50) || !syncWithOwner())
+        if (!sleep(context, 50) || !syncWithOwner(context))
             return;
     }
     auto resend = [&] {
@@ -180,18 +167,18 @@ void FirmwareTransfer::run()
         if (attempt >= 3)
             hooks_.log(text("请求升级没有回复，正在重试..."));
         hooks_.reset(1, 1);
-        if (!sleep(500))
+        if (!sleep(context, 500))
             return;
         hooks_.reset(0, 1);
-        if (!sleep(500))
+        if (!sleep(context, 500))
             return;
         resend();
         for (int i = 0; i < 3; ++i) {
-            if (!sleep(20))
+            if (!sleep(context, 20))
                 return;
             if (variant_.polls) {
                 pollOwner(true);
-                if (!sleep(10) || !syncWithOwner())
+                if (!sleep(context, 10) || !syncWithOwner(context))
                     return;
             }
             resend();
@@ -236,11 +223,11 @@ void FirmwareTransfer::run()
                 chunk.append('\0');
             chunk.append(packet.mid(j * kChunkSize, kChunkSize));
             hooks_.sendChunk(chunk);
-            if (!sleep(5))
+            if (!sleep(context, 5))
                 return;
             chunkIndex = j + 1;
         }
-        if (!pollUntilReply(variant_.verdictFirstWaitMs, 71, 50, true))
+        if (!pollUntilReply(context, variant_.verdictFirstWaitMs, 71, 50, true))
             return;
         if (noReply()) {
             hooks_.log(text("第") + QString::number(k) + text("包校验没有回应"));
@@ -251,7 +238,7 @@ void FirmwareTransfer::run()
         status_ = s;
         if (s == 0) {
             hooks_.log(text("第") + QString::number(k + 1) + QStringLiteral("/") + N + text("包发送成功"));
-            if (!sleep(5))
+            if (!sleep(context, 5))
                 return;
             packetIndex = quint16(k + 1);
             continue;
@@ -266,7 +253,7 @@ void FirmwareTransfer::run()
     hooks_.log(text("数据包传输完成"));
     arm();
     hooks_.sendStep(3, zeroWord());
-    if (!pollUntilReply(100, 11, 400, true))
+    if (!pollUntilReply(context, 100, 11, 400, true))
         return;
     {
         const int s = status_.load();
@@ -294,7 +281,7 @@ void FirmwareTransfer::run()
     hooks_.log(text("OTA 完成正常"));
     arm();
     hooks_.sendStep(4, zeroWord());
-    if (!pollUntilReply(50, 11, variant_.restartPeriodMs, true))
+    if (!pollUntilReply(context, 50, 11, variant_.restartPeriodMs, true))
         return;
     if (noReply())
         hooks_.log(text("重启 没有回应"));
@@ -303,11 +290,11 @@ void FirmwareTransfer::run()
     else
         hooks_.log(text("拒绝OTA重启错误码定义"));
     hooks_.buttonStatus(0);
-    if (!sleep(2000))
+    if (!sleep(context, 2000))
         return;
     hooks_.reset(1, 1);
-    if (!sleep(2000))
+    if (!sleep(context, 2000))
         return;
     hooks_.reset(0, variant_.endResetB);
-    sleep(2000);
+    sleep(context, 2000);
 }

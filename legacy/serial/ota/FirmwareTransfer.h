@@ -1,14 +1,13 @@
 #pragma once
 
+#include "app/LongTasks.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 // The firmware image transfer shared by the firmware-update pages: update
 // request (with link cycling while unanswered), 2048-byte packets each
@@ -16,6 +15,11 @@
 // finished, restart. It runs on a thread of its own, reaches the link only
 // through the page's hooks (the page turns them into signals) and reads the
 // hand's answers from the page's status. Each page states its variant.
+//
+// Threading rule. start, stopAndJoin and pollAnswered are called on the
+// page's thread. The procedure is a long task of the transfer's own
+// (app/LongTasks.h): its hooks run on the task's thread, every wait of it
+// ends at once on a stop, and the transfer's end stops and waits for it.
 class FirmwareTransfer {
 public:
     static constexpr int kPacketSize = 2048;
@@ -58,11 +62,11 @@ public:
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     // Starts the procedure on a new thread over `image`; a previous run is
-    // stopped and joined first.
+    // stopped and waited for first.
     void start(const QByteArray& image);
-    // Asks a running transfer to end at its next wait and joins its thread.
+    // Asks a running transfer to end, which wakes its wait, and waits for it.
     void stopAndJoin();
-    bool isRunning() const { return running_.load(); }
+    bool isRunning() const { return task_.isRunning(); }
 
     // The page calls this on the owner's thread after the owner has handled
     // a poll (a queued call posted right behind the poll signal). The
@@ -81,6 +85,10 @@ public:
     static constexpr qint64 kMaxPackets = 0xFFFF;
     static constexpr qint64 kMaxImageSize = kMaxPackets * kPacketSize;
 
+    // A task's wait of ms scaled by `scale` (tests shorten the waits), never
+    // less than a millisecond unless it is none; false once stopped.
+    static bool scaledWait(const corvane::hmi::TaskContext& context, int ms, double scale);
+
     // Transfer state, read by tests.
     QByteArray image;
     quint16 packetCount = 0;
@@ -91,24 +99,24 @@ public:
     Variant& variant() { return variant_; }
 
 private:
-    void run();
-    bool sleep(int ms); // false when a stop was asked for
+    using Context = corvane::hmi::TaskContext;
+
+    void run(const Context& context);
+    bool sleep(const Context& context, int ms); // false when a stop was asked for
     bool noReply() const;
     void arm();
     QString text(const char* source) const { return hooks_.tr ? hooks_.tr(source) : QString::fromUtf8(source); }
-    bool pollUntilReply(int firstWaitMs, int periods, int periodMs, bool pollEachPeriod);
+    bool pollUntilReply(const Context& context, int firstWaitMs, int periods, int periodMs, bool pollEachPeriod);
     void pollOwner(bool flag);
-    bool syncWithOwner(); // false when a stop was asked for
+    bool syncWithOwner(const Context& context); // false when a stop was asked for
 
     Variant variant_;
     Hooks hooks_;
     std::atomic<int>& status_;
     std::atomic<bool>& replied_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    int pollsEmitted_ = 0;  // guarded by mutex_
-    int pollsAnswered_ = 0; // guarded by mutex_
-    std::atomic<bool> running_ {false};
+    std::atomic<int> pollsEmitted_ {0};
+    std::atomic<int> pollsAnswered_ {0};
+    corvane::hmi::LongTask task_;
+    // Last: it ends first, before anything the procedure reads.
+    corvane::hmi::LongTasks tasks_ {nullptr};
 };
