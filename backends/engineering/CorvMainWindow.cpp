@@ -121,10 +121,13 @@ CorvMainWindow::CorvMainWindow(int productType, QQmlApplicationEngine* engine, Q
         return;
     }
     connection->setCorvMode(EngineeringRoleMode);
-    // A link whose hand the poll worker may still be calling closes once the
-    // call has returned; the UI thread does not wait for it.
+    // A link whose hand the firmware update or the poll worker may still be
+    // calling closes once that call has returned; the UI thread does not wait
+    // for it.
     connection->setLinkCloser([this](std::unique_ptr<IHandConnection> link) {
-        if (pollManager_)
+        if (debug_backend_ && debug_backend_->firmwareUpdateRunning())
+            debug_backend_->keepLinkUntilUpdateEnds(std::move(link));
+        else if (pollManager_)
             pollManager_->closeLink(std::move(link));
         else
             closeLinkAfterWorker(std::move(link), nullptr, true);
@@ -147,23 +150,19 @@ CorvMainWindow::~CorvMainWindow()
     // the page may outlive it (the login's engine holds it).
     if (main_page_backend_ && main_page_backend_->actionBackend())
         main_page_backend_->actionBackend()->waitForSaves();
-    // The link goes with the page below: a firmware update must have left the
-    // library first.
-    if (debug_backend_ && !debug_backend_->endFirmwareUpdate(kFirmwareEndWaitMs)) {
-        qWarning() << "[CorvMainWindow] firmware update still running at shutdown";
-        // The debug model keeps the link open for as long as the call runs.
-        if (ConnectionBackend* connection = connection_backend())
-            debug_backend_->keepLinkUntilUpdateEnds(connection->takeLink());
-    }
+    // A firmware update still inside the library is asked to end.
+    if (debug_backend_)
+        debug_backend_->endFirmwareUpdate(0);
     stopHandTasks();
-    if (pollManager_) {
-        // The hand is taken away from the worker and its link closed, at
-        // once or, when the worker is inside a call, as soon as that call has
-        // returned; the worker's thread then ends by itself. Nothing here
-        // waits for the call.
+    // The hand is taken away from the worker and the link closed, at once or,
+    // when the firmware update or the poll worker is inside a call, as soon
+    // as that call has returned; the worker's thread then ends by itself.
+    // Nothing here waits for the call.
+    if (pollManager_)
         pollManager_->stopPolling();
-        if (ConnectionBackend* connection = connection_backend())
-            connection->closePhysicalConnection();
+    if (ConnectionBackend* connection = connection_backend())
+        connection->closePhysicalConnection();
+    if (pollManager_) {
         delete pollManager_;
         pollManager_ = nullptr;
     }
@@ -650,14 +649,11 @@ void CorvMainWindow::onDisconnectRequested()
     qDebug() << "[CorvMainWindow] onDisconnectRequested";
     stopHandTasks();
     resetUiSdkOnly();
-    // The link closes right after this signal: an engineering firmware update
-    // still inside the library is asked to end and must have returned.
-    if (debug_backend_ && !debug_backend_->endFirmwareUpdate(kFirmwareEndWaitMs)) {
-        qWarning() << "[CorvMainWindow] firmware update did not end within" << kFirmwareEndWaitMs
-                   << "ms; its link closes when it has returned";
-        if (ConnectionBackend* connection = connection_backend())
-            debug_backend_->keepLinkUntilUpdateEnds(connection->takeLink());
-    }
+    // An engineering firmware update still inside the library is asked to
+    // end; the link, which closes right after this signal, stays open until
+    // its call has returned (the link closer).
+    if (debug_backend_)
+        debug_backend_->endFirmwareUpdate(0);
     if (ConnectionBackend* connection = connection_backend())
         connection->setConnectionState(false);
 }

@@ -70,9 +70,6 @@ public:
     static constexpr int kVendorRetryMs = 5000;
     static constexpr unsigned kVendorMaxTries = 10;
     static constexpr int kReconnectAfterOtaMs = 2000;
-    // How long a disconnect waits for a firmware update to leave the library
-    // after asking the hand to end it.
-    static constexpr int kFirmwareEndWaitMs = 3000;
 
     static constexpr const char* kPageUrl = "qrc:/KaldorBench/main/CorvMainPage.qml";
 

@@ -1,21 +1,19 @@
 #include "backends/tests/DebugBackend.h"
 
+#include "backends/ota/HandFirmwareUpdate.h"
 #include "backends/ota/OtaBackend.h"
 #include "backends/tests/SingleMotorControlBackend.h"
 #include "connection/ConnectionBackend.h"
 #include "connection/IHandConnection.h"
 #include "poll/TactileReaders.h"
 
-#include <QBasicMutex>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QMutexLocker>
 #include <QMetaType>
 #include <QTimer>
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 namespace sdk = corvane::kaldor;
 
@@ -80,64 +78,31 @@ QString progressText(int current, int total, sdk::OtaProgressStatus status)
     }
 }
 
-// A link whose hand a library call still uses when its owner goes: it stays
-// open, and reachable, for the rest of the process.
-void keepForStuckCall(IHandConnection* link)
-{
-    static auto* kept = new std::vector<IHandConnection*>;
-    static QBasicMutex guard;
-    QMutexLocker lock(&guard);
-    kept->push_back(link);
-}
-
-// Firmware update threads that have not ended, of every debug model.
-std::atomic<int>& liveFirmwareThreads()
-{
-    static std::atomic<int> count{0};
-    return count;
-}
-
-// Runs fn on the UI thread once the events queued before it have run. The
-// application object outlives every task, so nothing here can be posted to a
-// receiver that is being destroyed; fn checks its own targets there.
-template <typename Fn>
-void postToUiThread(Fn&& fn)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::forward<Fn>(fn), Qt::QueuedConnection);
-}
-
 } // namespace
 
 DebugBackend::DebugBackend(QObject* parent)
     : QObject(parent)
     , timer_update_(new QTimer(this))
+    , update_(new HandFirmwareUpdate(this))
 {
     connect(timer_update_, &QTimer::timeout, this, &DebugBackend::UpdateSlot2, Qt::DirectConnection);
     qRegisterMetaType<std::vector<uint16_t>>("std::vector<uint16_t>");
+    connect(update_, &HandFirmwareUpdate::progress, this, &DebugBackend::onFirmwareProgress);
+    connect(update_, &HandFirmwareUpdate::failed, this, [this](const QString& message) {
+        const QString text = tr("升级异常: %1").arg(message);
+        showOtaLog(text);
+        emit errorOccurred(tr("固件升级"), text);
+    });
+    connect(update_, &HandFirmwareUpdate::finished, this, &DebugBackend::finishFirmwareUpdate);
 }
 
 DebugBackend::~DebugBackend()
 {
-    {
-        // An update thread that has not called the library yet must not do
-        // so with a hand that may go with this object's owner.
-        std::lock_guard<std::mutex> lock(updateState_->mutex);
-        updateState_->cancelled = true;
-    }
-    if (!parkedLink_)
-        return;
-    bool running = false;
-    {
-        std::lock_guard<std::mutex> lock(updateState_->mutex);
-        running = updateState_->running;
-    }
-    if (running) {
-        qWarning() << "[DebugBackend::OTA] firmware update still inside the library; its link stays open";
-        keepForStuckCall(parkedLink_.release());
-    } else {
-        releaseParkedLink();
-    }
+    // An update whose thread has not called the library yet never does; one
+    // inside the call outlives this model with the link it keeps, which
+    // closes once the call has returned.
+    HandFirmwareUpdate::release(update_);
+    update_ = nullptr;
 }
 
 // ---- properties ----
@@ -158,7 +123,14 @@ void DebugBackend::setVisibleCount(int count)
     emit visibleCountChanged();
 }
 
-int DebugBackend::firmwareThreadsRunning() { return liveFirmwareThreads().load(); }
+int DebugBackend::firmwareThreadsRunning() { return HandFirmwareUpdate::callsRunning(); }
+
+bool DebugBackend::firmwareUpdateRunning() const
+{
+    return updateScheduled_ || (update_ && update_->isRunning());
+}
+
+bool DebugBackend::holdsLink() const { return update_ && update_->holdsLink(); }
 
 bool DebugBackend::pollingActive() const { return timer_update_ && timer_update_->isActive(); }
 
@@ -675,7 +647,7 @@ void DebugBackend::startFirmwareUpdateThread(const QString& path)
         return;
     }
     qDebug() << "[DebugBackend::OTA] emitting pausePollingForOta...";
-    updateScheduled_.store(true);
+    updateScheduled_ = true;
     emit pausePollingForOta();
     qDebug() << "[DebugBackend::OTA] pausePollingForOta emitted, starting 200ms delay...";
     QTimer::singleShot(kFirmwareStartDelayMs, this, [this, path] { launchFirmwareUpdateTask(path); });
@@ -688,104 +660,32 @@ void DebugBackend::launchFirmwareUpdateTask(const QString& path)
     // lives: reading it from the update's thread would race with a disconnect.
     sdk::Kaldor* h = hand();
     qDebug() << "[DebugBackend::OTA] conn_=" << conn_.data() << "hand=" << h;
-    if (!updateScheduled_.load() || !h) {
-        updateScheduled_.store(false);
+    if (!updateScheduled_ || !h) {
+        updateScheduled_ = false;
         showOtaLog(tr("设备已断开"));
         qDebug() << "[DebugBackend::OTA] ABORT after delay: device disconnected";
         QMetaObject::invokeMethod(this, &DebugBackend::postResumePollingAfterOta, Qt::QueuedConnection);
         return;
     }
-    // A thread of its own: on a shared pool the update could wait behind
-    // other tasks and call the library after its hand was disconnected.
-    qDebug() << "[DebugBackend::OTA] launching the update thread for UpdateFirmware...";
-    updateHand_ = h;
-    auto state = std::make_shared<UpdateState>();
-    state->running = true;
-    updateState_ = state;
-    updateInLibrary_.store(true);
-    updateScheduled_.store(false);
-    liveFirmwareThreads().fetch_add(1);
-    std::thread(&DebugBackend::runFirmwareUpdate, QPointer<DebugBackend>(this), state, h,
-                path.toUtf8().toStdString(), beforeFirmwareCall_)
-        .detach();
+    // A thread of the update's own: on a shared pool the update could wait
+    // behind other tasks and call the library after its hand was disconnected.
+    qDebug() << "[DebugBackend::OTA] launching the update for UpdateFirmware...";
+    update_->setBeforeCallForTests(beforeFirmwareCall_);
+    update_->start(h, path);
+    updateScheduled_ = false;
 }
 
-void DebugBackend::runFirmwareUpdate(QPointer<DebugBackend> self, std::shared_ptr<UpdateState> state,
-                                     sdk::Kaldor* h, std::string path, std::function<void()> beforeCall)
+void DebugBackend::onFirmwareProgress(int current, int total, int status)
 {
-    qDebug() << "[DebugBackend::OTA][UpdateThread] started";
-    if (beforeCall)
-        beforeCall();
-    bool cancelled = false;
-    {
-        // Looked at under the lock that endFirmwareUpdate takes to cancel:
-        // either the disconnect sees the call begun and waits for it, or the
-        // call never begins.
-        std::lock_guard<std::mutex> lock(state->mutex);
-        cancelled = state->cancelled;
-        state->inLibrary = !cancelled;
-    }
-    if (cancelled) {
-        qDebug() << "[DebugBackend::OTA][UpdateThread] cancelled before the library call: device disconnected";
-    } else {
-        // Every effect reaches the UI thread as a queued call that looks for
-        // its receivers there.
-        const auto progress = [self](int current, int total, sdk::OtaProgressStatus status) {
-            qDebug() << "[DebugBackend::OTA][UpdateThread] progress callback: current=" << current
-                     << "total=" << total << "status=" << int(status);
-            const QString text = progressText(current, total, status);
-            if (status == sdk::OtaProgressStatus::Success)
-                postToUiThread([self] {
-                    if (self)
-                        emit self->otaSucceeded();
-                });
-            if (!text.isEmpty())
-                postToUiThread([self, text] {
-                    if (self)
-                        self->showOtaLog(text);
-                });
-        };
-        const auto failed = [self](const QString& text) {
-            qDebug() << "[DebugBackend::OTA][UpdateThread] EXCEPTION:" << text;
-            postToUiThread([self, text] {
-                if (!self)
-                    return;
-                self->showOtaLog(text);
-                emit self->errorOccurred(tr("固件升级"), text);
-            });
-        };
-        try {
-            qDebug() << "[DebugBackend::OTA][UpdateThread] hand=" << h << ", calling UpdateFirmware now";
-            h->UpdateFirmware(path, progress);
-            qDebug() << "[DebugBackend::OTA][UpdateThread] UpdateFirmware returned";
-        } catch (const std::exception& e) {
-            failed(tr("升级异常: %1").arg(QString::fromUtf8(e.what())));
-        } catch (...) {
-            failed(tr("升级异常: %1").arg(QStringLiteral("unknown exception")));
-        }
-    }
-    // The library call has returned (or never began): from here the hand may go.
-    {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        state->running = false;
-    }
-    postToUiThread([self, state, cancelled] {
-        if (self)
-            self->finishFirmwareUpdate(state, cancelled);
-    });
-    state->ended.notify_all();
-    qDebug() << "[DebugBackend::OTA][UpdateThread] finished";
-    liveFirmwareThreads().fetch_sub(1);
+    const QString text = progressText(current, total, sdk::OtaProgressStatus(status));
+    if (status == int(sdk::OtaProgressStatus::Success))
+        emit otaSucceeded();
+    if (!text.isEmpty())
+        showOtaLog(text);
 }
 
-void DebugBackend::finishFirmwareUpdate(const std::shared_ptr<UpdateState>& state, bool cancelled)
+void DebugBackend::finishFirmwareUpdate(bool cancelled)
 {
-    // Only the newest update owns the tab and the window's polling.
-    if (state != updateState_)
-        return;
-    updateInLibrary_.store(false);
-    updateHand_ = nullptr;
-    releaseParkedLink();
     // A cancelled update ends like one whose hand went during the wait: the
     // start control comes back and polling resumes (or stays off without a hand).
     if (cancelled)
@@ -797,60 +697,14 @@ void DebugBackend::finishFirmwareUpdate(const std::shared_ptr<UpdateState>& stat
 
 void DebugBackend::keepLinkUntilUpdateEnds(std::unique_ptr<IHandConnection> link)
 {
-    if (!link)
-        return;
-    if (parkedLink_) {
-        // Only one update runs at a time, so only one link can be waiting.
-        keepForStuckCall(link.release());
-        return;
-    }
-    parkedLink_ = std::move(link);
-    if (!updateInLibrary_.load()) {
-        releaseParkedLink();
-        return;
-    }
-    qDebug() << "[DebugBackend::OTA] firmware update still running; its link closes when it has returned";
-}
-
-void DebugBackend::releaseParkedLink()
-{
-    if (!parkedLink_)
-        return;
-    try {
-        parkedLink_->release();
-    } catch (...) {
-        qWarning() << "[DebugBackend::OTA] closing the update's link failed";
-    }
-    parkedLink_.reset();
+    if (update_)
+        update_->keepLinkUntilEnd(std::move(link));
 }
 
 bool DebugBackend::endFirmwareUpdate(int timeoutMs)
 {
-    updateScheduled_.store(false);
-    if (!updateInLibrary_.load())
-        return true;
-    {
-        std::lock_guard<std::mutex> lock(updateState_->mutex);
-        updateState_->cancelled = true;
-        if (!updateState_->inLibrary || !updateState_->running) {
-            // The thread has not called the library and now never will.
-            updateInLibrary_.store(false);
-            return true;
-        }
-    }
-    if (updateHand_) {
-        try {
-            updateHand_->ExitUpgradeMode(0);
-        } catch (...) {
-            qWarning() << "[DebugBackend::OTA] ExitUpgradeMode failed";
-        }
-    }
-    std::unique_lock<std::mutex> lock(updateState_->mutex);
-    const bool ended = updateState_->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                                    [this] { return !updateState_->running; });
-    if (ended)
-        updateInLibrary_.store(false);
-    return ended;
+    updateScheduled_ = false;
+    return !update_ || update_->end(timeoutMs);
 }
 
 void DebugBackend::postResumePollingAfterOta() { emit resumePollingAfterOta(); }

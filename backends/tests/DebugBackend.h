@@ -10,13 +10,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <vector>
 
 class QTimer;
@@ -30,6 +26,7 @@ namespace corvane::hmi {
 
 class ConnectionBackend;
 class CurvedGraphBackend;
+class HandFirmwareUpdate;
 class IHandConnection;
 class OtaBackend;
 class SeleteWidgetBackend;
@@ -47,8 +44,14 @@ using FingertipTactileFrame = TactileFingertipData;
 // single-motor tab, the curve tab and the right-hand panel (and the tactile
 // frames to the pressure tabs while one of them is shown); it carries out the
 // single-motor and register commands of the tabs, marks the factory test
-// report, and runs the engineering role's firmware update on a thread of its
-// own. Every hand call except the firmware update runs on the UI thread.
+// report, and runs the engineering role's firmware update.
+//
+// Threading rule. Everything here runs on the UI thread, every hand call
+// included, except the firmware update's library call: that is the shared
+// firmware run (backends/ota/HandFirmwareUpdate.h), a long task of its own
+// whose progress and end come back to the UI thread. While it holds the hand
+// the debug commands are refused; a link taken away from it meanwhile stays
+// open until the call has returned, also past this model's end.
 class DebugBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -97,21 +100,21 @@ public:
     // The firmware update: true from the upgrade callback's start until the
     // library call has returned (or the start was abandoned). While it runs,
     // the hand belongs to the firmware task: the debug commands are refused.
-    bool firmwareUpdateRunning() const { return updateScheduled_.load() || updateInLibrary_.load(); }
+    bool firmwareUpdateRunning() const;
     // Ends the firmware update before its hand goes: an update whose thread
     // has not called the library yet is cancelled and never calls it; one
     // inside the library is asked to leave upgrade mode and waited for up to
-    // timeoutMs. True when no update call runs any more.
+    // timeoutMs (0: not at all). True when no update call runs any more.
     bool endFirmwareUpdate(int timeoutMs);
     // What the firmware tab's upgrade callback runs.
     void startFirmwareUpdateThread(const QString& path);
     // A link taken from the connection backend while the firmware update is
     // still inside the library with its hand: it is closed once the library
-    // call has returned (at once when none runs). Still running when this
-    // object goes, the link is kept open for the process's lifetime.
+    // call has returned (at once when none runs), also when this object has
+    // gone meanwhile.
     void keepLinkUntilUpdateEnds(std::unique_ptr<IHandConnection> link);
-    bool holdsLink() const { return parkedLink_ != nullptr; }
-    // Firmware update threads of every debug model that have not ended yet.
+    bool holdsLink() const;
+    // Firmware update calls of every debug model that have not returned yet.
     static int firmwareThreadsRunning();
     // Runs on the update's thread just before it looks at its cancel flag;
     // for tests only.
@@ -154,16 +157,6 @@ public slots:
     void postResumePollingAfterOta();
 
 private:
-    // One firmware update, shared with its thread, which may outlive this
-    // object. Guarded by mutex.
-    struct UpdateState {
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool running = false;   // the thread has not finished yet
-        bool cancelled = false; // the hand went before the library call
-        bool inLibrary = false; // the thread has called the library
-    };
-
     corvane::kaldor::Kaldor* hand() const;
     corvane::kaldor::PrivateKaldor* privateHand() const;
     // The private interface for a command slot, or null (silently) without
@@ -178,10 +171,8 @@ private:
     void markReport(int row, int column, const QString& text);
     void showOtaLog(const QString& text);
     void launchFirmwareUpdateTask(const QString& path);
-    static void runFirmwareUpdate(QPointer<DebugBackend> self, std::shared_ptr<UpdateState> state,
-                                  corvane::kaldor::Kaldor* hand, std::string path, std::function<void()> beforeCall);
-    void finishFirmwareUpdate(const std::shared_ptr<UpdateState>& state, bool cancelled);
-    void releaseParkedLink();
+    void onFirmwareProgress(int current, int total, int status);
+    void finishFirmwareUpdate(bool cancelled);
 
     bool initialized_ = false;
     QPointer<ConnectionBackend> conn_;
@@ -204,12 +195,9 @@ private:
     int visibleCount_ = kMaxAxisCount;
     QVariantList currentValues_;
 
-    std::atomic<bool> updateScheduled_{false};
-    std::atomic<bool> updateInLibrary_{false};
-    // The current or last update.
-    std::shared_ptr<UpdateState> updateState_ = std::make_shared<UpdateState>();
-    corvane::kaldor::Kaldor* updateHand_ = nullptr;
-    std::unique_ptr<IHandConnection> parkedLink_;
+    // From the start request until the update is launched after its delay.
+    bool updateScheduled_ = false;
+    HandFirmwareUpdate* update_ = nullptr;
     std::function<void()> beforeFirmwareCall_;
 };
 

@@ -12,7 +12,7 @@
 #include "backends/joints/JointCurveBackend.h"
 #include "backends/joints/JointMatrixBackend.h"
 #include "backends/ota/OtaBackend.h"
-#include "backends/ota/OtaWorker.h"
+#include "backends/ota/HandFirmwareUpdate.h"
 #include "backends/pressure/Pressure3DBackend.h"
 #include "backends/pressure/PressureDisplayBackend.h"
 #include "backends/pressure/TactileFeed.h"
@@ -273,7 +273,7 @@ UserMainWindow::UserMainWindow(sdk::ProductType productType, QQmlApplicationEngi
         ActionConfigService::ensureInstance(this);
 
     createBackends();
-    setupOtaThread();
+    setupFirmwareUpdate();
     setupEngine();
 
     context->setConnectionBackend(connectionBackend_);
@@ -462,14 +462,11 @@ UserMainWindow::~UserMainWindow()
     AppContext* context = AppContext::instance();
     ConnectionBackend* connection = context ? context->connectionBackend() : connectionBackend_;
 
-    // A firmware update still inside the library is asked to end; its thread
-    // is waited for below, and the link stays open until then.
-    if (firmwareCallRunning()) {
-        if (sdk::Kaldor* hand = connection ? connection->hand() : nullptr)
-            guardedHandCall("ExitUpgradeMode", [hand] { hand->ExitUpgradeMode(0); });
-    }
-    if (otaThread_)
-        otaThread_->quit();
+    // A firmware update still inside the library is asked to end. It is not
+    // waited for: it keeps the link until its call has returned and outlives
+    // the window meanwhile.
+    if (firmware_)
+        firmware_->end(0);
 
     // A worker inside a library call is not waited for: its link closes and
     // its thread ends as soon as the call has returned.
@@ -513,37 +510,14 @@ UserMainWindow::~UserMainWindow()
         }
     }
 
-    bool firmwareEnded = true;
-    if (otaThread_) {
-        if (!otaThread_->wait(within(t.shutdownBudgetMs))) {
-            qWarning() << "[UserMainWindow] firmware thread did not stop; leaving it, the link and the hand alive";
-            otaThread_->setParent(nullptr);
-            keepForStuckThread(otaThread_);
-            otaThread_ = nullptr;
-            firmwareEnded = false;
-        }
-        otaWorker_ = nullptr; // deleted with its thread's end
-    }
-
-    if (!firmwareEnded) {
-        // The link owns the hand object that a stuck call may still be using.
-        if (connectionBackend_) {
-            connectionBackend_->setParent(nullptr);
-            keepForStuckThread(connectionBackend_);
-            if (context && context->connectionBackend() == connectionBackend_)
-                context->setConnectionBackend(nullptr);
-        }
-        keepForStuckThread(parkedLink_.release());
-    } else {
-        // Nothing of the firmware worker can still be inside a call on the
-        // hand; the link closer leaves a link whose hand the poll worker still
-        // calls open until that call has returned.
-        if (connection)
-            connection->closePhysicalConnection();
-        closeParkedLink();
-    }
+    // The link closer leaves a link whose hand the firmware update or the
+    // poll worker still calls open until that call has returned.
+    if (connection)
+        connection->closePhysicalConnection();
     if (connectionBackend_)
         connectionBackend_->setLinkCloser({});
+    HandFirmwareUpdate::release(firmware_);
+    firmware_ = nullptr;
     // After the link parked on it: the stuck worker's thread closes it first.
     if (workerInCall)
         quitWorkerThreadAfterCall(pollWorker_);
@@ -611,6 +585,10 @@ void UserMainWindow::setupStack()
     // A link whose hand the worker may still be calling closes once that
     // call has returned; the UI thread does not wait for it.
     connectionBackend_->setLinkCloser([this](std::unique_ptr<IHandConnection> link) {
+        if (firmwareCallRunning()) {
+            firmware_->keepLinkUntilEnd(std::move(link));
+            return;
+        }
         closeLinkAfterWorker(std::move(link), pollWorker_,
                              !pollWorker_ || pollWorker_->detachHandAndWait(kLinkCloseWaitMs));
     });
@@ -1394,15 +1372,13 @@ void UserMainWindow::onDisconnectRequested()
     stopPolling(false);
     if (pollWorker_)
         pollWorker_->requestStop();
-    // A firmware update may still be inside the library with this link's hand.
-    // The window takes the link over instead of letting it close, asks the
-    // device to leave its upgrade mode, and closes the link once the firmware
-    // worker has returned; nothing here waits for it.
-    if (firmwareCallRunning() && !parkedLink_ && connection && connection->isPhysicallyConnected()) {
-        if (sdk::Kaldor* hand = connection->hand())
-            guardedHandCall("ExitUpgradeMode", [hand] { hand->ExitUpgradeMode(0); });
-        parkedLink_ = connection->takeLink();
-        qDebug() << "[UserMainWindow] firmware update still running; the link closes when it has returned";
+    // A firmware update may still be inside the library with this link's hand:
+    // it is asked to end (the device to leave its upgrade mode), and the link,
+    // which closes right after this signal, stays with it until its call has
+    // returned (the link closer); nothing here waits for it.
+    if (firmwareCallRunning() && connection && connection->isPhysicallyConnected()) {
+        firmwareDisconnected_ = true;
+        firmware_->end(0);
     }
     if (connection && !context->connected())
         connection->setConnectionState(false);
@@ -1555,18 +1531,22 @@ void UserMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product
 // ---------------------------------------------------------------------------
 // Firmware update
 
-void UserMainWindow::setupOtaThread()
+void UserMainWindow::setupFirmwareUpdate()
 {
-    qRegisterMetaType<sdk::Kaldor*>("corvane::kaldor::Kaldor*");
-    otaThread_ = new QThread(this);
-    otaThread_->setObjectName(QStringLiteral("UserOtaThread"));
-    otaWorker_ = new OtaWorker(nullptr);
-    otaWorker_->moveToThread(otaThread_);
-    connect(otaThread_, &QThread::finished, otaWorker_, &QObject::deleteLater);
-    connect(otaWorker_, &OtaWorker::progress, this, &UserMainWindow::onOtaProgress);
-    connect(otaWorker_, &OtaWorker::finished, this, &UserMainWindow::onOtaFinished);
-    connect(otaWorker_, &OtaWorker::errorOccurred, this, &UserMainWindow::onOtaError);
-    otaThread_->start(QThread::InheritPriority);
+    // The shared firmware run: its call on a thread of its own, its reports
+    // in the library's order. A failure comes before the run's end.
+    firmware_ = new HandFirmwareUpdate(this);
+    connect(firmware_, &HandFirmwareUpdate::progress, this, &UserMainWindow::onOtaProgress);
+    connect(firmware_, &HandFirmwareUpdate::failed, this, [this](const QString& message) {
+        otaFailure_ = message;
+        otaFailed_ = true;
+    });
+    connect(firmware_, &HandFirmwareUpdate::finished, this, [this] {
+        if (std::exchange(otaFailed_, false))
+            onOtaError(otaFailure_);
+        else
+            onOtaFinished();
+    });
 }
 
 QString UserMainWindow::getOtaFirmwareDirectory() const
@@ -1636,12 +1616,11 @@ void UserMainWindow::invokeOtaUpdate(const QString& firmwarePath)
     AppContext* context = AppContext::instance();
     ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
     sdk::Kaldor* hand = connection ? connection->hand() : nullptr;
-    if (hand && otaBackend_ && otaWorker_) {
-        qDebug() << "[UserMainWindow::OTA] invoking OtaWorker::doUpdate, hand=" << static_cast<void*>(hand);
-        otaWorker_->markQueued();
-        QMetaObject::invokeMethod(otaWorker_, "doUpdate", Qt::QueuedConnection,
-                                  Q_ARG(corvane::kaldor::Kaldor*, hand), Q_ARG(QString, firmwarePath));
-        return;
+    if (hand && otaBackend_ && firmware_) {
+        qDebug() << "[UserMainWindow::OTA] starting the firmware update, hand=" << static_cast<void*>(hand);
+        firmwareDisconnected_ = false;
+        if (firmware_->start(hand, firmwarePath))
+            return;
     }
     otaInProgress_.store(false);
     if (otaBackend_) {
@@ -1709,9 +1688,9 @@ void UserMainWindow::onOtaProgress(int currentPacket, int totalPackets, int stat
 
 void UserMainWindow::onOtaFinished()
 {
-    // A link taken over at a disconnect closes now; the user asked for no link.
-    const bool disconnectedMeanwhile = parkedLink_ != nullptr;
-    closeParkedLink();
+    // A link taken over at a disconnect closes right after this; the user
+    // asked for no link.
+    const bool disconnectedMeanwhile = std::exchange(firmwareDisconnected_, false);
     otaInProgress_.store(false);
     if (otaBackend_)
         otaBackend_->setExitEnabled(false);
@@ -1736,8 +1715,7 @@ void UserMainWindow::onOtaFinished()
 
 void UserMainWindow::onOtaError(const QString& message)
 {
-    const bool disconnectedMeanwhile = parkedLink_ != nullptr;
-    closeParkedLink();
+    const bool disconnectedMeanwhile = std::exchange(firmwareDisconnected_, false);
     otaInProgress_.store(false);
     if (otaBackend_) {
         otaBackend_->showLog(tr("升级异常: %1").arg(message));
@@ -1794,16 +1772,7 @@ void UserMainWindow::scheduleReconnect()
 
 bool UserMainWindow::firmwareCallRunning() const
 {
-    return otaWorker_ && otaWorker_->isFlashing();
-}
-
-void UserMainWindow::closeParkedLink()
-{
-    if (!parkedLink_ || firmwareCallRunning())
-        return;
-    qDebug() << "[UserMainWindow] firmware call returned; closing the link of the earlier disconnect";
-    guardedHandCall("release", [this] { parkedLink_->release(); });
-    parkedLink_.reset();
+    return firmware_ && firmware_->isRunning();
 }
 
 void UserMainWindow::exitUpgradeMode()

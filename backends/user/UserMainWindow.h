@@ -38,8 +38,8 @@ namespace corvane::hmi {
 namespace sdk = corvane::kaldor;
 
 class FileLog;
+class HandFirmwareUpdate;
 class MainPollWorker;
-class OtaWorker;
 class PollCache;
 
 // The text before the first NUL byte, decoded as UTF-8 and trimmed.
@@ -256,7 +256,7 @@ private:
     void setupEngine();
     void setupStack();
     void setupCommandRoutes();
-    void setupOtaThread();
+    void setupFirmwareUpdate();
 
     // Polling.
     void startPollTimerIfReady();
@@ -290,11 +290,8 @@ private:
     void startOtaUpdate(const QString& firmwarePath);
     void invokeOtaUpdate(const QString& firmwarePath);
     void exitUpgradeMode();
-    // True while the firmware worker is inside (or queued for) the library's update.
+    // True while the firmware update is inside (or about to enter) the library's call.
     bool firmwareCallRunning() const;
-    // Closes a link taken over at a disconnect once the firmware call on its
-    // hand has returned.
-    void closeParkedLink();
     void restoreOtaStartButton();
     bool handConnected() const;
     void scheduleReconnect();
@@ -342,11 +339,14 @@ private:
     bool pollCurrentEnabled_ = true;
     bool pollTemperatureEnabled_ = true;
     bool pollErrorEnabled_ = true;
-    QThread* otaThread_ = nullptr;
-    OtaWorker* otaWorker_ = nullptr;
-    // The link of a disconnect that came while the firmware call still used
-    // its hand: open until that call has returned.
-    std::unique_ptr<IHandConnection> parkedLink_;
+    // The shared firmware run; at the window's end a call still running
+    // keeps it, and the link it holds, alive until the call has returned.
+    HandFirmwareUpdate* firmware_ = nullptr;
+    // A disconnect came during the current update: its end says so and does
+    // not reconnect.
+    bool firmwareDisconnected_ = false;
+    bool otaFailed_ = false;
+    QString otaFailure_;
     std::vector<int16_t> lastPositions_;
     std::vector<int16_t> lastTemperatures_;
     std::vector<int16_t> lastCurrents_;

@@ -3,11 +3,11 @@
 // through the workers' own lock and flags, so the sanitizer builds check the
 // rules the owners rely on: after detachHandAndWait() no call reaches the old
 // hand, after setCache() no poll writes into the old cache, and once the
-// firmware worker no longer reports flashing its library call has returned.
+// firmware run reports its end its library call has returned.
 
 #include "PollTestSupport.h"
 
-#include "backends/ota/OtaWorker.h"
+#include "backends/ota/HandFirmwareUpdate.h"
 #include "poll/MainPollWorker.h"
 #include "poll/PollCache.h"
 #include "poll/PollMetaTypes.h"
@@ -160,17 +160,19 @@ void tst_WorkerThreads::firmwareFlagCoversTheLibraryCall()
         sim::setNextHandScript(script);
         auto hand = makeHand();
         const int id = sim::handId(*hand);
-        OtaWorker worker;
-        worker.markQueued();
-        std::thread flasher([&worker, raw = hand.get()] { worker.doUpdate(raw, QStringLiteral("x.bin")); });
+        HandFirmwareUpdate update;
+        QSignalSpy finished(&update, &HandFirmwareUpdate::finished);
+        QVERIFY(update.start(hand.get(), QStringLiteral("x.bin")));
+        QVERIFY(update.isRunning());
         if (exitEarly) {
             QVERIFY(spinUntil([id] { return sim::journalCount("UpdateFirmware", id) == 1; }));
-            hand->ExitUpgradeMode(0);
+            // Asks the device to leave the upgrade mode, without waiting.
+            update.end(0);
         }
-        // The window closes the link as soon as the flag drops.
-        QVERIFY(spinUntil([&worker] { return !worker.isFlashing(); }));
+        // The window closes the link as soon as the run reports its end.
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
+        QVERIFY(!update.isRunning());
         hand.reset();
-        flasher.join();
         QVERIFY(closedLast(id));
     }
 }

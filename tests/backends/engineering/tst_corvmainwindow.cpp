@@ -63,6 +63,7 @@ private slots:
     void unsupportedPageIsReported();
     void disconnectDuringASlowPoll();
     void destroyedDuringASlowPoll();
+    void destroyedDuringAStuckFirmwareUpdate();
     void actionSavedJustBeforeExitIsWritten();
     void curveWindowFollowsTheDetailJoint();
     void shellDefaultSuffix_data();
@@ -493,12 +494,13 @@ void TstCorvMainWindow::noReleaseUnderARunningFirmwareUpdate()
     QVERIFY(!window_->pollManager()->isPollTimerActive());
     QCOMPARE(callCount("GetMotorEnable"), reads);
 
-    // A disconnect ends the update and waits for the library call before
-    // the link closes.
+    // A disconnect ends the update; the link closes once the library call
+    // has returned.
     emit connection_->sliderConnectionChangedByUser(false);
-    QVERIFY(!debug->firmwareUpdateRunning());
     QCOMPARE(callCount("ExitUpgradeMode"), 1);
-    QCOMPARE(callCount("Close"), 1);
+    QTRY_VERIFY(!debug->firmwareUpdateRunning());
+    QTRY_COMPARE(callCount("Close"), 1);
+    QCOMPARE(callCount("ExitUpgradeMode"), 1);
 }
 
 void TstCorvMainWindow::reconnectAfterUpdateWaitsForTheLibraryCall()
@@ -529,18 +531,24 @@ void TstCorvMainWindow::stuckUpdateKeepsItsLinkAfterADisconnect()
     connectHand();
     std::vector<sim::FirmwareStep> steps{{sdk::OtaProgressStatus(1), 0, 1, 0}};
     sim::setFirmwareSteps(*connection_->hand(), steps);
-    // The library call does not hear the stop request within the window's wait.
-    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, "UpdateFirmware", 1, 4500));
+    // The library call does not hear the stop request for a few seconds.
+    constexpr int kCallMs = 4500;
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, "UpdateFirmware", 1, kCallMs));
     DebugBackend* debug = window_->debugBackend();
     debug->startFirmwareUpdateThread(QStringLiteral("/tmp/firmware.bin"));
     QTRY_COMPARE(callCount("UpdateFirmware"), 1);
+    kbtest::UiThreadPulse pulse;
+    pulse.start();
     emit connection_->sliderConnectionChangedByUser(false);
-    // Disconnected, but the hand lives until the call has returned.
+    // Disconnected at once, but the hand lives until the call has returned.
+    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
+    QCOMPARE(connection_->statusText(), QStringLiteral("未连接"));
     QVERIFY(!connection_->hand());
     QVERIFY(debug->holdsLink());
     QCOMPARE(callCount("Close"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(callCount("Close"), 1, 10000);
     QVERIFY(!debug->holdsLink());
+    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
 }
 
 void TstCorvMainWindow::connectFailureIsShown()
@@ -617,6 +625,32 @@ void TstCorvMainWindow::destroyedDuringASlowPoll()
     QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
              qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));
     QTRY_VERIFY_WITH_TIMEOUT(pollThread.isNull(), kCallMs);
+}
+
+void TstCorvMainWindow::destroyedDuringAStuckFirmwareUpdate()
+{
+    // The library call does not hear the request to leave the upgrade mode
+    // for three seconds: the window goes at once, the update outlives it and
+    // closes the link once the call has returned.
+    constexpr int kCallMs = 3000;
+    connectHand();
+    const int id = sim::handId(*connection_->hand());
+    sim::setFirmwareSteps(*connection_->hand(), {{sdk::OtaProgressStatus(1), 0, 1, 0}});
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, "UpdateFirmware", 1, kCallMs));
+    window_->debugBackend()->startFirmwareUpdateThread(QStringLiteral("/tmp/firmware.bin"));
+    QTRY_COMPARE(callCount("UpdateFirmware"), 1);
+    const qint64 callStart = kbtest::lastCallTime("UpdateFirmware", id);
+
+    QElapsedTimer clock;
+    clock.start();
+    window_.reset();
+    QVERIFY2(clock.elapsed() < kCallMs / 3, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(callCount("ExitUpgradeMode"), 1);
+    QCOMPARE(callCount("Close"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(callCount("Close"), 1, kCallMs * 3);
+    QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));
+    QTRY_COMPARE(DebugBackend::firmwareThreadsRunning(), 0);
 }
 
 void TstCorvMainWindow::actionSavedJustBeforeExitIsWritten()

@@ -390,7 +390,9 @@ void TstDebugFirmware::stuckCallKeepsItsLink()
     QCOMPARE(callCount("Close"), 2);
     QVERIFY(!rig.debug->holdsLink());
 
-    // The model gone while the call still runs: the link is kept open.
+    // The model gone while the call still runs: the update outlives it and
+    // closes the link once the call has returned, and nothing of it reaches
+    // the page any more.
     QVERIFY(rig.connect({step(1, 0, 1)}));
     sim::addFault(*rig.conn.hand(), slow);
     rig.events.clear();
@@ -398,12 +400,13 @@ void TstDebugFirmware::stuckCallKeepsItsLink()
     QTRY_COMPARE(callCount("UpdateFirmware"), 2);
     QVERIFY(!rig.debug->endFirmwareUpdate(50));
     rig.debug->keepLinkUntilUpdateEnds(rig.conn.takeLink());
-    QTest::ignoreMessage(QtWarningMsg,
-                         "[DebugBackend::OTA] firmware update still inside the library; its link stays open");
+    QTest::ignoreMessage(QtWarningMsg, "[HandFirmwareUpdate] firmware update still inside the library; it keeps its "
+                                       "link until the call has returned");
     rig.debug.reset();
-    QVERIFY(Rig::waitForUpdateThreads());
-    QCoreApplication::processEvents();
     QCOMPARE(callCount("Close"), 2);
+    QVERIFY(Rig::waitForUpdateThreads());
+    QTRY_COMPARE(callCount("Close"), 3);
+    QVERIFY(!rig.events.contains(QStringLiteral("resume")));
 }
 
 // A disconnect that comes after the update was launched but before its

@@ -469,17 +469,16 @@ void tst_UserWindowOta::shutdownDuringUpdate()
     QVERIFY(QTest::qWaitFor([&] { return logLines(h.ota()).contains("固件文件已加载，总包数: 3"); }, 5000));
 
     h.window.reset();
-    // The link was closed only after the update had been told to end.
-    QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode", "Close"}));
+    // The update was told to end; its link closes once its call has returned.
+    QTRY_COMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode", "Close"}));
 }
 
 void tst_UserWindowOta::shutdownWhileUpdateGoesOn()
 {
-    // The update outlives the window's shutdown budget by a second or so.
+    // The device does not hear the request to leave the upgrade mode, and
+    // the update goes on for a second and a half: the window does not wait.
     nextHandFlashes({step(Status::FileLoaded, 0, 3), step(Status::Failed, -6, 3, 1500)});
-    UserMainWindow::Timings t = fastTimings();
-    t.shutdownBudgetMs = 200;
-    UserMainWindow::setTimingsForTesting(t);
+    UserMainWindow::setTimingsForTesting(fastTimings());
     WindowHarness h;
     QVERIFY(h.openPolling(kIndexKaldorM1, 40));
     kal::Kaldor* const hand = h.hand();
@@ -488,12 +487,18 @@ void tst_UserWindowOta::shutdownWhileUpdateGoesOn()
     h.window->onOtaFirmwareFileSelected(firmwareFile("f.bin"));
     QVERIFY(QTest::qWaitFor([&] { return logLines(h.ota()).contains("固件文件已加载，总包数: 3"); }, 5000));
 
+    QElapsedTimer clock;
+    clock.start();
     h.window.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     // The hand is left to the update, which returns after the window has gone
-    // (a freed hand would show up in the sanitizer build).
+    // (a freed hand would show up in the sanitizer build), and its link
+    // closes then.
     QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode"}));
-    QVERIFY(QTest::qWaitFor([&] { return !sim::state(*hand).upgradeMode; }, 5000));
-    QCOMPARE(sim::journalCount("Close", id), 0);
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("Close", id) == 1; }, 5000));
+    QVERIFY(!sim::journalCount("Close", id) || kbtest::lastCallTime("Close", id) >=
+                                                   kbtest::lastCallTime("UpdateFirmware", id) + 1500);
+    QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode", "Close"}));
 }
 
 void tst_UserWindowOta::foldersAndLogFile()
