@@ -47,8 +47,18 @@ QString toTrimmedQString(const std::string& bytes);
 
 // Controller of the customer's main window. Not a widget: it creates the page
 // backends, publishes them and its own state to QML (singleton
-// "UserMainWindow"), loads the user main page, owns the poll and firmware
-// threads and routes connection events, poll results and page requests.
+// "UserMainWindow"), loads the user main page, owns the poll thread and the
+// firmware run and routes connection events, poll results and page requests.
+//
+// Threading rule. The window runs on the UI thread. The hand is called from
+// the poll worker's thread (poll/MainPollWorker.h states its calling order),
+// from the firmware run's task (backends/ota/HandFirmwareUpdate.h) and, for
+// the vendor probe and a few one-off commands, from here. The UI thread never
+// waits for a slow library call: a link whose hand the poll worker or the
+// firmware run may still be calling is closed through the connection
+// backend's link closer, which leaves it open until that call has returned
+// (poll/LinkPark.h), and the window's close leaves a stuck worker its thread
+// and a stuck firmware run its link instead of waiting for them.
 class UserMainWindow : public QObject
 {
     Q_OBJECT
