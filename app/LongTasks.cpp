@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QObject>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
@@ -501,30 +500,6 @@ void LongTasks::shutdown()
         else
             delete receiver;
     }
-}
-
-// ---- the control hub's pool ----
-
-namespace {
-
-// Far more than the loops that can run at once, so a loop never waits for
-// another to end.
-constexpr int kMaxLongTasks = 256;
-
-struct LongTaskPool : QThreadPool {
-    LongTaskPool()
-    {
-        setObjectName(QStringLiteral("long tasks"));
-        setMaxThreadCount(kMaxLongTasks);
-    }
-};
-
-} // namespace
-
-QThreadPool* longTaskPool()
-{
-    static LongTaskPool pool;
-    return &pool;
 }
 
 } // namespace corvane::hmi

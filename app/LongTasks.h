@@ -40,7 +40,6 @@
 #include <utility>
 
 class QObject;
-class QThreadPool;
 
 namespace corvane::hmi {
 
@@ -221,9 +220,5 @@ public:
 private:
     std::shared_ptr<longtask::GroupState> group_;
 };
-
-// The pool the control hub's tester and sequence loops still run on, until
-// they run as LongTasks of their own backend; nothing else uses it.
-QThreadPool* longTaskPool();
 
 } // namespace corvane::hmi
