@@ -125,7 +125,7 @@ CorvMainWindow::CorvMainWindow(int productType, QQmlApplicationEngine* engine, Q
     // calling closes once that call has returned; the UI thread does not wait
     // for it.
     connection->setLinkCloser([this](std::unique_ptr<IHandConnection> link) {
-        if (debug_backend_ && debug_backend_->firmwareUpdateRunning())
+        if (debug_backend_ && debug_backend_->firmwareUpdatePending())
             debug_backend_->keepLinkUntilUpdateEnds(std::move(link));
         else if (pollManager_)
             pollManager_->closeLink(std::move(link));

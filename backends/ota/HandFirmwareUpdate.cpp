@@ -55,6 +55,7 @@ bool HandFirmwareUpdate::start(kaldor::Kaldor* hand, const QString& path)
     }
     const quint64 run = ++runId_;
     active_ = true;
+    pending_ = true;
     exitAsked_ = false;
     hand_ = hand;
     liveCalls().fetch_add(1);
@@ -65,6 +66,7 @@ bool HandFirmwareUpdate::start(kaldor::Kaldor* hand, const QString& path)
     if (!task_.isValid()) {
         liveCalls().fetch_sub(1);
         active_ = false;
+        pending_ = false;
         hand_ = nullptr;
         return false;
     }
@@ -148,7 +150,7 @@ void HandFirmwareUpdate::keepLinkUntilEnd(std::unique_ptr<IHandConnection> link)
 {
     if (!link)
         return;
-    if (!active_) {
+    if (!pending_) {
         closeLink(*link);
         return;
     }
@@ -171,6 +173,7 @@ void HandFirmwareUpdate::onEnded(quint64 run, bool cancelled)
     if (run != runId_)
         return;
     active_ = false;
+    pending_ = false;
     hand_ = nullptr;
     emit finished(cancelled);
     closeKeptLinks();

@@ -52,13 +52,18 @@ public:
     // From start() until the library call has returned, or until an end()
     // found it not begun.
     bool isRunning() const { return active_; }
+    // From start() until the run's end has been delivered (finished): its
+    // progress may still be on its way, and a link handed over meanwhile
+    // stays with it until then.
+    bool isPending() const { return pending_; }
     // Ends the update before its hand goes: one whose thread has not called
     // the library yet never will; one inside the call is asked to leave the
     // upgrade mode (ExitUpgradeMode on its hand, from here) and waited for up
     // to timeoutMs (0: not at all). True once no call runs.
     bool end(int timeoutMs = 0);
-    // Keeps the link open until the library call has returned, then closes
-    // it; closes it at once when no call can run.
+    // Keeps the link open until the run's end has been delivered (its library
+    // call has returned by then), then closes it; closes it at once when no
+    // run is pending.
     void keepLinkUntilEnd(std::unique_ptr<IHandConnection> link);
     bool holdsLink() const { return !keptLinks_.empty(); }
 
@@ -96,6 +101,7 @@ private:
     // The current run's library call may still be running: from start()
     // until its end arrived, or until end() found it not begun or returned.
     bool active_ = false;
+    bool pending_ = false;
     bool exitAsked_ = false;
     bool released_ = false;
     quint64 runId_ = 0;

@@ -130,6 +130,8 @@ bool DebugBackend::firmwareUpdateRunning() const
     return updateScheduled_ || (update_ && update_->isRunning());
 }
 
+bool DebugBackend::firmwareUpdatePending() const { return update_ && update_->isPending(); }
+
 bool DebugBackend::holdsLink() const { return update_ && update_->holdsLink(); }
 
 bool DebugBackend::pollingActive() const { return timer_update_ && timer_update_->isActive(); }

@@ -101,6 +101,9 @@ public:
     // library call has returned (or the start was abandoned). While it runs,
     // the hand belongs to the firmware task: the debug commands are refused.
     bool firmwareUpdateRunning() const;
+    // The update's end has not reached this model yet: a link closing
+    // meanwhile is handed to keepLinkUntilUpdateEnds.
+    bool firmwareUpdatePending() const;
     // Ends the firmware update before its hand goes: an update whose thread
     // has not called the library yet is cancelled and never calls it; one
     // inside the library is asked to leave upgrade mode and waited for up to

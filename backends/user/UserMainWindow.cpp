@@ -585,7 +585,7 @@ void UserMainWindow::setupStack()
     // A link whose hand the worker may still be calling closes once that
     // call has returned; the UI thread does not wait for it.
     connectionBackend_->setLinkCloser([this](std::unique_ptr<IHandConnection> link) {
-        if (firmwareCallRunning()) {
+        if (firmware_ && firmware_->isPending()) {
             firmware_->keepLinkUntilEnd(std::move(link));
             return;
         }
