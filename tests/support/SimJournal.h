@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <string>
 
 namespace kbtest {
@@ -20,6 +21,13 @@ inline QStringList journalTexts(const std::string& operation, int hand = -1)
         if ((hand < 0 || e.hand == hand) && (operation.empty() || e.operation == operation))
             out << QString::fromStdString(e.text);
     return out;
+}
+
+// Now, on the clock of the journal's times.
+inline qint64 simClockMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // The steady time of the newest journal entry of `operation` made by `hand`,

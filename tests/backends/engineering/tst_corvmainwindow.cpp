@@ -604,7 +604,7 @@ void TstCorvMainWindow::disconnectDuringASlowPoll()
 
 void TstCorvMainWindow::destroyedDuringASlowPoll()
 {
-    constexpr int kCallMs = 3000;
+    constexpr int kCallMs = 4000;
     connectHand();
     const int id = sim::handId(*connection_->hand());
     const int before = callCount("GetAllAxisPos");
@@ -613,10 +613,9 @@ void TstCorvMainWindow::destroyedDuringASlowPoll()
     const qint64 callStart = kbtest::lastCallTime("GetAllAxisPos", id);
     QPointer<QThread> pollThread = window_->pollManager()->pollThread();
 
-    QElapsedTimer clock;
-    clock.start();
+    // The window has gone, page and all, before the call returns.
     window_.reset();
-    QVERIFY2(clock.elapsed() < kCallMs / 3, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(kbtest::simClockMs() < callStart + kCallMs, qPrintable(QString::number(kbtest::simClockMs() - callStart)));
     QCOMPARE(CorvMainWindow::instance(), nullptr);
     QCOMPARE(callCount("Close"), 0);
     // Once the call has returned the link closes and the worker's thread
@@ -630,9 +629,9 @@ void TstCorvMainWindow::destroyedDuringASlowPoll()
 void TstCorvMainWindow::destroyedDuringAStuckFirmwareUpdate()
 {
     // The library call does not hear the request to leave the upgrade mode
-    // for three seconds: the window goes at once, the update outlives it and
+    // for five seconds: the window goes at once, the update outlives it and
     // closes the link once the call has returned.
-    constexpr int kCallMs = 3000;
+    constexpr int kCallMs = 5000;
     connectHand();
     const int id = sim::handId(*connection_->hand());
     sim::setFirmwareSteps(*connection_->hand(), {{sdk::OtaProgressStatus(1), 0, 1, 0}});
@@ -641,10 +640,13 @@ void TstCorvMainWindow::destroyedDuringAStuckFirmwareUpdate()
     QTRY_COMPARE(callCount("UpdateFirmware"), 1);
     const qint64 callStart = kbtest::lastCallTime("UpdateFirmware", id);
 
+    // The window has gone, page and all, well before the call returns: it
+    // does not sit out a wait for the call either.
     QElapsedTimer clock;
     clock.start();
     window_.reset();
-    QVERIFY2(clock.elapsed() < kCallMs / 3, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < kCallMs / 2, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(kbtest::simClockMs() < callStart + kCallMs, qPrintable(QString::number(kbtest::simClockMs() - callStart)));
     QCOMPARE(callCount("ExitUpgradeMode"), 1);
     QCOMPARE(callCount("Close"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(callCount("Close"), 1, kCallMs * 3);

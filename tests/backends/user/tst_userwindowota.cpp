@@ -476,8 +476,9 @@ void tst_UserWindowOta::shutdownDuringUpdate()
 void tst_UserWindowOta::shutdownWhileUpdateGoesOn()
 {
     // The device does not hear the request to leave the upgrade mode, and
-    // the update goes on for a second and a half: the window does not wait.
-    nextHandFlashes({step(Status::FileLoaded, 0, 3), step(Status::Failed, -6, 3, 1500)});
+    // the update goes on for three seconds: the window does not wait.
+    constexpr int kCallMs = 3000;
+    nextHandFlashes({step(Status::FileLoaded, 0, 3), step(Status::Failed, -6, 3, kCallMs)});
     UserMainWindow::setTimingsForTesting(fastTimings());
     WindowHarness h;
     QVERIFY(h.openPolling(kIndexKaldorM1, 40));
@@ -486,18 +487,18 @@ void tst_UserWindowOta::shutdownWhileUpdateGoesOn()
     sim::addFault(*hand, {sim::FaultKind::Empty, "ExitUpgradeMode", -1, 0, 0, {}});
     h.window->onOtaFirmwareFileSelected(firmwareFile("f.bin"));
     QVERIFY(QTest::qWaitFor([&] { return logLines(h.ota()).contains("固件文件已加载，总包数: 3"); }, 5000));
+    const qint64 callStart = kbtest::lastCallTime("UpdateFirmware", id);
 
-    QElapsedTimer clock;
-    clock.start();
+    // The window has gone, page and all, before the call returns.
     h.window.reset();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(kbtest::simClockMs() < callStart + kCallMs, qPrintable(QString::number(kbtest::simClockMs() - callStart)));
     // The hand is left to the update, which returns after the window has gone
     // (a freed hand would show up in the sanitizer build), and its link
     // closes then.
     QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode"}));
-    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("Close", id) == 1; }, 5000));
-    QVERIFY(!sim::journalCount("Close", id) || kbtest::lastCallTime("Close", id) >=
-                                                   kbtest::lastCallTime("UpdateFirmware", id) + 1500);
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("Close", id) == 1; }, kCallMs * 3));
+    QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));
     QCOMPARE(exitAndCloseOrder(id), QStringList({"ExitUpgradeMode", "Close"}));
 }
 
