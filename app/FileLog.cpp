@@ -180,6 +180,20 @@ void FileLog::stop()
     queue_.wakeUp.wakeAll();
 }
 
+bool FileLog::isFileOfRun(const QString& path, const QString& runFile)
+{
+    const QString suffix = QStringLiteral(".csv");
+    if (runFile.isEmpty() || !runFile.endsWith(suffix))
+        return false;
+    if (path == runFile)
+        return true;
+    const QString partPrefix = runFile.chopped(suffix.size()) + QLatin1Char('-');
+    if (!path.startsWith(partPrefix) || !path.endsWith(suffix))
+        return false;
+    const QStringView number = QStringView(path).mid(partPrefix.size(), path.size() - partPrefix.size() - suffix.size());
+    return !number.isEmpty() && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+}
+
 QString FileLog::freeBaseName(const QString& folder, const QString& baseName)
 {
     const QString dir = folder.isEmpty() ? defaultFolder() : folder;

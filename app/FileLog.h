@@ -87,6 +87,12 @@ public:
     // continues the file of a run started within the same second.
     static QString freeBaseName(const QString& folder, const QString& baseName);
 
+    // Whether `path`, as a writeFailed notice names it, is the run's own file
+    // `runFile` ("<base>.csv") or one of its numbered parts ("<base>-2.csv"
+    // ...). A notice from an earlier run's writer may arrive late, and must
+    // not be taken for this run's.
+    static bool isFileOfRun(const QString& path, const QString& runFile);
+
     // Quotes a cell holding , " CR LF or TAB, doubling its quotes.
     static QString escapeCell(const QString& cell);
     static QString csvLine(const QStringList& cells);

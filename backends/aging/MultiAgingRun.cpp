@@ -431,10 +431,7 @@ void MultiAgingBackend::watchCsvWriter(int index)
         const int at = s ? indexOf(s.get()) : -1;
         if (at < 0 || s->csvFailed || s->csvFilePath.isEmpty())
             return;
-        // A notice of an earlier run's writer may arrive late: only this
-        // run's file and its numbered parts count.
-        const QString base = s->csvFilePath.chopped(4);
-        if (path != s->csvFilePath && !path.startsWith(base + QLatin1Char('-')))
+        if (!FileLog::isFileOfRun(path, s->csvFilePath))
             return;
         s->csvFailed = true;
         qWarning().noquote() << "[MultiAgingBackend] device" << at + 1 << reason;

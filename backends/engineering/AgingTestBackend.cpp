@@ -369,7 +369,7 @@ void AgingTestBackend::watchCsvLog()
     disconnect(log, &FileLog::writeFailed, this, nullptr);
     connect(log, &FileLog::writeFailed, this, [this](const QString& path, const QString& reason) {
         if (csvBasePath_.isEmpty() || !csvFailedPath_.isEmpty()
-            || (path != csvBasePath_ + QStringLiteral(".csv") && !path.startsWith(csvBasePath_ + QLatin1Char('-'))))
+            || !FileLog::isFileOfRun(path, csvBasePath_ + QStringLiteral(".csv")))
             return;
         qWarning().noquote() << "[AgingTestBackend] CSV log:" << reason;
         csvFailedPath_ = path;

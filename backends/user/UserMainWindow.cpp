@@ -204,8 +204,7 @@ void watchFileLog(UserMainWindow* window, FileLog* log, ControlPanelBackend* hub
                          if (!hub)
                              return;
                          const QString shown = (hub->*shownPath)();
-                         if (shown.isEmpty()
-                             || (path != shown && !path.startsWith(shown.chopped(4) + QLatin1Char('-'))))
+                         if (!FileLog::isFileOfRun(path, shown))
                              return;
                          qWarning().noquote() << "[UserMainWindow] CSV log:" << reason;
                          const QString message = UserMainWindow::tr("CSV 写入失败: %1").arg(path);

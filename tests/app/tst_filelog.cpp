@@ -114,6 +114,8 @@ private slots:
     void noSecondHeaderAfterAFullDiskSpell();
     void folderThatCannotBeMadeIsReported();
     void freeBaseNameOnAClash();
+    void failureNoticesOfAnotherRun_data();
+    void failureNoticesOfAnotherRun();
 };
 
 void tst_FileLog::headerAndRows()
@@ -550,4 +552,33 @@ void tst_FileLog::freeBaseNameOnAClash()
 }
 
 QTEST_GUILESS_MAIN(tst_FileLog)
+void tst_FileLog::failureNoticesOfAnotherRun_data()
+{
+    // A run's file, its numbered parts, and the names of other runs whose
+    // writer's late notice must not be taken for this run's (a clash gives
+    // the next run "<base>_2").
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("runFile");
+    QTest::addColumn<bool>("ofRun");
+    const QString run = QStringLiteral("/logs/aging_20261219_100000.csv");
+    QTest::newRow("its file") << run << run << true;
+    QTest::newRow("second part") << QStringLiteral("/logs/aging_20261219_100000-2.csv") << run << true;
+    QTest::newRow("twelfth part") << QStringLiteral("/logs/aging_20261219_100000-12.csv") << run << true;
+    QTest::newRow("run after a clash") << QStringLiteral("/logs/aging_20261219_100000_2.csv") << run << false;
+    QTest::newRow("earlier run, this one after a clash")
+        << run << QStringLiteral("/logs/aging_20261219_100000_2.csv") << false;
+    QTest::newRow("not a part number") << QStringLiteral("/logs/aging_20261219_100000-old.csv") << run << false;
+    QTest::newRow("no number") << QStringLiteral("/logs/aging_20261219_100000-.csv") << run << false;
+    QTest::newRow("another folder") << QStringLiteral("/other/aging_20261219_100000.csv") << run << false;
+    QTest::newRow("no run") << run << QString() << false;
+}
+
+void tst_FileLog::failureNoticesOfAnotherRun()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, runFile);
+    QFETCH(bool, ofRun);
+    QCOMPARE(FileLog::isFileOfRun(path, runFile), ofRun);
+}
+
 #include "tst_filelog.moc"

@@ -662,9 +662,8 @@ void Widget::watchCsvLog()
 {
     disconnect(fileLog, &FileLog::writeFailed, this, nullptr);
     connect(fileLog, &FileLog::writeFailed, this, [this](const QString& path, const QString& reason) {
-        const QString name = QFileInfo(path).fileName();
         if (!csvFailedPath.isEmpty() || lastCsvBaseName.isEmpty()
-            || (name != lastCsvBaseName + QStringLiteral(".csv") && !name.startsWith(lastCsvBaseName + QLatin1Char('-'))))
+            || !FileLog::isFileOfRun(QFileInfo(path).fileName(), lastCsvBaseName + QStringLiteral(".csv")))
             return;
         qWarning().noquote() << "[Widget] CSV log:" << reason;
         csvFailedPath = path;
