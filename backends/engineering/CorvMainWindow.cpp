@@ -125,13 +125,28 @@ CorvMainWindow::CorvMainWindow(int productType, QQmlApplicationEngine* engine, Q
     // calling closes once that call has returned; the UI thread does not wait
     // for it.
     connection->setLinkCloser([this](std::unique_ptr<IHandConnection> link) {
-        if (debug_backend_ && debug_backend_->firmwareUpdatePending())
+        if (debug_backend_ && debug_backend_->firmwareUpdatePending()) {
             debug_backend_->keepLinkUntilUpdateEnds(std::move(link));
-        else if (pollManager_)
-            pollManager_->closeLink(std::move(link));
-        else
-            closeLinkAfterWorker(std::move(link), nullptr, true);
+            return;
+        }
+        // A resistance or opposition test asked to end may still be inside
+        // a call on this hand: its link stays open until the test has ended.
+        std::vector<LongTask> calling;
+        if (main_resistance_backend_ && main_resistance_backend_->engineTask().isRunning())
+            calling.push_back(main_resistance_backend_->engineTask());
+        if (calibration_backend_ && calibration_backend_->oppositionTask().isRunning())
+            calling.push_back(calibration_backend_->oppositionTask());
+        if (calling.empty()) {
+            closeLink(std::move(link));
+            return;
+        }
+        qDebug() << "[CorvMainWindow] a test still calls the hand; its link closes once the test has ended";
+        linksAfterTasks_.push_back({std::move(calling), std::move(link)});
+        links_after_tasks_timer_->start();
     });
+    links_after_tasks_timer_ = new QTimer(this);
+    links_after_tasks_timer_->setInterval(kLinkAfterTasksCheckMs);
+    connect(links_after_tasks_timer_, &QTimer::timeout, this, [this] { closeLinksAfterTasks(false); });
     connect(connection, &ConnectionBackend::connectFailed, this, &CorvMainWindow::onConnectFailed);
     connect(connection, &ConnectionBackend::connectRequested, this, &CorvMainWindow::onConnectRequested);
     connect(connection, &ConnectionBackend::disconnectRequested, this, &CorvMainWindow::onDisconnectRequested);
@@ -153,7 +168,10 @@ CorvMainWindow::~CorvMainWindow()
     // A firmware update still inside the library is asked to end.
     if (debug_backend_)
         debug_backend_->endFirmwareUpdate(0);
-    stopHandTasks();
+    // The pages go with the window: their tests are waited for, and the links
+    // they kept open close now.
+    stopHandTasks(TaskEnd::StopAndWait);
+    closeLinksAfterTasks(true);
     // The hand is taken away from the worker and the link closed, at once or,
     // when the firmware update or the poll worker is inside a call, as soon
     // as that call has returned; the worker's thread then ends by itself.
@@ -625,23 +643,61 @@ void CorvMainWindow::refreshEnableState()
     }
 }
 
-void CorvMainWindow::stopHandTasks()
+void CorvMainWindow::stopHandTasks(TaskEnd end)
 {
     // Every task started on the hand ends here, before the link closes or a
     // new one comes up, through the hand session it is bound to: the aging
     // run and its tester, the single-motor tests. The resistance and
-    // calibration tasks call the hand themselves: they are waited for before
-    // the link may close, and the resistance test forgets the hand.
+    // calibration tasks call the hand themselves: they are told to end, and
+    // the link closer keeps the link open while they may still be inside a
+    // call (or, at the window's end, they are waited for); the resistance
+    // test forgets the hand.
     if (main_page_backend_)
         main_page_backend_->endHandTasks();
     if (smc_backend_)
         smc_backend_->handReady.store(false);
+    const bool wait = end == TaskEnd::StopAndWait;
     if (main_resistance_backend_) {
-        main_resistance_backend_->cancelAndWait();
+        if (wait)
+            main_resistance_backend_->cancelAndWait();
+        else
+            main_resistance_backend_->cancelTest();
         main_resistance_backend_->clearHands();
     }
-    if (calibration_backend_)
-        calibration_backend_->cancelAndWait();
+    if (calibration_backend_) {
+        if (wait)
+            calibration_backend_->cancelAndWait();
+        else
+            calibration_backend_->stopOppositionTest();
+    }
+}
+
+void CorvMainWindow::closeLink(std::unique_ptr<IHandConnection> link)
+{
+    if (pollManager_)
+        pollManager_->closeLink(std::move(link));
+    else
+        closeLinkAfterWorker(std::move(link), nullptr, true);
+}
+
+void CorvMainWindow::closeLinksAfterTasks(bool all)
+{
+    // Taken out first: a close may come back here through the poll stack.
+    std::vector<LinkAfterTasks> due;
+    for (auto it = linksAfterTasks_.begin(); it != linksAfterTasks_.end();) {
+        const bool ended = std::none_of(it->tasks.begin(), it->tasks.end(),
+                                        [](const LongTask& task) { return task.isRunning(); });
+        if (all || ended) {
+            due.push_back(std::move(*it));
+            it = linksAfterTasks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (linksAfterTasks_.empty() && links_after_tasks_timer_)
+        links_after_tasks_timer_->stop();
+    for (LinkAfterTasks& entry : due)
+        closeLink(std::move(entry.link));
 }
 
 void CorvMainWindow::onDisconnectRequested()

@@ -20,6 +20,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QJSEngine;
@@ -30,6 +31,7 @@ namespace corvane::hmi {
 
 class AppContext;
 class ConnectionBackend;
+class IHandConnection;
 class CurvedGraphBackend;
 class DialogRouter;
 class MultiAgingBackend;
@@ -56,7 +58,11 @@ int jointCountForProductType(ProductType product);
 // tests) belong to the page backends; each is bound to the hand it started
 // on, and stopHandTasks ends them all before a link closes or a new one comes
 // up: a disconnect, a page switch, a failed poll, a reconnection after a
-// firmware update, a new connection and the window's end.
+// firmware update, a new connection and the window's end. The resistance and
+// calibration tests call the hand themselves: a link they may still be
+// calling in is kept open (linksAfterTasks_) until their tasks have ended, so
+// that the UI thread never waits for a slow library call; only the window's
+// end waits for them, since its pages go with it.
 class CorvMainWindow : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -70,6 +76,9 @@ public:
     static constexpr int kVendorRetryMs = 5000;
     static constexpr unsigned kVendorMaxTries = 10;
     static constexpr int kReconnectAfterOtaMs = 2000;
+    // How often a link kept open for a test that still calls the hand looks
+    // whether that test has ended.
+    static constexpr int kLinkAfterTasksCheckMs = 20;
 
     static constexpr const char* kPageUrl = "qrc:/KaldorBench/main/CorvMainPage.qml";
 
@@ -159,7 +168,10 @@ private:
     void onAllAxisSetCompleted(const std::vector<uint16_t>& feedback);
     void onPressurePollToggled(bool active);
     void onResistanceVisibleChanged();
-    void stopHandTasks();
+    enum class TaskEnd { Stop, StopAndWait };
+    void stopHandTasks(TaskEnd end = TaskEnd::Stop);
+    void closeLink(std::unique_ptr<IHandConnection> link);
+    void closeLinksAfterTasks(bool all);
     void onOtaSucceeded();
     void onOtaResume();
     void reconnectAfterOta();
@@ -193,6 +205,14 @@ private:
     PollManager* pollManager_ = nullptr;
     bool pressure_poll_active_ = false;
     QTimer* vendor_retry_timer_ = nullptr;
+    // Links closed while a test of a page still called the hand on them,
+    // each closing once the tasks it waits for have ended.
+    struct LinkAfterTasks {
+        std::vector<LongTask> tasks;
+        std::unique_ptr<IHandConnection> link;
+    };
+    std::vector<LinkAfterTasks> linksAfterTasks_;
+    QTimer* links_after_tasks_timer_ = nullptr;
     unsigned vendor_retry_count_ = 0;
     DialogRouter* dialog_router_ = nullptr;
     int first_probe_ms_ = kFirstVendorProbeMs;

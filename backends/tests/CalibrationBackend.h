@@ -32,9 +32,10 @@ class ConnectionBackend;
 // test, a long task of this object's own (app/LongTasks.h) that calls the hand
 // itself between its waits. It is bound to the link it started on (a
 // disconnect or a new link ends it at its next look, its wait at once) and
-// reports its end by a post, which this object's end drops; whoever closes
-// the link calls cancelAndWait first, which returns once the task no longer
-// calls the hand.
+// reports its end by a post, which this object's end drops. Whoever closes
+// the link either calls cancelAndWait first, which returns once the task no
+// longer calls the hand, or stops it (stopOppositionTest) and keeps the link
+// open until oppositionTask() has ended.
 class CalibrationBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -86,6 +87,9 @@ public:
     // Before the link closes: stops a running opposition test and returns
     // once its task no longer calls the hand.
     void cancelAndWait();
+    // Asks a running opposition test to end, without waiting for it.
+    void stopOppositionTest() { opposition_.stop(); }
+    LongTask oppositionTask() const { return opposition_; }
     bool oppositionTestRunning() const;
 
     // Initial pose for a joint count: 4 joints their own pose, every other

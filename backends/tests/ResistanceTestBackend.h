@@ -32,8 +32,10 @@ namespace corvane::hmi {
 // task of this object's own (app/LongTasks.h) that calls the hand itself. It
 // is bound to the hands it started with: another hand, or none (clearHands),
 // ends it at its next look and its waits at once. Its callbacks come back as
-// posts, which this object's end drops; whoever closes the link calls
-// cancelAndWait first, which returns once the engine no longer calls the hand.
+// posts, which this object's end drops. Whoever closes the link either calls
+// cancelAndWait first, which returns once the engine no longer calls the hand,
+// or stops the test (cancelTest) and keeps the link open until engineTask()
+// has ended, so that the UI thread need not sit out a slow call.
 class ResistanceTestBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -92,6 +94,9 @@ public:
     // Forgets both hands (after the link closed under them); a test still
     // running on them ends.
     void clearHands();
+    // The engine's task (invalid before the first test), for whoever keeps
+    // the link open until it has returned.
+    LongTask engineTask() const { return task_; }
     // True while an engine task has not returned yet.
     bool taskActive() const;
 

@@ -62,6 +62,8 @@ private slots:
     void connectFailureIsShown();
     void unsupportedPageIsReported();
     void disconnectDuringASlowPoll();
+    void disconnectDuringASlowTestCall_data();
+    void disconnectDuringASlowTestCall();
     void destroyedDuringASlowPoll();
     void destroyedDuringAStuckFirmwareUpdate();
     void actionSavedJustBeforeExitIsWritten();
@@ -600,6 +602,55 @@ void TstCorvMainWindow::disconnectDuringASlowPoll()
     QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
     // Nothing reached the hand after its call.
     QCOMPARE(callCount("GetAllAxisCurrent"), callCount("GetAllAxisPos") - 1);
+}
+
+void TstCorvMainWindow::disconnectDuringASlowTestCall_data()
+{
+    QTest::addColumn<bool>("resistance");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("resistance test") << true << QStringLiteral("SetCvpReportInterval");
+    QTest::newRow("opposition test") << false << QStringLiteral("SetAllAxisPos");
+}
+
+void TstCorvMainWindow::disconnectDuringASlowTestCall()
+{
+    // "断开" while a test of a page is inside a hand call that takes three
+    // seconds: the window goes on at once and shows the link down; the test
+    // ends, and its hand goes only after the call has returned.
+    QFETCH(bool, resistance);
+    QFETCH(QString, call);
+    const std::string op = call.toStdString();
+    constexpr int kCallMs = 3000;
+    connectHand();
+    const int id = sim::handId(*connection_->hand());
+    const int before = callCount(op.c_str());
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, op.c_str(), 1, kCallMs));
+    ResistanceTestBackend* test = window_->resistanceBackend();
+    CalibrationBackend* calibration = window_->calibrationBackend();
+    if (resistance) {
+        window_->mainPageBackend()->resistanceTestClicked();
+        test->startTest();
+        QVERIFY(test->taskActive());
+    } else {
+        calibration->interferenceTestClicked();
+        QVERIFY(calibration->oppositionTestRunning());
+    }
+    QTRY_VERIFY(callCount(op.c_str()) > before);
+    const qint64 callStart = kbtest::lastCallTime(op, id);
+
+    kbtest::UiThreadPulse pulse;
+    pulse.start();
+    emit connection_->sliderConnectionChangedByUser(false);
+    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
+    QCOMPARE(connection_->statusText(), QStringLiteral("未连接"));
+    QVERIFY(!connection_->hand());
+    QCOMPARE(callCount("Close"), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(callCount("Close"), 1, kCallMs * 3);
+    QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));
+    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
+    QVERIFY(resistance ? !test->taskActive() : !calibration->oppositionTestRunning());
 }
 
 void TstCorvMainWindow::destroyedDuringASlowPoll()
