@@ -57,12 +57,14 @@ HandVersionTexts readHandVersion(kaldor::Kaldor& hand)
     return texts;
 }
 
-void appendLogLine(QString& log, const QString& message)
+QString appendLogLine(QString& log, const QString& message)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString line = QStringLiteral("[%1] %2").arg(stamp, message);
     if (!log.isEmpty())
         log += QLatin1Char('\n');
-    log += QStringLiteral("[%1] %2").arg(stamp, message);
+    log += line;
+    return line;
 }
 
 bool writeLogFile(const QString& path, const QString& text)
@@ -144,7 +146,7 @@ void OtaBackend::setExitUpgradeCallback(std::function<void()> callback)
 
 void OtaBackend::showLog(const QString& message)
 {
-    appendLogLine(logText_, message);
+    emit logLineAppended(appendLogLine(logText_, message));
     emit logTextChanged();
 }
 
@@ -186,6 +188,7 @@ void OtaBackend::queryVersion()
 void OtaBackend::clearLog()
 {
     logText_.clear();
+    emit logCleared();
     emit logTextChanged();
 }
 

@@ -33,8 +33,9 @@ struct HandVersionTexts
 };
 HandVersionTexts readHandVersion(kaldor::Kaldor& hand);
 
-// "[yyyy-MM-dd HH:mm:ss] message", appended to a log text on a line of its own.
-void appendLogLine(QString& log, const QString& message);
+// "[yyyy-MM-dd HH:mm:ss] message", appended to a log text on a line of its
+// own; the line added.
+QString appendLogLine(QString& log, const QString& message);
 
 // Writes a log text to a file as it is, replacing the file only once every
 // byte is on disk; false when any step fails.
@@ -131,6 +132,11 @@ signals:
     void exitEnabledChanged();
     void exitUpgradeButtonVisibleChanged();
     void logTextChanged();
+    // The line showLog has just added to logText, time stamp included: a view
+    // adds it alone instead of taking the whole text again.
+    void logLineAppended(QString line);
+    // logText was emptied.
+    void logCleared();
     void warningRequested(QString title, QString message);
     void infoRequested(QString title, QString message);
     void selectFirmwareFileRequested();

@@ -70,13 +70,14 @@ QString UniversalOtaBackend::versionDisplayText() const
 
 void UniversalOtaBackend::showLog(const QString& message)
 {
-    appendLogLine(logText_, message);
+    emit logLineAppended(appendLogLine(logText_, message));
     emit logTextChanged();
 }
 
 void UniversalOtaBackend::clearLog()
 {
     logText_.clear();
+    emit logCleared();
     emit logTextChanged();
 }
 

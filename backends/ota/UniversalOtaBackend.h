@@ -120,6 +120,10 @@ signals:
     void busyStateChanged();
     void progressChanged();
     void logTextChanged();
+    // The line showLog has just added, and the log emptied: what a view of
+    // the log follows instead of taking the whole text again.
+    void logLineAppended(QString line);
+    void logCleared();
     void warningRequested(QString title, QString message);
     void infoRequested(QString title, QString message);
     void selectFirmwareFileRequested();

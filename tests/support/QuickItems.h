@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
+#include <QVariant>
 
 // Finding the items of a loaded QML scene by objectName, for page tests.
 namespace kbtest {
@@ -70,6 +71,15 @@ inline bool shown(QQuickItem* item)
 inline QString textOf(QQuickItem* item)
 {
     return item ? item->property("text").toString() : QStringLiteral("<none>");
+}
+
+// The lines a log view (LogLinesView) shows, joined with line feeds.
+inline QString shownLog(QQuickItem* view)
+{
+    QVariant text;
+    if (!view || !QMetaObject::invokeMethod(view, "shownText", Q_RETURN_ARG(QVariant, text)))
+        return QStringLiteral("<no log view>");
+    return text.toString();
 }
 
 } // namespace kbtest

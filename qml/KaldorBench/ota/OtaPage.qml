@@ -120,32 +120,30 @@ Item {
             Layout.fillHeight: true
             color: root.logBgColor
             border.width: root.logBorderWidth
-            border.color: logScroll.activeFocus ? root.logFocusBorderColor : root.logBorderColor
+            border.color: logView.view.activeFocus ? root.logFocusBorderColor : root.logBorderColor
             radius: Math.round(6 * Theme.scaleFactor)
 
-            ScrollView {
-                id: logScroll
+            // The log takes the backend's whole text once and then only its
+            // new lines: an update of thousands of packets adds a line each.
+            LogLinesView {
+                id: logView
+                objectName: "otaLog"
                 anchors.fill: parent
                 anchors.margins: Math.round(10 * Theme.scaleFactor)
-                clip: true
-
-                TextArea {
-                    id: logArea
-                    objectName: "otaLog"
-                    readOnly: true
-                    text: root.backend.logText
-                    // Log lines carry file names and device texts: shown as they are.
-                    textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.Wrap
-                    color: root.logTextColor
-                    font.family: root.backend.logFontFamily
-                    font.pixelSize: Math.round(12 * Theme.scaleFactor)
-                    placeholderText: qsTr("升级日志将显示在这里...")
-                    placeholderTextColor: Theme.textSecondary
-                    background: null
-                    onTextChanged: cursorPosition = length
-                }
+                textColor: root.logTextColor
+                font.family: root.backend.logFontFamily
+                font.pixelSize: Math.round(12 * Theme.scaleFactor)
+                placeholderText: qsTr("升级日志将显示在这里...")
+                placeholderTextColor: Theme.textSecondary
+                Component.onCompleted: reset(root.backend.logText)
+            }
+            Connections {
+                target: root.backend
+                function onLogLineAppended(line) { logView.appendLine(line) }
+                function onLogCleared() { logView.reset("") }
             }
         }
     }
+
+    onBackendChanged: logView.reset(root.backend.logText)
 }

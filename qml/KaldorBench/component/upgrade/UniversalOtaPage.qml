@@ -32,6 +32,7 @@ Item {
     UniversalOtaBackend { id: internalBackend }
 
     property UniversalOtaBackend backend: internalBackend
+    onBackendChanged: logView.reset(root.backend.logText)
     property color bgColor: Theme.darkBgDeep
     property color panelColor: Theme.darkSurfacePrimary
     property color panelAltColor: Theme.darkSurfaceSecondary
@@ -354,23 +355,21 @@ Item {
                         onClicked: root.backend.clearLog()
                     }
                 }
-                ScrollView {
+                LogLinesView {
+                    id: logView
+                    objectName: "logArea"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    clip: true
-                    TextArea {
-                        objectName: "logArea"
-                        readOnly: true
-                        text: root.backend.logText
-                        textFormat: TextEdit.PlainText
-                        wrapMode: TextEdit.Wrap
-                        color: root.textColor
-                        font.family: root.logFontFamily
-                        font.pixelSize: root.px(root.smallFontSize)
-                        placeholderText: qsTr("暂无日志")
-                        placeholderTextColor: root.dimTextColor
-                        background: null
-                        onTextChanged: cursorPosition = length
+                    textColor: root.textColor
+                    font.family: root.logFontFamily
+                    font.pixelSize: root.px(root.smallFontSize)
+                    placeholderText: qsTr("暂无日志")
+                    placeholderTextColor: root.dimTextColor
+                    Component.onCompleted: reset(root.backend.logText)
+                    Connections {
+                        target: root.backend
+                        function onLogLineAppended(line) { logView.appendLine(line) }
+                        function onLogCleared() { logView.reset("") }
                     }
                 }
             }
