@@ -138,6 +138,11 @@ QString UserLogBuffer::text() const
     return collect(viewStart_, kSlots).join(QLatin1Char('\n'));
 }
 
+QStringList UserLogBuffer::linesSince(quint64 from) const
+{
+    return collect(std::max(from, viewStart_), kSlots);
+}
+
 void UserLogBuffer::clear()
 {
     viewStart_ = total_;

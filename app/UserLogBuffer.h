@@ -36,6 +36,9 @@ public:
     void flushBatch();
     // Lines from the view start on, at most the newest 1024, joined with "\n".
     QString text() const;
+    // The lines of text() from line number `from` (counted as totalLines()
+    // counts them) on.
+    QStringList linesSince(quint64 from) const;
     // Hides the current lines from text(); nothing else changes.
     void clear();
     // Writes the waiting lines to filePath: 0 saved, 1 nothing waiting,

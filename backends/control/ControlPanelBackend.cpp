@@ -1408,6 +1408,11 @@ QString ControlPanelBackend::logText() const
     return logBuffer_ ? logBuffer_->text() : QString();
 }
 
+int ControlPanelBackend::logLineLimit()
+{
+    return UserLogBuffer::kSlots;
+}
+
 void ControlPanelBackend::appendLog(const QString& message)
 {
     const QString line =
@@ -1431,12 +1436,18 @@ void ControlPanelBackend::onLogNotifyTimeout()
     if (!logDirty_)
         return;
     logDirty_ = false;
+    const QStringList lines = logBuffer_->linesSince(logPublished_);
+    logPublished_ = logBuffer_->totalLines();
+    emit logLinesAppended(lines);
     emit logTextChanged();
 }
 
 void ControlPanelBackend::clearLog()
 {
     logBuffer_->clear();
+    logPublished_ = logBuffer_->totalLines();
+    logDirty_ = false;
+    emit logCleared();
     emit logTextChanged();
 }
 

@@ -69,6 +69,7 @@ class ControlPanelBackend : public QObject
     Q_PROPERTY(bool testerRunning READ testerRunning NOTIFY testerRunningChanged)
     Q_PROPERTY(int testerCount READ testerCount NOTIFY testerCountChanged)
     Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
+    Q_PROPERTY(int logLineLimit READ logLineLimit CONSTANT)
     Q_PROPERTY(QVariantList builtinPresetList READ builtinPresetList NOTIFY builtinPresetListChanged)
     Q_PROPERTY(int selectedBuiltinPresetIndex READ selectedBuiltinPresetIndex WRITE setSelectedBuiltinPresetIndex NOTIFY selectedBuiltinPresetIndexChanged)
     Q_PROPERTY(QStringList controlModeOptions READ controlModeOptions NOTIFY controlModeOptionsChanged)
@@ -166,6 +167,8 @@ public:
     bool testerRunning() const { return testerRunning_.load(); }
     int testerCount() const { return testerCount_.load(); }
     QString logText() const;
+    // The most lines logText holds (the newest).
+    static int logLineLimit();
     QVariantList builtinPresetList() const;
     int selectedBuiltinPresetIndex() const { return selectedBuiltinPresetIndex_; }
     QStringList controlModeOptions() const { return controlModeOptions_; }
@@ -344,6 +347,10 @@ signals:
     void testerRunningChanged();
     void testerCountChanged();
     void logTextChanged();
+    // With each refresh of logText: the lines it gained since the last one
+    // (the view adds only these), and its emptying.
+    void logLinesAppended(QStringList lines);
+    void logCleared();
     void builtinPresetListChanged();
     void selectedBuiltinPresetIndexChanged();
     void sequenceNamesChanged();
@@ -543,6 +550,7 @@ private:
     UserLogBuffer* logBuffer_ = nullptr;
     QTimer* logNotifyTimer_ = nullptr;
     bool logDirty_ = false;
+    quint64 logPublished_ = 0; // the log buffer's line count at the last refresh
     bool csvLogEnabled_ = false;
     QString csvLogPath_;
 

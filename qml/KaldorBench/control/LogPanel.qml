@@ -89,30 +89,28 @@ Rectangle {
             }
         }
 
-        ScrollView {
+        // The hub's whole log once, then only the lines of each refresh.
+        LogLinesView {
+            id: logView
+            objectName: "logTextArea"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            TextArea {
-                id: logTextArea
-                objectName: "logTextArea"
-                readOnly: true
-                text: root.cpBackend ? root.cpBackend.logText : ""
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                color: Theme.textPrimary
-                font.pixelSize: Math.round(10 * root.s)
-                font.family: root.cpBackend ? root.cpBackend.logFontFamily : Theme.fontFamily
-                placeholderText: qsTr("系统日志将显示在这里...")
-                placeholderTextColor: Theme.borderStrong
-                background: Rectangle {
-                    color: Theme.elevated
-                    border.width: 1
-                    border.color: Theme.border
-                    radius: Math.round(4 * root.s)
-                }
-                // Follow the newest line at every refresh.
-                onTextChanged: cursorPosition = length
+            maximumLines: root.cpBackend ? root.cpBackend.logLineLimit : 0
+            padding: Math.round(6 * root.s)
+            color: Theme.elevated
+            border.width: 1
+            border.color: Theme.border
+            radius: Math.round(4 * root.s)
+            textColor: Theme.textPrimary
+            font.pixelSize: Math.round(10 * root.s)
+            font.family: root.cpBackend ? root.cpBackend.logFontFamily : Theme.fontFamily
+            placeholderText: qsTr("系统日志将显示在这里...")
+            placeholderTextColor: Theme.borderStrong
+            Component.onCompleted: reset(root.cpBackend ? root.cpBackend.logText : "")
+            Connections {
+                target: root.cpBackend
+                function onLogLinesAppended(lines) { logView.appendLines(lines) }
+                function onLogCleared() { logView.reset("") }
             }
         }
 

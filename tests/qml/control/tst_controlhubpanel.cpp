@@ -37,6 +37,7 @@ namespace {
 using kbtest::anyItemNamed;
 using kbtest::objectNamed;
 using kbtest::shown;
+using kbtest::shownLog;
 
 // An item inside a dialog: dialogs live in the window overlay, not under the panel.
 QQuickItem* inDialog(QObject* dialog, const QString& name)
@@ -325,7 +326,7 @@ void tst_ControlHubPanel::logPanel()
     }
     QVERIFY(logPanel);
     auto* area = anyItemNamed(logPanel, "logTextArea");
-    QTRY_VERIFY(area->property("text").toString().contains("就绪等待用户操作"));
+    QTRY_VERIFY(shownLog(area).contains("就绪等待用户操作"));
     // The log and the CSV path are monospaced: narrow and wide letters take the same room.
     for (QQuickItem* text : {area, anyItemNamed(logPanel, "csvLogPath")}) {
         const QFont font = text->property("font").value<QFont>();
@@ -335,11 +336,13 @@ void tst_ControlHubPanel::logPanel()
         QCOMPARE(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("WWWW"));
     }
     click(anyItemNamed(logPanel, "clearLogButton"));
-    QTRY_COMPARE(area->property("text").toString(), QString());
+    QTRY_COMPARE(shownLog(area), QString());
     QCOMPARE(area->property("placeholderText").toString(), QString("系统日志将显示在这里..."));
+    QVERIFY(shown(anyItemNamed(logPanel, "logPlaceholder")));
     hub().gestureOpen();
-    QTRY_VERIFY(area->property("text").toString().endsWith("已发送张开指令"));
-    QCOMPARE(area->property("text").toString().split('\n').size(), 1);
+    QTRY_VERIFY(shownLog(area).endsWith("已发送张开指令"));
+    QCOMPARE(shownLog(area).split('\n').size(), 1);
+    QCOMPARE(shownLog(area), hub().logText());
 
     click(anyItemNamed(logPanel, "saveLogButton"));
     auto* dialog = objectNamed(logPanel, "saveLogDialog");
