@@ -2,6 +2,8 @@
 
 #include "app/FileLog.h"
 
+#include <utility>
+
 namespace corvane::hmi {
 
 AgingDeviceSlot::AgingDeviceSlot() : csvLog(std::make_shared<FileLog>()) {}
@@ -14,10 +16,17 @@ AgingDeviceSlot::~AgingDeviceSlot()
 
 void DeviceLog::appendLocked(const QString& line)
 {
-    lines.append(line);
-    if (lines.size() > kMaxLines)
-        lines.erase(lines.begin(), lines.begin() + (lines.size() - kMaxLines));
+    for (QStringList* list : {&lines, &unreported}) {
+        list->append(line);
+        if (list->size() > kMaxLines)
+            list->erase(list->begin(), list->begin() + (list->size() - kMaxLines));
+    }
     dirty = true;
+}
+
+QStringList DeviceLog::takeUnreportedLocked()
+{
+    return std::exchange(unreported, {});
 }
 
 QString DeviceLog::textLocked()
@@ -32,6 +41,7 @@ QString DeviceLog::textLocked()
 void DeviceLog::clearLocked()
 {
     lines.clear();
+    unreported.clear();
     text.clear();
     dirty = false;
 }

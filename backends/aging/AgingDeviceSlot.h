@@ -28,10 +28,13 @@ struct DeviceLog {
     QStringList lines; // the newest kMaxLines
     QString text;      // the lines joined, rebuilt on read
     bool dirty = false;
+    QStringList unreported; // the newest of the lines added since the last takeUnreportedLocked
 
     // With the mutex held.
     void appendLocked(const QString& line);
     QString textLocked();
+    // The lines added since the last call, at most kMaxLines (the newest).
+    QStringList takeUnreportedLocked();
     void clearLocked();
 };
 

@@ -335,10 +335,13 @@ void MultiAgingBackend::appendDeviceLog(int index, const QString& message)
     if (!slot)
         return;
     const QString line = QStringLiteral("[%1] %2").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")), message);
+    QStringList added;
     {
         std::lock_guard lock(slot->log->mutex);
         slot->log->appendLocked(line);
+        added = slot->log->takeUnreportedLocked();
     }
+    emit deviceLogAppended(index, added);
     emit deviceStateChanged(index, QStringLiteral("log"));
 }
 
@@ -351,6 +354,7 @@ void MultiAgingBackend::clearAgingLog(int index)
         std::lock_guard lock(slot->log->mutex);
         slot->log->clearLocked();
     }
+    emit deviceLogCleared(index);
     emit deviceStateChanged(index, QStringLiteral("log"));
 }
 

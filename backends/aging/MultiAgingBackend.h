@@ -38,6 +38,7 @@ class MultiAgingBackend : public QObject {
 
     Q_PROPERTY(int deviceCount READ deviceCount NOTIFY deviceCountChanged)
     Q_PROPERTY(int maxDeviceCount READ maxDeviceCount CONSTANT)
+    Q_PROPERTY(int deviceLogLineLimit READ deviceLogLineLimit CONSTANT)
     Q_PROPERTY(QStringList productNames READ productNames CONSTANT)
     Q_PROPERTY(QStringList agingProductNames READ agingProductNames CONSTANT)
     Q_PROPERTY(QStringList actionNames READ actionNames NOTIFY actionNamesChanged)
@@ -61,6 +62,7 @@ public:
 
     int deviceCount() const { return int(slots_.size()); }
     int maxDeviceCount() const { return kMaxDevices; }
+    static int deviceLogLineLimit() { return DeviceLog::kMaxLines; }
     QStringList productNames() const;
     QStringList agingProductNames() const;
     QStringList actionNames() const;
@@ -133,6 +135,11 @@ signals:
     void anyRunningChanged();
     void connectedCountChanged();
     void deviceStateChanged(int index, const QString& field);
+    // The lines a device log has gained since the last report (the
+    // communication log's among them), and its emptying: a view adds only
+    // these instead of taking the whole text again.
+    void deviceLogAppended(int index, const QStringList& lines);
+    void deviceLogCleared(int index);
     void errorOccurred(const QString& source, const QString& message);
     void infoOccurred(const QString& title, const QString& message);
     void tactileDataUpdated(int index, const QVariantMap& sensorData);

@@ -106,6 +106,7 @@ void AgingTestBackend::appendLogLine(const QString& text)
     while (logLines_.size() > kMaxLogLines)
         logLines_.removeFirst();
     agingLog_ = logLines_.join(QLatin1Char('\n'));
+    emit agingLogLineAppended(text);
     emit agingLogChanged();
 }
 
@@ -115,6 +116,7 @@ void AgingTestBackend::agingClearLogClicked()
         return;
     logLines_.clear();
     agingLog_.clear();
+    emit agingLogCleared();
     emit agingLogChanged();
 }
 

@@ -136,6 +136,11 @@ signals:
     void agingActionListChanged();
     void agingCountTextChanged();
     void agingLogChanged();
+    // The line the log has just gained (the oldest leaves beyond
+    // kMaxLogLines), and the log emptied: a view adds only the new line
+    // instead of taking the whole text again.
+    void agingLogLineAppended(QString line);
+    void agingLogCleared();
     void agingRunningChanged();
     void agingLogRecordEnabledChanged();
     void csvLogStatsChanged();

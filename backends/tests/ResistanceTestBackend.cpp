@@ -328,6 +328,7 @@ void ResistanceTestBackend::appendLog(const QString& line)
     if (!logText_.isEmpty())
         logText_ += QLatin1Char('\n');
     logText_ += line;
+    emit logLineAppended(line);
     emit logTextChanged();
 }
 
@@ -375,6 +376,7 @@ void ResistanceTestBackend::startTest()
     setRunning(true);
     setProgress(0);
     logText_.clear();
+    emit logCleared();
     emit logTextChanged();
 
     const QString stated = twenty ? ResistanceTestEngineKM4U::makeOutputDir(km4Hand_)

@@ -135,6 +135,10 @@ signals:
     void runningChanged();
     void progressValueChanged();
     void logTextChanged();
+    // The line appendLog has just added, and the log emptied: a view adds
+    // only the new line instead of taking the whole text again.
+    void logLineAppended(QString line);
+    void logCleared();
     void outputDirChanged();
     void visibleChanged();
     void chartModelsChanged();

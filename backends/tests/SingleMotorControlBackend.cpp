@@ -240,6 +240,7 @@ void SingleMotorControlBackend::onCaptureTick()
     if (!agingLog_.isEmpty())
         agingLog_ += QLatin1Char('\n');
     agingLog_ += entry;
+    emit agingLogLineAppended(entry);
     emit agingLogChanged();
 }
 
@@ -250,6 +251,7 @@ void SingleMotorControlBackend::agingClearLog()
     if (agingLog_.isEmpty())
         return;
     agingLog_.clear();
+    emit agingLogCleared();
     emit agingLogChanged();
 }
 

@@ -209,6 +209,10 @@ signals:
     void actionListChanged();
     void agingRunningChanged();
     void agingLogChanged();
+    // The entry the captured log has just gained, and the log emptied: a
+    // view adds only the new entry instead of taking the whole text again.
+    void agingLogLineAppended(QString line);
+    void agingLogCleared();
     void actionCheckChanged();
     void tempTimerTextChanged();
     void tempMonitorRunningChanged();

@@ -252,7 +252,6 @@ Item {
                         property bool panelConnected: false
                         property bool panelRunning: false
                         property int panelCount: 0
-                        property string panelLog: ""
                         property string panelC2SN: ""
                         property string panelCsvPath: ""
                         property bool panelCsvFailed: false
@@ -431,8 +430,6 @@ Item {
                                     devicePanel.panelRunning = MultiAgingBackend.isAgingRunning(index)
                                 else if (field === "count")
                                     devicePanel.panelCount = MultiAgingBackend.agingCount(index)
-                                else if (field === "log")
-                                    devicePanel.panelLog = MultiAgingBackend.agingLog(index)
                                 else if (field === "sn")
                                     devicePanel.panelC2SN = MultiAgingBackend.deviceC2SerialNumber(index)
                                 else if (field === "csvpath") {
@@ -1136,45 +1133,37 @@ Item {
                             }
 
                             // ---- device log ----
-                            ScrollView {
+                            // The device's whole log once, then the lines of
+                            // each report. The view follows the newest line
+                            // (such as the end of a run) while it shows the
+                            // end, and otherwise stays where the operator
+                            // scrolled to read.
+                            LogLinesView {
                                 id: deviceLogView
                                 objectName: "deviceLogView"
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: Theme.dp(160)
-                                clip: true
-
-                                // Replaces the shown text. The view follows the
-                                // newest line (such as the end of a run) while it
-                                // shows the end, and otherwise stays where the
-                                // operator scrolled to read.
-                                function showLog(text) {
-                                    const f = contentItem
-                                    const atEnd = f.contentY + f.height >= f.contentHeight - 2
-                                    const kept = f.contentY
-                                    deviceLogArea.text = text
-                                    const end = Math.max(0, f.contentHeight - f.height)
-                                    f.contentY = atEnd ? end : Math.min(kept, end)
-                                }
-
-                                TextArea {
-                                    id: deviceLogArea
-                                    objectName: "deviceLog"
-                                    readOnly: true
-                                    textFormat: TextEdit.PlainText
-                                    font.family: "Consolas"
-                                    font.pixelSize: Theme.sp(10)
-                                    color: Theme.panelText
-                                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                                    background: Rectangle {
-                                        color: "#f9f9f9"
-                                        border.width: 1
-                                        border.color: Theme.lightBorder
-                                        radius: Theme.dp(3)
+                                follow: LogLinesView.Follow.WhileAtEnd
+                                maximumLines: MultiAgingBackend.deviceLogLineLimit
+                                padding: Theme.dp(4)
+                                color: "#f9f9f9"
+                                border.width: 1
+                                border.color: Theme.lightBorder
+                                radius: Theme.dp(3)
+                                font.family: "Consolas"
+                                font.pixelSize: Theme.sp(10)
+                                textColor: Theme.panelText
+                                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                                Component.onCompleted: reset(MultiAgingBackend.agingLog(devicePanel.deviceIndex))
+                                Connections {
+                                    target: MultiAgingBackend
+                                    function onDeviceLogAppended(index, lines) {
+                                        if (index === devicePanel.deviceIndex)
+                                            deviceLogView.appendLines(lines)
                                     }
-                                    Component.onCompleted: deviceLogView.showLog(devicePanel.panelLog)
-                                    Connections {
-                                        target: devicePanel
-                                        function onPanelLogChanged() { deviceLogView.showLog(devicePanel.panelLog) }
+                                    function onDeviceLogCleared(index) {
+                                        if (index === devicePanel.deviceIndex)
+                                            deviceLogView.reset("")
                                     }
                                 }
                             }

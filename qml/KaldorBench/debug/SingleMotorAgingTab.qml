@@ -310,25 +310,27 @@ Item {
             }
         }
 
-        ScrollView {
+        // The captured output once, then each new entry.
+        LogLinesView {
+            id: agingLogArea
+            objectName: "agingLogArea"
             Layout.fillWidth: true
             Layout.fillHeight: true
-
-            TextArea {
-                id: agingLogArea
-                objectName: "agingLogArea"
-                readOnly: true
-                text: agingRoot.backend.agingLog
-                font.pixelSize: agingRoot.fontSize
-                font.family: Theme.fontFamily
-                color: agingRoot.panelText
-                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                background: Rectangle {
-                    color: Theme.white
-                    border.width: 1
-                    border.color: Theme.lightBorder
-                    radius: agingRoot.s(3)
-                }
+            follow: LogLinesView.Follow.Never
+            padding: agingRoot.s(4)
+            color: Theme.white
+            border.width: 1
+            border.color: Theme.lightBorder
+            radius: agingRoot.s(3)
+            font.pixelSize: agingRoot.fontSize
+            font.family: Theme.fontFamily
+            textColor: agingRoot.panelText
+            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+            Component.onCompleted: reset(agingRoot.backend.agingLog)
+            Connections {
+                target: agingRoot.backend
+                function onAgingLogLineAppended(line) { agingLogArea.appendLine(line) }
+                function onAgingLogCleared() { agingLogArea.reset("") }
             }
         }
     }

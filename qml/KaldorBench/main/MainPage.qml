@@ -980,26 +980,26 @@ Item {
                                         }
                                     }
 
-                                    ScrollView {
+                                    // The test's whole log once, then each new line.
+                                    LogLinesView {
                                         id: agingLogView
+                                        objectName: "agingLogArea"
                                         Layout.fillWidth: true
                                         Layout.fillHeight: true
-                                        contentWidth: availableWidth
-                                        TextArea {
-                                            id: agingLogArea
-                                            objectName: "agingLogArea"
-                                            readOnly: true
-                                            selectByMouse: true
-                                            text: pageBackendObj.agingLog
-                                            wrapMode: TextEdit.Wrap
-                                            color: Theme.panelText
-                                            font.pixelSize: root.s(11)
-                                            background: Rectangle {
-                                                color: Theme.white
-                                                border.width: 1
-                                                border.color: Theme.lightBorder
-                                                radius: root.s(3)
-                                            }
+                                        follow: LogLinesView.Follow.Never
+                                        maximumLines: pageBackendObj.agingLogLineLimit
+                                        padding: root.s(4)
+                                        color: Theme.white
+                                        border.width: 1
+                                        border.color: Theme.lightBorder
+                                        radius: root.s(3)
+                                        textColor: Theme.panelText
+                                        font.pixelSize: root.s(11)
+                                        Component.onCompleted: reset(pageBackendObj.agingLog)
+                                        Connections {
+                                            target: pageBackendObj
+                                            function onAgingLogLineAppended(line) { agingLogView.appendLine(line) }
+                                            function onAgingLogReset() { agingLogView.reset(pageBackendObj.agingLog) }
                                         }
                                     }
                                 }

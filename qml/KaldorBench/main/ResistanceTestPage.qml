@@ -28,7 +28,10 @@ Item {
         onAccepted: page.loadFolderUrl(FileDialogPaths.toLocalPath(selectedFolder))
     }
 
-    onBackendChanged: cards.rebuild()
+    onBackendChanged: {
+        cards.rebuild()
+        logView.reset(page.backend ? page.backend.logText : "")
+    }
 
     Connections {
         target: page.backend
@@ -69,29 +72,25 @@ Item {
             value: page.backend ? page.backend.progressValue : 0
         }
 
-        ScrollView {
-            id: logScroll
+        // The run's whole log once, then each new line; the newest in view.
+        LogLinesView {
+            id: logView
+            objectName: "logArea"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: Theme.dp(1)
-            clip: true
-
-            TextArea {
-                id: logArea
-                objectName: "logArea"
-                readOnly: true
-                wrapMode: TextEdit.Wrap
-                font.family: "Consolas"
-                font.pixelSize: Theme.sp(12)
-                color: Theme.panelText
-                text: page.backend ? page.backend.logText : ""
-                background: Rectangle {
-                    color: Theme.resistLogBg
-                    border.color: Theme.resistLogBorder
-                    radius: Theme.dp(3)
-                }
-                // Keep the newest line in view.
-                onTextChanged: cursorPosition = length
+            padding: Theme.dp(4)
+            color: Theme.resistLogBg
+            border.color: Theme.resistLogBorder
+            radius: Theme.dp(3)
+            font.family: "Consolas"
+            font.pixelSize: Theme.sp(12)
+            textColor: Theme.panelText
+            Component.onCompleted: reset(page.backend ? page.backend.logText : "")
+            Connections {
+                target: page.backend
+                function onLogLineAppended(line) { logView.appendLine(line) }
+                function onLogCleared() { logView.reset("") }
             }
         }
 

@@ -296,7 +296,7 @@ Item {
             }, 5000)
             mouseClick(findChild(page, "startAllButton"))
             tryVerify(function() { return !p.panelRunning }, 5000)
-            tryVerify(function() { return p.panelLog.indexOf("测试结束") >= 0 })
+            tryVerify(function() { return findChild(p, "deviceLogView").shownText().indexOf("测试结束") >= 0 })
             verify(findChild(p, "cycleLabel").visible)
             mouseClick(findChild(p, "connectButton"))
             verify(!p.panelConnected)
@@ -320,32 +320,38 @@ Item {
             mouseClick(findChild(p, "startButton"))
             tryVerify(function() { return p.panelRunning })
             tryVerify(function() { return !p.panelRunning }, 10000)
-            tryVerify(function() { return p.panelLog.indexOf("测试结束") >= 0 })
-            verify(p.panelLog.indexOf("设备断线，测试停止") >= 0)
-            var f = findChild(p, "deviceLogView").contentItem
+            tryVerify(function() { return findChild(p, "deviceLogView").shownText().indexOf("测试结束") >= 0 })
+            verify(findChild(p, "deviceLogView").shownText().indexOf("设备断线，测试停止") >= 0)
+            // The view holds the model's lines up to its last event (the
+            // communication log's lines after it come with the next one).
+            verify(MultiAgingBackend.agingLog(0).indexOf(findChild(p, "deviceLogView").shownText()) === 0)
+            var f = findChild(p, "deviceLogView").view
             verify(f.contentHeight > 2 * f.height)
-            function atEnd() { return Math.abs(f.contentY + f.height - f.contentHeight) <= 2 }
+            function atEnd() { return f.atYEnd }
             tryVerify(atEnd)
 
             // A start on the lost link is refused; connecting again brings a
             // new one. Scrolled up to read: the new lines leave the view alone.
-            f.contentY = 0
-            var lines = p.panelLog.split("\n").length
+            f.positionViewAtBeginning()
+            verify(f.atYBeginning)
+            var top = f.contentY
+            var lines = findChild(p, "deviceLogView").shownText().split("\n").length
             mouseClick(findChild(p, "startButton"))
             verify(!p.panelRunning)
             mouseClick(findChild(p, "connectButton"))
             verify(!p.panelConnected)
             mouseClick(findChild(p, "connectButton"))
             verify(p.panelConnected)
-            tryVerify(function() { return p.panelLog.split("\n").length >= lines + 3 })
-            compare(f.contentY, 0)
+            tryVerify(function() { return findChild(p, "deviceLogView").shownText().split("\n").length >= lines + 3 })
+            compare(f.contentY, top)
+            verify(!atEnd())
             // Back at the end it follows again.
-            f.contentY = f.contentHeight - f.height
-            lines = p.panelLog.split("\n").length
+            f.positionViewAtEnd()
+            lines = findChild(p, "deviceLogView").shownText().split("\n").length
             mouseClick(findChild(p, "connectButton"))
             mouseClick(findChild(p, "connectButton"))
             verify(p.panelConnected)
-            tryVerify(function() { return p.panelLog.split("\n").length >= lines + 3 })
+            tryVerify(function() { return findChild(p, "deviceLogView").shownText().split("\n").length >= lines + 3 })
             tryVerify(atEnd)
             mouseClick(findChild(p, "connectButton"))
         }
@@ -368,7 +374,7 @@ Item {
             var toast = findChild(findChild(page, "multiAgingToastBar"), "toastLabel")
             compare(toast.text, "[老化测试] CSV 写入失败: " + MultiAgingBackend.deviceCsvFilePath(0))
             tryVerify(function() { return MultiAgingBackend.agingCount(0) >= 3 }, 5000)
-            compare(p.panelLog.split("CSV 写入失败").length - 1, 1)
+            compare(findChild(p, "deviceLogView").shownText().split("CSV 写入失败").length - 1, 1)
             mouseClick(findChild(p, "startButton"))
             tryVerify(function() { return !p.panelRunning }, 5000)
         }
