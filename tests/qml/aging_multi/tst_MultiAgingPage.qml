@@ -374,9 +374,13 @@ Item {
             var toast = findChild(findChild(page, "multiAgingToastBar"), "toastLabel")
             compare(toast.text, "[老化测试] CSV 写入失败: " + MultiAgingBackend.deviceCsvFilePath(0))
             tryVerify(function() { return MultiAgingBackend.agingCount(0) >= 3 }, 5000)
-            compare(findChild(p, "deviceLogView").shownText().split("CSV 写入失败").length - 1, 1)
+            function failures() { return findChild(p, "deviceLogView").shownText().split("CSV 写入失败").length - 1 }
+            tryVerify(function() { return failures() === 1 })
             mouseClick(findChild(p, "startButton"))
             tryVerify(function() { return !p.panelRunning }, 5000)
+            // Up to the run's last line, the failure stands once.
+            tryVerify(function() { return findChild(p, "deviceLogView").shownText().indexOf("测试结束") >= 0 })
+            compare(failures(), 1)
         }
 
         function test_startAllCommitsFirst() {

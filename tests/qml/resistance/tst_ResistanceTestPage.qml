@@ -174,7 +174,7 @@ Item {
             verify(!find(page, "loadFolderButton").enabled)
             verify(!find(page, "closeButton").enabled)
             compare(find(page, "outputDirLabel").text, backend.outputDir)
-            verify(find(page, "logArea").shownText().indexOf("[信息] 输出目录: ") === 0)
+            tryVerify(function() { return find(page, "logArea").shownText().indexOf("[信息] 输出目录: ") === 0 })
 
             backend.visible = true
             mouseClick(find(page, "cancelButton"))
@@ -187,7 +187,7 @@ Item {
             verify(find(page, "closeButton").enabled)
             // The log shows its newest line.
             const log = find(page, "logArea")
-            compare(log.shownText(), backend.logText)
+            tryVerify(function() { return log.shownText() === backend.logText })
             tryVerify(function() { return log.view.atYEnd })
             mouseClick(find(page, "closeButton"))
             verify(!backend.visible)

@@ -247,7 +247,7 @@ Item {
             // The log shows the model's text; clearing empties it.
             var log = child(page, "agingLogArea")
             tryVerify(function() { return log.shownText().indexOf("测试结束, 共循环测试1次") >= 0 })
-            compare(log.shownText(), page.smcBackend.agingLog)
+            tryVerify(function() { return log.shownText() === page.smcBackend.agingLog })
             mouseClick(child(page, "agingClearLogButton"))
             compare(log.shownText(), "")
             var save = spy(page.smcBackend, "agingSaveLogFileRequested")

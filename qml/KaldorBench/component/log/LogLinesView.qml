@@ -36,6 +36,7 @@ Rectangle {
     // Replaces every line with those of `text`, a log's whole text (lines
     // separated by line feeds); an empty text empties the view.
     function reset(text) {
+        root._waiting = []
         lines.clear()
         if (text.length > 0)
             lines.append(text.split("\n").map(line => ({ line: line })))
@@ -51,16 +52,18 @@ Rectangle {
         appendLines([line])
     }
 
+    // Lines that stream in (a firmware update's hundreds a second) reach
+    // the list at most twenty times a second: every change of the list draws
+    // it and its scroll bar again, and the eye reads no faster. A line after
+    // a pause shows at once.
     function appendLines(entries) {
         if (entries.length === 0)
             return
-        const follow = root.follow === LogLinesView.Follow.Always
-                       || (root.follow === LogLinesView.Follow.WhileAtEnd && root._pinned)
-        lines.append(entries.map(line => ({ line: line })))
-        _dropOldest()
-        if (follow) {
-            root._pinned = true
-            Qt.callLater(root._showEnd)
+        for (const entry of entries)
+            root._waiting.push(entry)
+        if (!pace.running) {
+            Qt.callLater(root._flush)
+            pace.start()
         }
     }
 
@@ -72,10 +75,26 @@ Rectangle {
         return out.join("\n")
     }
 
+    property var _waiting: []
     // The view stays at the end while it follows: lines of several rows
     // change the list's height as they are laid out after the move.
     property bool _pinned: follow !== LogLinesView.Follow.Never
     property bool _positioning: false
+
+    function _flush() {
+        if (root._waiting.length === 0)
+            return
+        const entries = root._waiting
+        root._waiting = []
+        const follow = root.follow === LogLinesView.Follow.Always
+                       || (root.follow === LogLinesView.Follow.WhileAtEnd && root._pinned)
+        lines.append(entries.map(line => ({ line: line })))
+        _dropOldest()
+        if (follow) {
+            root._pinned = true
+            root._showEnd()
+        }
+    }
 
     function _showEnd() {
         if (!root._pinned)
@@ -83,6 +102,17 @@ Rectangle {
         root._positioning = true
         list.positionViewAtEnd()
         root._positioning = false
+    }
+
+    Timer {
+        id: pace
+        interval: 50
+        onTriggered: {
+            if (root._waiting.length === 0)
+                return
+            root._flush()
+            start()
+        }
     }
 
     function _dropOldest() {
