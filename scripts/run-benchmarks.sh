@@ -40,6 +40,13 @@ else
   echo "== xvfb-run is missing: the display (OpenGL) passes are skipped" | tee -a "$log"
 fi
 
+# The user window's firmware update once more on the display, where the
+# frames are drawn on the render thread instead of the UI thread.
+if command -v xvfb-run >/dev/null 2>&1 && [ -x "$dir/bench_ota" ]; then
+  run "bench_ota (display, OpenGL scene graph)" \
+    xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$dir/bench_ota"
+fi
+
 echo
 echo "== every goal, as printed above"
 grep -E "goal" "$log" | grep -v "^==" || true

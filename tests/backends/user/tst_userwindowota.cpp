@@ -8,6 +8,7 @@
 #include "backends/ota/OtaBackend.h"
 #include "backends/user/UserMainWindow.h"
 #include "poll/MainPollWorker.h"
+#include "support/QuickItems.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,7 +17,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace corvane::hmi;
 using namespace usertest;
@@ -82,9 +86,11 @@ private slots:
     void shutdownDuringUpdate();
     void shutdownWhileUpdateGoesOn();
     void foldersAndLogFile();
+    void longUpdateKeepsTheWindowLive_data();
+    void longUpdateKeepsTheWindowLive();
 
 private:
-    QString firmwareFile(const QString& name);
+    QString firmwareFile(const QString& name, int bytes = 3000);
     // Hands a fresh firmware file to the window, as the page's dialog does,
     // and waits until the update has ended.
     bool flashAndWait(UserMainWindow& w, const QString& name);
@@ -105,13 +111,13 @@ void tst_UserWindowOta::cleanup()
     dir_.reset();
 }
 
-QString tst_UserWindowOta::firmwareFile(const QString& name)
+QString tst_UserWindowOta::firmwareFile(const QString& name, int bytes)
 {
     const QString path = dir_->filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return {};
-    f.write(QByteArray(3000, '\x5a'));
+    f.write(QByteArray(bytes, '\x5a'));
     return path;
 }
 
@@ -536,6 +542,69 @@ void tst_UserWindowOta::foldersAndLogFile()
     w.onOtaSaveLogFileSelected(dir_->filePath("no/such/folder/x.txt"));
     QCOMPARE(warnings.count(), 1);
     QCOMPARE(warnings.at(0).at(1).toString(), QStringLiteral("无法保存日志文件！"));
+}
+
+// An image of 3 000 packets at the simulated hand's own pace (2 ms a
+// packet) with the firmware page on screen: the window answers at once all
+// along (before, every progress line laid the whole log out again, and the
+// window fell minutes behind the hand), a disconnect midway ends the update
+// at once, and the page's log shows what the model holds.
+void tst_UserWindowOta::longUpdateKeepsTheWindowLive_data()
+{
+    QTest::addColumn<bool>("disconnectMidway");
+    QTest::newRow("to the end") << false;
+    QTest::newRow("disconnect midway") << true;
+}
+
+void tst_UserWindowOta::longUpdateKeepsTheWindowLive()
+{
+    QFETCH(bool, disconnectMidway);
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    OtaBackend& ota = h.ota();
+    QQuickWindow* page = showPage(w);
+    QVERIFY(page);
+    QVERIFY(h.openPolling(kIndexKaldorM1, 40));
+    w.setCurrentPageIndex(3);
+    QQuickItem* log = nullptr;
+    QTRY_VERIFY((log = [&]() -> QQuickItem* {
+        for (QQuickItem* item : kbtest::itemsNamed(page->contentItem(), QStringLiteral("otaLog")))
+            if (kbtest::shown(item))
+                return item;
+        return nullptr;
+    }()));
+    const QString path = firmwareFile(QStringLiteral("large.bin"), 3000 * 1024);
+
+    // How late an event posted now runs: the window's backlog.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 worstMs = 0;
+    QObject probes;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, &probes, [&] {
+        const qint64 posted = clock.elapsed();
+        QMetaObject::invokeMethod(&probes, [&, posted] { worstMs = std::max(worstMs, clock.elapsed() - posted); },
+                                  Qt::QueuedConnection);
+    });
+    probe.start(50);
+
+    w.onOtaFirmwareFileSelected(path);
+    if (disconnectMidway) {
+        QTRY_VERIFY_WITH_TIMEOUT(ota.logText().contains(QStringLiteral("传输进度: 1500/3000")), 30000);
+        QElapsedTimer sinceClick;
+        sinceClick.start();
+        emit h.connection()->sliderConnectionChangedByUser(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.otaInProgress(), 30000);
+        QVERIFY2(sinceClick.elapsed() < 3000, qPrintable(QString::number(sinceClick.elapsed())));
+        QCOMPARE(logLines(ota).last(), QStringLiteral("设备已断开，无法升级"));
+        QVERIFY(!logLines(ota).contains(QStringLiteral("升级成功！")));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(logLines(ota).contains(QStringLiteral("升级成功！")), 60000);
+        QCOMPARE(logLines(ota).filter(QStringLiteral("传输进度: ")).size(), 3000);
+    }
+    probe.stop();
+    QVERIFY2(worstMs < 2000, qPrintable(QStringLiteral("an event waited %1 ms").arg(worstMs)));
+    QTRY_COMPARE(kbtest::shownLog(log), ota.logText());
 }
 
 QTEST_MAIN(tst_UserWindowOta)
