@@ -332,12 +332,50 @@ Rectangle {
         Layout.leftMargin: Theme.dp(6)
         Layout.topMargin: Theme.dp(2)
         Layout.bottomMargin: Theme.dp(4)
+        id: forceList
         clip: true
         contentWidth: width
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.StopAtBounds
+        // Too low for every card: the bar stays in sight, in a strip of its
+        // own beside the cards.
+        readonly property bool overflowing: contentHeight > height + 0.5
+        readonly property real cardsWidth: width - (overflowing ? forceBar.width : 0)
         ScrollBar.vertical: ScrollBar {
-            policy: parent.contentHeight > parent.height + 0.5 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            id: forceBar
+            policy: forceList.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+    }
+
+    // A tactile tab: the force cards at the left and the picture beside
+    // them. Where the tab is smaller than the picture needs for its readings
+    // and labels to stand clear of each other, the tab scrolls under bars
+    // that stay in sight, each in a strip of its own.
+    component TactilePage: Flickable {
+        id: tactilePage
+        // The size the picture needs.
+        property real legibleWidth: 0
+        property real legibleHeight: 0
+        readonly property real listRoom: Theme.dp(6) + Theme.dp(72) + Theme.dp(6)
+        readonly property bool scrollsSideways: listRoom + legibleWidth > width + 0.5
+        readonly property real pageHeight: height - (scrollsSideways ? pageBarH.height : 0)
+        readonly property bool scrollsDown: legibleHeight > pageHeight + 0.5
+        // The picture's place.
+        readonly property real pictureX: listRoom
+        readonly property real pictureWidth: Math.max(0, contentWidth - listRoom)
+        readonly property real pictureHeight: contentHeight
+
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: Math.max(width - (scrollsDown ? pageBarV.width : 0), listRoom + legibleWidth)
+        contentHeight: Math.max(pageHeight, legibleHeight)
+        ScrollBar.horizontal: ScrollBar {
+            id: pageBarH
+            policy: tactilePage.scrollsSideways ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+        ScrollBar.vertical: ScrollBar {
+            id: pageBarV
+            policy: tactilePage.scrollsDown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
     }
 
@@ -561,21 +599,12 @@ Rectangle {
                     currentIndex: UserMainWindow.pressureDownsampledTactileCapable
                                   ? UserMainWindow.previewPressureTabIndex : 0
 
-                    // Raw page. Where the column is narrower than the picture
-                    // needs for its labels, the page scrolls sideways.
-                    Flickable {
+                    // Raw page.
+                    TactilePage {
                         id: rawPageFlick
                         objectName: "rawPageFlick"
-                        clip: true
-                        flickableDirection: Flickable.HorizontalFlick
-                        boundsBehavior: Flickable.StopAtBounds
-                        contentHeight: height
-                        contentWidth: Math.max(width, Theme.dp(6) + Theme.dp(72) + Theme.dp(6)
-                                                      + previewRawCanvas.minimumLegibleWidth)
-                        ScrollBar.horizontal: ScrollBar {
-                            policy: rawPageFlick.contentWidth > rawPageFlick.width + 0.5 ? ScrollBar.AsNeeded
-                                                                                          : ScrollBar.AlwaysOff
-                        }
+                        legibleWidth: previewRawCanvas.minimumLegibleWidth
+                        legibleHeight: previewRawCanvas.minimumLegibleHeight
 
                         // Placed by hand, not by a layout: nothing here is laid out
                         // again while the stack and the flickable size it.
@@ -585,13 +614,13 @@ Rectangle {
                             x: Theme.dp(6)
                             y: Theme.dp(2)
                             width: Theme.dp(72)
-                            height: Math.max(0, rawPageFlick.height - Theme.dp(2) - Theme.dp(4))
+                            height: Math.max(0, rawPageFlick.pageHeight - Theme.dp(2) - Theme.dp(4))
                             contentHeight: forceListCol.height
 
                         Column {
                             id: forceListCol
                             objectName: "forceListCol"
-                            width: forceListFlick.width
+                            width: forceListFlick.cardsWidth
                             height: Math.max(forceListFlick.height, root.cardsHeight(forceCardRepeater.count))
                             spacing: Theme.dp(3)
                             readonly property real cardHeight: root.cardHeightIn(height, forceCardRepeater.count)
@@ -623,9 +652,9 @@ Rectangle {
                         PressureTactileCanvas {
                             id: previewRawCanvas
                             objectName: "previewRawCanvas"
-                            x: Theme.dp(6) + Theme.dp(72) + Theme.dp(6)
-                            width: Math.max(0, rawPageFlick.contentWidth - x)
-                            height: rawPageFlick.height
+                            x: rawPageFlick.pictureX
+                            width: rawPageFlick.pictureWidth
+                            height: rawPageFlick.pictureHeight
                             isRightHand: root.hmBackend ? root.hmBackend.rightHand : true
                             pressureData: root.computeRawPressureData()
                             productKind: AppContext.meshSubdir
@@ -635,19 +664,26 @@ Rectangle {
                     }
 
                     // Downsampled page.
-                    RowLayout {
-                        spacing: Theme.dp(6)
+                    TactilePage {
+                        id: downsampledPage
+                        objectName: "downsampledPage"
+                        legibleWidth: previewDownsampledCanvas.minimumLegibleWidth
+                        legibleHeight: previewDownsampledCanvas.minimumLegibleHeight
 
                         ForceListFlick {
                             id: downsampledForceListFlick
                             objectName: "downsampledForceListFlick"
+                            x: Theme.dp(6)
+                            y: Theme.dp(2)
+                            width: Theme.dp(72)
+                            height: Math.max(0, downsampledPage.pageHeight - Theme.dp(2) - Theme.dp(4))
                             contentHeight: downsampledForceListCol.height
 
                         Column {
                             id: downsampledForceListCol
                             objectName: "downsampledForceListCol"
                             property int dsTrigger: 0
-                            width: downsampledForceListFlick.width
+                            width: downsampledForceListFlick.cardsWidth
                             height: Math.max(downsampledForceListFlick.height, root.cardsHeight(root.handCards.length))
                             spacing: Theme.dp(3)
                             readonly property real cardHeight: root.cardHeightIn(height, root.handCards.length)
@@ -687,9 +723,11 @@ Rectangle {
                         }
 
                         DownsampledTactileCanvas {
+                            id: previewDownsampledCanvas
                             objectName: "previewDownsampledCanvas"
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
+                            x: downsampledPage.pictureX
+                            width: downsampledPage.pictureWidth
+                            height: downsampledPage.pictureHeight
                             backend: UserMainWindow.pressureDownsampledBackend
                         }
                     }

@@ -15,9 +15,33 @@ Item {
                                        "pinkyFingerData", "palmData", "backData"]
     readonly property var pointCounts: [16, 16, 16, 16, 16, 25, 25]
     readonly property int kAbsoluteMaxForce: 255
+    // The size at which every reading (the widest, "255", included) stands
+    // clear of its neighbours, as measured at the last paint; a host smaller
+    // than that lets the picture scroll.
+    property real minimumLegibleWidth: 0
+    property real minimumLegibleHeight: 0
+    // What the last paint wrote: {text, x, y, width, height} per reading, in
+    // the drawing's coordinates.
+    readonly property alias drawnTexts: canvas.drawnTexts
     // Arial where the system has it; the context refuses a font list whose
     // families are all missing, so a common fallback follows.
     readonly property string _numberFont: "Arial, 'DejaVu Sans', sans-serif"
+
+    function fontPxFor(minSide) {
+        return Math.max(8, Math.min(12, Math.floor(0.5 * minSide)))
+    }
+
+    // The least cell width at which the widest reading, in the font a cell
+    // of that size gets, stands clear of the one beside it.
+    function _cellWidthFor(ctx, cellH) {
+        for (let c = 1; c < 200; ++c) {
+            const px = fontPxFor(Math.min(c, cellH))
+            ctx.font = "bold " + px + "px " + _numberFont
+            if (ctx.measureText(String(kAbsoluteMaxForce)).width + 2 <= c)
+                return c
+        }
+        return 200
+    }
 
     function colorForValue(v, vmax) {
         const ratio = Math.max(0, Math.min(1, v / vmax))
@@ -63,14 +87,30 @@ Item {
         onWidthChanged: requestPaint()
         onHeightChanged: requestPaint()
 
+        property var drawnTexts: []
+
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
             ctx.clearRect(0, 0, width, height)
-            if (width <= 0 || height <= 0)
+            const drawn = []
+            if (width <= 0 || height <= 0) {
+                drawnTexts = drawn
                 return
+            }
             const stripH = height / 7
             const inset = Theme.dp(2)
+            const widest = Math.max(...root.pointCounts)
+            const legibleCell = root._cellWidthFor(ctx, stripH - 2 * inset)
+            let legibleRow = 1
+            while (root.fontPxFor(Math.min(legibleCell, legibleRow)) + 1 > legibleRow)
+                ++legibleRow
+            const legibleW = Math.ceil(widest * legibleCell) + 2 * Theme.dp(4)
+            const legibleH = Math.ceil(7 * (legibleRow + 2 * inset)) + 2 * Theme.dp(4)
+            if (Math.abs(root.minimumLegibleWidth - legibleW) >= 1)
+                root.minimumLegibleWidth = legibleW
+            if (Math.abs(root.minimumLegibleHeight - legibleH) >= 1)
+                root.minimumLegibleHeight = legibleH
             for (let r = 0; r < 7; ++r) {
                 const top = r * stripH + inset
                 const innerH = stripH - 2 * inset
@@ -97,7 +137,7 @@ Item {
                 const list = root.backend ? root.backend[root.regionKeys[r]] : null
                 if (!list || list.length === 0)
                     continue
-                const fontPx = Math.max(8, Math.min(12, Math.floor(0.5 * minSide)))
+                const fontPx = root.fontPxFor(minSide)
                 const n = Math.min(count, list.length)
                 for (let k = 0; k < n; ++k) {
                     const v = Number(list[k]) || 0
@@ -112,9 +152,13 @@ Item {
                     ctx.font = "bold " + fontPx + "px " + _numberFont
                     ctx.textAlign = "center"
                     ctx.textBaseline = "middle"
-                    ctx.fillText(String(v), cx, cy)
+                    const text = String(v)
+                    ctx.fillText(text, cx, cy)
+                    const w = ctx.measureText(text).width
+                    drawn.push({ text: text, x: cx - w / 2, y: cy - fontPx / 2, width: w, height: fontPx })
                 }
             }
+            drawnTexts = drawn
         }
     }
 }

@@ -31,11 +31,20 @@ Item {
     readonly property var gr3Layout70: _rowLayout(8, 10, [[0, 2, 7], [1, 2, 7], [2, 0, 9], [3, 0, 9], [4, 0, 9],
                                                           [5, 0, 9], [6, 0, 9], [7, 1, 8]])
 
-    // The width at which the labels that share the hand grid's first row
-    // (the thumb, the palm and the back) stand clear of each other, as measured
-    // at the last paint of the hand grid; 0 for the other pictures. A host too
-    // narrow for it lets the picture scroll.
+    // The size at which every reading stands clear of its neighbours (the
+    // widest, "255", included) and of the labels, and the labels of each
+    // other, as measured at the last paint; a host smaller than that lets
+    // the picture scroll.
     property real minimumLegibleWidth: 0
+    property real minimumLegibleHeight: 0
+    // What the last paint wrote: {text, x, y, width, height} per text, in
+    // the drawing's coordinates.
+    readonly property alias drawnTexts: canvas.drawnTexts
+
+    // Air between two readings side by side.
+    readonly property int _numberAir: 2
+    // The strip above the hand grid that holds the hand's name.
+    readonly property int _handHeaderHeight: 20
 
     readonly property string _labelFont: "'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif"
     // Arial where the system has it; the context refuses a font list whose
@@ -162,7 +171,34 @@ Item {
         return "rgb(" + ch(0) + "," + ch(1) + "," + ch(2) + ")"
     }
 
-    function _disc(ctx, cx, cy, radius, value, fontPx) {
+    // The font size of a cell's reading, from the cell's shorter side.
+    function numberPxFor(minSide) {
+        return Math.max(9, Math.min(14, Math.floor(0.55 * minSide)))
+    }
+
+    // Draws `text` at (x, y) with the context's font and alignment as set,
+    // and lists the rectangle its glyphs take (an outline widens it) in
+    // `drawn`, so that what the canvas wrote can be checked for overlaps.
+    function _text(ctx, drawn, text, x, y, px, outline) {
+        const pad = outline ? ctx.lineWidth / 2 : 0
+        const w = ctx.measureText(text).width
+        let left = x
+        if (ctx.textAlign === "center")
+            left = x - w / 2
+        else if (ctx.textAlign === "right" || ctx.textAlign === "end")
+            left = x - w
+        let top = y
+        if (ctx.textBaseline === "middle")
+            top = y - px / 2
+        else if (ctx.textBaseline === "bottom" || ctx.textBaseline === "alphabetic")
+            top = y - px
+        if (outline)
+            ctx.strokeText(text, x, y)
+        ctx.fillText(text, x, y)
+        drawn.push({ text: text, x: left - pad, y: top - pad, width: w + 2 * pad, height: px + 2 * pad })
+    }
+
+    function _disc(ctx, drawn, cx, cy, radius, value, fontPx) {
         ctx.fillStyle = colorForValue(value, kAbsoluteMaxForce)
         ctx.beginPath()
         ctx.arc(cx, cy, radius, 0, 2 * Math.PI)
@@ -171,7 +207,40 @@ Item {
         ctx.font = "bold " + fontPx + "px " + _numberFont
         ctx.textAlign = "center"
         ctx.textBaseline = "middle"
-        ctx.fillText(String(value), cx, cy)
+        _text(ctx, drawn, String(value), cx, cy, fontPx, false)
+    }
+
+    // The least cell width at which the widest reading ("255", in the font a
+    // cell of that size gets) stands clear of the reading beside it, and of
+    // a label `labelHalf` wide either side of the centre of the next cell;
+    // its disc is narrower than the cell at any size. `cellH` is the cell's
+    // height, `from` the least width to try.
+    function _numberCellWidth(ctx, cellH, from, labelHalf) {
+        for (let c = Math.max(1, Math.ceil(from)); c < 200; ++c) {
+            const px = numberPxFor(Math.min(c, cellH))
+            ctx.font = "bold " + px + "px " + _numberFont
+            const widest = ctx.measureText(String(kAbsoluteMaxForce)).width
+            if (widest + _numberAir <= c && labelHalf + widest / 2 + _numberAir <= c)
+                return c
+        }
+        return 200
+    }
+
+    // The least cell height at which a reading stands clear of the one
+    // above it, for cells `cellW` wide.
+    function _numberCellHeight(cellW) {
+        for (let h = 1; h < 200; ++h) {
+            if (numberPxFor(Math.min(cellW, h)) + 1 <= h)
+                return h
+        }
+        return 200
+    }
+
+    function _setLegibleSize(w, h) {
+        if (Math.abs(minimumLegibleWidth - w) >= 1)
+            minimumLegibleWidth = w
+        if (Math.abs(minimumLegibleHeight - h) >= 1)
+            minimumLegibleHeight = h
     }
 
     function _marker(ctx, cx, cy, radius) {
@@ -196,7 +265,7 @@ Item {
         ctx.stroke()
     }
 
-    function drawOneHand(ctx, rect, canvasData, layout, handIsRight, cellW, cellH) {
+    function drawOneHand(ctx, drawn, rect, canvasData, layout, handIsRight, cellW, cellH) {
         function centerFor(dr, gc) {
             const v = rotatedCell(dr, gc, handIsRight)
             return { x: rect.x + (v.col + 0.5) * cellW, y: rect.y + (v.row + 0.5) * cellH }
@@ -207,11 +276,12 @@ Item {
         ctx.fillRect(rect.x, rect.y, rect.width, rect.height)
         _gridLines(ctx, rect.x, rect.y, rect.width, rect.height, kDisplayRows, kCols, cellW, cellH)
 
+        // The hand's name in the strip above the grid, clear of its readings.
         ctx.fillStyle = "rgba(236, 239, 241, 1.0)"
         ctx.font = "bold 16px " + _labelFont
         ctx.textAlign = "left"
         ctx.textBaseline = "top"
-        ctx.fillText(handIsRight ? qsTr("右手") : qsTr("左手"), rect.x + 2, rect.y + 2)
+        _text(ctx, drawn, handIsRight ? qsTr("右手") : qsTr("左手"), rect.x + 2, rect.y - _handHeaderHeight + 2, 16, false)
 
         const labelPx = Math.max(11, Math.min(14, Math.floor(0.65 * cellH)))
         ctx.font = "bold " + labelPx + "px " + _labelFont
@@ -225,22 +295,35 @@ Item {
         const halfPalm = ctx.measureText(qsTr("手心")).width / 2
         const halfBack = ctx.measureText(qsTr("手背")).width / 2
         const air = ctx.lineWidth + 2
-        const cellNeeded = Math.max((halfThumb + halfPalm + air) / 2, (halfPalm + halfBack + air) / 3)
-        const legible = Math.ceil(kDisplayRows * cellNeeded) + 2 * Theme.dp(8)
-        if (Math.abs(minimumLegibleWidth - legible) >= 1)
-            minimumLegibleWidth = legible
+        const labelCell = Math.max((halfThumb + halfPalm + air) / 2, (halfPalm + halfBack + air) / 3)
+        // Each label stands in a cell with readings on either side of it.
+        let labelHalf = Math.max(halfPalm, halfBack)
+        for (const name of fingerNames)
+            labelHalf = Math.max(labelHalf, ctx.measureText(name).width / 2)
+        labelHalf += ctx.lineWidth / 2
+        // The readings need their own room as well: the grid is as wide as
+        // the wider of the two needs, and as high as its readings need.
+        const legibleCell = _numberCellWidth(ctx, cellH, labelCell, labelHalf)
+        _setLegibleSize(Math.ceil(kDisplayRows * legibleCell) + 2 * Theme.dp(8),
+                        Math.ceil(kCols * _numberCellHeight(Math.max(cellW, legibleCell))) + _handHeaderHeight
+                        + 2 * Theme.dp(8))
+        ctx.font = "bold " + labelPx + "px " + _labelFont
+        ctx.lineWidth = 3
         const labels = []
         for (let f = 0; f < 5; ++f)
             labels.push({ text: fingerNames[f], dr: 9, gc: handIsRight ? fingerColRight[f] : kCols - 1 - fingerColRight[f] })
         const sideCol = handIsRight ? 15 : 1
         labels.push({ text: qsTr("手心"), dr: 11, gc: sideCol })
         labels.push({ text: qsTr("手背"), dr: 14, gc: sideCol })
+        // A label taller than its cell stays inside the grid (the pinky's
+        // lies along its edge); the cells above and below it hold no reading.
+        const labelHalfHeight = labelPx / 2 + ctx.lineWidth / 2
         for (const label of labels) {
             const p = centerFor(label.dr, label.gc)
+            const y = Math.max(rect.y + labelHalfHeight, Math.min(rect.y + rect.height - labelHalfHeight, p.y))
             ctx.strokeStyle = "rgba(0, 0, 0, 0.85)"
-            ctx.strokeText(label.text, p.x, p.y)
             ctx.fillStyle = "rgba(236, 239, 241, 1.0)"
-            ctx.fillText(label.text, p.x, p.y)
+            _text(ctx, drawn, label.text, p.x, y, labelPx, true)
         }
 
         const markerRadius = Math.max(1.5, 0.12 * minSide)
@@ -252,14 +335,14 @@ Item {
         }
 
         const discRadius = 0.42 * minSide
-        const numberPx = Math.max(9, Math.min(14, Math.floor(0.55 * minSide)))
+        const numberPx = numberPxFor(minSide)
         for (let r = 0; r < kRows; ++r) {
             for (let c = 0; c < kCols; ++c) {
                 const v = canvasData[r * kCols + c]
                 if (!(v > 0))
                     continue
                 const p = centerFor(displayRowFromCanvasRow(r), c)
-                _disc(ctx, p.x, p.y, discRadius, v, numberPx)
+                _disc(ctx, drawn, p.x, p.y, discRadius, v, numberPx)
             }
         }
     }
@@ -278,18 +361,17 @@ Item {
         return { layout: _genericLayout(perFace), label: String(perFace), fallback: true }
     }
 
-    function drawGr3Unsupported(ctx, w, h) {
+    function _centredMessage(ctx, drawn, text, w, h) {
         ctx.fillStyle = "rgba(236, 239, 241, 0.85)"
-        ctx.font = "bold " + Math.max(12, Math.round(14 * Theme.scaleFactor)) + "px " + _labelFont
+        const px = Math.max(12, Math.round(14 * Theme.scaleFactor))
+        ctx.font = "bold " + px + "px " + _labelFont
         ctx.textAlign = "center"
         ctx.textBaseline = "middle"
-        const text = root.gr3TotalPoints > 0
-            ? qsTr("未支持的 GR3 传感器配置（共 %1 点）").arg(root.gr3TotalPoints)
-            : qsTr("等待 GR3 触觉数据…")
-        ctx.fillText(text, w / 2, h / 2)
+        _text(ctx, drawn, text, w / 2, h / 2, px, false)
+        _setLegibleSize(Math.ceil(ctx.measureText(text).width) + 8 + 2 * Theme.dp(8), 0)
     }
 
-    function drawGr3Face(ctx, x, y, w, h, face, faceLabel, mirror) {
+    function drawGr3Face(ctx, drawn, x, y, w, h, face, mirror) {
         if (w <= 0 || h <= 0 || face.rows <= 0 || face.cols <= 0)
             return
         const cellW = w / face.cols
@@ -297,7 +379,7 @@ Item {
         const minSide = Math.min(cellW, cellH)
         const discRadius = Math.max(0, 0.42 * minSide)
         const markerRadius = Math.max(1.5, 0.12 * minSide)
-        const numberPx = Math.max(9, Math.min(14, Math.floor(0.55 * minSide)))
+        const numberPx = numberPxFor(minSide)
         const centre = pt => {
             const col = mirror ? face.cols - 1 - pt[1] : pt[1]
             return { x: x + (col + 0.5) * cellW, y: y + (pt[0] + 0.5) * cellH }
@@ -310,7 +392,7 @@ Item {
             const p = centre(pt)
             _marker(ctx, p.x, p.y, markerRadius)
         }
-        const list = _listOf(root.pressureData, faceLabel === "A" ? 0 : 1)
+        const list = _listOf(root.pressureData, mirror ? 1 : 0)
         if (list) {
             const n = Math.min(face.points.length, list.length)
             for (let i = 0; i < n; ++i) {
@@ -318,22 +400,19 @@ Item {
                 if (v <= 0)
                     continue
                 const p = centre(face.points[i])
-                _disc(ctx, p.x, p.y, discRadius, v, numberPx)
+                _disc(ctx, drawn, p.x, p.y, discRadius, v, numberPx)
             }
         }
-        ctx.fillStyle = "rgba(236, 239, 241, 0.85)"
-        ctx.font = "bold " + Math.max(11, Math.round(11 * Theme.scaleFactor)) + "px " + _labelFont
-        ctx.textAlign = "left"
-        ctx.textBaseline = "top"
-        ctx.fillText(qsTr("夹爪面 ") + faceLabel, x + 2, y + 2)
     }
 
-    function drawGr3(ctx, w, h) {
+    function drawGr3(ctx, drawn, w, h) {
         if (w <= 0 || h <= 0)
             return
         const chosen = _gr3SelectLayout()
         if (!chosen) {
-            drawGr3Unsupported(ctx, w, h)
+            _centredMessage(ctx, drawn, root.gr3TotalPoints > 0
+                            ? qsTr("未支持的 GR3 传感器配置（共 %1 点）").arg(root.gr3TotalPoints)
+                            : qsTr("等待 GR3 触觉数据…"), w, h)
             return
         }
         const s = Theme.scaleFactor
@@ -343,33 +422,54 @@ Item {
         const faceH = h - headerH
         if (faceW <= 0 || faceH <= 0)
             return
-        drawGr3Face(ctx, 0, headerH, faceW, faceH, chosen.layout, "A", false)
-        drawGr3Face(ctx, faceW + gutter, headerH, faceW, faceH, chosen.layout, "B", true)
+        const face = chosen.layout
+        drawGr3Face(ctx, drawn, 0, headerH, faceW, faceH, face, false)
+        drawGr3Face(ctx, drawn, faceW + gutter, headerH, faceW, faceH, face, true)
+
+        // The header: the title over face A, each face's name at the right
+        // end of the strip over it.
+        const titlePx = Math.max(12, Math.round(13 * s))
+        const facePx = Math.max(11, Math.round(11 * s))
+        let title = qsTr("GR3 触觉 (%1 点版本)").arg(chosen.label)
+        if (chosen.fallback)
+            title += qsTr("  · 几何为示意，实际点位待补")
         ctx.fillStyle = "rgba(236, 239, 241, 1.0)"
-        ctx.font = "bold " + Math.max(12, Math.round(13 * s)) + "px " + _labelFont
+        ctx.font = "bold " + titlePx + "px " + _labelFont
         ctx.textAlign = "left"
         ctx.textBaseline = "top"
-        let header = qsTr("GR3 触觉 (%1 点版本)").arg(chosen.label)
-        if (chosen.fallback)
-            header += qsTr("  · 几何为示意，实际点位待补")
-        ctx.fillText(header, 4, 2)
+        const titleW = ctx.measureText(title).width
+        _text(ctx, drawn, title, 4, 2, titlePx, false)
+        ctx.fillStyle = "rgba(236, 239, 241, 0.85)"
+        ctx.font = "bold " + facePx + "px " + _labelFont
+        ctx.textAlign = "right"
+        const faceA = qsTr("夹爪面 ") + "A"
+        const faceLabelW = ctx.measureText(faceA).width
+        _text(ctx, drawn, faceA, faceW - 2, 2, facePx, false)
+        _text(ctx, drawn, qsTr("夹爪面 ") + "B", w - 2, 2, facePx, false)
+
+        // Each face as wide as its readings and, over face A, the title
+        // and the face's name need; as high as its readings need.
+        const cellH = faceH / face.rows
+        const cell = _numberCellWidth(ctx, cellH, 1, 0)
+        const legibleFaceW = Math.max(face.cols * cell, 4 + titleW + 8 + faceLabelW + 2)
+        _setLegibleSize(Math.ceil(2 * legibleFaceW + gutter) + 2 * Theme.dp(8),
+                        Math.ceil(face.rows * _numberCellHeight(Math.max(faceW / face.cols, cell))) + headerH
+                        + 2 * Theme.dp(8))
     }
 
     // ---- four-joint hand ----
 
-    function drawKM3(ctx, w, h) {
+    function drawKM3(ctx, drawn, w, h) {
         if (w <= 0 || h <= 0)
             return
         if (root.km3TotalPoints <= 0) {
-            ctx.fillStyle = "rgba(236, 239, 241, 0.85)"
-            ctx.font = "bold " + Math.max(12, Math.round(14 * Theme.scaleFactor)) + "px " + _labelFont
-            ctx.textAlign = "center"
-            ctx.textBaseline = "middle"
-            ctx.fillText(qsTr("等待 KM3 触觉数据…"), w / 2, h / 2)
+            _centredMessage(ctx, drawn, qsTr("等待 KM3 触觉数据…"), w, h)
             return
         }
         const bandH = h / 7
         const m = Math.round(4 * Theme.scaleFactor)
+        let legibleW = 0
+        let legibleBandH = 0
         for (let k = 0; k < 6; ++k) {
             const list = _listOf(root.pressureData, k)
             if (!list || list.length === 0)
@@ -393,15 +493,19 @@ Item {
                 _marker(ctx, p.x, p.y, markerRadius)
             }
             const discRadius = Math.max(0, 0.42 * minSide)
-            const numberPx = Math.max(9, Math.min(14, Math.floor(0.55 * minSide)))
+            const numberPx = numberPxFor(minSide)
             for (let i = 0; i < n; ++i) {
                 const v = Number(list[i]) || 0
                 if (v <= 0)
                     continue
                 const p = centre(i)
-                _disc(ctx, p.x, p.y, discRadius, v, numberPx)
+                _disc(ctx, drawn, p.x, p.y, discRadius, v, numberPx)
             }
+            const cell = _numberCellWidth(ctx, cellH, 1, 0)
+            legibleW = Math.max(legibleW, cols * cell + 2 * m)
+            legibleBandH = Math.max(legibleBandH, _numberCellHeight(Math.max(cellW, cell)) + 2 * m / bandRows)
         }
+        _setLegibleSize(Math.ceil(legibleW) + 2 * Theme.dp(8), Math.ceil(7 * legibleBandH) + 2 * Theme.dp(8))
     }
 
     clip: true
@@ -420,28 +524,29 @@ Item {
         anchors.fill: parent
         anchors.margins: Theme.dp(8)
         renderStrategy: Canvas.Cooperative
+        property var drawnTexts: []
 
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
             ctx.clearRect(0, 0, width, height)
-            if (root.productKind === "gr3" || root.productKind === "km3")
-                root.minimumLegibleWidth = 0
-            if (root.productKind === "gr3") {
-                root.drawGr3(ctx, width, height)
-                return
+            const drawn = []
+            if (width > 0 && height > 0) {
+                if (root.productKind === "gr3") {
+                    root.drawGr3(ctx, drawn, width, height)
+                } else if (root.productKind === "km3") {
+                    root.drawKM3(ctx, drawn, width, height)
+                } else {
+                    const header = root._handHeaderHeight
+                    const cellW = width / root.kDisplayRows
+                    const cellH = (height - header) / root.kCols
+                    const layout = root.isRightHand ? root.rightLayout : root.leftLayout
+                    root.drawOneHand(ctx, drawn, { x: 0, y: header, width: width, height: height - header },
+                                     root.fillCanvas(root.pressureData, layout), layout, root.isRightHand, cellW,
+                                     cellH)
+                }
             }
-            if (root.productKind === "km3") {
-                root.drawKM3(ctx, width, height)
-                return
-            }
-            if (width <= 0 || height <= 0)
-                return
-            const cellW = width / root.kDisplayRows
-            const cellH = height / root.kCols
-            const layout = root.isRightHand ? root.rightLayout : root.leftLayout
-            root.drawOneHand(ctx, { x: 0, y: 0, width: width, height: height },
-                             root.fillCanvas(root.pressureData, layout), layout, root.isRightHand, cellW, cellH)
+            drawnTexts = drawn
         }
         onWidthChanged: requestPaint()
         onHeightChanged: requestPaint()

@@ -10,7 +10,8 @@ Item {
     width: 520
     height: 380
 
-    // 8 px margins around a 480 x 340 canvas: every visual cell is 20 x 20.
+    // 8 px margins around a 480 x 340 canvas: the hand's name in a strip of
+    // its own over a grid of 24 x 17 cells, each 20 wide.
     PressureTactileCanvas {
         id: canvas
         width: 496
@@ -36,7 +37,78 @@ Item {
 
         // A pixel inside the disc of a visual cell, below its number.
         function discPixel(row, col) {
-            return grabImage(canvas).pixel(8 + (col + 0.5) * 20, 8 + (row + 0.5) * 20 + 6)
+            const cellH = (340 - canvas._handHeaderHeight) / 17
+            return grabImage(canvas).pixel(8 + (col + 0.5) * 20, 8 + canvas._handHeaderHeight + (row + 0.5) * cellH + 6)
+        }
+
+        // Every point of the picture at the widest reading.
+        function fullScale(kind) {
+            const data = {}
+            if (kind === "gr3") {
+                for (let k = 0; k < 2; ++k)
+                    data[k] = new Array(92).fill(255)
+            } else if (kind === "km3") {
+                const lengths = [9, 9, 9, 9, 9, 24]
+                for (let k = 0; k < 6; ++k)
+                    data[k] = new Array(lengths[k]).fill(255)
+            } else {
+                const layout = canvas.isRightHand ? canvas.rightLayout : canvas.leftLayout
+                for (let k = 0; k < layout.length; ++k)
+                    data[k] = new Array(layout[k].points.length).fill(255)
+            }
+            return data
+        }
+
+        // The pairs of texts the last paint drew over each other, and the
+        // texts drawn out of the canvas.
+        function collisions() {
+            const t = canvas.drawnTexts
+            const out = []
+            const w = canvas.width - 16, h = canvas.height - 16
+            for (let i = 0; i < t.length; ++i) {
+                const a = t[i]
+                if (a.x < -1 || a.y < -1 || a.x + a.width > w + 1 || a.y + a.height > h + 1)
+                    out.push("\"" + a.text + "\" outside")
+                for (let j = i + 1; j < t.length; ++j) {
+                    const b = t[j]
+                    const ox = Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x)
+                    const oy = Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y)
+                    if (ox > 1 && oy > 1)
+                        out.push("\"" + a.text + "\" over \"" + b.text + "\"")
+                }
+            }
+            return out
+        }
+
+        // A picture too small for its readings tells the size it needs; at
+        // that size no reading ("255" everywhere), label or title is drawn
+        // over another, nor out of the picture.
+        function test_readingsStandClearAtTheLegibleSize_data() {
+            return [
+                { tag: "right hand", kind: "k10", right: true, texts: 276 },
+                { tag: "left hand", kind: "k10", right: false, texts: 276 },
+                { tag: "gripper", kind: "gr3", total: 184, texts: 187 },
+                { tag: "four-joint hand", kind: "km3", total: 69, texts: 69 }
+            ]
+        }
+
+        function test_readingsStandClearAtTheLegibleSize(data) {
+            canvas.width = 300
+            canvas.height = 230
+            canvas.productKind = data.kind
+            canvas.isRightHand = data.right !== false
+            canvas.gr3TotalPoints = data.total || 0
+            canvas.km3TotalPoints = data.total || 0
+            canvas.pressureData = fullScale(data.kind)
+            tryVerify(() => canvas.drawnTexts.length === data.texts && canvas.minimumLegibleWidth > 300, 3000,
+                      "drawn " + canvas.drawnTexts.length + ", legible at " + canvas.minimumLegibleWidth)
+            verify(collisions().length > 0) // the narrow picture does overlap
+            canvas.width = canvas.minimumLegibleWidth
+            canvas.height = Math.max(230, canvas.minimumLegibleHeight)
+            tryVerify(() => collisions().length === 0, 3000, collisions().slice(0, 5).join("; "))
+            compare(canvas.drawnTexts.length, data.texts)
+            canvas.width = 496
+            canvas.height = 356
         }
 
         function countPoints(layout) {

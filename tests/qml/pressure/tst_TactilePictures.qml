@@ -107,5 +107,37 @@ Item {
             strips.visible = false
             hand.visible = true
         }
+
+        // Strips too narrow for their readings tell the width they need; at
+        // that width no reading ("255" on every point) is drawn over another.
+        function test_stripReadingsStandClearAtTheLegibleWidth() {
+            hand.visible = false
+            strips.visible = true
+            const counts = [16, 16, 16, 16, 16, 25, 25]
+            Feeder.setRegions(downsampled, counts.map(n => new Array(n).fill(255)))
+            function overlaps() {
+                const t = strips.drawnTexts
+                let n = 0
+                for (let i = 0; i < t.length; ++i) {
+                    for (let j = i + 1; j < t.length; ++j) {
+                        const ox = Math.min(t[i].x + t[i].width, t[j].x + t[j].width) - Math.max(t[i].x, t[j].x)
+                        const oy = Math.min(t[i].y + t[i].height, t[j].y + t[j].height) - Math.max(t[i].y, t[j].y)
+                        if (ox > 1 && oy > 1)
+                            ++n
+                    }
+                }
+                return n
+            }
+            strips.width = 200
+            tryVerify(() => strips.drawnTexts.length === 130 && overlaps() > 0, 3000)
+            verify(strips.minimumLegibleWidth > 200)
+            strips.width = strips.minimumLegibleWidth
+            strips.height = Math.max(358, strips.minimumLegibleHeight)
+            tryVerify(() => strips.drawnTexts.length === 130 && overlaps() === 0, 3000)
+            strips.width = 328
+            strips.height = 358
+            strips.visible = false
+            hand.visible = true
+        }
     }
 }
