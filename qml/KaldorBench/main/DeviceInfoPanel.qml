@@ -24,10 +24,10 @@ Item {
         return (v === undefined || v === null) ? "" : String(v)
     }
 
-    // The CJK fallback fonts are taller than the design font: the lines are
-    // set a little tighter (never below 0.8 of the font's line height), as far
-    // as the eight rows need to fit the panel; what still does not fit scrolls.
-    // One line of the rows' own texts, fallback fonts included, at its natural height.
+    // One line of the rows' own texts, fallback fonts included, at its
+    // natural height: the height of a row. (A fixed line height below the
+    // font's own does not make a text lower; rows set closer than that
+    // overlap, and the panel's height left the last row out of sight.)
     Text {
         id: rowSample
         visible: false
@@ -36,8 +36,10 @@ Item {
         font.pixelSize: Theme.dp(10)
         font.bold: true
     }
-    readonly property real rowLineHeight: Math.max(0.8 * rowSample.implicitHeight,
-                                                   Math.min(rowSample.implicitHeight, Math.floor(rowsFlick.height / root.rows.length)))
+    readonly property real rowHeight: Math.ceil(rowSample.implicitHeight)
+    // The height all eight rows take in one line each; a panel given less
+    // scrolls.
+    implicitHeight: root.rows.length * rowHeight + 2 * Theme.dp(8)
 
     readonly property var rows: [
         { label: qsTr("设备型号"), key: "productModel" },
@@ -66,13 +68,18 @@ Item {
             contentHeight: rowsColumn.implicitHeight
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.StopAtBounds
+            readonly property bool overflowing: contentHeight > height + 0.5
             ScrollBar.vertical: ScrollBar {
-                policy: rowsFlick.contentHeight > rowsFlick.height + 0.5 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                id: rowsBar
+                policy: rowsFlick.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
         ColumnLayout {
             id: rowsColumn
-            width: rowsFlick.width
+            // The bar's strip stays free whether or not the rows need it: a
+            // row's height depends on its width (a long value wraps), so
+            // making room only when they overflow would go round in a loop.
+            width: rowsFlick.width - rowsBar.width
             spacing: 0
 
             Repeater {
@@ -90,9 +97,8 @@ Item {
                         color: Theme.darkInfoLabel
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.dp(10)
-                        lineHeightMode: Text.FixedHeight
-                        lineHeight: root.rowLineHeight
                         textFormat: Text.PlainText
+                        Layout.alignment: Qt.AlignTop
                         Layout.preferredWidth: Theme.dp(90)
                         Layout.minimumWidth: Theme.dp(90)
                     }
@@ -106,8 +112,6 @@ Item {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.dp(10)
                         font.bold: true
-                        lineHeightMode: Text.FixedHeight
-                        lineHeight: root.rowLineHeight
                         // Device texts are shown as they are, never as markup.
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap

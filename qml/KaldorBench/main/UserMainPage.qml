@@ -271,10 +271,12 @@ ApplicationWindow {
                         backend: root.connectionBackend
                     }
 
+                    // The device rows take what more they need than their
+                    // design height from the motor picture, which scales down.
                     HandMotorPanel {
                         objectName: "handMotorPanel"
                         Layout.fillWidth: true
-                        Layout.preferredHeight: Theme.dp(272)
+                        Layout.preferredHeight: Theme.dp(272) - Math.max(0, deviceInfoPanel.implicitHeight - Theme.dp(125))
                     }
 
                     Rectangle {
@@ -346,9 +348,10 @@ ApplicationWindow {
                     }
 
                     DeviceInfoPanel {
+                        id: deviceInfoPanel
                         objectName: "deviceInfoPanel"
                         Layout.fillWidth: true
-                        Layout.preferredHeight: Theme.dp(125)
+                        Layout.preferredHeight: Math.max(Theme.dp(125), implicitHeight)
                     }
 
                     JointStateMatrixPanel {
