@@ -101,6 +101,8 @@ Rectangle {
         }
 
 
+        // The toolbar, like the rows below, scrolls sideways where the
+        // panel is narrower than it, under a bar that stays in sight.
         Flickable {
             id: seqToolbarFlick
             objectName: "seqToolbarFlick"
@@ -116,12 +118,17 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             contentWidth: seqControlsRow.width
             contentHeight: height
+            readonly property bool overflowing: seqControlsRow.implicitWidth > width + 0.5
+            ScrollBar.horizontal: ScrollBar {
+                id: seqToolbarBar
+                policy: seqToolbarFlick.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
 
             RowLayout {
                 id: seqControlsRow
                 objectName: "seqControlsRow"
                 width: Math.max(seqToolbarFlick.width, implicitWidth)
-                height: seqToolbarFlick.height
+                height: seqToolbarFlick.height - (seqToolbarFlick.overflowing ? seqToolbarBar.height : 0)
                 spacing: root.px(6)
                 Text {
                     text: qsTr("次数:")
@@ -228,6 +235,7 @@ Rectangle {
             ColumnLayout {
                 spacing: root.px(6)
                 Flickable {
+                    id: presetArea
                     objectName: "presetArea"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -237,6 +245,10 @@ Rectangle {
                     boundsBehavior: Flickable.StopAtBounds
                     contentWidth: presetRow.implicitWidth
                     contentHeight: presetRow.implicitHeight
+                    ScrollBar.horizontal: ScrollBar {
+                        policy: presetArea.contentWidth > presetArea.width + 0.5 ? ScrollBar.AlwaysOn
+                                                                                 : ScrollBar.AlwaysOff
+                    }
 
                     Row {
                         id: presetRow
@@ -270,11 +282,14 @@ Rectangle {
                                         font.pixelSize: root.px(10)
                                         color: tile.selected ? Theme.textOnAccent : Theme.textPrimary
                                     }
+                                    // A longer name (an English one) takes a second line.
                                     Text {
                                         objectName: "presetName"
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: tile.modelData && tile.modelData.name ? tile.modelData.name : ""
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
                                         elide: Text.ElideRight
                                         font.pixelSize: root.px(10)
                                         font.weight: Theme.weightMedium
@@ -306,16 +321,26 @@ Rectangle {
                 spacing: root.px(6)
 
                 Flickable {
+                    id: actionStrip
                     objectName: "actionStrip"
+                    readonly property bool overflowing: contentWidth > width + 0.5
+                    // The bar takes its room from the margin above the row:
+                    // the tab has none to spare.
                     Layout.fillWidth: true
-                    Layout.preferredHeight: root.px(22)
+                    Layout.preferredHeight: root.px(22) + (overflowing ? actionStripBar.height : 0)
                     Layout.leftMargin: root.px(8)
                     Layout.rightMargin: root.px(8)
-                    Layout.topMargin: root.px(8)
+                    Layout.topMargin: overflowing ? Math.max(0, root.px(8) - actionStripBar.height) : root.px(8)
                     clip: true
                     flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
                     contentWidth: actionRow.implicitWidth
                     contentHeight: actionRow.implicitHeight
+                    ScrollBar.horizontal: ScrollBar {
+                        id: actionStripBar
+                        padding: 1
+                        policy: actionStrip.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    }
 
                     Row {
                         id: actionRow

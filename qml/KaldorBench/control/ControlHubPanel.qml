@@ -277,27 +277,28 @@ Rectangle {
             contentHeight: sliderColumn.height
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // More joints than rows of room: the bar stays in sight, in a
+            // strip of its own beside the rows.
+            readonly property bool overflowing: contentHeight > height + 0.5
             ScrollBar.vertical: ScrollBar {
                 id: sliderScrollBar
-                policy: sliderArea.contentHeight > sliderArea.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                policy: sliderArea.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 contentItem: Rectangle {
                     implicitWidth: Math.round(6 * root.s)
                     radius: Math.round(3 * root.s)
                     color: Theme.darkScrollbarThumb
-                    visible: sliderScrollBar.active || sliderScrollBar.hovered
                 }
                 background: Rectangle {
                     implicitWidth: Math.round(6 * root.s)
                     radius: Math.round(3 * root.s)
                     color: Theme.elevated
-                    visible: sliderScrollBar.active || sliderScrollBar.hovered
                 }
             }
 
             Column {
                 id: sliderColumn
                 objectName: "sliderColumn"
-                width: sliderArea.width
+                width: sliderArea.width - (sliderArea.overflowing ? sliderScrollBar.width + Math.round(2 * root.s) : 0)
                 spacing: Math.round(1 * root.s)
 
                 Repeater {

@@ -625,11 +625,18 @@ Rectangle {
                 contentWidth: width
                 contentHeight: curveColumn.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
+                // More cards than room: the bar stays in sight, in a strip of
+                // its own beside them.
+                readonly property bool overflowing: contentHeight > height + 0.5
+                ScrollBar.vertical: ScrollBar {
+                    id: curveBar
+                    policy: curveFlick.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
 
                 Column {
                     id: curveColumn
                     objectName: "curveColumn"
-                    width: curveFlick.width
+                    width: curveFlick.width - (curveFlick.overflowing ? curveBar.width : 0)
                     spacing: Theme.dp(8)
 
                     Repeater {

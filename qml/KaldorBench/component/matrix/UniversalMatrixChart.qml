@@ -407,7 +407,7 @@ Rectangle {
                 objectName: "xHeaderClip"
                 z: 4
                 x: root.rowHeaderWidth
-                width: Math.max(0, chartArea.width - root.rowHeaderWidth)
+                width: gridFlick.width
                 height: root.headerHeight
                 clip: true
                 Row {
@@ -447,7 +447,7 @@ Rectangle {
                 z: 4
                 y: root.headerHeight
                 width: root.rowHeaderWidth
-                height: Math.max(0, chartArea.height - root.headerHeight)
+                height: gridFlick.height
                 clip: true
                 Column {
                     objectName: "rowHeaderColumn"
@@ -486,14 +486,35 @@ Rectangle {
                 objectName: "gridFlick"
                 x: root.rowHeaderWidth
                 y: root.headerHeight
-                width: Math.max(0, chartArea.width - root.rowHeaderWidth)
-                height: Math.max(0, chartArea.height - root.headerHeight)
+                // Rows or columns beyond the view: their bar stays in sight,
+                // in a strip of its own beside the cells.
+                readonly property real fullWidth: Math.max(0, chartArea.width - root.rowHeaderWidth)
+                readonly property real fullHeight: Math.max(0, chartArea.height - root.headerHeight)
+                readonly property bool rowsOverflow: contentHeight > fullHeight + 0.5
+                readonly property bool columnsOverflow:
+                    contentWidth > fullWidth - (rowsOverflow ? gridBarV.width : 0) + 0.5
+                width: Math.max(0, fullWidth - (rowsOverflow ? gridBarV.width : 0))
+                height: Math.max(0, fullHeight - (columnsOverflow ? gridBarH.height : 0))
                 clip: true
                 contentWidth: chartArea.columnCount * root.cellWidth
                 contentHeight: chartArea.rowCount * root.rowHeight
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.horizontal: ScrollBar {
+                    id: gridBarH
+                    parent: gridFlick.parent
+                    anchors.left: gridFlick.left
+                    anchors.right: gridFlick.right
+                    anchors.top: gridFlick.bottom
+                    policy: gridFlick.columnsOverflow ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
+                ScrollBar.vertical: ScrollBar {
+                    id: gridBarV
+                    parent: gridFlick.parent
+                    anchors.top: gridFlick.top
+                    anchors.bottom: gridFlick.bottom
+                    anchors.left: gridFlick.right
+                    policy: gridFlick.rowsOverflow ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
 
                 Item {
                     width: gridFlick.contentWidth
