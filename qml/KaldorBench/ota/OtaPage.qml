@@ -26,7 +26,7 @@ Item {
     component OtaActionButton: Button {
         id: button
         property bool primary: false
-        Layout.preferredHeight: root.userStyle ? Math.round(24 * Theme.scaleFactor) : Math.round(38 * Theme.scaleFactor)
+        height: root.userStyle ? Math.round(24 * Theme.scaleFactor) : Math.round(38 * Theme.scaleFactor)
         leftPadding: Math.round(12 * Theme.scaleFactor)
         rightPadding: Math.round(12 * Theme.scaleFactor)
         font.family: Theme.fontFamily
@@ -78,7 +78,10 @@ Item {
             padding: 5
         }
 
-        RowLayout {
+        // A row that places its buttons again whenever one comes or goes, also
+        // while the page is hidden (the exit button of a product change).
+        Row {
+            objectName: "otaButtonRow"
             Layout.fillWidth: true
             spacing: Math.round(10 * Theme.scaleFactor)
 
@@ -112,7 +115,6 @@ Item {
                 text: qsTr("清空日志")
                 onClicked: root.backend.clearLog()
             }
-            Item { Layout.fillWidth: true }
         }
 
         Rectangle {
