@@ -4,6 +4,10 @@
 <context>
     <name>HandPreviewPanel</name>
     <message>
+        <source>● 已连接 · 设备未响应</source>
+        <translation>● Connected · not answering</translation>
+    </message>
+    <message>
         <source>3D 手部模型</source>
         <translation>3D Hand Model</translation>
     </message>

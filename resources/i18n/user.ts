@@ -479,4 +479,11 @@
         <translation>Click left matrix parameters to add curves</translation>
     </message>
 </context>
+<context>
+    <name>NotLiveBanner</name>
+    <message>
+        <source>设备无响应 · 数值未更新</source>
+        <translation>Device not answering · values not updated</translation>
+    </message>
+</context>
 </TS>

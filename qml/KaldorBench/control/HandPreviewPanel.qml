@@ -25,6 +25,10 @@ Rectangle {
                                                                              : modelScaleFactor
     readonly property string meshPrefix: AppContext.meshBasePath + AppContext.meshSubdir + "/"
     readonly property bool isRight: hmBackend ? hmBackend.rightHand : true
+    // The link is open and the hand answers its polls: what the views show
+    // follows it. Open but silent: they show what it last answered.
+    readonly property bool valuesLive: !!hmBackend && hmBackend.connected && hmBackend.deviceResponded
+    readonly property bool valuesStale: !!hmBackend && hmBackend.connected && !hmBackend.deviceResponded
 
     // An element of one of the backend's angle lists, 0 when it is missing.
     function angleOf(listName, i) {
@@ -433,9 +437,10 @@ Rectangle {
                         Layout.minimumWidth: 0
                         Layout.preferredWidth: Math.ceil(implicitWidth)
                         elide: Text.ElideRight
-                        readonly property bool live: !!root.hmBackend && root.hmBackend.connected
-                        text: live ? qsTr("● 已连接 · 实时同步中") : qsTr("○ 未连接")
-                        color: live ? Theme.statusOk : Theme.textSecondary
+                        text: root.valuesLive ? qsTr("● 已连接 · 实时同步中")
+                              : root.valuesStale ? qsTr("● 已连接 · 设备未响应") : qsTr("○ 未连接")
+                        color: root.valuesLive ? Theme.statusOk : root.valuesStale ? Theme.statusError
+                                                                                   : Theme.textSecondary
                         font.pixelSize: Theme.dp(11)
                         font.family: Theme.fontFamily
                     }
@@ -593,9 +598,19 @@ Rectangle {
                     Item { Layout.fillWidth: true }
                 }
 
+                NotLiveBanner {
+                    objectName: "tactileNotLive"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.dp(8)
+                    Layout.rightMargin: Theme.dp(8)
+                    Layout.preferredHeight: implicitHeight
+                    visible: root.valuesStale
+                }
+
                 StackLayout {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    opacity: root.valuesStale ? 0.5 : 1.0
                     currentIndex: UserMainWindow.pressureDownsampledTactileCapable
                                   ? UserMainWindow.previewPressureTabIndex : 0
 
@@ -758,10 +773,19 @@ Rectangle {
                     font.bold: true
                     font.family: Theme.fontFamily
                 }
+                NotLiveBanner {
+                    objectName: "tactile3DNotLive"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.dp(8)
+                    Layout.rightMargin: Theme.dp(8)
+                    Layout.preferredHeight: implicitHeight
+                    visible: root.valuesStale
+                }
                 Pressure3DPage {
                     objectName: "previewPressure3DPage"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    opacity: root.valuesStale ? 0.5 : 1.0
                 }
             }
         }

@@ -10,6 +10,9 @@ import KaldorBench
 Rectangle {
     id: root
     required property JointCurveBackend backend
+    // The curves no longer follow the hand (it stopped answering): marked
+    // as such, and shown dimmed.
+    property bool stale: false
 
     readonly property int curveChartHeight: Theme.dp(170)
     property string selectedCurveKey: ""
@@ -603,10 +606,18 @@ Rectangle {
             }
         }
 
+        NotLiveBanner {
+            objectName: "curvesNotLive"
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            visible: root.stale && curveChartModel.count > 0
+        }
+
         // ---- chart list ----
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            opacity: root.stale ? 0.5 : 1.0
 
             Text {
                 anchors.centerIn: parent

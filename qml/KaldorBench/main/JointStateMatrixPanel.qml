@@ -10,6 +10,9 @@ import KaldorBench
 Item {
     id: root
     required property JointMatrixBackend backend
+    // The values no longer follow the hand (it stopped answering): marked
+    // as such, and shown dimmed.
+    property bool stale: false
     signal parameterClicked(var cell)
 
     function parameterDisplayName(paramId) {
@@ -143,11 +146,21 @@ Item {
             text: qsTr("关节") + Math.max(10, root.backend ? root.backend.jointCount : 0)
         }
 
+        NotLiveBanner {
+            objectName: "jointTableNotLive"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.dp(4)
+            Layout.rightMargin: Theme.dp(4)
+            Layout.preferredHeight: implicitHeight
+            visible: root.stale
+        }
+
         UniversalMatrixChart {
             id: jointStateTable
             objectName: "jointStateTable"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            opacity: root.stale ? 0.5 : 1.0
             showToolbar: false
             editable: false
             cornerLabel: qsTr("关节")

@@ -30,6 +30,11 @@ ApplicationWindow {
     readonly property ConnectionBackend connectionBackend: UserMainWindow.connectionBackend
 
     readonly property bool gr1Layout: UserMainWindow.isGr1Product
+    // The link is open but the hand stopped answering its polls: the joint
+    // table and the curves hold what it last answered.
+    readonly property bool valuesStale: UserMainWindow.handModelBackend !== null
+                                        && UserMainWindow.handModelBackend.connected
+                                        && !UserMainWindow.handModelBackend.deviceResponded
 
     readonly property var navItems: [
         { text: qsTr("主界面"), pageIndex: 0, iconNormal: "qrc:/main/images/new_home/HomePageDark.png",
@@ -361,6 +366,7 @@ ApplicationWindow {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         backend: UserMainWindow.jointMatrixBackend
+                        stale: root.valuesStale
                         onParameterClicked: function(cell) {
                             UserMainWindow.currentPageIndex = 0
                             jointCurveColumn.addCurveChart(cell)
@@ -467,6 +473,7 @@ ApplicationWindow {
                             Layout.preferredWidth: Theme.dp(320)
                             Layout.maximumWidth: Theme.dp(320)
                             backend: UserMainWindow.jointCurveBackend
+                            stale: root.valuesStale
                         }
 
                         ControlHubPanel {
