@@ -571,6 +571,7 @@ void ConnectionBackend::refreshQuickConnectDevices()
     if (isPhysicallyConnected() || scanRunning_)
         return;
     scanRunning_ = true;
+    emit scanningChanged();
     const bool offerUsb = connectionTypeNames_.contains(connectionTypeName(ConnectionType::Usb));
     const bool offerRs485 = connectionTypeNames_.contains(connectionTypeName(ConnectionType::Rs485));
 
@@ -590,6 +591,7 @@ void ConnectionBackend::onScanFinished(ScanResult result)
     scannedDevices_ = std::move(result.devices);
     quickConnectDevices_ = std::move(result.labels);
     emit quickConnectDevicesChanged();
+    emit scanningChanged();
 
     const int count = int(scannedDevices_.size());
     const int index = count == 0 ? -1 : qMax(0, qMin(quickConnectDeviceIndex_, count - 1));

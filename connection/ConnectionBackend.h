@@ -62,6 +62,7 @@ class ConnectionBackend : public QObject {
     Q_PROPERTY(int zlgCanTcpPort READ zlgCanTcpPort WRITE setZlgCanTcpPort NOTIFY zlgCanTcpPortChanged)
     Q_PROPERTY(int zlgCanTcpChannel READ zlgCanTcpChannel WRITE setZlgCanTcpChannel NOTIFY zlgCanTcpChannelChanged)
     Q_PROPERTY(QStringList quickConnectDevices READ quickConnectDevices NOTIFY quickConnectDevicesChanged)
+    Q_PROPERTY(bool scanning READ scanning NOTIFY scanningChanged)
     Q_PROPERTY(int quickConnectDeviceIndex READ quickConnectDeviceIndex WRITE setQuickConnectDeviceIndex NOTIFY quickConnectDeviceIndexChanged)
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
@@ -112,6 +113,8 @@ public:
     int quickConnectDeviceIndex() const { return quickConnectDeviceIndex_; }
     void setQuickConnectDeviceIndex(int index);
     bool connected() const { return connected_; }
+    // A quick-connect scan is running (its list comes when it ends).
+    bool scanning() const { return scanRunning_; }
     QString statusText() const { return statusText_; }
     bool optionsEnabled() const { return optionsEnabled_; }
     bool comLogEnabled() const { return comLogEnabled_; }
@@ -189,6 +192,7 @@ signals:
     void sliderValueChanged();
     void visibleParamsTypeChanged();
     void quickConnectDevicesChanged();
+    void scanningChanged();
     void quickConnectDeviceIndexChanged();
 
     void productTypeChangedByUser(int index);

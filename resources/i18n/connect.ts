@@ -39,6 +39,10 @@
 <context>
     <name>ConnectionScannerPanel</name>
     <message>
+        <source>正在扫描设备…</source>
+        <translation>Scanning for devices…</translation>
+    </message>
+    <message>
         <source>未发现设备</source>
         <translation>No device found</translation>
     </message>

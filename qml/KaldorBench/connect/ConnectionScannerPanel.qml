@@ -49,13 +49,15 @@ Item {
                     model: root.backend ? root.backend.quickConnectDevices : []
                     enabled: count > 0
                     currentIndex: { model; return root.backend && count > 0 ? root.backend.quickConnectDeviceIndex : -1 }
-                    displayText: count > 0 ? currentText : qsTr("未发现设备")
+                    readonly property bool scanning: root.backend !== null && root.backend.scanning
+                    displayText: count > 0 ? currentText : scanning ? qsTr("正在扫描设备…") : qsTr("未发现设备")
                     onActivated: function(index) {
                         if (root.backend)
                             root.backend.quickConnectDeviceIndex = index
                     }
                 }
 
+                // Greyed while a scan runs: a click then would do nothing.
                 Rectangle {
                     id: refreshButton
                     objectName: "refreshButton"
@@ -65,6 +67,7 @@ Item {
                     color: Theme.elevated
                     border.width: 1
                     border.color: Theme.border
+                    opacity: deviceCombo.scanning ? 0.5 : 1.0
 
                     Text {
                         anchors.centerIn: parent

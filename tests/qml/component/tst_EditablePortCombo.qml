@@ -18,6 +18,15 @@ Item {
         }
     }
 
+    Component {
+        id: sizedComp
+        EditablePortCombo {
+            x: 20
+            y: 80
+            model: ["ttySIM0", "ttyUSB12"]
+        }
+    }
+
     TestCase {
         name: "EditablePortCombo"
         when: windowShown
@@ -165,6 +174,30 @@ Item {
             sameColor(row.background.color, Theme.darkComboHighlight, "highlighted")
             sameColor(list.itemAtIndex(0).background.color, Theme.comboBg, "plain")
             c.popup.close()
+        }
+    
+        // Left to its own width, the box is as wide as its longest name:
+        // a shorter box scrolled the name to its end ("tySIM0").
+        function test_nameFitsWhole() {
+            var c = createTemporaryObject(sizedComp, root)
+            var field = c.contentItem
+            for (var i = 0; i < c.count; ++i) {
+                c.currentIndex = i
+                tryCompare(field, "text", c.textAt(i))
+                verify(field.contentWidth <= field.width - field.leftPadding - field.rightPadding + 0.5,
+                       field.text + ": " + field.contentWidth + " in " + field.width)
+            }
+        }
+
+        // A name longer than a narrow box shows from its start unless typed in.
+        function test_narrowBoxShowsTheStart() {
+            var c = createTemporaryObject(comboComp, root)
+            var field = c.contentItem
+            c.currentIndex = 2
+            verify(field.contentWidth > field.width)
+            verify(!field.autoScroll)
+            field.forceActiveFocus()
+            verify(field.autoScroll)
         }
     }
 }

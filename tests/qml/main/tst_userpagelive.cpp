@@ -1,11 +1,13 @@
 // What the user window says about the state of its link: when the hand stops
 // answering on an open link, the 3D preview says so and the joint table, the
 // curves and the tactile view are marked as no longer live (and are not
-// once it answers again).
+// once it answers again); while a device scan runs, the scanner's list says
+// that it scans.
 
 #include "app/AppContext.h"
 #include "backends/user/UserMainWindow.h"
 #include "backends/user/WindowHarness.h"
+#include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 
 #include <QQuickItem>
@@ -28,6 +30,7 @@ private slots:
     void cleanupTestCase();
     void init() { sim::reset(); }
     void silentHandIsMarked();
+    void scannerSaysItScans();
 };
 
 void tst_UserPageLive::initTestCase()
@@ -91,6 +94,28 @@ void tst_UserPageLive::silentHandIsMarked()
     // Closed by the user: not connected, and nothing claims to be live.
     emit h.connection()->sliderConnectionChangedByUser(false);
     QTRY_COMPARE(status->property("text").toString(), QStringLiteral("○ 未连接"));
+}
+
+void tst_UserPageLive::scannerSaysItScans()
+{
+    // No adapter and no port to find, and a scan that takes its time.
+    sim::setZlgAdapters({});
+    sim::setWcanAdapters({});
+    sim::setSerialPorts({});
+    usertest::WindowHarness h;
+    QQuickWindow* page = usertest::showPage(*h.window);
+    QVERIFY(page);
+    QQuickItem* devices = itemNamed(page->contentItem(), "deviceCombo");
+    QVERIFY(devices);
+    QTRY_VERIFY(!h.connection()->scanning());
+    QCOMPARE(devices->property("displayText").toString(), QStringLiteral("未发现设备"));
+
+    sim::addLibraryFault({sim::FaultKind::Latency, "ScanZlgCanfdDevices", 1, 0, 800, {}});
+    h.connection()->refreshQuickConnectDevices();
+    QVERIFY(h.connection()->scanning());
+    QTRY_COMPARE(devices->property("displayText").toString(), QStringLiteral("正在扫描设备…"));
+    QTRY_VERIFY_WITH_TIMEOUT(!h.connection()->scanning(), 5000);
+    QTRY_COMPARE(devices->property("displayText").toString(), QStringLiteral("未发现设备"));
 }
 
 QTEST_MAIN(tst_UserPageLive)

@@ -15,6 +15,9 @@ ComboBox {
     property color highlightBg: Theme.darkComboHighlight
 
     editable: true
+    // As wide as the longest port name needs: a box narrower than its name
+    // scrolled it to its end and cut off its start ("tySIM0").
+    implicitContentWidthPolicy: ComboBox.WidestText
     font.pixelSize: Math.round(12 * Theme.scaleFactor)
     font.family: "Microsoft YaHei"
 
@@ -36,7 +39,9 @@ ComboBox {
         color: control.textColor
         verticalAlignment: Text.AlignVCenter
         enabled: control.editable
-        autoScroll: control.editable
+        // Scrolled to the cursor only while typed in; otherwise a name too
+        // long for the box shows from its start.
+        autoScroll: control.editable && activeFocus
         readOnly: control.down
         inputMethodHints: control.inputMethodHints
         validator: control.validator
