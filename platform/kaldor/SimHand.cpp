@@ -544,6 +544,13 @@ std::vector<uint16_t> SimHand::angleRanges() const
     std::vector<uint16_t> r(n_);
     for (int j = 0; j < n_; ++j)
         r[j] = uint16_t(j % 5 == 0 ? 900 : 1000 + 50 * (j % 3)); // 0.1 degree
+    // KaldorM4's fingers (pinky, ring, middle, index) start with their side
+    // swing, the thumb with its own: a finger spreads by a fraction of the
+    // angle it bends through, the thumb swings wider.
+    if (cls_ == ProductType::KaldorM4) {
+        for (int j = 0; j + 3 < n_; j += 4)
+            r[j] = uint16_t(j < 16 ? 250 : 600);
+    }
     return r;
 }
 

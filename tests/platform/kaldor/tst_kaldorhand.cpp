@@ -556,6 +556,13 @@ private slots:
         QTest::newRow("M2 thumb bend drives DIP") << m2 << 19 << 11 << 0 << QList<int>{3, 4} << -74.5;
         QTest::newRow("M2 thumb root") << m2 << 19 << 12 << 0 << QList<int>{2} << -47.6;
         QTest::newRow("M4 one per joint") << m4 << 20 << 6 << 4095 << QList<int>{5} << 90.0;
+        // The side swings spread the fingers by a plausible angle, not by as
+        // much as a finger bends.
+        QTest::newRow("M4 pinky swing") << m4 << 20 << 1 << 4095 << QList<int>{0} << 25.0;
+        QTest::newRow("M4 middle swing") << m4 << 20 << 9 << 4095 << QList<int>{8} << 25.0;
+        QTest::newRow("M4 index swing") << m4 << 20 << 13 << 4095 << QList<int>{12} << 25.0;
+        QTest::newRow("M4 thumb swing") << m4 << 20 << 17 << 4095 << QList<int>{16} << 60.0;
+        QTest::newRow("M4 index root") << m4 << 20 << 14 << 4095 << QList<int>{13} << 105.0;
     }
 
     void jointAnglesInLibraryOrder()
