@@ -3,6 +3,12 @@
 // Walks the visible texts of a Qt Quick scene and reports the ones a user
 // cannot read whole: elided although their parent has the room they need,
 // cut off by a clipping ancestor or the window, or drawn over another text.
+// Texts that a canvas draws count as well: a canvas that lists what it drew
+// (a property "drawnTexts" of {text, x, y, width, height} in its own
+// coordinates) has each of those checked like a text item. Controls cut by a
+// clipping ancestor are reported too. Inside a scrolling view, what its edge
+// cuts is excused only while the view shows a scroll indicator along that
+// axis: a user sees nothing of what lies beyond an edge otherwise.
 // Everything is measured on the scene as laid out, so the check holds for
 // whatever fonts the machine has.
 
@@ -132,8 +138,34 @@ inline qreal freeWidthBeside(const QQuickItem* text)
     return parent->width() - used - ownMargins(text);
 }
 
-// True when an ancestor between the text and the window lets the user scroll
-// along that axis to bring hidden content into view.
+// A scroll bar or indicator of `flickable` along `orientation` that a user
+// sees now: attached to the view (a child of it or of its parent beside it),
+// drawn, its handle drawn, and not spanning the whole content.
+inline bool scrollIndicatorShown(const QQuickItem* flickable, Qt::Orientation orientation)
+{
+    const QRectF area = flickable->mapRectToScene(QRectF(0, 0, flickable->width(), flickable->height()));
+    QList<QQuickItem*> candidates = flickable->childItems();
+    if (flickable->parentItem())
+        candidates += flickable->parentItem()->childItems();
+    for (const QQuickItem* bar : candidates) {
+        if (!bar->inherits("QQuickScrollBar") && !bar->inherits("QQuickScrollIndicator"))
+            continue;
+        if (bar->property("orientation").toInt() != int(orientation) || !drawn(bar))
+            continue;
+        const auto* handle = bar->property("contentItem").value<QQuickItem*>();
+        if (!handle || !drawn(handle) || bar->property("size").toReal() >= 1.0)
+            continue;
+        const QRectF at = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        if (at.adjusted(-2, -2, 2, 2).intersects(area))
+            return true;
+    }
+    return false;
+}
+
+// True when an ancestor between the text and the window lets the user see
+// that he can scroll along that axis to bring hidden content into view: its
+// content is larger than it along the axis, and it shows a scroll indicator
+// there.
 inline void scrollableAxes(const QQuickItem* flickable, bool& horizontal, bool& vertical)
 {
     if (!flickable->inherits("QQuickFlickable"))
@@ -143,8 +175,9 @@ inline void scrollableAxes(const QQuickItem* flickable, bool& horizontal, bool& 
     const qreal ch = flickable->property("contentHeight").toReal();
     const bool hDir = direction == 0 || direction == 1 || direction == 3;   // Auto, Horizontal, Both
     const bool vDir = direction == 0 || direction == 2 || direction == 3;   // Auto, Vertical, Both
-    horizontal = horizontal || (hDir && cw > flickable->width() + 0.5);
-    vertical = vertical || (vDir && ch > flickable->height() + 0.5);
+    horizontal = horizontal
+                 || (hDir && cw > flickable->width() + 0.5 && scrollIndicatorShown(flickable, Qt::Horizontal));
+    vertical = vertical || (vDir && ch > flickable->height() + 0.5 && scrollIndicatorShown(flickable, Qt::Vertical));
 }
 
 // The part of an item's rectangle that its clipping ancestors let show, in
@@ -199,9 +232,140 @@ inline bool paintedOver(const QQuickItem* above, const QQuickItem* below)
     return paintKey(chainA[k]) > paintKey(chainB[k]);
 }
 
+// A text on screen: a text item, or a text that a canvas drew.
+struct Piece {
+    QQuickItem* owner = nullptr; // the text item, or the canvas
+    QRectF local;                // the glyphs' rectangle in the owner's coordinates
+    QString text;
+    bool drawnOnCanvas = false;
+};
+
+inline QString describe(const Piece& piece)
+{
+    if (!piece.drawnOnCanvas)
+        return describe(piece.owner);
+    QStringList chain;
+    for (const QQuickItem* i = piece.owner; i && chain.size() < 6; i = i->parentItem()) {
+        if (!i->objectName().isEmpty())
+            chain << i->objectName();
+    }
+    return QStringLiteral("\"%1\" drawn at %2,%3 (%4)")
+        .arg(piece.text.left(40))
+        .arg(piece.local.x(), 0, 'f', 0)
+        .arg(piece.local.y(), 0, 'f', 0)
+        .arg(chain.join(QLatin1Char('<')));
+}
+
+// The texts each drawn canvas below `item` lists as drawn.
+inline void collectCanvasTexts(QQuickItem* item, QList<Piece>& out)
+{
+    if (!item || !item->isVisible())
+        return;
+    const QVariant listed = item->inherits("QQuickCanvasItem") ? item->property("drawnTexts") : QVariant();
+    if (listed.isValid() && drawn(item)) {
+        for (const QVariant& entry : listed.toList()) {
+            const QVariantMap m = entry.toMap();
+            const QString text = m.value(QStringLiteral("text")).toString();
+            if (text.trimmed().isEmpty())
+                continue;
+            out.append({item,
+                        QRectF(m.value(QStringLiteral("x")).toReal(), m.value(QStringLiteral("y")).toReal(),
+                               m.value(QStringLiteral("width")).toReal(), m.value(QStringLiteral("height")).toReal()),
+                        text, true});
+        }
+    }
+    for (QQuickItem* child : item->childItems())
+        collectCanvasTexts(child, out);
+}
+
+// The controls a user works with (buttons, boxes, fields) drawn below `item`;
+// scroll bars are part of the views they scroll.
+inline void collectControls(QQuickItem* item, QList<QQuickItem*>& out)
+{
+    if (!item || !item->isVisible() || item->opacity() <= 0.01)
+        return;
+    if (item->inherits("QQuickScrollBar") || item->inherits("QQuickScrollIndicator"))
+        return;
+    const bool control = item->inherits("QQuickControl") || item->inherits("QQuickTextField");
+    if (control && item->width() > 0 && item->height() > 0 && drawn(item))
+        out << item;
+    for (QQuickItem* child : item->childItems())
+        collectControls(child, out);
+}
+
+// The one-line text fields drawn below `item` that hold a text and are not
+// being typed in.
+inline void collectFields(QQuickItem* item, QList<QQuickItem*>& out)
+{
+    if (!item || !item->isVisible() || item->opacity() <= 0.01)
+        return;
+    if (item->inherits("QQuickTextInput") && drawn(item) && !item->hasActiveFocus()
+        && !item->property("text").toString().isEmpty())
+        out << item;
+    for (QQuickItem* child : item->childItems())
+        collectFields(child, out);
+}
+
+// Where the clipping ancestors of `owner` cut `scene` (an area of the owner,
+// in scene coordinates) along an axis on which no scrolling view excuses it:
+// the first such ancestor, or null. `seen` is left with the part that shows,
+// `scrollH` and `scrollV` with the axes a view lets the user scroll along.
+inline const QQuickItem* cuttingAncestor(const QQuickItem* owner, const QRectF& scene, QRectF& seen, bool& scrollH,
+                                         bool& scrollV)
+{
+    const QQuickItem* cutter = nullptr;
+    seen = scene;
+    for (const QQuickItem* a = owner->parentItem(); a; a = a->parentItem()) {
+        scrollableAxes(a, scrollH, scrollV);
+        if (!a->clip())
+            continue;
+        // A clipped strip beside a scrolling view (a grid's header row or
+        // column) scrolls with that view.
+        if (!a->inherits("QQuickFlickable") && a->parentItem()) {
+            for (const QQuickItem* sibling : a->parentItem()->childItems()) {
+                if (sibling == a || !sibling->isVisible())
+                    continue;
+                bool h = false;
+                bool v = false;
+                scrollableAxes(sibling, h, v);
+                // a row header beside the view scrolls vertically with it,
+                // a column header above it horizontally
+                const bool beside = sibling->y() < a->y() + a->height() && a->y() < sibling->y() + sibling->height();
+                const bool above = sibling->x() < a->x() + a->width() && a->x() < sibling->x() + sibling->width();
+                scrollV = scrollV || (v && beside);
+                scrollH = scrollH || (h && above);
+            }
+        }
+        const QRectF frame = a->mapRectToScene(QRectF(0, 0, a->width(), a->height()));
+        seen = seen.intersected(frame);
+        if (cutter)
+            continue;
+        const bool cutH = !scrollH && (scene.left() < frame.left() - 1 || scene.right() > frame.right() + 1);
+        const bool cutV = !scrollV && (scene.top() < frame.top() - 1 || scene.bottom() > frame.bottom() + 1);
+        if (cutH || cutV)
+            cutter = a;
+    }
+    return cutter;
+}
+
+inline QString where(const QRectF& r)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.x(), 0, 'f', 0)
+        .arg(r.y(), 0, 'f', 0)
+        .arg(r.width(), 0, 'f', 0)
+        .arg(r.height(), 0, 'f', 0);
+}
+
+inline QString nameOf(const QQuickItem* item)
+{
+    return item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
+}
+
 } // namespace legibility
 
-// The problems found among the drawn texts below `root`, one line each.
+// The problems found among the drawn texts and controls below `root`, one
+// line each.
 inline QStringList illegibleTexts(QQuickWindow* window, QQuickItem* root = nullptr)
 {
     using namespace legibility;
@@ -209,14 +373,19 @@ inline QStringList illegibleTexts(QQuickWindow* window, QQuickItem* root = nullp
         root = window->contentItem();
     QList<QQuickItem*> texts;
     collectTexts(root, texts);
-    texts.erase(std::remove_if(texts.begin(), texts.end(), [](QQuickItem* t) { return !drawn(t); }), texts.end());
+    QList<Piece> pieces;
+    for (QQuickItem* text : texts) {
+        if (drawn(text))
+            pieces.append({text, paintedRect(text), text->property("text").toString(), false});
+    }
+    collectCanvasTexts(root, pieces);
 
     QStringList problems;
-    QList<QPair<QQuickItem*, QRectF>> painted; // in scene coordinates, for the overlap check
-    for (QQuickItem* text : texts) {
-        const QRectF local = paintedRect(text);
+    QList<QPair<Piece, QRectF>> painted; // in scene coordinates, for the overlap check
+    for (const Piece& piece : pieces) {
+        QQuickItem* text = piece.owner;
         // 1. Elided with room to spare.
-        if (text->property("truncated").toBool() && text->property("elide").toInt() != 0) {
+        if (!piece.drawnOnCanvas && text->property("truncated").toBool() && text->property("elide").toInt() != 0) {
             const qreal need = text->implicitWidth() - text->width();
             const qreal free = freeWidthBeside(text);
             if (free >= need - 0.5)
@@ -226,53 +395,27 @@ inline QStringList illegibleTexts(QQuickWindow* window, QQuickItem* root = nullp
                                 .arg(free, 0, 'f', 0);
         }
         // 2. Cut off by a clipping ancestor (or the window), unless that
-        // ancestor scrolls along the cut axis.
+        // ancestor scrolls along the cut axis and shows it.
         bool scrollH = false;
         bool scrollV = false;
-        bool reported = false;
-        const QRectF scene = text->mapRectToScene(local);
-        QRectF seen = scene; // the part left after every clipping ancestor
-        for (QQuickItem* a = text->parentItem(); a; a = a->parentItem()) {
-            scrollableAxes(a, scrollH, scrollV);
-            if (!a->clip())
-                continue;
-            // A clipped strip beside a scrolling view (a grid's header row or
-            // column) scrolls with that view.
-            if (!a->inherits("QQuickFlickable") && a->parentItem()) {
-                for (const QQuickItem* sibling : a->parentItem()->childItems()) {
-                    if (sibling == a || !sibling->isVisible())
-                        continue;
-                    bool h = false;
-                    bool v = false;
-                    scrollableAxes(sibling, h, v);
-                    // a row header beside the view scrolls vertically with it,
-                    // a column header above it horizontally
-                    const bool beside = sibling->y() < a->y() + a->height() && a->y() < sibling->y() + sibling->height();
-                    const bool above = sibling->x() < a->x() + a->width() && a->x() < sibling->x() + sibling->width();
-                    scrollV = scrollV || (v && beside);
-                    scrollH = scrollH || (h && above);
-                }
-            }
-            const QRectF frame = a->mapRectToScene(QRectF(0, 0, a->width(), a->height()));
-            seen = seen.intersected(frame);
-            if (reported)
-                continue;
-            const bool cutH = !scrollH && (scene.left() < frame.left() - 1 || scene.right() > frame.right() + 1);
-            const bool cutV = !scrollV && (scene.top() < frame.top() - 1 || scene.bottom() > frame.bottom() + 1);
-            if (cutH || cutV) {
-                problems << QStringLiteral("clipped: %1 at %2,%3 %4x%5 outside %6 %7,%8 %9x%10")
-                                .arg(describe(text))
-                                .arg(scene.x(), 0, 'f', 0).arg(scene.y(), 0, 'f', 0)
-                                .arg(scene.width(), 0, 'f', 0).arg(scene.height(), 0, 'f', 0)
-                                .arg(a->objectName().isEmpty() ? QString::fromLatin1(a->metaObject()->className())
-                                                               : a->objectName())
-                                .arg(frame.x(), 0, 'f', 0).arg(frame.y(), 0, 'f', 0)
-                                .arg(frame.width(), 0, 'f', 0).arg(frame.height(), 0, 'f', 0);
-                reported = true;
-            }
+        const QRectF scene = text->mapRectToScene(piece.local);
+        QRectF seen;
+        const QQuickItem* cutter = cuttingAncestor(text, scene, seen, scrollH, scrollV);
+        if (piece.drawnOnCanvas) {
+            // The canvas clips what it draws to itself.
+            const QRectF own = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+            if (!cutter && (scene.left() < own.left() - 1 || scene.right() > own.right() + 1
+                            || scene.top() < own.top() - 1 || scene.bottom() > own.bottom() + 1))
+                cutter = text;
+            seen = seen.intersected(own);
+        }
+        if (cutter) {
+            const QRectF frame = cutter->mapRectToScene(QRectF(0, 0, cutter->width(), cutter->height()));
+            problems << QStringLiteral("clipped: %1 at %2 outside %3 %4")
+                            .arg(describe(piece), where(scene), nameOf(cutter), where(frame));
         }
         // Spilling sideways out of the control or cell it labels, into what lies beside it.
-        if (!reported && text->parentItem()) {
+        if (!piece.drawnOnCanvas && !cutter && text->parentItem()) {
             const QQuickItem* parent = text->parentItem();
             const QRectF box = parent->mapRectToScene(QRectF(0, 0, parent->width(), parent->height()));
             if (parent->width() > 0 && (scene.left() < box.left() - 1 || scene.right() > box.right() + 1))
@@ -282,23 +425,20 @@ inline QStringList illegibleTexts(QQuickWindow* window, QQuickItem* root = nullp
                                 .arg(box.width(), 0, 'f', 0);
         }
         if (!scrollH && (scene.left() < -1 || scene.right() > window->width() + 1))
-            problems << QStringLiteral("outside the window: %1").arg(describe(text));
+            problems << QStringLiteral("outside the window: %1").arg(describe(piece));
         if (!scrollV && (scene.top() < -1 || scene.bottom() > window->height() + 1))
-            problems << QStringLiteral("outside the window: %1").arg(describe(text));
+            problems << QStringLiteral("outside the window: %1").arg(describe(piece));
         if (!seen.isEmpty())
-            painted.append({text, seen});
+            painted.append({piece, seen});
     }
     // 3. Covered by a filled item drawn over it (a button run into a label).
     QList<QQuickItem*> fills;
     collectFills(root, fills);
-    for (const auto& [text, seen] : painted) {
+    for (const auto& [piece, seen] : painted) {
         for (QQuickItem* fill : fills) {
             const QRectF overlap = seen.intersected(shownRect(fill));
-            if (overlap.width() > 1 && overlap.height() > 1 && paintedOver(fill, text))
-                problems << QStringLiteral("covered: %1 under %2")
-                                .arg(describe(text),
-                                     fill->objectName().isEmpty() ? QString::fromLatin1(fill->metaObject()->className())
-                                                                  : fill->objectName());
+            if (overlap.width() > 1 && overlap.height() > 1 && paintedOver(fill, piece.owner))
+                problems << QStringLiteral("covered: %1 under %2").arg(describe(piece), nameOf(fill));
         }
     }
     // 4. Drawn over another text.
@@ -307,6 +447,34 @@ inline QStringList illegibleTexts(QQuickWindow* window, QQuickItem* root = nullp
             const QRectF overlap = painted[i].second.intersected(painted[j].second);
             if (overlap.width() > 1 && overlap.height() > 1)
                 problems << QStringLiteral("overlap: %1 and %2").arg(describe(painted[i].first), describe(painted[j].first));
+        }
+    }
+    // 5. A field too narrow for its text (not being typed in): it shows a
+    // part of it, which may read as another name.
+    QList<QQuickItem*> fields;
+    collectFields(root, fields);
+    for (QQuickItem* field : fields) {
+        const qreal room = field->width() - field->property("leftPadding").toReal()
+                           - field->property("rightPadding").toReal();
+        const qreal need = field->property("contentWidth").toReal();
+        if (need > room + 1)
+            problems << QStringLiteral("field shows part of its text: \"%1\" (%2) needs %3 px, has %4")
+                            .arg(field->property("text").toString().left(40), nameOf(field))
+                            .arg(need, 0, 'f', 0)
+                            .arg(room, 0, 'f', 0);
+    }
+    // 6. Controls cut at an edge with nothing showing that the rest scrolls into view.
+    QList<QQuickItem*> controls;
+    collectControls(root, controls);
+    for (QQuickItem* control : controls) {
+        bool scrollH = false;
+        bool scrollV = false;
+        const QRectF scene = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+        QRectF seen;
+        if (const QQuickItem* cutter = cuttingAncestor(control, scene, seen, scrollH, scrollV)) {
+            const QRectF frame = cutter->mapRectToScene(QRectF(0, 0, cutter->width(), cutter->height()));
+            problems << QStringLiteral("control cut: %1 at %2 by %3 %4")
+                            .arg(nameOf(control), where(scene), nameOf(cutter), where(frame));
         }
     }
     return problems;
