@@ -101,14 +101,16 @@ void tst_LogViews::lineCostStaysFlat()
     const double late = lineCostMs(log, 5000 - kMeasured, kMeasured);
     QVERIFY(late >= 0);
     qInfo("%s: %.2f ms a line at 100 lines, %.2f ms at 5000", qPrintable(view), early, late);
+    // A margin for a loaded machine; a view that lays the whole log out
+    // again costs at 5 000 lines three times more (the system log's 1024
+    // lines) to tens of times more (an uncapped log).
+    QVERIFY2(late < 2 * early + 2, qPrintable(QStringLiteral("%1 ms at 5000 lines against %2 ms at 100")
+                                                  .arg(late, 0, 'f', 2)
+                                                  .arg(early, 0, 'f', 2)));
     // The view shows the newest line.
     QQuickItem* item = kbtest::logviews::shownItem(log.window->contentItem(), log.logItem);
     QTRY_VERIFY2(kbtest::shownLog(item).contains(QStringLiteral("4999")), qPrintable(kbtest::shownLog(item).right(200)));
-    // A margin for a loaded machine; a view that lays the whole log out
-    // again costs tens of times more at 5 000 lines.
-    QVERIFY2(late < 3 * early + 2, qPrintable(QStringLiteral("%1 ms at 5000 lines against %2 ms at 100")
-                                                  .arg(late, 0, 'f', 2)
-                                                  .arg(early, 0, 'f', 2)));
+
 }
 
 QTEST_MAIN(tst_LogViews)
