@@ -14,6 +14,7 @@
 #include "tests/support/LogViewPages.h"
 
 #include "../common/BenchEnv.h"
+#include "BenchHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,9 +81,7 @@ Result measure(const kbtest::LogView& view, int total)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    kbbench::useTemporaryHome(home.path());
     qputenv("QT_LOGGING_RULES", "*.debug=false;qt.qpa.*=false");
     kbbench::chooseGraphicsPath(false);
     QApplication app(argc, argv);

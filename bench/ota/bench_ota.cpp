@@ -22,7 +22,10 @@
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 
+#include "tests/support/LogViewPages.h"
+
 #include "../common/BenchEnv.h"
+#include "BenchHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,23 +74,6 @@ void timingMessageHandler(QtMsgType type, const QMessageLogContext& context, con
     asyncLogMessageHandler(type, context, message);
 }
 
-// Runs the event loop until `done` holds or `timeoutMs` passed, waking on
-// every event rather than spinning.
-template <class Done>
-bool runUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake; // a look at `done` at least every 50 ms
-    wake.start(50);
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 struct Run {
     double cpuPerLineMs = 0;
     double lagMs = 0;
@@ -107,9 +93,7 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    kbbench::useTemporaryHome(home.path());
     kbbench::chooseGraphicsPath(false);
     QApplication app(argc, argv);
     qInstallMessageHandler(timingMessageHandler);
@@ -146,15 +130,15 @@ int main(int argc, char** argv)
     connection->setProductIndex(0);
     connection->setConnectionTypeIndex(connection->connectionTypeNames().indexOf(QStringLiteral("ZLGCAN")));
     const auto connected = [&] {
-        return runUntil([&] { return connection->hand() && window.vendorInfoReceived() && ota->startUpdateEnabled(); },
-                        10000);
+        return kbtest::logviews::runUntil(
+            [&] { return connection->hand() && window.vendorInfoReceived() && ota->startUpdateEnabled(); }, 10000);
     };
     emit connection->sliderConnectionChangedByUser(true);
 
     // The log's scrolling view: the page's list of lines (or the flickable
     // that holds the log's text).
     QObject* logFlick = nullptr;
-    runUntil([&] {
+    kbtest::logviews::runUntil([&] {
         for (QQuickItem* item : page->findChildren<QQuickItem*>(QStringLiteral("otaLog"))) {
             if (!item->isVisible() || item->width() <= 0)
                 continue;
@@ -211,7 +195,7 @@ int main(int argc, char** argv)
             break;
         }
         ota->clearLog();
-        runUntil([] { return false; }, 300); // settle
+        kbtest::logviews::runUntil([] { return false; }, 300); // settle
 
         lines = 0;
         successInLog = false;
@@ -222,7 +206,7 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         window.onOtaFirmwareFileSelected(image);
-        const bool done = runUntil([&] { return successShown.load(); }, 600000);
+        const bool done = kbtest::logviews::runUntil([&] { return successShown.load(); }, 600000);
         const double cpu = threadCpuSeconds() - cpu0;
         run.seconds = double(clock.nsecsElapsed()) / 1e9;
         run.lines = lines;
@@ -235,7 +219,7 @@ int main(int argc, char** argv)
                         .count();
 
         // The window closes the link after the success and opens it again.
-        runUntil([&] { return !connection->hand(); }, 5000);
+        kbtest::logviews::runUntil([&] { return !connection->hand(); }, 5000);
         run.ok = true;
         std::printf("run %d: %d lines in %.2f s, UI thread %.3f ms a line, lag to the success line %.1f ms\n",
                     r + 1, run.lines, run.seconds, run.cpuPerLineMs, run.lagMs);

@@ -362,7 +362,10 @@ Rectangle {
         property real legibleHeight: 0
         readonly property real listRoom: Theme.dp(6) + Theme.dp(72) + Theme.dp(6)
         readonly property bool scrollsSideways: listRoom + legibleWidth > width + 0.5
-        readonly property real pageHeight: height - (scrollsSideways ? pageBarH.height : 0)
+        // The sideways bar's strip stays free whether or not the bar shows:
+        // what the picture needs depends on its height, which would then
+        // depend on whether it scrolls.
+        readonly property real pageHeight: height - pageBarH.height
         readonly property bool scrollsDown: legibleHeight > pageHeight + 0.5
         // The picture's place.
         readonly property real pictureX: listRoom

@@ -31,12 +31,13 @@ Item {
         return Math.max(8, Math.min(12, Math.floor(0.5 * minSide)))
     }
 
-    // The least cell width at which the widest reading, in the font a cell
-    // of that size gets, stands clear of the one beside it.
-    function _cellWidthFor(ctx, cellH) {
+    // The least cell width at which the widest reading stands clear of the
+    // one beside it, in the font a square cell of that width gets (the
+    // largest it can have there), so that it does not depend on the strips'
+    // height.
+    function _cellWidthFor(ctx) {
         for (let c = 1; c < 200; ++c) {
-            const px = fontPxFor(Math.min(c, cellH))
-            ctx.font = "bold " + px + "px " + _numberFont
+            ctx.font = "bold " + fontPxFor(c) + "px " + _numberFont
             if (ctx.measureText(String(kAbsoluteMaxForce)).width + 2 <= c)
                 return c
         }
@@ -101,9 +102,9 @@ Item {
             const stripH = height / 7
             const inset = Theme.dp(2)
             const widest = Math.max(...root.pointCounts)
-            const legibleCell = root._cellWidthFor(ctx, stripH - 2 * inset)
+            const legibleCell = root._cellWidthFor(ctx)
             let legibleRow = 1
-            while (root.fontPxFor(Math.min(legibleCell, legibleRow)) + 1 > legibleRow)
+            while (root.fontPxFor(legibleRow) > legibleRow)
                 ++legibleRow
             const legibleW = Math.ceil(widest * legibleCell) + 2 * Theme.dp(4)
             const legibleH = Math.ceil(7 * (legibleRow + 2 * inset)) + 2 * Theme.dp(4)

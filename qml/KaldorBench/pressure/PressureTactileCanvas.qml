@@ -210,15 +210,16 @@ Item {
         _text(ctx, drawn, String(value), cx, cy, fontPx, false)
     }
 
-    // The least cell width at which the widest reading ("255", in the font a
-    // cell of that size gets) stands clear of the reading beside it, and of
-    // a label `labelHalf` wide either side of the centre of the next cell;
-    // its disc is narrower than the cell at any size. `cellH` is the cell's
-    // height, `from` the least width to try.
-    function _numberCellWidth(ctx, cellH, from, labelHalf) {
+    // The least cell width at which the widest reading ("255") stands clear
+    // of the reading beside it, and of a label `labelHalf` wide either side
+    // of the centre of the next cell; its disc is narrower than the cell at
+    // any size. The reading is taken in the font a square cell of that width
+    // gets, the largest it can have there: the width then does not depend on
+    // the picture's height, which a scroll bar's strip changes. `from` is the
+    // least width to try.
+    function _numberCellWidth(ctx, from, labelHalf) {
         for (let c = Math.max(1, Math.ceil(from)); c < 200; ++c) {
-            const px = numberPxFor(Math.min(c, cellH))
-            ctx.font = "bold " + px + "px " + _numberFont
+            ctx.font = "bold " + numberPxFor(c) + "px " + _numberFont
             const widest = ctx.measureText(String(kAbsoluteMaxForce)).width
             if (widest + _numberAir <= c && labelHalf + widest / 2 + _numberAir <= c)
                 return c
@@ -226,11 +227,11 @@ Item {
         return 200
     }
 
-    // The least cell height at which a reading stands clear of the one
-    // above it, for cells `cellW` wide.
-    function _numberCellHeight(cellW) {
+    // The least cell height at which a reading does not reach into the one
+    // above it, taken as for a square cell (see above).
+    function _numberCellHeight() {
         for (let h = 1; h < 200; ++h) {
-            if (numberPxFor(Math.min(cellW, h)) + 1 <= h)
+            if (numberPxFor(h) <= h)
                 return h
         }
         return 200
@@ -303,10 +304,9 @@ Item {
         labelHalf += ctx.lineWidth / 2
         // The readings need their own room as well: the grid is as wide as
         // the wider of the two needs, and as high as its readings need.
-        const legibleCell = _numberCellWidth(ctx, cellH, labelCell, labelHalf)
+        const legibleCell = _numberCellWidth(ctx, labelCell, labelHalf)
         _setLegibleSize(Math.ceil(kDisplayRows * legibleCell) + 2 * Theme.dp(8),
-                        Math.ceil(kCols * _numberCellHeight(Math.max(cellW, legibleCell))) + _handHeaderHeight
-                        + 2 * Theme.dp(8))
+                        Math.ceil(kCols * _numberCellHeight()) + _handHeaderHeight + 2 * Theme.dp(8))
         ctx.font = "bold " + labelPx + "px " + _labelFont
         ctx.lineWidth = 3
         const labels = []
@@ -449,12 +449,10 @@ Item {
 
         // Each face as wide as its readings and, over face A, the title
         // and the face's name need; as high as its readings need.
-        const cellH = faceH / face.rows
-        const cell = _numberCellWidth(ctx, cellH, 1, 0)
+        const cell = _numberCellWidth(ctx, 1, 0)
         const legibleFaceW = Math.max(face.cols * cell, 4 + titleW + 8 + faceLabelW + 2)
         _setLegibleSize(Math.ceil(2 * legibleFaceW + gutter) + 2 * Theme.dp(8),
-                        Math.ceil(face.rows * _numberCellHeight(Math.max(faceW / face.cols, cell))) + headerH
-                        + 2 * Theme.dp(8))
+                        Math.ceil(face.rows * _numberCellHeight()) + headerH + 2 * Theme.dp(8))
     }
 
     // ---- four-joint hand ----
@@ -501,9 +499,8 @@ Item {
                 const p = centre(i)
                 _disc(ctx, drawn, p.x, p.y, discRadius, v, numberPx)
             }
-            const cell = _numberCellWidth(ctx, cellH, 1, 0)
-            legibleW = Math.max(legibleW, cols * cell + 2 * m)
-            legibleBandH = Math.max(legibleBandH, _numberCellHeight(Math.max(cellW, cell)) + 2 * m / bandRows)
+            legibleW = Math.max(legibleW, cols * _numberCellWidth(ctx, 1, 0) + 2 * m)
+            legibleBandH = Math.max(legibleBandH, _numberCellHeight() + 2 * m / bandRows)
         }
         _setLegibleSize(Math.ceil(legibleW) + 2 * Theme.dp(8), Math.ceil(7 * legibleBandH) + 2 * Theme.dp(8))
     }

@@ -3,12 +3,12 @@ import KaldorBench
 
 // A strip over values that have stopped following the hand: the link is
 // open but the hand no longer answers, so what shows below is what it
-// last answered. It takes room only while shown.
+// last answered. A layout gives it room only while it is shown.
 Rectangle {
     id: root
     objectName: "notLiveBanner"
 
-    implicitHeight: visible ? Math.ceil(label.implicitHeight) + Theme.dp(4) : 0
+    implicitHeight: Math.ceil(label.implicitHeight) + Theme.dp(4)
     radius: Theme.dp(3)
     color: Qt.rgba(Theme.statusError.r, Theme.statusError.g, Theme.statusError.b, 0.16)
     border.width: 1
@@ -17,10 +17,11 @@ Rectangle {
     Text {
         id: label
         objectName: "notLiveText"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
         anchors.leftMargin: Theme.dp(6)
         anchors.rightMargin: Theme.dp(6)
-        verticalAlignment: Text.AlignVCenter
         text: qsTr("设备无响应 · 数值未更新")
         color: Theme.statusError
         font.pixelSize: Theme.dp(10)
