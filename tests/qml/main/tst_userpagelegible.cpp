@@ -7,7 +7,8 @@
 // readings drawn on the tactile pictures stand clear of each other and of the
 // pictures' labels. The first page is also checked with a wider Latin face.
 // With KB_SCREENSHOTS set, a picture of each case is left in the test's
-// screenshots folder.
+// screenshots folder: of every view with "1", else of the views it lists
+// (e.g. "scrolled,firmware").
 
 #include "app/AppContext.h"
 #include "backends/user/UserMainWindow.h"
@@ -95,7 +96,8 @@ public:
     // The problems on screen now; `view` names the picture.
     QStringList check(const QString& view) const
     {
-        if (!qEnvironmentVariableIsEmpty("KB_SCREENSHOTS")) {
+        const QString pictures = qEnvironmentVariable("KB_SCREENSHOTS");
+        if (pictures == QLatin1String("1") || pictures.split(QLatin1Char(',')).contains(view)) {
             const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
             QDir().mkpath(dir);
             const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
