@@ -522,12 +522,17 @@ Item {
         anchors.margins: Theme.dp(8)
         renderStrategy: Canvas.Cooperative
         property var drawnTexts: []
+        // The size the canvas had at that paint.
+        property size drawnSize: Qt.size(0, 0)
 
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
             ctx.clearRect(0, 0, width, height)
             const drawn = []
+            // Telling the size it needs can resize the canvas before this
+            // paint ends: what it drew is for the size it had at the start.
+            const paintedSize = Qt.size(width, height)
             if (width > 0 && height > 0) {
                 if (root.productKind === "gr3") {
                     root.drawGr3(ctx, drawn, width, height)
@@ -544,6 +549,7 @@ Item {
                 }
             }
             drawnTexts = drawn
+            drawnSize = paintedSize
         }
         onWidthChanged: requestPaint()
         onHeightChanged: requestPaint()

@@ -93,9 +93,11 @@ public:
     QQuickWindow* page() const { return page_; }
     QQuickItem* root() const { return page_->contentItem(); }
 
-    // The problems on screen now; `view` names the picture.
+    // The problems on screen now; `view` names the picture. The tactile
+    // pictures have first been drawn at the size they now have.
     QStringList check(const QString& view) const
     {
+        const bool settled = QTest::qWaitFor([&] { return picturesDrawnAtTheirSize(page_->contentItem()); }, 5000);
         const QString pictures = qEnvironmentVariable("KB_SCREENSHOTS");
         if (pictures == QLatin1String("1") || pictures.split(QLatin1Char(',')).contains(view)) {
             const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
@@ -104,12 +106,31 @@ public:
             page_->grabWindow().save(dir + QStringLiteral("/legible_%1_%2.png").arg(tag, view));
         }
         QStringList problems = kbtest::illegibleTexts(page_);
+        if (!settled)
+            problems << QStringLiteral("a tactile picture never took the size it needs");
         for (QString& problem : problems)
             problem.prepend(view + QStringLiteral(": "));
         return problems;
     }
 
 private:
+    static bool picturesDrawnAtTheirSize(QQuickItem* item)
+    {
+        if (!item || !item->isVisible())
+            return true;
+        if (item->inherits("QQuickCanvasItem") && item->property("drawnSize").isValid()) {
+            if (item->property("drawnSize").toSizeF() != item->size())
+                return false;
+            // The picture has the size it asked for at that paint.
+            const QQuickItem* picture = item->parentItem();
+            if (picture && (picture->property("minimumLegibleWidth").toReal() > picture->width() + 1
+                            || picture->property("minimumLegibleHeight").toReal() > picture->height() + 1))
+                return false;
+        }
+        const QList<QQuickItem*> children = item->childItems();
+        return std::all_of(children.begin(), children.end(), picturesDrawnAtTheirSize);
+    }
+
     bool english_;
     bool loaded_ = false;
     QTranslator translator_;
