@@ -69,7 +69,7 @@ std::atomic<Clock::rep> g_handSuccess{0};
 
 void timingMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.startsWith(QLatin1String("[OtaWorker] progress_cb invoked:")) && message.endsWith(QLatin1String("status= 0")))
+    if (message.startsWith(QLatin1String("[HandFirmwareUpdate] progress:")) && message.endsWith(QLatin1String("status= 0")))
         g_handSuccess.store(Clock::now().time_since_epoch().count());
     asyncLogMessageHandler(type, context, message);
 }
@@ -210,8 +210,12 @@ int main(int argc, char** argv)
         const double cpu = threadCpuSeconds() - cpu0;
         run.seconds = double(clock.nsecsElapsed()) / 1e9;
         run.lines = lines;
-        if (!done || g_handSuccess == 0 || lines <= 0) {
+        if (!done || lines <= 0) {
             std::printf("run %d: no success line within 600 s (%d lines)\n", r + 1, lines);
+            break;
+        }
+        if (g_handSuccess == 0) {
+            std::printf("run %d: the update's worker never logged the hand's success report\n", r + 1);
             break;
         }
         run.cpuPerLineMs = cpu * 1000.0 / lines;
