@@ -379,15 +379,19 @@ void TstCorvCommands::resistanceTest()
         QVERIFY(polls->isPollTimerActive());
     }
 
-    // A disconnect while a test runs stops the test and waits for its task
-    // before the link closes; the test then holds no hand.
+    // A disconnect while a test runs stops the test, which then holds no
+    // hand; its link closes once the task has ended, without the window
+    // waiting for it.
     emit page_->resistanceTestRequestedSignal();
     test->startTest();
     QVERIFY(test->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(test->logText().contains(QStringLiteral("已置位")), 30000);
+    const int closes = callCount("Close");
     emit connection_->sliderConnectionChangedByUser(false);
-    QVERIFY(!test->taskActive());
+    QVERIFY(!test->taskActive() || test->cancelRequested());
     QVERIFY(!test->privateHand());
+    QTRY_VERIFY(!test->taskActive());
+    QTRY_COMPARE(callCount("Close"), closes + 1);
     QTRY_VERIFY(!test->isRunning());
     test->startTest();
     QCOMPARE(test->logText().section(QLatin1Char('\n'), -1), QStringLiteral("[错误] 无设备句柄"));
