@@ -2,6 +2,7 @@
 
 #include "legacy/serial/protocol/Crc16.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace keystone {
@@ -40,31 +41,100 @@ QByteArray encodeFrame(const FrameData& frame)
 
 namespace {
 
-// Length of the valid whole frame at `pos`, or 0.
-int validFrameAt(const QByteArray& buffer, qsizetype pos)
+// Length of the valid whole frame at the start of `f` (`size` bytes there),
+// or 0.
+int validFrameAt(const uint8_t* f, qsizetype size)
 {
-    if (buffer.size() - pos < kFrameOverhead)
+    if (size < kFrameOverhead)
         return 0;
-    const auto* f = reinterpret_cast<const uint8_t*>(buffer.constData()) + pos;
     if (f[0] != 0xEE || f[1] != 0xAA || f[2] != 0x01 || f[3] != 0x01)
         return 0;
     const int length = f[7];
-    if (buffer.size() - pos < length + kFrameOverhead)
+    if (size < length + kFrameOverhead)
         return 0;
     const uint16_t crc = crc16Xmodem(f, size_t(length) + kHeaderSize);
     return crc == uint16_t(f[length + 8] | (f[length + 9] << 8)) ? length + kFrameOverhead : 0;
 }
 
-} // namespace
+bool isCandidate(const uint8_t* f) { return f[0] == 0xEE && f[1] == 0xAA && f[2] == 0x01 && f[3] == 0x01; }
 
-bool takeFrame(QByteArray& buffer, FrameData& out)
+void recomputePendingEnd(Lookahead& state)
+{
+    state.pendingEnd = Lookahead::kNone;
+    for (const auto& [start, end] : state.pending)
+        state.pendingEnd = std::min(state.pendingEnd, end);
+}
+
+// The front of the buffer lost `n` bytes: what was looked at moves with it.
+void dropFront(Lookahead& state, qsizetype n)
+{
+    state.waitFor = 0;
+    state.scanned = std::max<qsizetype>(1, state.scanned - n);
+    state.validAt = state.validAt > n ? state.validAt - n : 0;
+    if (state.pending.empty())
+        return;
+    // A candidate that is now the front is the front's to check.
+    std::erase_if(state.pending, [n](const std::pair<qsizetype, qsizetype>& p) { return p.first <= n; });
+    for (auto& [start, end] : state.pending) {
+        start -= n;
+        end -= n;
+    }
+    recomputePendingEnd(state);
+}
+
+// Whether a whole valid frame starts anywhere after the front. Each start is
+// looked at once and each candidate checked once, when its last byte has
+// come: bytes that arrive a few at a time cost one look each.
+bool wholeFrameAfterFront(const uint8_t* bytes, qsizetype size, Lookahead& state)
+{
+    if (state.validAt > 0)
+        return true;
+    if (size >= state.pendingEnd) {
+        for (auto it = state.pending.begin(); it != state.pending.end();) {
+            if (it->second > size) {
+                ++it;
+                continue;
+            }
+            const qsizetype start = it->first;
+            it = state.pending.erase(it);
+            if (validFrameAt(bytes + start, size - start) > 0) {
+                state.validAt = start;
+                break;
+            }
+        }
+        recomputePendingEnd(state);
+        if (state.validAt > 0)
+            return true;
+    }
+    for (qsizetype j = state.scanned; j + kHeaderSize <= size; ++j) {
+        state.scanned = j + 1;
+        if (!isCandidate(bytes + j))
+            continue;
+        const qsizetype end = j + bytes[j + 7] + kFrameOverhead;
+        if (end > size) {
+            state.pending.emplace_back(j, end);
+            state.pendingEnd = std::min(state.pendingEnd, end);
+        } else if (validFrameAt(bytes + j, size - j) > 0) {
+            state.validAt = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The search of takeFrame over any buffer of bytes: `Bytes` gives data()
+// and size() of what is held, drops bytes off the front and can be left
+// holding only a last EE.
+template <typename Bytes>
+bool takeFrameFrom(Bytes& buffer, FrameData& out, Lookahead& state)
 {
     for (;;) {
-        if (buffer.size() < kFrameOverhead)
+        const qsizetype size = buffer.size();
+        if (size < kFrameOverhead)
             return false;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(buffer.constData());
+        const uint8_t* bytes = buffer.data();
         qsizetype magic = -1;
-        for (qsizetype i = 0; i + 1 < buffer.size(); ++i) {
+        for (qsizetype i = 0; i + 1 < size; ++i) {
             if (bytes[i] == 0xEE && bytes[i + 1] == 0xAA) {
                 magic = i;
                 break;
@@ -72,39 +142,118 @@ bool takeFrame(QByteArray& buffer, FrameData& out)
         }
         if (magic < 0) {
             // Keep a last EE: it may be the first byte of a frame still coming.
-            const bool keepLast = bytes[buffer.size() - 1] == 0xEE;
-            buffer = keepLast ? QByteArray(1, char(0xEE)) : QByteArray();
+            buffer.keepOnlyLast(bytes[size - 1] == 0xEE);
+            state = Lookahead();
             return false;
         }
-        if (magic > 0)
-            buffer.remove(0, magic);
-        if (buffer.size() < kHeaderSize)
+        if (magic > 0) {
+            buffer.dropFront(magic);
+            dropFront(state, magic);
+            bytes = buffer.data();
+        }
+        const qsizetype held = size - magic;
+        if (held < kHeaderSize)
             return false;
-        const int length = uint8_t(buffer[7]);
-        if (buffer.size() < length + kFrameOverhead) {
+        const int length = bytes[7];
+        if (held < length + kFrameOverhead) {
             // A false start with a large length byte would hold back the
             // frames behind it until enough bytes arrive: give it up as soon
             // as a whole valid frame follows it.
-            bool later = false;
-            for (qsizetype j = 1; !later && j + kFrameOverhead <= buffer.size(); ++j)
-                later = validFrameAt(buffer, j) > 0;
-            if (!later)
+            if (!wholeFrameAfterFront(bytes, held, state)) {
+                state.waitFor = std::min<qsizetype>(length + kFrameOverhead, state.pendingEnd);
                 return false;
-            buffer.remove(0, 1);
+            }
+            buffer.dropFront(1);
+            dropFront(state, 1);
             continue;
         }
-        if (validFrameAt(buffer, 0) == 0) {
-            buffer.remove(0, 1);
+        if (validFrameAt(bytes, held) == 0) {
+            buffer.dropFront(1);
+            dropFront(state, 1);
             continue;
         }
-        const auto* f = reinterpret_cast<const uint8_t*>(buffer.constData());
-        out.cmd = f[4];
-        out.childId = f[5];
-        out.writeFlag = f[6];
-        out.data = QByteArray(buffer.constData() + kHeaderSize, length);
-        buffer.remove(0, length + kFrameOverhead);
+        out.cmd = bytes[4];
+        out.childId = bytes[5];
+        out.writeFlag = bytes[6];
+        buffer.payload(out.data, bytes + kHeaderSize, length);
+        buffer.dropFront(length + kFrameOverhead);
+        dropFront(state, length + kFrameOverhead);
         return true;
     }
+}
+
+struct ArrayBytes {
+    QByteArray& array;
+    const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(array.constData()); }
+    qsizetype size() const { return array.size(); }
+    void dropFront(qsizetype n) { array.remove(0, n); }
+    void keepOnlyLast(bool keep) { array = keep ? QByteArray(1, char(0xEE)) : QByteArray(); }
+    static void payload(QByteArray& out, const uint8_t* data, int length)
+    {
+        out = QByteArray(reinterpret_cast<const char*>(data), length);
+    }
+};
+
+} // namespace
+
+bool takeFrame(QByteArray& buffer, FrameData& out)
+{
+    Lookahead state;
+    ArrayBytes bytes {buffer};
+    return takeFrameFrom(bytes, out, state);
+}
+
+struct Receiver::Bytes {
+    Receiver& r;
+    const uint8_t* data() const { return r.bytes_.data() + r.head_; }
+    qsizetype size() const { return qsizetype(r.bytes_.size()) - r.head_; }
+    void dropFront(qsizetype n)
+    {
+        r.head_ += n;
+        if (r.head_ == qsizetype(r.bytes_.size())) {
+            r.bytes_.clear();
+            r.head_ = 0;
+        }
+    }
+    void keepOnlyLast(bool keep)
+    {
+        r.bytes_.assign(keep ? 1 : 0, 0xEE);
+        r.head_ = 0;
+    }
+    // Into the array the last payload was in, where no one holds it still.
+    void payload(QByteArray& out, const uint8_t* data, int length)
+    {
+        out = QByteArray();
+        if (!r.payload_.isDetached())
+            r.payload_ = QByteArray();
+        r.payload_.resize(length);
+        if (length > 0)
+            std::memcpy(r.payload_.data(), data, size_t(length));
+        out = r.payload_;
+    }
+};
+
+void Receiver::appendMore(const char* data, qsizetype n)
+{
+    if (n <= 0)
+        return;
+    // What was taken off the front goes once it is as much as what is held.
+    if (head_ > 0 && 2 * head_ >= qsizetype(bytes_.size())) {
+        bytes_.erase(bytes_.begin(), bytes_.begin() + head_);
+        head_ = 0;
+    }
+    bytes_.insert(bytes_.end(), reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + n);
+}
+
+bool Receiver::takeMore(FrameData& out)
+{
+    Bytes bytes {*this};
+    return takeFrameFrom(bytes, out, state_);
+}
+
+QByteArray Receiver::held() const
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes_.data() + head_), qsizetype(bytes_.size()) - head_);
 }
 
 } // namespace keystone

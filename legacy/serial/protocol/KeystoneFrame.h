@@ -4,6 +4,9 @@
 #include <QMetaType>
 
 #include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
 
 // One request or reply of the multi-joint command set on the serial worker:
 // the CanFdFrame header with a payload.
@@ -39,5 +42,65 @@ size_t encodeFrame(uint8_t* out, size_t capacity, uint8_t cmd, uint8_t childId, 
 // split right after its first byte) stays for the next read. False when no
 // whole frame is there yet.
 bool takeFrame(QByteArray& buffer, FrameData& out);
+
+// What the search for a whole frame behind a false start has looked at so
+// far in one receive buffer, kept from call to call, with positions counted
+// from the buffer's front.
+struct Lookahead {
+    static constexpr qsizetype kNone = std::numeric_limits<qsizetype>::max();
+    qsizetype scanned = 1; // every start after the front and below this was looked at
+    qsizetype validAt = 0; // a whole valid frame found there; 0 none
+    // Starts of frames whose last byte has not come yet, with where they end.
+    std::vector<std::pair<qsizetype, qsizetype>> pending;
+    qsizetype pendingEnd = kNone; // the nearest of those ends
+    // Held bytes before which nothing can be taken unless a new start comes:
+    // the front frame's end or a pending one's, whichever is nearer; 0
+    // unknown.
+    qsizetype waitFor = 0;
+};
+
+// A receiver's bytes and the frames taken off them, as takeFrame takes them
+// from a buffer the received bytes are appended to. It keeps what its search
+// has looked at from one arrival to the next, so that bytes arriving a few
+// at a time (down to one, as a serial port may hand them over) are each
+// looked at once rather than all again per arrival.
+class Receiver {
+public:
+    void append(const char* data, qsizetype n)
+    {
+        if (n == 1 && head_ == 0)
+            bytes_.push_back(uint8_t(*data));
+        else
+            appendMore(data, n);
+    }
+    // The next valid frame, as takeFrame; false when no whole frame is there yet.
+    bool take(FrameData& out)
+    {
+        // The front is a frame still coming and nothing looked at ends
+        // sooner: only a new start can change that, and a start is an EE.
+        const qsizetype held = qsizetype(bytes_.size()) - head_;
+        if (held < state_.waitFor) {
+            const uint8_t* bytes = bytes_.data() + head_;
+            qsizetype j = state_.scanned;
+            while (j + kHeaderSize <= held && bytes[j] != 0xEE)
+                ++j;
+            state_.scanned = j;
+            if (j + kHeaderSize > held)
+                return false;
+        }
+        return takeMore(out);
+    }
+    // The bytes held for frames still coming.
+    QByteArray held() const;
+
+private:
+    struct Bytes;
+    void appendMore(const char* data, qsizetype n);
+    bool takeMore(FrameData& out);
+    std::vector<uint8_t> bytes_;
+    qsizetype head_ = 0; // bytes_ before this were taken
+    QByteArray payload_; // the last frame's payload, handed out shared
+    Lookahead state_;
+};
 
 } // namespace keystone

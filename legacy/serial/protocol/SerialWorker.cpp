@@ -106,9 +106,9 @@ void SerialWorker::handleTimeout()
 
 void SerialWorker::processBytes(const QByteArray& bytes)
 {
-    receiveBuffer.append(bytes);
+    receiver.append(bytes.constData(), bytes.size());
     FrameData frame;
-    while (keystone::takeFrame(receiveBuffer, frame))
+    while (receiver.take(frame))
         decodeFrame(frame);
 }
 

@@ -62,7 +62,7 @@ private:
 
     QSerialPort* serialPort = nullptr;
     PortLossWatch lossWatch;
-    QByteArray receiveBuffer;
+    keystone::Receiver receiver;
     QTimer* timeoutTimer = nullptr;
     bool waitingForReply = false;
     QList<int> currentThresholds;

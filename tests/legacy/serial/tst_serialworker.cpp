@@ -5,6 +5,7 @@
 #include "legacy/serial/protocol/SerialWorker.h"
 #include "support/PtyPair.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -120,6 +121,69 @@ private slots:
                 QCOMPARE(spy.last().first().value<QList<int>>()[2], thirdPositions[i]);
             }
         }
+    }
+
+    // What the look-ahead keeps between arrivals changes nothing it decides:
+    // over streams of frames, false starts (with lengths short and long),
+    // frames of another address, flipped checks and garbage, fed in chunks
+    // down to one byte, the frames taken with the kept state are exactly
+    // those taken when every call looks at its buffer anew.
+    void lookaheadKeptBetweenArrivalsTakesTheSameFrames_data()
+    {
+        QTest::addColumn<int>("chunk"); // 0: sizes drawn per chunk
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("three bytes") << 3;
+        QTest::newRow("seventeen bytes") << 17;
+        QTest::newRow("mixed") << 0;
+    }
+    void lookaheadKeptBetweenArrivalsTakesTheSameFrames()
+    {
+        QFETCH(int, chunk);
+        QRandomGenerator random(4711u + uint(chunk));
+        qsizetype taken = 0;
+        for (int stream = 0; stream < 200; ++stream) {
+            QByteArray bytes;
+            while (bytes.size() < 600) {
+                QByteArray data(int(random.bounded(0, 45)), Qt::Uninitialized);
+                for (char& c : data)
+                    c = char(random.bounded(256));
+                switch (random.bounded(6)) {
+                case 0: bytes += frame(19, uint8_t(random.bounded(21)), 0, data); break;
+                case 1: bytes += frame(34, 0, 0, data, false); break;
+                case 2: { // a flipped check
+                    QByteArray f = frame(33, 1, 0, data);
+                    f[f.size() - 2] = char(f[f.size() - 2] ^ 0x10);
+                    bytes += f;
+                    break;
+                }
+                case 3: // a false start whose length reaches past what follows
+                    bytes += hex("EE AA 01 01 13 00 00");
+                    bytes.append(char(random.bounded(256)));
+                    break;
+                case 4: bytes += hex("EE AA 01 01"); break;
+                default: bytes += data.left(int(random.bounded(8))); break;
+                }
+            }
+            keystone::Receiver receiver;
+            QByteArray fresh;
+            QList<QByteArray> takenKept;
+            QList<QByteArray> takenFresh;
+            FrameData fd;
+            for (qsizetype pos = 0; pos < bytes.size();) {
+                const qsizetype n = std::min<qsizetype>(chunk > 0 ? chunk : random.bounded(1, 40), bytes.size() - pos);
+                receiver.append(bytes.constData() + pos, n);
+                fresh += bytes.mid(pos, n);
+                pos += n;
+                while (receiver.take(fd))
+                    takenKept.append(keystone::encodeFrame(fd));
+                while (keystone::takeFrame(fresh, fd))
+                    takenFresh.append(keystone::encodeFrame(fd));
+                QCOMPARE(receiver.held(), fresh);
+            }
+            QCOMPARE(takenKept, takenFresh);
+            taken += takenKept.size();
+        }
+        QVERIFY2(taken > 1000, qPrintable(QString::number(taken))); // the streams do hold frames
     }
 
     void badFramesProduceNothing()
