@@ -28,16 +28,37 @@ constexpr std::array<uint16_t, 256> makeModbusTable()
     return table;
 }
 
-constexpr auto kXmodemTable = makeXmodemTable();
+// kXmodemSlices[k][v]: the check after byte v and k zero bytes, from 0; four
+// bytes are then taken per step, their table reads independent of each
+// other (the check is linear in its input).
+constexpr std::array<std::array<uint16_t, 256>, 4> makeXmodemSlices()
+{
+    std::array<std::array<uint16_t, 256>, 4> slices {};
+    slices[0] = makeXmodemTable();
+    for (size_t k = 1; k < 4; ++k)
+        for (size_t v = 0; v < 256; ++v) {
+            const uint16_t before = slices[k - 1][v];
+            slices[k][v] = uint16_t((before << 8) ^ slices[0][before >> 8]);
+        }
+    return slices;
+}
+
+constexpr auto kXmodemSlices = makeXmodemSlices();
 constexpr auto kModbusTable = makeModbusTable();
 
 } // namespace
 
 uint16_t crc16Xmodem(const uint8_t* data, size_t count)
 {
+    const auto& t = kXmodemSlices;
     uint16_t crc = 0x0000;
-    for (size_t i = 0; i < count; ++i)
-        crc = uint16_t((crc << 8) ^ kXmodemTable[((crc >> 8) ^ data[i]) & 0xFF]);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint16_t x = uint16_t(crc ^ ((data[i] << 8) | data[i + 1]));
+        crc = uint16_t(t[3][x >> 8] ^ t[2][x & 0xFF] ^ t[1][data[i + 2]] ^ t[0][data[i + 3]]);
+    }
+    for (; i < count; ++i)
+        crc = uint16_t((crc << 8) ^ t[0][((crc >> 8) ^ data[i]) & 0xFF]);
     return crc;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 namespace varko {
 
@@ -107,6 +108,14 @@ int64_t VarkoHandController::nowTicks() const
 {
     if (tickSource)
         return tickSource();
+#ifdef CLOCK_REALTIME_COARSE
+    // Every reply is stamped, and the stamp only tells a 15 s silence: the
+    // clock's last tick (a few ms old at most) costs a fraction of a reading
+    // of the clock itself.
+    timespec ts {};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &ts) == 0)
+        return int64_t(ts.tv_sec) * 10000000 + ts.tv_nsec / 100;
+#endif
     using namespace std::chrono;
     return duration_cast<duration<int64_t, std::ratio<1, 10000000>>>(system_clock::now().time_since_epoch()).count();
 }
@@ -382,7 +391,10 @@ void VarkoHandController::onBytesReceived(const uint8_t* data, size_t count)
         handleFrame(f, size_t(length) + 7);
         pos += size_t(length) + 7;
     }
-    receiveBuffer.erase(receiveBuffer.begin(), receiveBuffer.begin() + std::ptrdiff_t(pos));
+    if (pos == receiveBuffer.size())
+        receiveBuffer.clear();
+    else if (pos > 0)
+        receiveBuffer.erase(receiveBuffer.begin(), receiveBuffer.begin() + std::ptrdiff_t(pos));
 }
 
 void VarkoHandController::loadRegisterMap(const uint8_t* payload, size_t count)
