@@ -362,7 +362,9 @@ void CanFdControlManager::handleRecords(const ZcanFdReceiveRecord* records, uint
         f.len = std::min<uint8_t>(records[i].frame.len, kMaxPayload);
         f.flags = records[i].frame.flags;
         std::memcpy(f.data, records[i].frame.data, f.len);
-        const QByteArray data(reinterpret_cast<const char*>(f.data), f.len);
+        // A view of the local record, not a copy: the decoders only read
+        // it, and what they keep or hand on they copy.
+        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(f.data), f.len);
         if (f.id & ZCAN_ID_ERROR)
             emit canfdErrorSignals(2, int(f.id));
         else if (f.id & ZCAN_ID_EXTENDED)
@@ -447,18 +449,18 @@ void CanFdControlManager::decodeExtended(uint8_t cmd, uint8_t childId, const QBy
     }
     replyState[cmd].store(1);
     switch (cmd) {
-    case FdCmdCurrentThreshold: emit currentThresholdAll(copy); break;
-    case FdCmdTemperatureThreshold: emit temperatureThresholdAll(copy); break;
-    case FdCmdControlMode: emit controlModeAll(copy); break;
-    case FdCmdTorqueControl: emit torqueControlAll(copy); break;
-    case FdCmdSpeedControl: emit speedControlAll(copy); break;
+    case FdCmdCurrentThreshold: emit currentThresholdAll(std::move(copy)); break;
+    case FdCmdTemperatureThreshold: emit temperatureThresholdAll(std::move(copy)); break;
+    case FdCmdControlMode: emit controlModeAll(std::move(copy)); break;
+    case FdCmdTorqueControl: emit torqueControlAll(std::move(copy)); break;
+    case FdCmdSpeedControl: emit speedControlAll(std::move(copy)); break;
     case FdCmdPositionControl:
         if (all)
-            emit positionControlAll(copy);
+            emit positionControlAll(std::move(copy));
         break;
-    case FdCmdErrorReport: emit errorReportingAll(copy); break;
-    case FdCmdTemperatureReport: emit temperatureReportingAll(copy); break;
-    case FdCmdCurrentReport: emit currentReportingAll(copy); break;
+    case FdCmdErrorReport: emit errorReportingAll(std::move(copy)); break;
+    case FdCmdTemperatureReport: emit temperatureReportingAll(std::move(copy)); break;
+    case FdCmdCurrentReport: emit currentReportingAll(std::move(copy)); break;
     default: break;
     }
 }
