@@ -43,12 +43,14 @@ void ExternalSerialPort::closePort()
 QStringList ExternalSerialPort::findReadingTokens(const QString& text)
 {
     QStringList tokens;
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
+    const auto digit = [chars](qsizetype at) { return chars[at].unicode() >= u'0' && chars[at].unicode() <= u'9'; };
     qsizetype i = text.indexOf(QLatin1Char('.'));
     while (i >= 0) {
-        bool token = i >= 3 && i + 3 < text.size();
+        bool token = i >= 3 && i + 3 < size;
         for (qsizetype k = 1; token && k <= 3; ++k)
-            token = text[i - k].isDigit() && text[i + k].isDigit()
-                && text[i - k].unicode() < 128 && text[i + k].unicode() < 128;
+            token = digit(i - k) && digit(i + k);
         if (token) {
             tokens.append(text.mid(i - 3, 7));
             i = text.indexOf(QLatin1Char('.'), i + 4);
@@ -62,7 +64,27 @@ QStringList ExternalSerialPort::findReadingTokens(const QString& text)
 QList<double> ExternalSerialPort::parseReadingValues(const QStringList& tokens, const QLocale& locale)
 {
     QList<double> values;
+    values.reserve(tokens.size());
+    const bool plainLocale = locale.language() == QLocale::C;
     for (const QString& token : tokens) {
+        // In the C locale a reading as the instrument sends it, ddd.ddd, is
+        // its six digits over 1000: both are exact doubles, and a division
+        // rounds as the conversion of the text does.
+        if (plainLocale && token.size() == 7 && token[3] == QLatin1Char('.')) {
+            int digits = 0;
+            bool plain = true;
+            for (qsizetype k = 0; plain && k < 7; ++k) {
+                const char16_t c = token[k].unicode();
+                if (k != 3) {
+                    plain = c >= u'0' && c <= u'9';
+                    digits = digits * 10 + (c - u'0');
+                }
+            }
+            if (plain) {
+                values.append(double(digits) / 1000.0);
+                continue;
+            }
+        }
         bool ok = false;
         const double v = locale.toDouble(token.trimmed(), &ok);
         if (ok)

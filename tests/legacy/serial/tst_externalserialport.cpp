@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 QByteArray readings(int count, double value = 12.5)
@@ -48,6 +50,28 @@ private slots:
     {
         const auto v = ExternalSerialPort::parseReadingValues({QStringLiteral(" 012.345 "), QStringLiteral("abc.def")}, QLocale::c());
         QCOMPARE(v, QList<double> {12.345});
+    }
+
+    // A reading ddd.ddd converts to the very double the C locale's text
+    // conversion gives, for readings across the whole range, and in another
+    // locale as that locale reads it.
+    void valuesAsTheLocaleConverts()
+    {
+        QStringList tokens;
+        for (int n = 0; n < 1000000; n += 7)
+            tokens << QStringLiteral("%1.%2").arg(n / 1000, 3, 10, QLatin1Char('0')).arg(n % 1000, 3, 10, QLatin1Char('0'));
+        tokens << QStringLiteral("999.999") << QStringLiteral("000.000") << QStringLiteral("000.001");
+        const QLocale c = QLocale::c();
+        const QList<double> values = ExternalSerialPort::parseReadingValues(tokens, c);
+        QCOMPARE(values.size(), tokens.size());
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            const double expected = c.toDouble(tokens[i]);
+            if (std::memcmp(&values[i], &expected, sizeof expected) != 0)
+                QFAIL(qPrintable(QStringLiteral("%1: %2 against %3").arg(tokens[i]).arg(values[i], 0, 'g', 17).arg(expected, 0, 'g', 17)));
+        }
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QCOMPARE(ExternalSerialPort::parseReadingValues({QStringLiteral("012.345")}, german),
+                 QList<double> {german.toDouble(QStringLiteral("012.345"))});
     }
 
     // The batch value is the mean of readings 151 .. N.
