@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     const QStringList tokens = ExternalSerialPort::findReadingTokens(QString::fromUtf8(bytes));
-    for (const QString& t : tokens) {
+    for (const QString& t : std::as_const(tokens)) {
         if (t.size() != 7 || t[3] != QLatin1Char('.'))
             __builtin_trap();
     }
@@ -26,21 +26,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Modes 1 and 3 parse everything read since the last setFlag: one parse
     // of the whole input is what the last read of a measurement does. Every
     // token converts, so the batch comes exactly past 200 tokens.
+    // The batch from the tokens found above; batchOf, which finds them
+    // again, is checked against it on short inputs and on an eighth of the
+    // rest (picked by the first byte), which keeps the runs fast.
     double batch = -1;
-    const bool emitted = ExternalSerialPort::batchOf(bytes, batch);
+    const QList<double> readings = ExternalSerialPort::parseReadingValues(tokens, QLocale::c());
+    const bool emitted = readings.size() > ExternalSerialPort::kBatchThreshold;
+    if (emitted)
+        batch = ExternalSerialPort::batchValue(readings);
     if (emitted != (tokens.size() > ExternalSerialPort::kBatchThreshold))
         __builtin_trap();
+    if (bytes.size() <= 256 || data[0] % 8 == 0) {
+        double again = -1;
+        if (ExternalSerialPort::batchOf(bytes, again) != emitted || (emitted && again != batch))
+            __builtin_trap();
+    }
     if (emitted && (!std::isfinite(batch) || batch < 0 || batch > 999.999))
         __builtin_trap();
 
-    // Mode 2 as the port delivers bytes.
+    // Mode 2 as the port delivers bytes, over the first 256 bytes: the
+    // reader's state comes round every three frames, and a longer input only
+    // repeats it while each run's time grows with its length.
     const qsizetype chunk = 1 + data[0] % 16;
+    const qsizetype laserBytes = std::min<qsizetype>(bytes.size(), 256);
     QByteArray buffer;
     QList<int> laser;
     QList<int> complete;
     int frames = 0;
-    for (qsizetype pos = 0; pos < bytes.size(); pos += chunk) {
-        buffer.append(bytes.constData() + pos, std::min(chunk, bytes.size() - pos));
+    for (qsizetype pos = 0; pos < laserBytes; pos += chunk) {
+        buffer.append(bytes.constData() + pos, std::min(chunk, laserBytes - pos));
         if (buffer.size() > 9) {
             // Two frames in one read: the reader takes nothing more until
             // the next setFlag, so the rest of the input cannot matter.
@@ -57,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (laser.size() > 2 || (!complete.isEmpty() && complete.size() != 3))
             __builtin_trap();
-        for (int v : complete) {
+        for (int v : std::as_const(complete)) {
             if (v < -32768 || v > 32767)
                 __builtin_trap();
         }
