@@ -12,8 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFileInfo>
 #include <QIcon>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QSurfaceFormat>
 
 #include <chrono>
@@ -104,6 +109,61 @@ private:
 
 } // namespace
 
+bool isSoftwareGlRenderer(const QString& renderer)
+{
+    // Mesa's rasterizers, and Windows' fallbacks where no driver is there.
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "microsoft basic render",
+                             "gdi generic"}) {
+        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    }
+    return renderer.startsWith(QLatin1String("SWR ")); // Mesa's older rasterizer
+}
+
+bool softwareSceneGraphFor(const SceneGraphFacts& facts)
+{
+    if (facts.userChose)
+        return false;
+    return facts.softwareForced || !facts.gpuDevice || isSoftwareGlRenderer(facts.renderer);
+}
+
+QString chooseSceneGraph()
+{
+    SceneGraphFacts facts;
+    facts.userChose = !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
+    if (facts.userChose)
+        return QStringLiteral("as set in the environment");
+    const QByteArray forced = qgetenv("LIBGL_ALWAYS_SOFTWARE");
+    facts.softwareForced = !forced.isEmpty() && forced != "0" && forced.compare("false", Qt::CaseInsensitive) != 0;
+#ifdef Q_OS_LINUX
+    // Without a device node of a graphics driver, OpenGL can only be drawn by
+    // the processor; that is told without loading a driver at all.
+    const QDir dri(QStringLiteral("/dev/dri"));
+    facts.gpuDevice = !dri.entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System).isEmpty()
+        || QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
+#endif
+    if (facts.gpuDevice && !facts.softwareForced) {
+        // A device is there, but OpenGL may still not reach it (an X server
+        // without direct rendering): the driver's own name tells.
+        QOpenGLContext context;
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        if (context.create() && context.makeCurrent(&surface)) {
+            const auto* text = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+            facts.renderer = text ? QString::fromLatin1(text) : QString();
+            context.doneCurrent();
+        }
+    }
+    if (!softwareSceneGraphFor(facts))
+        return facts.renderer.isEmpty() ? QStringLiteral("default") : QStringLiteral("OpenGL: ") + facts.renderer;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return QStringLiteral("software: OpenGL here is drawn by the processor (%1)")
+        .arg(facts.softwareForced ? QStringLiteral("LIBGL_ALWAYS_SOFTWARE")
+                 : facts.gpuDevice ? facts.renderer
+                                   : QStringLiteral("no graphics device"));
+}
+
 bool checkLaunchGuard()
 {
     LaunchGuard guard;
@@ -172,6 +232,7 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
     QSurfaceFormat::setDefaultFormat(*format);
 
     qInstallMessageHandler(asyncLogMessageHandler);
+    qDebug().noquote() << "[main] scene graph:" << chooseSceneGraph();
 
     auto* engine = new QQmlApplicationEngine;
     engine->addImportPath(QStringLiteral("qrc:/"));

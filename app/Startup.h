@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 #include <QtGlobal>
 
@@ -25,6 +26,27 @@ struct StartupOptions {
     // Called after the login page has loaded, before the event loop runs.
     std::function<void(QApplication&)> beforeEventLoop;
 };
+
+// Which scene graph draws the windows on this machine. Qt Quick draws with
+// OpenGL by default; where that OpenGL is drawn by the processor (no GPU:
+// Mesa's llvmpipe, as on many virtual machines and remote desktops) the
+// software scene graph draws the same windows at a fraction of the cost, so
+// there it is chosen. A choice the user made in the environment
+// (QT_QUICK_BACKEND, QSG_RHI_BACKEND) stands.
+struct SceneGraphFacts {
+    bool userChose = false;      // QT_QUICK_BACKEND or QSG_RHI_BACKEND is set
+    bool softwareForced = false; // LIBGL_ALWAYS_SOFTWARE is set: Mesa draws with the processor
+    bool gpuDevice = true;       // a graphics device node is there (or it cannot be told)
+    QString renderer;            // the OpenGL renderer, asked only where a device is there
+};
+// True for the renderer names of OpenGL drawn by the processor.
+bool isSoftwareGlRenderer(const QString& renderer);
+// Whether the software scene graph is to draw, from the facts.
+bool softwareSceneGraphFor(const SceneGraphFacts& facts);
+// Looks at this machine and sets the software scene graph where it is to
+// draw; before the first window, with the application object made. Returns
+// what it found, for the log.
+QString chooseSceneGraph();
 
 // The whole life of the process: guard, folders, look, log, login page, event
 // loop and tear-down. Returns the exit code.

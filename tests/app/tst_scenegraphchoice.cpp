@@ -1,0 +1,67 @@
+// The scene graph the start-up chooses from what it finds on the machine:
+// software where OpenGL would be drawn by the processor, OpenGL where a GPU
+// draws it, and whatever the user set in the environment regardless.
+#include "app/Startup.h"
+
+#include <QTest>
+
+using corvane::hmi::SceneGraphFacts;
+
+class tst_SceneGraphChoice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rendererNames_data()
+    {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("Mesa llvmpipe") << QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
+        QTest::newRow("Mesa softpipe") << QStringLiteral("softpipe") << true;
+        QTest::newRow("Mesa swrast") << QStringLiteral("Mesa X11 swrast") << true;
+        QTest::newRow("Mesa SWR") << QStringLiteral("SWR (LLVM 12.0.0, 256 bits)") << true;
+        QTest::newRow("Windows without a driver") << QStringLiteral("GDI Generic") << true;
+        QTest::newRow("Windows basic display") << QStringLiteral("Microsoft Basic Render Driver") << true;
+        QTest::newRow("Intel") << QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
+        QTest::newRow("AMD") << QStringLiteral("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)") << false;
+        QTest::newRow("NVIDIA") << QStringLiteral("NVIDIA GeForce RTX 3060/PCIe/SSE2") << false;
+        QTest::newRow("virtual GPU") << QStringLiteral("virgl (AMD Radeon)") << false;
+        QTest::newRow("no answer") << QString() << false;
+    }
+    void rendererNames()
+    {
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(corvane::hmi::isSoftwareGlRenderer(renderer), software);
+    }
+
+    void choice_data()
+    {
+        QTest::addColumn<bool>("userChose");
+        QTest::addColumn<bool>("softwareForced");
+        QTest::addColumn<bool>("gpuDevice");
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        const QString gpu = QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
+        const QString llvmpipe = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
+        QTest::newRow("a GPU draws") << false << false << true << gpu << false;
+        QTest::newRow("no graphics device") << false << false << false << QString() << true;
+        QTest::newRow("a device, but the processor draws") << false << false << true << llvmpipe << true;
+        QTest::newRow("Mesa told to draw with the processor") << false << true << true << gpu << true;
+        QTest::newRow("no OpenGL at all") << false << false << true << QString() << false;
+        QTest::newRow("the user's choice, no device") << true << false << false << QString() << false;
+        QTest::newRow("the user's choice, llvmpipe") << true << true << true << llvmpipe << false;
+    }
+    void choice()
+    {
+        QFETCH(bool, userChose);
+        QFETCH(bool, softwareForced);
+        QFETCH(bool, gpuDevice);
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        const SceneGraphFacts facts {userChose, softwareForced, gpuDevice, renderer};
+        QCOMPARE(corvane::hmi::softwareSceneGraphFor(facts), software);
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_SceneGraphChoice)
+#include "tst_scenegraphchoice.moc"
