@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -59,6 +60,20 @@ bool isTextItem(const QGraphicsItem* item)
 bool isDrawn(const QGraphicsItem* item)
 {
     return item->isVisible() && item->effectiveOpacity() > 0.0;
+}
+
+// What a text shows and where within whole pixels, for the pictures of the
+// texts kept while they stay the same.
+size_t textKey(const QGraphicsItem* item, const QRectF& rect, double dpr);
+
+// The whole pixels a text item covers, with a pixel to spare on each side.
+QRectF textRect(const QGraphicsItem* item)
+{
+    const QRectF bounds = item->sceneTransform().mapRect(item->boundingRect());
+    if (bounds.isEmpty())
+        return {};
+    return QRectF(QPointF(std::floor(bounds.left()) - 1, std::floor(bounds.top()) - 1),
+                  QPointF(std::ceil(bounds.right()) + 1, std::ceil(bounds.bottom()) + 1));
 }
 
 void hashPen(size_t& seed, const QPen& pen)
@@ -171,6 +186,25 @@ void ChartPlotPainter::setChartView(QQuickItem* view)
         attach();
 }
 
+QObject* ChartPlotPainter::labelledAxis() const { return labelledAxis_.data(); }
+
+void ChartPlotPainter::setLabelledAxis(QObject* axis)
+{
+    auto* value = qobject_cast<QValueAxis*>(axis);
+    if (value == labelledAxis_.data())
+        return;
+    QObject::disconnect(labelledAxisWatch_);
+    labelledAxis_ = value;
+    // Queued: a range moved with new points reaches the scene as a change of
+    // its own, posted, which this joins instead of asking for a frame before
+    // it (a second frame where the frames are drawn on a thread of their own).
+    if (value)
+        labelledAxisWatch_ = connect(value, &QValueAxis::rangeChanged, this, &ChartPlotPainter::refresh,
+                                     Qt::QueuedConnection);
+    refresh();
+    emit labelledAxisChanged();
+}
+
 void ChartPlotPainter::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
@@ -237,6 +271,8 @@ void ChartPlotPainter::detach()
     layerItems_.clear();
     textItems_.clear();
     layer_ = QImage();
+    textImages_.clear();
+    labels_.clear();
     layerKey_ = 0;
     if (wasActive) {
         update();
@@ -264,19 +300,83 @@ void ChartPlotPainter::updatePolish()
 {
     layerItems_.clear();
     textItems_.clear();
+    labels_.clear();
     if (!chart_ || !scene_)
         return;
+    collectLabels();
     for (QGraphicsItem* item : scene_->items(Qt::AscendingOrder)) {
         if (!isDrawn(item))
             continue;
         if (isLayerItem(item)) {
             layerItems_ << item;
         } else if (isTextItem(item)) {
-            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+            auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+            auto* simple = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item);
+            // Labels set transparent keep their room in the layout and show
+            // nothing: nothing to draw.
+            if ((text && text->defaultTextColor().alpha() == 0) || (simple && simple->brush().color().alpha() == 0))
+                continue;
+            if (text)
                 text->document()->documentLayout()->documentSize();
             textItems_ << item;
         }
     }
+}
+
+// Where the chart sets a bottom axis' labels: this far below the plot, the
+// top of their text's line.
+constexpr double kLabelGap = 5.0;
+
+void ChartPlotPainter::collectLabels()
+{
+    QValueAxis* axis = labelledAxis_.data();
+    if (!axis || axis->isVisible() || !axis->labelsVisible())
+        return;
+    const QRectF plot = chart_->mapRectToScene(chart_->plotArea());
+    const int ticks = axis->tickCount();
+    const double span = axis->max() - axis->min();
+    if (ticks < 2 || !(span > 0) || !std::isfinite(span) || plot.width() <= 0)
+        return;
+    // As the chart writes a value axis' labels: its format, or one decimal
+    // more than the tick spacing's first digit needs, at least one.
+    const QByteArray format = axis->labelFormat().toLatin1();
+    const int decimals = std::max(int(-std::floor(std::log10(span / (ticks - 1)))), 0) + 1;
+    const QFont font = axis->labelsFont();
+    const QFontMetricsF metrics(font);
+    for (int i = 0; i < ticks; ++i) {
+        const double value = axis->min() + span * (axis->isReverse() ? ticks - 1 - i : i) / (ticks - 1);
+        Label label;
+        label.text = format.isEmpty() ? QString::number(value, 'f', decimals) : QString::asprintf(format.constData(), value);
+        const double width = metrics.horizontalAdvance(label.text);
+        const double left = plot.left() + plot.width() * i / (ticks - 1) - std::ceil(width) / 2;
+        const double top = plot.bottom() + kLabelGap;
+        label.baseline = QPointF(left, top + metrics.ascent());
+        label.rect = QRectF(QPointF(std::floor(left) - 1, std::floor(top) - 1),
+                            QPointF(std::ceil(left + width) + 1, std::ceil(top + metrics.height()) + 1));
+        label.font = font;
+        label.colour = axis->labelsColor();
+        labels_ << label;
+    }
+}
+
+void ChartPlotPainter::paintLabel(QPainter* painter, const Label& label)
+{
+    painter->setFont(label.font);
+    painter->setPen(label.colour);
+    painter->drawText(label.baseline, label.text);
+}
+
+QImage ChartPlotPainter::labelImage(const Label& label, double dpr, bool smooth) const
+{
+    QImage image((label.rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    painter.setRenderHint(QPainter::TextAntialiasing, smooth);
+    painter.translate(-label.rect.topLeft());
+    paintLabel(&painter, label);
+    return image;
 }
 
 size_t ChartPlotPainter::layerKey() const
@@ -521,9 +621,43 @@ void ChartPlotPainter::paint(QPainter* painter)
 
     ensureLayer();
     painter->drawImage(QPointF(0, 0), layer_);
-    paintTexts(painter, textItems_);
+    // The texts, each from a picture of its own kept while it stays the
+    // same: most of a chart's texts (titles, labels of a still axis) do not
+    // change from frame to frame, and a picture is drawn far faster than its
+    // glyphs are laid and drawn.
+    const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    QHash<size_t, QImage> kept;
+    for (QGraphicsItem* item : std::as_const(textItems_)) {
+        const QRectF rect = textRect(item);
+        if (rect.isEmpty())
+            continue;
+        const size_t key = textKey(item, rect, dpr);
+        QImage image = kept.value(key);
+        if (image.isNull())
+            image = textImages_.take(key);
+        if (image.isNull())
+            image = textImage(item, rect, dpr, smooth);
+        kept.insert(key, image);
+        painter->drawImage(rect.topLeft(), image);
+    }
+    textImages_.swap(kept);
+    for (const Label& label : std::as_const(labels_))
+        paintLabel(painter, label);
     paintSeries(painter);
     ++paints_;
+}
+
+QImage ChartPlotPainter::textImage(QGraphicsItem* item, const QRectF& rect, double dpr, bool smooth) const
+{
+    QImage image((rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    painter.setRenderHint(QPainter::TextAntialiasing, smooth);
+    painter.translate(-rect.topLeft());
+    paintTexts(&painter, {item});
+    return image;
 }
 
 // ---- the frame as scene-graph nodes ----
@@ -768,32 +902,37 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
     QHash<size_t, QSGTexture*> kept;
     QList<QPair<QSGTexture*, QRectF>> shown; // the same picture may have moved, or show twice
     for (QGraphicsItem* item : std::as_const(textItems_)) {
-        const QRectF bounds = item->sceneTransform().mapRect(item->boundingRect());
-        if (bounds.isEmpty())
+        const QRectF rect = textRect(item);
+        if (rect.isEmpty())
             continue;
-        const QRectF rect(QPointF(std::floor(bounds.left()) - 1, std::floor(bounds.top()) - 1),
-                          QPointF(std::ceil(bounds.right()) + 1, std::ceil(bounds.bottom()) + 1));
         const size_t key = textKey(item, rect, dpr);
         QSGTexture* texture = kept.value(key);
         if (!texture)
             texture = node->textTextures.take(key);
         if (!texture) {
-            QImage image((rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-            image.fill(Qt::transparent);
-            {
-                QPainter painter(&image);
-                painter.setRenderHint(QPainter::Antialiasing, smooth);
-                painter.setRenderHint(QPainter::TextAntialiasing, smooth);
-                painter.translate(-rect.topLeft());
-                paintTexts(&painter, {item});
-            }
             texture = w->createTextureFromImage(
-                image, QQuickWindow::CreateTextureOptions(QQuickWindow::TextureHasAlphaChannel
-                                                          | QQuickWindow::TextureCanUseAtlas));
+                textImage(item, rect, dpr, smooth),
+                QQuickWindow::CreateTextureOptions(QQuickWindow::TextureHasAlphaChannel
+                                                   | QQuickWindow::TextureCanUseAtlas));
         }
         kept.insert(key, texture);
         shown << qMakePair(texture, rect);
+    }
+    for (const Label& label : std::as_const(labels_)) {
+        const size_t key = qHashMulti(1, label.text, label.font.key(), label.colour.rgba(),
+                                      label.baseline.x() - label.rect.x(), label.baseline.y() - label.rect.y(),
+                                      label.rect.width(), label.rect.height(), dpr);
+        QSGTexture* texture = kept.value(key);
+        if (!texture)
+            texture = node->textTextures.take(key);
+        if (!texture) {
+            texture = w->createTextureFromImage(
+                labelImage(label, dpr, smooth),
+                QQuickWindow::CreateTextureOptions(QQuickWindow::TextureHasAlphaChannel
+                                                   | QQuickWindow::TextureCanUseAtlas));
+        }
+        kept.insert(key, texture);
+        shown << qMakePair(texture, label.rect);
     }
     qDeleteAll(node->textTextures);
     node->textTextures.swap(kept);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QtCharts/QChart>
+#include <QtCharts/QValueAxis>
 
 #include <QGraphicsScene>
+#include <QHash>
+#include <QFont>
 #include <QImage>
 #include <QMetaObject>
 #include <QPen>
@@ -53,6 +56,7 @@ class ChartPlotPainter : public QQuickPaintedItem
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* chart READ chartView WRITE setChartView NOTIFY chartViewChanged)
     Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)
+    Q_PROPERTY(QObject* labelledAxis READ labelledAxis WRITE setLabelledAxis NOTIFY labelledAxisChanged)
 
 public:
     explicit ChartPlotPainter(QQuickItem* parent = nullptr);
@@ -62,6 +66,15 @@ public:
     void setChartView(QQuickItem* view);
     // Whether the view's chart was found and its drawing taken over.
     bool isActive() const { return chart_ != nullptr; }
+    // A bottom value axis of the chart that the chart does not show (set
+    // hidden) while its series are drawn over it: this painter draws its
+    // labels as the chart draws a shown one's, under the plot and centred on
+    // each tick, in the axis' labels font and colour, with its format or the
+    // decimals the chart gives the tick spacing. An axis whose range moves
+    // with every sample costs far less hidden: a shown one lays its labels
+    // out anew as rich text at every move.
+    QObject* labelledAxis() const;
+    void setLabelledAxis(QObject* axis);
 
     void paint(QPainter* painter) override;
 
@@ -73,6 +86,7 @@ public:
 signals:
     void chartViewChanged();
     void activeChanged();
+    void labelledAxisChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
@@ -101,6 +115,19 @@ private:
     size_t layerKey() const;
     void paintLayer(QPainter* painter) const;
     void paintTexts(QPainter* painter, const QList<QGraphicsItem*>& items) const;
+    // A picture of one text item over `rect` (whole pixels of the scene).
+    QImage textImage(QGraphicsItem* item, const QRectF& rect, double dpr, bool smooth) const;
+    // A label of the labelled axis, in the scene.
+    struct Label {
+        QString text;
+        QPointF baseline;
+        QRectF rect; // whole pixels it covers, a pixel to spare on each side
+        QFont font;
+        QColor colour;
+    };
+    void collectLabels();
+    static void paintLabel(QPainter* painter, const Label& label);
+    QImage labelImage(const Label& label, double dpr, bool smooth) const;
     void paintSeries(QPainter* painter);
     // The visible line series, for a painter or (asNodes) for scene-graph
     // nodes, and where they are clipped, in the scene; sets drawnCounts_.
@@ -117,6 +144,11 @@ private:
     QList<QGraphicsItem*> textItems_;
     QImage layer_;
     size_t layerKey_ = 0;
+    // Pictures of the texts last painted, by what they show (software path).
+    QHash<size_t, QImage> textImages_;
+    QPointer<QValueAxis> labelledAxis_;
+    QMetaObject::Connection labelledAxisWatch_;
+    QList<Label> labels_;
     QPolygonF polyline_;
     QPolygonF corners_;
     QList<QLineF> segments_;

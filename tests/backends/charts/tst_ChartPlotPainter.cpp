@@ -33,7 +33,7 @@ namespace {
 // A window of the given size and colour holding one chart view (its body
 // declares the view `chart`, its axes `xAxis` and `yAxis` and its lines `l0`
 // and, if any, `l1`) and a painter that draws it when `painted` is set.
-QByteArray chartWindow(const char* size, const char* chart, bool twoLines)
+QByteArray chartWindow(const char* size, const char* chart, bool twoLines, const char* painterSettings = "")
 {
     return QByteArray(R"(
     import QtQuick
@@ -49,7 +49,7 @@ QByteArray chartWindow(const char* size, const char* chart, bool twoLines)
         property alias axisY: yAxis
         property alias line0: l0
         )" + (twoLines ? "property alias line1: l1" : "") + chart + R"(
-        ChartPlotPainter { id: painter; anchors.fill: chart; chart: painted ? chart : null }
+        ChartPlotPainter { id: painter; anchors.fill: chart; chart: painted ? chart : null; )" + painterSettings + R"( }
     })";
 }
 
@@ -72,6 +72,23 @@ const QByteArray kEngineeringChart = chartWindow("width: 590; height: 243; color
                 useOpenGL: lineThroughOpenGL
             }
         })", false);
+
+// The engineering chart with its time axis hidden and labelled by the
+// painter, its grid, line and ticks from a second axis whose range stays.
+const QByteArray kHiddenTimeAxisChart = chartWindow("width: 590; height: 243; color: \"#f0f0f0\"", R"(
+        ChartView {
+            id: chart
+            anchors.fill: parent
+            antialiasing: true
+            legend.visible: false
+            title: "实时电流（电流/时间）"
+            margins { left: 5; right: 5; top: 5; bottom: 5 }
+            ValueAxis { id: xAxis; min: 36000; max: 36030; visible: false }
+            ValueAxis { id: xGrid; min: 36000; max: 36030; labelsColor: "transparent" }
+            ValueAxis { id: yAxis; min: -3000; max: 3000; titleText: "mA" }
+            LineSeries { id: l0; axisX: xAxis; axisY: yAxis; color: "green"; width: 2; useOpenGL: true }
+            LineSeries { axisX: xGrid; axisY: yAxis; useOpenGL: true }
+        })", false, "labelledAxis: xAxis");
 
 const QByteArray kCurveCard = chartWindow("width: 320; height: 140; color: \"#23272e\"", R"(
         ChartView {
@@ -194,6 +211,7 @@ private slots:
     void pointsThatAreNotNumbersLeaveAGap();
     void restsWhileNothingChanges();
     void theViewRendersNothingOfItsOwn();
+    void labelsAHiddenAxisAsTheChartLabelsAShownOne();
 
 private:
     std::unique_ptr<QQmlEngine> engine_;
@@ -513,6 +531,33 @@ void TstChartPlotPainter::theViewRendersNothingOfItsOwn()
     }
 }
 
+
+// A time axis hidden from the chart and labelled by the painter looks as the
+// same axis shown by the chart, its labels' texts and places included, and
+// so it does after its range has slid on (while the grid's axis stayed).
+// Both are drawn by the painter, so that only the axes can differ: the
+// labels' glyphs fall on other fractions of a pixel (about 380 of 143 370
+// pixels differ), five labels missing make about 970.
+void TstChartPlotPainter::labelsAHiddenAxisAsTheChartLabelsAShownOne()
+{
+    ChartWindow reference(*engine_, kEngineeringChart, true, true);
+    ChartWindow painted(*engine_, kHiddenTimeAxisChart, true, true);
+    QVERIFY(reference.window && painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(reference.window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    QVERIFY(painted.painter()->isActive());
+    for (const double start : {36000.0, 36001.65, 36017.3}) {
+        for (ChartWindow* w : {&reference, &painted}) {
+            w->axis("axisX")->setRange(start, start + 30.0);
+            w->line(0)->replace(wave(200, start, start + 30.0, 2500));
+        }
+        const QImage expected = reference.grab();
+        const QImage actual = painted.grab();
+        const Difference d = compare(actual, expected, 40);
+        QVERIFY2(d.differing * 1000 < d.total * 4,
+                 qPrintable(QStringLiteral("from %1: %2 of %3 pixels differ").arg(start).arg(d.differing).arg(d.total)));
+    }
+}
 
 int main(int argc, char** argv)
 {
