@@ -41,6 +41,14 @@ Rectangle {
 
     // A chart view that holds the curve, its axes and its layout, drawn by a
     // painter over it that redraws only what a sample changes.
+    //
+    // The time axis slides with every sample. A shown axis of the chart lays
+    // its labels out anew (as rich text) whenever its range moves, which cost
+    // more than all of the frame's drawing; so the axis the backend slides is
+    // hidden, and what it would show is drawn apart: its grid, line and ticks,
+    // which stay at the quarters of the plot, by a second axis whose range
+    // never moves (its labels laid out but not shown, to keep the room they
+    // take), and its labels by the painter.
     component CurveChart: Item {
         id: card
         property alias chartName: chart.objectName
@@ -51,6 +59,11 @@ Rectangle {
         property real yMax: 1
         property string yTitle: ""
         property color lineColor: "blue"
+        // A tick's label: one decimal more than the tick spacing's first
+        // digit needs, at least one.
+        function tickLabel(value, span) {
+            return value.toFixed(span > 0 ? Math.max(-Math.floor(Math.log10(span / 4)), 0) + 1 : 1)
+        }
         Layout.fillWidth: true
         Layout.fillHeight: true
 
@@ -67,6 +80,13 @@ Rectangle {
                 id: xAxis
                 min: 0
                 max: 1
+                visible: false
+            }
+            ValueAxis {
+                id: xGrid
+                min: 0
+                max: 1
+                labelsColor: "transparent"
             }
             ValueAxis {
                 id: yAxis
@@ -84,11 +104,36 @@ Rectangle {
                 // laying out a path of its own for it after every sample.
                 useOpenGL: true
             }
+            // Holds the grid's axis in the chart; it has no points.
+            LineSeries {
+                axisX: xGrid
+                axisY: yAxis
+                useOpenGL: true
+            }
         }
         ChartPlotPainter {
             anchors.fill: chart
             chart: chart
+            labelledAxis: xAxis
         }
+
+        // The grid axis' room for labels, as wide as the time axis' own: its
+        // range follows the time axis only when the labels' lengths change.
+        function syncGridRange() {
+            const first = tickLabel(xAxis.min, xAxis.max - xAxis.min)
+            const last = tickLabel(xAxis.max, xAxis.max - xAxis.min)
+            if (first.length !== gridLabelLengths[0] || last.length !== gridLabelLengths[1]) {
+                gridLabelLengths = [first.length, last.length]
+                xGrid.min = xAxis.min
+                xGrid.max = xAxis.max
+            }
+        }
+        property var gridLabelLengths: [0, 0]
+        Connections {
+            target: xAxis
+            function onRangeChanged() { card.syncGridRange() }
+        }
+        Component.onCompleted: syncGridRange()
     }
 
     ColumnLayout {
