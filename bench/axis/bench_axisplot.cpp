@@ -1,26 +1,36 @@
 // The joint curve window (AxisPlotPage over AxisPlotBackend) beside
 // QCustomPlot drawing the same three curves: the same data, the same 590 x 762
 // size, the same decorations (a title per chart, axes with five ticks and one
-// decimal, a y axis title, a solid grid), the same 30-second x window, fed one
-// sample at a time as the 150 ms poll does. Two rows at the tool's sizes: the
-// window after one hour of recording (24 000 points per curve) and with the
-// whole default history of 30 000 points per curve.
+// decimal, a y axis title, a solid grid, everything antialiased as the
+// window's charts are, 2-pixel lines), the same 30-second x window, fed one
+// sample at a time as the 150 ms poll does. QCustomPlot draws with the
+// setting its users choose for speed (its fast-polyline hint). Two rows:
+// - "1 h of recording": the window opens empty and an hour of samples (24 000)
+//   is fed through it, each shown in a frame, as an engineer leaves it
+//   recording; resident memory before and after the hour is printed;
+// - "full history": the window opens on the whole default history of 30 000
+//   points per curve.
 //
-// Per row and side two loops:
-// - "sample": the UI-thread time one sample costs until the chart holds it
-//   (the window: appendSampleAt with its series and axes; QCustomPlot: adding
-//   the point, trimming and setting the ranges);
-// - "frame": the sample and one rendered frame that shows it: the window
-//   renders its charts and presents the frame (on OpenGL without reading it
-//   back); QCustomPlot replots once into its buffer and repaints the shown
-//   widget. 1 / frame is the frames per second a chart can show.
-// Printed after the table, per row: frames per second of both and their
-// ratio against the goal, and the sample's share of the 150 ms poll.
+// Then, per row, the two sides take turns over KB_AXIS_ROUNDS rounds (7, at
+// least 5), A B A B: a round is 150 iterations of each, an iteration one
+// sample and the frame that shows it (the window: appendSampleAt, then the
+// frame it presents; QCustomPlot: adding the point, trimming, setting the
+// ranges, one replot into its buffer and the repaint of the shown widget).
+// Printed per row:
+// - frames per second of both, and the median of the rounds' ratios against
+//   the goal (at least QCustomPlot's);
+// - the poll share: the UI thread's processor time per iteration (a sample
+//   with its frame: on the software scene graph that includes drawing it, on
+//   a threaded renderer what the UI thread does for it) over the 150 ms poll,
+//   goal under 1 %; beside it, for scale, what the sample alone costs before
+//   its frame.
 //
 // The graphics path is the run's: off-screen with the software scene graph
-// (the default), or on a display (xvfb-run) with the OpenGL scene graph. Both
-// are printed with the renderer. KB_BENCH_FRAME=<file.png> keeps the last
-// frame of each side (the window's and <file.png>.qcp.png).
+// (the default), or on a display (xvfb-run) with the scene graph the tool
+// chooses there, or OpenGL where QSG_RHI_BACKEND=opengl asks for it. The path
+// and its renderer are printed; on OpenGL drawn by the processor the goals
+// are not judged. KB_BENCH_FRAME=<prefix> keeps the last frame of each side
+// as <prefix>axisplot-<points>-window.png and ...-qcustomplot.png.
 #include "backends/engineering/AxisPlotBackend.h"
 
 #include "../common/BenchEnv.h"
@@ -31,13 +41,11 @@
 
 #include <qcustomplot.h>
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace corvane::hmi;
 
@@ -49,15 +57,17 @@ constexpr int kWidth = 590;
 constexpr int kHeight = 762;
 constexpr int kToolbarHeight = 33;
 constexpr double kFrameGoal = 1.0;   // the window's frames per second over QCustomPlot's
-constexpr double kSampleGoal = 0.01; // share of the poll a sample may take
+constexpr double kShareGoal = 0.01;  // share of the poll a sample with its frame may take
+constexpr double kMemoryGoal = 0.05; // growth of resident memory over the hour
+constexpr int kIterationsPerRound = 150;
 
 struct Row {
     const char* name;
+    const char* key;
     int points;
+    bool fedThroughWindow;
 };
-const Row kRows[] = {{"1 h of recording", 24000}, {"full history", 30000}};
-
-std::map<std::string, double> g_secondsPerIteration;
+const Row kRows[] = {{"1 h of recording", "1h", 24000, true}, {"full history", "full", 30000, false}};
 
 struct Sample {
     double t, position, temperature, current;
@@ -72,102 +82,40 @@ Sample sampleAt(long i)
     return {t, 2048.0 + 1500.0 * std::sin(phase), 40.0 + 5.0 * std::sin(phase * 0.1), 800.0 * std::cos(phase)};
 }
 
-class LoopClock {
-public:
-    LoopClock() : start_(std::chrono::steady_clock::now()) {}
-    double seconds() const
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_;
-};
-
-std::string key(const char* side, const char* loop, const Row& row)
-{
-    return std::string(side) + "/" + loop + "/" + std::to_string(row.points);
-}
-
-void report(benchmark::State& state, const std::string& name, const LoopClock& clock)
-{
-    const double perIteration = clock.seconds() / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    g_secondsPerIteration[name] = perIteration;
-    state.counters["ms"] = perIteration * 1000.0;
-    state.counters["pct_of_poll"] = perIteration / kPeriodS * 100.0;
-}
-
 // ---- the joint curve window ----
 
 struct PlotWindow {
-    explicit PlotWindow(int points)
+    // `preloaded` samples kept before the page opens; the page then shows
+    // them from the next sample on.
+    explicit PlotWindow(int preloaded)
     {
-        // The history first, then the page: the window opens on a kept
-        // history and shows it from the next sample on.
         backend.start();
-        for (long i = 0; i < points; ++i) {
-            const Sample s = sampleAt(i);
-            backend.appendSampleAt(s.t, s.position, s.temperature, s.current);
-        }
-        next = points;
+        for (long i = 0; i < preloaded; ++i)
+            feedBackend();
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setInitialProperties({{QStringLiteral("backend"), QVariant::fromValue(&backend)}});
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setSource(QUrl(QStringLiteral("qrc:/KaldorBench/axis/AxisPlotPage.qml")));
         view.resize(kWidth, kHeight);
         view.show();
-        feed();
-        kbbench::nextFrame(&view);
+        frame();
     }
-    void feed()
+    void feedBackend()
     {
         const Sample s = sampleAt(next++);
         backend.appendSampleAt(s.t, s.position, s.temperature, s.current);
+    }
+    // One sample and the frame that shows it.
+    bool frame()
+    {
+        feedBackend();
+        return kbbench::nextFrame(&view);
     }
 
     AxisPlotBackend backend;
     QQuickView view;
     long next = 0;
 };
-
-QString g_path;
-
-void windowSample(benchmark::State& state, Row row)
-{
-    PlotWindow window(row.points);
-    if (!window.view.rootObject()) {
-        state.SkipWithError("AxisPlotPage did not load");
-        return;
-    }
-    LoopClock clock;
-    for (auto _ : state)
-        window.feed();
-    report(state, key("window", "sample", row), clock);
-    state.counters["points_per_curve"] = double(window.backend.points(0).size());
-}
-
-void windowFrame(benchmark::State& state, Row row)
-{
-    PlotWindow window(row.points);
-    if (!window.view.rootObject()) {
-        state.SkipWithError("AxisPlotPage did not load");
-        return;
-    }
-    g_path = kbbench::graphicsPath(&window.view);
-    kbbench::FrameCounter presented(&window.view);
-    LoopClock clock;
-    for (auto _ : state) {
-        window.feed();
-        if (!kbbench::nextFrame(&window.view)) {
-            state.SkipWithError("no frame came");
-            return;
-        }
-    }
-    report(state, key("window", "frame", row), clock);
-    state.counters["frames_per_iteration"] = double(presented.frames()) / double(state.iterations());
-    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
-        window.view.grabWindow().save(qEnvironmentVariable("KB_BENCH_FRAME"));
-}
 
 // ---- QCustomPlot, the same three charts ----
 
@@ -228,10 +176,12 @@ struct CustomPlotWindow {
             rect->axis(QCPAxis::atLeft)->setRange(charts[c].low, charts[c].high);
             xAxes[c] = rect->axis(QCPAxis::atBottom);
         }
+        // The window's charts are antialiased throughout; its users' speed
+        // setting: lines drawn as one polyline each.
         plot.setAntialiasedElements(QCP::aeAll);
+        plot.setPlottingHint(QCP::phFastPolylines, true);
         for (long i = 0; i < points; ++i)
-            add(sampleAt(i));
-        next = points;
+            add(sampleAt(next++));
         plot.show();
         plot.replot(QCustomPlot::rpImmediateRefresh);
         QCoreApplication::processEvents();
@@ -246,7 +196,14 @@ struct CustomPlotWindow {
             xAxes[c]->setRange(s.t > kWindowS ? s.t - kWindowS : 0, s.t);
         }
     }
-    void feed() { add(sampleAt(next++)); }
+    bool frame()
+    {
+        add(sampleAt(next++));
+        // One render into the plot's buffer, painted on the shown widget.
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        QCoreApplication::processEvents();
+        return true;
+    }
 
     int keep;
     QCustomPlot plot;
@@ -255,29 +212,92 @@ struct CustomPlotWindow {
     long next = 0;
 };
 
-void customPlotSample(benchmark::State& state, Row row)
+int rounds()
 {
-    CustomPlotWindow window(row.points, AxisPlotBackend::kDefaultCacheSize);
-    LoopClock clock;
-    for (auto _ : state)
-        window.feed();
-    report(state, key("qcp", "sample", row), clock);
-    state.counters["points_per_curve"] = double(window.graphs[0]->dataCount());
+    return std::max(5, qEnvironmentVariableIsSet("KB_AXIS_ROUNDS") ? qEnvironmentVariableIntValue("KB_AXIS_ROUNDS") : 7);
 }
 
-void customPlotFrame(benchmark::State& state, Row row)
+bool runRow(const Row& row)
 {
-    CustomPlotWindow window(row.points, AxisPlotBackend::kDefaultCacheSize);
-    LoopClock clock;
-    for (auto _ : state) {
-        window.feed();
-        // One render into the plot's buffer, painted on the shown widget.
-        window.plot.replot(QCustomPlot::rpImmediateRefresh);
-        QCoreApplication::processEvents();
+    PlotWindow window(row.fedThroughWindow ? 0 : row.points);
+    if (!window.view.rootObject()) {
+        std::printf("  %s: the joint curve window did not load (goal: NOT met)\n", row.name);
+        return false;
     }
-    report(state, key("qcp", "frame", row), clock);
-    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
-        window.plot.grab().save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral(".qcp.png"));
+    const QString path = kbbench::graphicsPath(&window.view);
+    double rssBefore = 0;
+    double rssAfter = 0;
+    double feedSeconds = 0;
+    if (row.fedThroughWindow) {
+        rssBefore = kbbench::residentMiB();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < row.points; ++i) {
+            if (!window.frame()) {
+                std::printf("  %s: no frame came while the hour was fed (goal: NOT met)\n", row.name);
+                return false;
+            }
+        }
+        feedSeconds = double(clock.nsecsElapsed()) / 1e9;
+        rssAfter = kbbench::residentMiB();
+    }
+    CustomPlotWindow plot(row.points, AxisPlotBackend::kDefaultCacheSize);
+
+    const int pointsPerCurve = int(window.backend.points(0).size());
+    // A warm-up burst of each, then the rounds.
+    kbbench::timeBurst(30, [&] { return window.frame(); });
+    kbbench::timeBurst(30, [&] { return plot.frame(); });
+    std::vector<double> ratios, windowFrame, plotFrame, share;
+    kbbench::FrameCounter presented(&window.view);
+    long windowIterations = 0;
+    for (int r = 0; r < rounds(); ++r) {
+        const kbbench::Burst a = kbbench::timeBurst(kIterationsPerRound, [&] { return window.frame(); });
+        const kbbench::Burst b = kbbench::timeBurst(kIterationsPerRound, [&] { return plot.frame(); });
+        if (!a.ok || !b.ok) {
+            std::printf("  %s: no frame came (goal: NOT met)\n", row.name);
+            return false;
+        }
+        windowIterations += kIterationsPerRound;
+        windowFrame.push_back(a.wallSeconds);
+        plotFrame.push_back(b.wallSeconds);
+        ratios.push_back(b.wallSeconds / a.wallSeconds);
+        share.push_back(a.uiCpuSeconds / kPeriodS);
+    }
+    const double framesPerIteration = double(presented.frames()) / double(windowIterations);
+    // The sample alone, before its frame: what appendSampleAt costs the UI
+    // thread (the frame's work it leaves behind is done by the next frame).
+    const kbbench::Burst sampleAlone = kbbench::timeBurst(kIterationsPerRound, [&] {
+        window.feedBackend();
+        return true;
+    });
+    kbbench::nextFrame(&window.view);
+
+    const double ratio = kbbench::median(ratios);
+    const double shareMedian = kbbench::median(share);
+    std::printf("  [%s: %s; %d rounds of %d iterations each side, frames presented per iteration %.3f]\n", row.name,
+                qPrintable(path), int(ratios.size()), kIterationsPerRound, framesPerIteration);
+    if (row.fedThroughWindow)
+        std::printf("  %s fed through the open window (%d samples, each shown, in %.0f s): resident memory %.1f MiB "
+                    "before, %.1f MiB after, growth %.2f %% (goal < %.0f %%: %s)\n",
+                    row.name, row.points, feedSeconds, rssBefore, rssAfter, (rssAfter - rssBefore) / rssBefore * 100.0,
+                    kMemoryGoal * 100.0, kbbench::verdict((rssAfter - rssBefore) / rssBefore < kMemoryGoal).c_str());
+    std::printf("  %s (%d points per curve): %.1f vs %.1f frames/s, median of the rounds' ratios %.2f (%.2f to %.2f) "
+                "(goal >= %.1f: %s)\n",
+                row.name, pointsPerCurve, 1.0 / kbbench::median(windowFrame),
+                1.0 / kbbench::median(plotFrame), ratio, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), kFrameGoal, kbbench::verdict(ratio >= kFrameGoal).c_str());
+    std::printf("  %s: a sample with its frame takes %.3f ms of the UI thread's processor time = %.2f %% of the "
+                "150 ms poll (goal < %.0f %%: %s); the sample alone %.3f ms\n",
+                row.name, shareMedian * kPeriodS * 1000.0, shareMedian * 100.0, kShareGoal * 100.0,
+                kbbench::verdict(shareMedian < kShareGoal).c_str(), sampleAlone.uiCpuSeconds * 1000.0);
+    std::fflush(stdout);
+
+    const QString window1 = kbbench::framePicturePath(QStringLiteral("axisplot-%1-window").arg(row.key));
+    if (!window1.isEmpty()) {
+        window.view.grabWindow().save(window1);
+        plot.plot.grab().save(kbbench::framePicturePath(QStringLiteral("axisplot-%1-qcustomplot").arg(row.key)));
+    }
+    return true;
 }
 
 } // namespace
@@ -286,49 +306,17 @@ int main(int argc, char** argv)
 {
     kbbench::chooseGraphicsPath(true);
     QApplication app(argc, argv);
-    for (const Row& row : kRows) {
-        const std::string n = std::to_string(row.points);
-        benchmark::RegisterBenchmark(("JointCurveWindow_Sample/" + n).c_str(), windowSample, row)
-            ->Unit(benchmark::kMillisecond)->MinTime(1.0);
-        benchmark::RegisterBenchmark(("QCustomPlot_Sample/" + n).c_str(), customPlotSample, row)
-            ->Unit(benchmark::kMillisecond)->MinTime(1.0);
-        benchmark::RegisterBenchmark(("JointCurveWindow_Frame/" + n).c_str(), windowFrame, row)
-            ->Unit(benchmark::kMillisecond)->MinTime(2.0);
-        benchmark::RegisterBenchmark(("QCustomPlot_Frame/" + n).c_str(), customPlotFrame, row)
-            ->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    const auto find = [](const std::string& name) {
-        const auto it = g_secondsPerIteration.find(name);
-        return it == g_secondsPerIteration.end() ? 0.0 : it->second;
-    };
+    kbbench::toolsGraphicsPath();
+    std::printf("joint curve window against QCustomPlot, %dx%d, load average %.2f:\n", kWidth, kHeight,
+                kbbench::loadAverage());
+    bool ok = true;
+    for (const Row& row : kRows)
+        ok = runRow(row) && ok;
     const double empty = kbbench::emptyWindowFrameSeconds(kWidth, kHeight);
-    std::printf("\njoint curve window against QCustomPlot, %dx%d, %s:\n", kWidth, kHeight, qPrintable(g_path));
-    if (empty > 0) {
-        const double qcp = find(key("qcp", "frame", kRows[0]));
-        std::printf("  anchor: an empty Qt Quick window of this size presents %.1f frames/s on this path "
-                    "(%.2f x QCustomPlot's %.1f): no window's content can make its ratio higher\n",
-                    1.0 / empty, qcp > 0 ? qcp / empty : 0.0, qcp > 0 ? 1.0 / qcp : 0.0);
-    }
-    for (const Row& row : kRows) {
-        const double oursFrame = find(key("window", "frame", row));
-        const double theirsFrame = find(key("qcp", "frame", row));
-        const double oursSample = find(key("window", "sample", row));
-        const double theirsSample = find(key("qcp", "sample", row));
-        if (oursFrame <= 0 || theirsFrame <= 0 || oursSample <= 0)
-            continue;
-        const double ratio = theirsFrame / oursFrame;
-        const double share = oursSample / kPeriodS;
-        std::printf("  %s (%d points per curve): %.1f vs %.1f frames/s, ratio %.2f (goal >= %.1f: %s)\n", row.name,
-                    row.points, 1.0 / oursFrame, 1.0 / theirsFrame, ratio, kFrameGoal,
-                    ratio >= kFrameGoal ? "met" : "NOT met");
-        std::printf("  %s: a sample takes %.3f ms of the UI thread (QCustomPlot %.3f ms) = %.2f %% of the 150 ms "
-                    "poll (goal < %.0f %%: %s); with its frame %.3f ms = %.2f %%\n",
-                    row.name, oursSample * 1000.0, theirsSample * 1000.0, share * 100.0, kSampleGoal * 100.0,
-                    share < kSampleGoal ? "met" : "NOT met", oursFrame * 1000.0, oursFrame / kPeriodS * 100.0);
-    }
-    return 0;
+    if (empty > 0)
+        std::printf("  anchor: an empty Qt Quick window of this size presents %.1f frames/s on this path: no window's "
+                    "content can make its frame rate higher\n",
+                    1.0 / empty);
+    std::printf("  load average %.2f at the end\n", kbbench::loadAverage());
+    return ok ? 0 : 1;
 }

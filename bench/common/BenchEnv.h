@@ -15,14 +15,26 @@
 #include <QString>
 #include <QTimer>
 
+#include "app/Startup.h"
+
+#include <sys/resource.h>
+#include <ctime>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kbbench {
 
 // Before the application object: an off-screen run draws with the software
-// scene graph; on a display the default (OpenGL) path is used. A window's
-// update requests wait the platform's idle time (5 ms) before they render;
+// scene graph; on a display the scene graph is the one the tool chooses
+// (see toolsGraphicsPath), unless QT_QUICK_BACKEND or QSG_RHI_BACKEND sets
+// it (QSG_RHI_BACKEND=opengl: OpenGL whatever draws it). A window's update
+// requests wait the platform's idle time (5 ms) before they render;
 // QCustomPlot's immediate repaints do not, so for a comparison with it
 // (`immediateUpdates`) neither does the window.
 inline void chooseGraphicsPath(bool immediateUpdates)
@@ -33,6 +45,13 @@ inline void chooseGraphicsPath(bool immediateUpdates)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+}
+
+// With the application object made, before the first window: the scene
+// graph the tool's start-up chooses on this machine.
+inline void toolsGraphicsPath()
+{
+    corvane::hmi::chooseSceneGraph();
 }
 
 // The OpenGL renderer of this display ("llvmpipe (LLVM 15.0.6, 256 bits)" under
@@ -48,6 +67,29 @@ inline QString openGlRenderer()
     const QString renderer = text ? QString::fromLatin1(text) : QString();
     context.doneCurrent();
     return renderer;
+}
+
+// Whether a goal measured on this run's graphics path can be judged here:
+// not on OpenGL drawn by the processor (llvmpipe), where no figure tells what
+// a machine with a GPU would show. Set by graphicsPath.
+struct PathJudgement {
+    bool judged = true;
+    QString renderer;
+};
+inline PathJudgement& pathJudgement()
+{
+    static PathJudgement judgement;
+    return judgement;
+}
+
+// The verdict of a goal on this run's graphics path: "met", "NOT met", or,
+// on OpenGL drawn by the processor, why it is not judged.
+inline std::string verdict(bool met)
+{
+    if (!pathJudgement().judged)
+        return "not judged here: OpenGL drawn by the processor (" + pathJudgement().renderer.toStdString()
+            + "), no GPU to judge it on";
+    return met ? "met" : "NOT met";
 }
 
 // "software scene graph, platform offscreen" or "OpenGL scene graph
@@ -67,6 +109,8 @@ inline QString graphicsPath(QQuickWindow* window)
         const QString renderer = openGlRenderer();
         if (!renderer.isEmpty())
             text += QStringLiteral(" (renderer: %1)").arg(renderer);
+        if (corvane::hmi::isSoftwareGlRenderer(renderer))
+            pathJudgement() = {false, renderer};
     }
     return text + QStringLiteral(", platform ") + QGuiApplication::platformName();
 }
@@ -163,6 +207,88 @@ inline double emptyWindowFrameSeconds(int width, int height, int frames = 300)
             return 0;
     }
     return double(clock.nsecsElapsed()) / 1e9 / frames;
+}
+
+// Processor time of the calling thread, in seconds.
+inline double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Where a frame picture of `name` goes: KB_BENCH_FRAME=<prefix> keeps each
+// benchmark's last frames as <prefix><name>.png, a name of its own for every
+// program, row and side; empty when no pictures are asked for.
+inline QString framePicturePath(const QString& name)
+{
+    const QString prefix = qEnvironmentVariable("KB_BENCH_FRAME");
+    return prefix.isEmpty() ? QString() : prefix + name + QStringLiteral(".png");
+}
+
+// Wall and UI-thread processor time per iteration of one burst of a loop.
+struct Burst {
+    double wallSeconds = 0;  // per iteration
+    double uiCpuSeconds = 0; // per iteration, this thread's processor time
+    bool ok = false;
+};
+
+// Runs `step` (returning false on a failure) `iterations` times on this
+// thread and times the burst.
+template <typename Step>
+Burst timeBurst(int iterations, Step&& step)
+{
+    QElapsedTimer wall;
+    const double cpu = threadCpuSeconds();
+    wall.start();
+    for (int i = 0; i < iterations; ++i) {
+        if (!step())
+            return {};
+    }
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    return {seconds / iterations, (threadCpuSeconds() - cpu) / iterations, true};
+}
+
+// Processor time of the whole process (every thread), in seconds.
+inline double processCpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Resident memory of the process, MiB.
+inline double residentMiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// The machine's load average over the last minute, as printed beside figures.
+inline double loadAverage()
+{
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    return load;
 }
 
 } // namespace kbbench
