@@ -113,11 +113,13 @@ void keepCorners(const QPolygonF& points, QPolygonF& corners)
         while (end + 1 < points.size() && end + 1 - start <= kLongestRun) {
             const QPointF a = points.at(start);
             const QPointF d = points.at(end + 1) - a;
-            const double length = std::hypot(d.x(), d.y());
+            const double lengthSquared = d.x() * d.x() + d.y() * d.y();
+            // Pixel distances: no overflow for hypot to guard against.
+            const double length = std::sqrt(lengthSquared);
             bool straight = length > 0;
             for (qsizetype k = start + 1; straight && k <= end; ++k) {
                 const QPointF v = points.at(k) - a;
-                const double along = (v.x() * d.x() + v.y() * d.y()) / (length * length);
+                const double along = (v.x() * d.x() + v.y() * d.y()) / lengthSquared;
                 const double off = std::fabs(v.x() * d.y() - v.y() * d.x()) / length;
                 straight = along >= 0.0 && along <= 1.0 && off <= kStraightTolerance;
             }
@@ -241,7 +243,13 @@ void ChartPlotPainter::attach()
     QObject::disconnect(view_, SIGNAL(needRender()), view_, nullptr);
     QCoreApplication::removePostedEvents(view_, QEvent::MetaCall);
     view_->update();
-    watches_ << connect(scene, &QGraphicsScene::changed, this, &ChartPlotPainter::refresh)
+    // A change notice with no region tells of nothing that shows (the scene
+    // had asked itself to look and found nothing): no frame for it.
+    watches_ << connect(scene, &QGraphicsScene::changed, this,
+                        [this](const QList<QRectF>& region) {
+                            if (!region.isEmpty())
+                                refresh();
+                        })
              << connect(chart, &QChart::plotAreaChanged, this, &ChartPlotPainter::refresh)
              << connect(view_, &QQuickItem::visibleChanged, this, [this] { setVisible(view_->isVisible()); })
              << connect(view_, &QQuickItem::opacityChanged, this, [this] { setOpacity(view_->opacity()); })
@@ -448,7 +456,7 @@ void ChartPlotPainter::paintTexts(QPainter* painter, const QList<QGraphicsItem*>
     painter->setOpacity(1.0);
 }
 
-void ChartPlotPainter::collectSeries(QRectF& clip, bool asNodes)
+void ChartPlotPainter::collectSeries(QRectF& clip)
 {
     shapes_.clear();
     drawnCounts_.clear();
@@ -490,9 +498,10 @@ void ChartPlotPainter::collectSeries(QRectF& clip, bool asNodes)
         // drawn one by one far faster than as one polyline with a join at
         // every turn. So is a series that came thinned to its columns
         // already, with more than two points a column of the stretch it
-        // spans. Built of triangles (OpenGL), a segment drawn apart costs
-        // more than a join, so there a smooth dense line stays one polyline:
-        // only one that keeps more than two corners a column is a band.
+        // spans, if it keeps more than two corners a column: a smooth dense
+        // line (a curve sampled finer than its pixels) stays one polyline of
+        // its corners, a fraction of its points, which draws far faster than
+        // all its points apart and is how the chart draws it.
         const bool thinned = points.size() > 4 * columns;
         const auto dense = [&](const QPolygonF& piece) {
             if (piece.size() <= 2 * columns)
@@ -508,14 +517,16 @@ void ChartPlotPainter::collectSeries(QRectF& clip, bool asNodes)
             const double spanColumns = std::ceil((right - left) * dpr);
             if (!(double(piece.size()) > 2.0 * spanColumns))
                 return false;
-            if (!asNodes)
-                return true;
             keepCorners(piece, corners_);
             return double(corners_.size()) > 2.0 * spanColumns;
         };
         const auto flush = [&] {
-            if (!polyline_.isEmpty())
-                shape.pieces.append(Piece {polyline_, dense(polyline_)});
+            if (!polyline_.isEmpty()) {
+                corners_.clear();
+                const bool band = dense(polyline_);
+                // The corners the decision found, kept for the drawing.
+                shape.pieces.append(Piece {polyline_, band, band ? QPolygonF() : corners_});
+            }
             drawn += int(polyline_.size());
             polyline_.clear();
         };
@@ -561,13 +572,41 @@ void ChartPlotPainter::collectSeries(QRectF& clip, bool asNodes)
 void ChartPlotPainter::paintSeries(QPainter* painter)
 {
     QRectF clip;
-    collectSeries(clip, false);
+    collectSeries(clip);
     for (const SeriesShape& shape : std::as_const(shapes_)) {
         painter->save();
         painter->setClipRect(clip, Qt::IntersectClip);
         painter->setOpacity(shape.opacity);
         painter->setPen(shape.pen);
         painter->setBrush(Qt::NoBrush);
+        // A translucent polyline is stroked by the raster engine several
+        // times slower than an opaque one: it is stroked opaque into a layer
+        // of its own, which is then laid over at the line's translucency.
+        const double alpha = shape.opacity * shape.pen.color().alphaF();
+        QPainter* lines = painter;
+        QPainter layerPainter;
+        QRect layerRect;
+        if (alpha < 1.0) {
+            const QPaintDevice* device = painter->device();
+            const double dpr = device->devicePixelRatioF();
+            layerRect = painter->transform().mapRect(clip).toAlignedRect().intersected(
+                QRectF(0, 0, device->width() / dpr, device->height() / dpr).toAlignedRect());
+            const QSize size = (QSizeF(layerRect.size()) * dpr).toSize();
+            if (lineLayer_.size() != size || lineLayer_.devicePixelRatioF() != dpr) {
+                lineLayer_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+                lineLayer_.setDevicePixelRatio(dpr);
+            }
+            lineLayer_.fill(Qt::transparent);
+            layerPainter.begin(&lineLayer_);
+            layerPainter.setRenderHints(painter->renderHints());
+            layerPainter.setTransform(painter->transform() * QTransform::fromTranslate(-layerRect.x(), -layerRect.y()));
+            QPen opaque = shape.pen;
+            QColor colour = opaque.color();
+            colour.setAlpha(255);
+            opaque.setColor(colour);
+            layerPainter.setPen(opaque);
+            layerPainter.setBrush(Qt::NoBrush);
+        }
         for (const Piece& piece : shape.pieces) {
             if (piece.band) {
                 segments_.clear();
@@ -577,11 +616,22 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
             } else if (piece.points.size() > 1) {
                 // One polyline, joined as the chart joins its lines: segments
                 // drawn apart would blend twice where their ends overlap.
-                keepCorners(piece.points, corners_);
-                painter->drawPolyline(corners_);
+                if (piece.corners.isEmpty())
+                    keepCorners(piece.points, corners_);
+                (layerPainter.isActive() ? &layerPainter : lines)
+                    ->drawPolyline(piece.corners.isEmpty() ? corners_ : piece.corners);
             } else {
                 painter->drawPoint(piece.points.first());
             }
+        }
+        if (layerPainter.isActive()) {
+            layerPainter.end();
+            const QTransform transform = painter->transform();
+            painter->resetTransform();
+            painter->setOpacity(alpha);
+            painter->drawImage(layerRect.topLeft(), lineLayer_);
+            painter->setTransform(transform);
+            painter->setOpacity(shape.opacity);
         }
         if (!shape.dots.isEmpty()) {
             painter->setPen(Qt::NoPen);
@@ -846,10 +896,10 @@ size_t textKey(const QGraphicsItem* item, const QRectF& rect, double dpr)
                              t.dy() - rect.y(), rect.width(), rect.height(), dpr, item->effectiveOpacity());
     if (const auto* text = qgraphicsitem_cast<const QGraphicsTextItem*>(item)) {
         const QTextDocument* document = text->document();
-        seed = qHashMulti(seed, document->toPlainText(), document->defaultFont().key(), document->textWidth(),
+        seed = qHashMulti(seed, document->toPlainText(), qHash(document->defaultFont()), document->textWidth(),
                           document->documentMargin(), text->defaultTextColor().rgba());
     } else if (const auto* simple = qgraphicsitem_cast<const QGraphicsSimpleTextItem*>(item)) {
-        seed = qHashMulti(seed, simple->text(), simple->font().key(), simple->brush().color().rgba());
+        seed = qHashMulti(seed, simple->text(), qHash(simple->font()), simple->brush().color().rgba());
     }
     return seed;
 }
@@ -919,7 +969,7 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
         shown << qMakePair(texture, rect);
     }
     for (const Label& label : std::as_const(labels_)) {
-        const size_t key = qHashMulti(1, label.text, label.font.key(), label.colour.rgba(),
+        const size_t key = qHashMulti(1, label.text, qHash(label.font), label.colour.rgba(),
                                       label.baseline.x() - label.rect.x(), label.baseline.y() - label.rect.y(),
                                       label.rect.width(), label.rect.height(), dpr);
         QSGTexture* texture = kept.value(key);
@@ -954,7 +1004,7 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
     // The lines, clipped where the chart clips them, each edge on the
     // nearest whole pixel, as the raster engine clips the view's own lines.
     QRectF sceneClip;
-    collectSeries(sceneClip, true);
+    collectSeries(sceneClip);
     const QRectF clip = sceneClip.translated(offset);
     const auto pixel = [dpr](double v) { return std::round(v * dpr) / dpr; };
     const QRectF clipRect(QPointF(pixel(clip.left()), pixel(clip.top())),
@@ -973,8 +1023,10 @@ QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)
                 for (qsizetype k = 1; k < piece.points.size(); ++k)
                     addStroke(mesh, piece.points.constData() + k - 1, 2, shape.pen, shape.opacity, smooth);
             } else {
-                keepCorners(piece.points, corners_);
-                addStroke(mesh, corners_.constData(), corners_.size(), shape.pen, shape.opacity, smooth);
+                if (piece.corners.isEmpty())
+                    keepCorners(piece.points, corners_);
+                const QPolygonF& corners = piece.corners.isEmpty() ? corners_ : piece.corners;
+                addStroke(mesh, corners.constData(), corners.size(), shape.pen, shape.opacity, smooth);
             }
         }
         for (const QPointF& p : shape.dots)

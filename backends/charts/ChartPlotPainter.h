@@ -100,6 +100,7 @@ private:
     struct Piece {
         QPolygonF points;
         bool band = false;
+        QPolygonF corners; // of a polyline, when found already; else empty
     };
     struct SeriesShape {
         QPen pen;
@@ -129,9 +130,9 @@ private:
     static void paintLabel(QPainter* painter, const Label& label);
     QImage labelImage(const Label& label, double dpr, bool smooth) const;
     void paintSeries(QPainter* painter);
-    // The visible line series, for a painter or (asNodes) for scene-graph
-    // nodes, and where they are clipped, in the scene; sets drawnCounts_.
-    void collectSeries(QRectF& clip, bool asNodes);
+    // The visible line series and where they are clipped, in the scene;
+    // sets drawnCounts_.
+    void collectSeries(QRectF& clip);
     void ensureLayer();
     QSGNode* updateNodes(QSGNode* oldNode);
 
@@ -149,6 +150,7 @@ private:
     QPointer<QValueAxis> labelledAxis_;
     QMetaObject::Connection labelledAxisWatch_;
     QList<Label> labels_;
+    QImage lineLayer_; // a translucent line, stroked opaque (software path)
     QPolygonF polyline_;
     QPolygonF corners_;
     QList<QLineF> segments_;
