@@ -110,6 +110,10 @@ Rectangle {
         if (!root._ready || !root.model)
             return
         chart.removeAllSeries()
+        // Holds the grid's axis in the chart; it has no points.
+        const gridHolder = chart.createSeries(ChartView.SeriesTypeLine, "", xGrid)
+        gridHolder.axisYRight = axisY
+        gridHolder.useOpenGL = true
         const byId = {}
         root._hoverEntries = []
         const configs = root.model.seriesModel
@@ -532,11 +536,25 @@ Rectangle {
                 margins.top: 0
                 margins.bottom: Theme.dp(16)
 
+                // The time axis the lines slide along, hidden: a shown axis
+                // lays its labels out anew (as rich text, shown or not)
+                // whenever its range moves, every frame. Its grid comes from
+                // xGrid, whose range never moves and whose lines stay where
+                // the time axis' ticks would be; its labels are the texts
+                // below.
                 ValueAxis {
                     id: axisX
                 objectName: "axisX"
                     min: 0
                     max: Math.max(root.timeWindow, 1)
+                    tickCount: Math.max(2, root.xTickCount)
+                    visible: false
+                }
+                ValueAxis {
+                    id: xGrid
+                    objectName: "xGrid"
+                    min: 0
+                    max: 1
                     tickCount: Math.max(2, root.xTickCount)
                     labelsVisible: false
                     lineVisible: false
