@@ -1,14 +1,27 @@
 // Frames per second of the curve chart (CurveChartBackend and CurveChart)
-// against QCustomPlot drawing the same curves at the same size, in one run.
-// Two rows: 20 curves of 10 000 points in a 1000 x 400 window, every stored
-// point in view; and a curve card of the user window's joint curve column as
-// the tool shows it: 320 x 170, a fed-back and a commanded curve, 600 points
-// each (the card's maximum), a 10 s window. One iteration is one frame at the
-// tool's rate: every curve receives the samples of one 50 ms refresh, the
-// oldest points scroll out, the view follows the newest data, fits its Y axis
-// and the window presents the frame; QCustomPlot replots once into its
-// buffer and repaints its shown widget. The graphics path (software scene
-// graph off-screen, OpenGL on a display) is printed with the ratios.
+// against QCustomPlot drawing the same curves at the same size. Three rows:
+// 20 curves of 10 000 points in a 1000 x 400 window, every stored point in
+// view; 20 curves of 600 points at the same size; and a curve card of the
+// user window's joint curve column as the tool shows it: 320 x 170, a
+// fed-back and a commanded curve, 600 points each (the card's maximum), a
+// 10 s window, its legend with each curve's latest value.
+//
+// One iteration is one frame at the tool's rate: every curve receives the
+// samples of one 50 ms refresh, the oldest points scroll out, the view
+// follows the newest data, fits its Y axis and the window presents the
+// frame; QCustomPlot does the same, replots once into its buffer and
+// repaints its shown widget. QCustomPlot is set up as its users set it for
+// speed (its fast-polyline hint) and draws what the chart draws: the same
+// pens (2 and 1.6 pixels wide, every other curve at 85 % opacity), everything
+// antialiased, a title, a grid of six by five lines, the Y labels on the
+// right, and where the card has them a legend with the latest values.
+//
+// The two sides take turns over KB_CHART_ROUNDS rounds (7, at least 5), a
+// round about 0.4 s of each; the verdict is the median of the rounds'
+// ratios. The graphics path is printed with the ratios; on OpenGL drawn by
+// the processor the goals are not judged. KB_BENCH_FRAME=<prefix> keeps the
+// last frame of each side as <prefix>charts-<row>-curvechart.png and
+// ...-qcustomplot.png.
 #include "backends/charts/CurveChartBackend.h"
 
 #include "../common/BenchEnv.h"
@@ -17,13 +30,12 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
-#include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <memory>
+#include <vector>
 
 using corvane::hmi::CurveChartBackend;
 
@@ -31,6 +43,7 @@ namespace {
 
 struct Row {
     const char* name;
+    const char* key;
     int curves;
     int points;         // per curve, kept and in view
     int pointsPerFrame; // per curve and 50 ms refresh
@@ -38,77 +51,76 @@ struct Row {
     int height;
     double goal; // frames per second over QCustomPlot's
 };
-const Row kRows[] = {{"20 curves x 10 000 points", 20, 10000, 5, 1000, 400, 1.28},
-                     {"20 curves x 600 points", 20, 600, 3, 1000, 400, 1.0},
-                     {"curve card, 2 curves x 600 points", 2, 600, 3, 320, 170, 1.0}};
+const Row kRows[] = {{"20 curves x 10 000 points", "20x10000", 20, 10000, 5, 1000, 400, 1.28},
+                     {"20 curves x 600 points", "20x600", 20, 600, 3, 1000, 400, 1.0},
+                     {"curve card, 2 curves x 600 points", "card", 2, 600, 3, 320, 170, 1.0}};
 
 double dtOf(const Row& row) { return row.points <= 600 ? 10.0 / row.points : 0.01; }
 double windowOf(const Row& row) { return row.points * dtOf(row); } // every kept point is in view
+bool hasLegend(const Row& row) { return row.curves <= 2; }
 
 double sampleY(int curve, double x)
 {
     return 100.0 * std::sin(x * (0.5 + 0.1 * curve)) + 10.0 * curve;
 }
 
-QString g_path;
-
 QString seriesId(int curve)
 {
     return QStringLiteral("s%1").arg(curve);
 }
 
-void curveChartFrames(benchmark::State& state, Row row)
-{
-    const double dt = dtOf(row);
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    const QByteArray qml = QStringLiteral(R"(
-        import QtQuick
-        import KaldorBench
-        Window {
-            width: %1; height: %2; visible: true
-            property alias model: curveModel
-            CurveChartBackend { id: curveModel; objectName: "curveModel"; maxPoints: %3; refreshInterval: 50 }
-            CurveChart {
-                model: curveModel
-                anchors.fill: parent
-                title: "Joint 1 - Position"
-                timeWindow: %4
-                showLegend: %5
-                showLatestValue: true
-            }
-        })").arg(row.width).arg(row.height).arg(row.points).arg(windowOf(row))
-                               .arg(row.curves <= 2 ? QStringLiteral("true") : QStringLiteral("false")).toUtf8();
-    engine.loadData(qml);
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-    if (!window) {
-        state.SkipWithError("the curve chart did not load");
-        return;
-    }
-    auto* model = window->findChild<CurveChartBackend*>(QStringLiteral("curveModel"));
+double penWidth(int curve) { return curve % 2 ? 1.6 : 2.0; }
 
-    QVariantList config;
-    for (int c = 0; c < row.curves; ++c) {
-        // A card's fed-back and commanded curves; the rest like the first.
-        QVariantMap entry{{"id", seriesId(c)}, {"name", seriesId(c)}, {"width", c % 2 ? 1.6 : 2.0}};
-        if (c % 2)
-            entry.insert(QStringLiteral("opacity"), 0.85);
-        config.append(entry);
-    }
-    model->setSeriesModel(config);
-    for (int c = 0; c < row.curves; ++c) {
-        QVariantList points;
-        points.reserve(row.points);
-        for (int i = 0; i < row.points; ++i)
-            points.append(QPointF(i * dt, sampleY(c, i * dt)));
-        model->replaceSeries(seriesId(c), points);
-    }
-    kbbench::nextFrame(window);
-    g_path = kbbench::graphicsPath(window);
+// ---- the curve chart ----
 
-    int next = row.points;
-    kbbench::FrameCounter presented(window);
-    for (auto _ : state) {
+struct CurveChartWindow {
+    explicit CurveChartWindow(const Row& row)
+        : row(row)
+        , dt(dtOf(row))
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        const QByteArray qml = QStringLiteral(R"(
+            import QtQuick
+            import KaldorBench
+            Window {
+                width: %1; height: %2; visible: true
+                CurveChartBackend { id: curveModel; objectName: "curveModel"; maxPoints: %3; refreshInterval: 50 }
+                CurveChart {
+                    model: curveModel
+                    anchors.fill: parent
+                    title: "Joint 1 - Position"
+                    timeWindow: %4
+                    showLegend: %5
+                    showLatestValue: true
+                }
+            })").arg(row.width).arg(row.height).arg(row.points).arg(windowOf(row))
+                                   .arg(hasLegend(row) ? QStringLiteral("true") : QStringLiteral("false")).toUtf8();
+        engine.loadData(qml);
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+        if (!window)
+            return;
+        model = window->findChild<CurveChartBackend*>(QStringLiteral("curveModel"));
+        QVariantList config;
+        for (int c = 0; c < row.curves; ++c) {
+            // A card's fed-back and commanded curves; the rest like them.
+            QVariantMap entry{{"id", seriesId(c)}, {"name", seriesId(c)}, {"width", penWidth(c)}};
+            if (c % 2)
+                entry.insert(QStringLiteral("opacity"), 0.85);
+            config.append(entry);
+        }
+        model->setSeriesModel(config);
+        for (int c = 0; c < row.curves; ++c) {
+            QVariantList points;
+            points.reserve(row.points);
+            for (int i = 0; i < row.points; ++i)
+                points.append(QPointF(i * dt, sampleY(c, i * dt)));
+            model->replaceSeries(seriesId(c), points);
+        }
+        next = row.points;
+        kbbench::nextFrame(window);
+    }
+    bool frame()
+    {
         for (int k = 0; k < row.pointsPerFrame; ++k, ++next) {
             QVariantMap values;
             const double x = next * dt;
@@ -118,47 +130,133 @@ void curveChartFrames(benchmark::State& state, Row row)
         }
         // The frame the refresh timer would hand over now.
         QMetaObject::invokeMethod(model, "flushPending", Qt::DirectConnection);
-        if (!kbbench::nextFrame(window)) {
-            state.SkipWithError("no frame came");
-            return;
+        return kbbench::nextFrame(window);
+    }
+
+    Row row;
+    double dt;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+    CurveChartBackend* model = nullptr;
+    int next = 0;
+};
+
+// ---- QCustomPlot, the same curves ----
+
+// Six ticks from one end of the range to the other, labelled as the card
+// labels its time axis: the seconds back from the newest sample.
+class CountdownTicker : public QCPAxisTicker {
+protected:
+    QVector<double> createTickVector(double, const QCPRange& range) override
+    {
+        QVector<double> ticks;
+        for (int i = 0; i < 6; ++i)
+            ticks << range.lower + range.size() * i / 5.0;
+        upper_ = range.upper;
+        return ticks;
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        return QString::number(std::max(0.0, upper_ - tick), 'f', 0) + QLatin1Char('s');
+    }
+
+private:
+    double upper_ = 0;
+};
+
+class FiveTicker : public QCPAxisTicker {
+protected:
+    QVector<double> createTickVector(double, const QCPRange& range) override
+    {
+        QVector<double> ticks;
+        for (int i = 0; i < 5; ++i)
+            ticks << range.lower + range.size() * i / 4.0;
+        return ticks;
+    }
+};
+
+struct CustomPlotWindow {
+    explicit CustomPlotWindow(const Row& row)
+        : row(row)
+        , dt(dtOf(row))
+        , span(windowOf(row))
+    {
+        plot.resize(row.width, row.height);
+        const QColor surface(0x16, 0x17, 0x19);
+        const QColor grid(0x35, 0x3b, 0x43);
+        const QColor text(0x9a, 0xa4, 0xb1);
+        plot.setBackground(surface);
+        plot.plotLayout()->insertRow(0);
+        auto* title = new QCPTextElement(&plot, QStringLiteral("Joint 1 - Position"));
+        title->setTextColor(text);
+        plot.plotLayout()->addElement(0, 0, title);
+        plot.axisRect()->setBackground(surface);
+        plot.xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new CountdownTicker));
+        plot.yAxis2->setTicker(QSharedPointer<QCPAxisTicker>(new FiveTicker));
+        plot.yAxis->setVisible(false);
+        plot.yAxis2->setVisible(true);
+        plot.yAxis2->setNumberFormat(QStringLiteral("f"));
+        plot.yAxis2->setNumberPrecision(1);
+        for (QCPAxis* axis : {plot.xAxis, plot.yAxis2}) {
+            axis->setSubTicks(false);
+            axis->setBasePen(Qt::NoPen);
+            axis->setTickPen(Qt::NoPen);
+            axis->setTickLabelColor(text);
+            axis->grid()->setPen(QPen(grid, 1));
+            axis->grid()->setVisible(true);
+        }
+        for (int c = 0; c < row.curves; ++c) {
+            QCPGraph* graph = plot.addGraph(plot.xAxis, plot.yAxis2);
+            QColor colour = QColor::fromHsv(c * 18, 200, 230);
+            if (c % 2)
+                colour.setAlphaF(0.85);
+            graph->setPen(QPen(colour, penWidth(c)));
+            graph->setName(seriesId(c));
+            QVector<double> xs(row.points);
+            QVector<double> ys(row.points);
+            for (int i = 0; i < row.points; ++i) {
+                xs[i] = i * dt;
+                ys[i] = sampleY(c, i * dt);
+            }
+            graph->setData(xs, ys, true);
+        }
+        if (hasLegend(row)) {
+            plot.legend->setVisible(true);
+            plot.legend->setBrush(Qt::NoBrush);
+            plot.legend->setBorderPen(Qt::NoPen);
+            plot.legend->setTextColor(text);
+            plot.legend->setFillOrder(QCPLegend::foColumnsFirst);
+            plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+        }
+        // What the chart draws antialiased, and its users' speed setting.
+        plot.setAntialiasedElements(QCP::aeAll);
+        plot.setPlottingHint(QCP::phFastPolylines, true);
+        next = row.points;
+        plot.show();
+        fit();
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        QCoreApplication::processEvents();
+    }
+    void fit()
+    {
+        const double newest = (next - 1) * dt;
+        plot.xAxis->setRange(newest - span, newest);
+        bool found = false;
+        const QCPRange y = plot.graph(0)->getValueRange(found);
+        QCPRange all = y;
+        for (int c = 1; c < row.curves; ++c)
+            all.expand(plot.graph(c)->getValueRange(found));
+        const double pad = std::max(all.size() * 0.08, 0.01);
+        plot.yAxis2->setRange(all.lower - pad, all.upper + pad);
+        if (hasLegend(row)) {
+            for (int c = 0; c < row.curves; ++c) {
+                const auto last = plot.graph(c)->data()->constEnd() - 1;
+                plot.graph(c)->setName(seriesId(c) + QLatin1Char(' ') + QString::number(last->value, 'f', 2));
+            }
         }
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["frames_per_iteration"] = double(presented.frames()) / double(state.iterations());
-    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
-        window->grabWindow().save(qEnvironmentVariable("KB_BENCH_FRAME") + QString::number(row.points) + QStringLiteral(".png"));
-}
-
-void customPlotFrames(benchmark::State& state, Row row)
-{
-    const double dt = dtOf(row);
-    const double window = windowOf(row);
-    QCustomPlot plot;
-    plot.resize(row.width, row.height);
-    plot.plotLayout()->insertRow(0);
-    plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, QStringLiteral("Joint 1 - Position")));
-    for (int c = 0; c < row.curves; ++c) {
-        QCPGraph* graph = plot.addGraph();
-        QColor colour = QColor::fromHsv(c * 18, 200, 230);
-        if (c % 2)
-            colour.setAlphaF(0.85);
-        graph->setPen(QPen(colour, c % 2 ? 1.6 : (row.curves > 2 ? 1.5 : 2.0)));
-        QVector<double> xs(row.points);
-        QVector<double> ys(row.points);
-        for (int i = 0; i < row.points; ++i) {
-            xs[i] = i * dt;
-            ys[i] = sampleY(c, i * dt);
-        }
-        graph->setData(xs, ys, true);
-    }
-    plot.show();
-    plot.xAxis->setRange(0, window);
-    plot.yAxis->rescale();
-    plot.replot(QCustomPlot::rpImmediateRefresh);
-    QCoreApplication::processEvents();
-
-    int next = row.points;
-    for (auto _ : state) {
+    bool frame()
+    {
         for (int k = 0; k < row.pointsPerFrame; ++k, ++next) {
             const double x = next * dt;
             for (int c = 0; c < row.curves; ++c)
@@ -166,30 +264,81 @@ void customPlotFrames(benchmark::State& state, Row row)
         }
         const double newest = (next - 1) * dt;
         for (int c = 0; c < row.curves; ++c)
-            plot.graph(c)->data()->removeBefore(newest - window + dt / 2);
-        plot.xAxis->setRange(newest - window, newest);
-        plot.yAxis->rescale();
+            plot.graph(c)->data()->removeBefore(newest - span + dt / 2);
+        fit();
         plot.replot(QCustomPlot::rpImmediateRefresh);
         QCoreApplication::processEvents();
+        return true;
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
-        plot.grab().save(qEnvironmentVariable("KB_BENCH_FRAME") + QString::number(row.points) + QStringLiteral(".qcp.png"));
+
+    Row row;
+    double dt;
+    double span;
+    QCustomPlot plot;
+    int next = 0;
+};
+
+int rounds()
+{
+    return std::max(5, qEnvironmentVariableIsSet("KB_CHART_ROUNDS") ? qEnvironmentVariableIntValue("KB_CHART_ROUNDS") : 7);
 }
 
-class FpsReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("fps");
-            if (it != run.counters.end())
-                fps[run.benchmark_name()] = it->second.value;
-        }
+bool runRow(const Row& row)
+{
+    CurveChartWindow ours(row);
+    if (!ours.window) {
+        std::printf("  %s: the curve chart did not load (goal: NOT met)\n", row.name);
+        return false;
     }
-    std::map<std::string, double> fps;
-};
+    const QString path = kbbench::graphicsPath(ours.window);
+    CustomPlotWindow theirs(row);
+    // A warm-up burst of each sizes the rounds: about 0.4 s of each.
+    const kbbench::Burst warmOurs = kbbench::timeBurst(10, [&] { return ours.frame(); });
+    const kbbench::Burst warmTheirs = kbbench::timeBurst(10, [&] { return theirs.frame(); });
+    if (!warmOurs.ok) {
+        std::printf("  %s: no frame came (goal: NOT met)\n", row.name);
+        return false;
+    }
+    const auto iterationsFor = [](double seconds) { return std::clamp(int(0.4 / std::max(seconds, 1e-5)), 5, 400); };
+    const int nOurs = iterationsFor(warmOurs.wallSeconds);
+    const int nTheirs = iterationsFor(warmTheirs.wallSeconds);
+    kbbench::FrameCounter presented(ours.window);
+    long oursIterations = 0;
+    std::vector<double> ratios, oursFps, theirsFps;
+    for (int r = 0; r < rounds(); ++r) {
+        const kbbench::Burst a = kbbench::timeBurst(nOurs, [&] { return ours.frame(); });
+        const kbbench::Burst b = kbbench::timeBurst(nTheirs, [&] { return theirs.frame(); });
+        if (!a.ok || !b.ok) {
+            std::printf("  %s: no frame came (goal: NOT met)\n", row.name);
+            return false;
+        }
+        oursIterations += nOurs;
+        oursFps.push_back(1.0 / a.wallSeconds);
+        theirsFps.push_back(1.0 / b.wallSeconds);
+        ratios.push_back(b.wallSeconds / a.wallSeconds);
+    }
+    const double ratio = kbbench::median(ratios);
+    std::printf("  [%s: %s; %d rounds of %d and %d frames, frames presented per iteration %.3f]\n", row.name,
+                qPrintable(path), int(ratios.size()), nOurs, nTheirs,
+                double(presented.frames()) / double(oursIterations));
+    std::printf("  %s, %dx%d: %.1f vs %.1f frames/s, median of the rounds' ratios %.2f (%.2f to %.2f) "
+                "(goal >= %.2f: %s)\n",
+                row.name, row.width, row.height, kbbench::median(oursFps), kbbench::median(theirsFps), ratio,
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                row.goal, kbbench::verdict(ratio >= row.goal).c_str());
+    std::fflush(stdout);
+    const QString picture = kbbench::framePicturePath(QStringLiteral("charts-%1-curvechart").arg(row.key));
+    if (!picture.isEmpty()) {
+        ours.window->grabWindow().save(picture);
+        theirs.plot.grab().save(kbbench::framePicturePath(QStringLiteral("charts-%1-qcustomplot").arg(row.key)));
+    }
+    const double empty = kbbench::emptyWindowFrameSeconds(row.width, row.height);
+    if (empty > 0)
+        std::printf("    anchor: an empty Qt Quick window of this size presents %.1f frames/s on this path: no "
+                    "window's content can make its frame rate higher\n",
+                    1.0 / empty);
+    return true;
+}
 
 } // namespace
 
@@ -197,38 +346,11 @@ int main(int argc, char** argv)
 {
     kbbench::chooseGraphicsPath(true);
     QApplication app(argc, argv);
-    for (const Row& row : kRows) {
-        const std::string n = std::to_string(row.curves) + "x" + std::to_string(row.points);
-        benchmark::RegisterBenchmark(("CurveChartFrames/" + n).c_str(), curveChartFrames, row)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-        benchmark::RegisterBenchmark(("QCustomPlotFrames/" + n).c_str(), customPlotFrames, row)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-    }
-    benchmark::Initialize(&argc, argv);
-    FpsReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\ncurve chart against QCustomPlot, %s:\n", qPrintable(g_path));
-    for (const Row& row : kRows) {
-        const std::string n = std::to_string(row.curves) + "x" + std::to_string(row.points);
-        double ours = 0;
-        double theirs = 0;
-        for (const auto& [name, value] : reporter.fps) {
-            if (name.rfind("CurveChartFrames/" + n, 0) == 0)
-                ours = value;
-            else if (name.rfind("QCustomPlotFrames/" + n, 0) == 0)
-                theirs = value;
-        }
-        if (ours <= 0 || theirs <= 0)
-            continue;
-        const double ratio = ours / theirs;
-        std::printf("  %s, %dx%d: %.1f vs %.1f frames/s, ratio %.2f (goal >= %.2f: %s)\n", row.name, row.width,
-                    row.height, ours, theirs, ratio, row.goal, ratio >= row.goal ? "met" : "NOT met");
-        const double empty = kbbench::emptyWindowFrameSeconds(row.width, row.height);
-        if (empty > 0)
-            std::printf("    anchor: an empty Qt Quick window of this size presents %.1f frames/s on this path "
-                        "(ratio %.2f against QCustomPlot): no window's content can make its ratio higher\n",
-                        1.0 / empty, 1.0 / empty / theirs);
-    }
-    benchmark::Shutdown();
-    return 0;
+    kbbench::toolsGraphicsPath();
+    std::printf("curve chart against QCustomPlot, load average %.2f:\n", kbbench::loadAverage());
+    bool ok = true;
+    for (const Row& row : kRows)
+        ok = runRow(row) && ok;
+    std::printf("  load average %.2f at the end\n", kbbench::loadAverage());
+    return ok ? 0 : 1;
 }
