@@ -1,10 +1,13 @@
 // Start-up of the tool to its login window against bare Qt Quick programs,
-// as whole processes in one loop: the programs in probes/ take turns, A B C
-// A B C, after a warm-up round:
+// as whole processes in one loop: the programs in probes/ take turns, A B C D
+// A B C D, after a warm-up round:
 // - startup_login: the tool's own start-up, as its executable runs it;
-// - startup_bare: the same login page (the tool's QML file, Theme and
-//   pictures, a stand-in backend) in a program of Qt Quick alone: the goal's
-//   reference, so the difference is what the tool adds to its page;
+// - startup_bare stock: a login window of stock controls (the login's
+//   picture, two fields, a button) in a program of Qt Quick alone, the
+//   verdict's reference: what a window shaped like the login costs;
+// - startup_bare: the tool's own login page (its QML file, Theme and
+//   pictures, a stand-in backend) in a program of Qt Quick alone, for the
+//   diagnosis: the difference is what the tool's start-up adds to its page;
 // - startup_bare empty: an empty Qt Quick window of the same size, for scale.
 // Each run is timed from its spawn
 // - to the mapping of its window, which this program sees as an X client
@@ -18,10 +21,18 @@
 // Every tool run gets a data folder of its own, so that the launch guard does
 // not refuse it for the run before.
 //
+// Then the tool's start-up once more, logging in (a user-role account) as soon
+// as its login window is up: from the login to the first frame of the user
+// main window, against the login window's own start-up (spawn to its first
+// frame) in the same run.
+//
 // Printed: minimum and median of each, the ratio of the medians and the
-// median of the pairwise ratios; the goals (to the mapped window within 1.10
-// of the bare page, peak memory within 1.25). KB_STARTUP_RUNS sets the
-// rounds (15).
+// median of the pairwise ratios; the goals (against the stock window: to the
+// first frame, or on a display to the mapped window, within 1.10, peak memory
+// within 1.25; the user window within 2 of the login's start-up).
+// KB_STARTUP_RUNS sets the rounds (15).
+#include "app/AccountTable.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -48,12 +59,14 @@ namespace {
 
 constexpr double kTimeGoal = 1.10;
 constexpr double kMemoryGoal = 1.25;
+constexpr double kUserWindowGoal = 2.0;
 
 struct Run {
     double toMainMs = 0;
     double toMapMs = 0; // 0 without a display
     double toFrameMs = 0;
     double peakMiB = 0;
+    double loginToWindowMs = 0; // runs to the user window
     bool ok = false;
 };
 
@@ -161,8 +174,14 @@ Run runOnce(Display& display, const std::string& program, const std::vector<std:
 
     long long mainNs = 0;
     long long frameNs = 0;
+    long long loginNs = 0;
+    long long shownNs = 0;
     Run run;
-    if (std::sscanf(text.c_str(), "main %lld frame %lld", &mainNs, &frameNs) == 2) {
+    const int fields = std::sscanf(text.c_str(), "main %lld frame %lld login %lld shown %lld", &mainNs, &frameNs,
+                                   &loginNs, &shownNs);
+    if (fields == 4)
+        run.loginToWindowMs = double(shownNs - loginNs) / 1e6;
+    if (fields >= 2) {
         run.toMainMs = double(mainNs - spawned) / 1e6;
         run.toFrameMs = double(frameNs - spawned) / 1e6;
         run.toMapMs = mapped > 0 ? double(mapped - spawned) / 1e6 : 0.0;
@@ -170,6 +189,17 @@ Run runOnce(Display& display, const std::string& program, const std::vector<std:
         run.ok = true;
     }
     return run;
+}
+
+double loadAverage()
+{
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    return load;
 }
 
 double median(std::vector<double> v)
@@ -208,13 +238,28 @@ int main(int argc, char** argv)
     const int rounds = std::max(1, qEnvironmentVariableIsSet("KB_STARTUP_RUNS")
                                        ? qEnvironmentVariableIntValue("KB_STARTUP_RUNS") : 15);
 
+    // A user-role account for the runs to the user window, written into each
+    // run's own data folder.
+    using corvane::hmi::AccountTable;
+    AccountTable accounts;
+    accounts.addEntry(AccountTable::makeEntry(QStringLiteral("bench"), QStringLiteral("bench"),
+                                              corvane::hmi::LoginTarget::UserWindow, AccountTable::kMinIterations));
+
     Display display;
-    const auto loginRun = [&login, &display] {
+    const auto loginRun = [&login, &display, &accounts](bool toUserWindow) {
         // A fresh data and log folder: no launch stamp, no log of an earlier run.
         QTemporaryDir home;
         const std::string h = home.path().toStdString();
-        return runOnce(display, login, {"HOME=" + h, "XDG_DATA_HOME=" + h + "/data", "XDG_CONFIG_HOME=" + h + "/config",
-                               "XDG_CACHE_HOME=" + h + "/cache", "KALDOR_LOG_DIR=" + h + "/logs"});
+        if (toUserWindow) {
+            const QString data = home.path() + QStringLiteral("/data/CORVANE/Kaldor-Bench");
+            QDir().mkpath(data);
+            accounts.save(data + QStringLiteral("/accounts.json"));
+        }
+        return runOnce(display, login,
+                       {"HOME=" + h, "XDG_DATA_HOME=" + h + "/data", "XDG_CONFIG_HOME=" + h + "/config",
+                        "XDG_CACHE_HOME=" + h + "/cache", "KALDOR_LOG_DIR=" + h + "/logs", "KB_STARTUP_ACCOUNT=bench",
+                        "KB_STARTUP_PASSWORD=bench"},
+                       toUserWindow ? "--to-user-window" : nullptr);
     };
     const auto bareRun = [&bare, &display](const char* argument) {
         QTemporaryDir home;
@@ -223,24 +268,29 @@ int main(int argc, char** argv)
                        argument);
     };
 
-    loginRun();
+    loginRun(false);
+    bareRun("stock");
     bareRun(nullptr);
     bareRun("empty");
-    std::vector<Run> ours, page, empty;
-    std::vector<double> pairRatios;
+    std::vector<Run> ours, stock, page, empty;
+    std::vector<double> pairRatios, pairPageRatios;
+    const bool mapped = display.connection != nullptr;
     for (int i = 0; i < rounds; ++i) {
-        const Run a = loginRun();
-        const Run b = bareRun(nullptr);
-        const Run c = bareRun("empty");
-        if (!a.ok || !b.ok || !c.ok) {
-            std::fprintf(stderr, "[bench_startup] round %d gave no frame (login %d, page %d, empty %d)\n", i, a.ok,
-                         b.ok, c.ok);
+        const Run a = loginRun(false);
+        const Run b = bareRun("stock");
+        const Run c = bareRun(nullptr);
+        const Run d = bareRun("empty");
+        if (!a.ok || !b.ok || !c.ok || !d.ok) {
+            std::fprintf(stderr, "[bench_startup] round %d gave no frame (login %d, stock %d, page %d, empty %d)\n", i,
+                         a.ok, b.ok, c.ok, d.ok);
             continue;
         }
         ours.push_back(a);
-        page.push_back(b);
-        empty.push_back(c);
-        pairRatios.push_back(display.connection ? a.toMapMs / b.toMapMs : a.toFrameMs / b.toFrameMs);
+        stock.push_back(b);
+        page.push_back(c);
+        empty.push_back(d);
+        pairRatios.push_back(mapped ? a.toMapMs / b.toMapMs : a.toFrameMs / b.toFrameMs);
+        pairPageRatios.push_back(mapped ? a.toMapMs / c.toMapMs : a.toFrameMs / c.toFrameMs);
     }
     if (ours.empty())
         return 1;
@@ -249,17 +299,20 @@ int main(int argc, char** argv)
     const auto map = [](const Run& r) { return r.toMapMs; };
     const auto toMain = [](const Run& r) { return r.toMainMs; };
     const auto peak = [](const Run& r) { return r.peakMiB; };
-    const bool mapped = display.connection != nullptr;
-    std::printf("start-up of the tool's login window, %zu rounds, platform %s:\n", ours.size(),
-                mapped ? "xcb (display)" : "offscreen (no display: no mapping to watch)");
-    const auto line = [&](const char* what, const std::vector<Run>& reference, auto f, bool goal) {
+    std::printf("start-up of the tool's login window, %zu rounds, platform %s, load average %.2f:\n", ours.size(),
+                mapped ? "xcb (display)" : "offscreen (no display: no mapping to watch)", loadAverage());
+    const auto line = [&](const char* what, const std::vector<Run>& reference, auto f, const std::vector<double>* pairs,
+                          bool goal) {
         const double a = median(field(ours, f));
         const double b = median(field(reference, f));
         std::printf("    %-22s %7.1f ms (min %.1f) vs %7.1f ms (min %.1f), ratio of medians %.2f", what, a,
                     minimum(field(ours, f)), b, minimum(field(reference, f)), a / b);
-        if (goal)
-            std::printf(", median of pair ratios %.2f (goal <= %.2f: %s)", median(pairRatios), kTimeGoal,
-                        a / b <= kTimeGoal ? "met" : "NOT met");
+        if (pairs)
+            std::printf(", median of pair ratios %.2f", median(*pairs));
+        if (goal) {
+            const bool met = median(*pairs) <= kTimeGoal;
+            std::printf(" (goal <= %.2f: %s)", kTimeGoal, met ? "met" : "NOT met");
+        }
         std::printf("\n");
     };
     const auto memory = [&](const std::vector<Run>& reference, bool goal) {
@@ -270,17 +323,47 @@ int main(int argc, char** argv)
             std::printf(" (goal <= %.2f: %s)", kMemoryGoal, a / b <= kMemoryGoal ? "met" : "NOT met");
         std::printf("\n");
     };
-    std::printf("  against the same login page in a bare Qt Quick program:\n");
-    line("to main():", page, toMain, false);
+    std::printf("  against a login window of stock controls in a bare Qt Quick program (the goal's reference):\n");
+    line("to main():", stock, toMain, nullptr, false);
     if (mapped)
-        line("to the mapped window:", page, map, true);
-    line("to the first frame:", page, frame, !mapped);
-    memory(page, true);
+        line("to the mapped window:", stock, map, &pairRatios, true);
+    line("to the first frame:", stock, frame, mapped ? nullptr : &pairRatios, !mapped);
+    memory(stock, true);
+    std::printf("  against the tool's own login page in a bare Qt Quick program (what the start-up adds to its page):\n");
+    if (mapped)
+        line("to the mapped window:", page, map, &pairPageRatios, false);
+    line("to the first frame:", page, frame, mapped ? nullptr : &pairPageRatios, false);
+    memory(page, false);
     std::printf("  against an empty Qt Quick window (for scale):\n");
-    line("to main():", empty, toMain, false);
-    if (mapped)
-        line("to the mapped window:", empty, map, false);
-    line("to the first frame:", empty, frame, false);
+    line("to main():", empty, toMain, nullptr, false);
+    line("to the first frame:", empty, frame, nullptr, false);
     memory(empty, false);
+
+    // From the login to the user main window, against the login window's own
+    // start-up in the same run.
+    std::vector<double> windowRatios, loginToWindow, loginStart;
+    const int windowRounds = std::max(3, rounds / 2);
+    loginRun(true);
+    for (int i = 0; i < windowRounds; ++i) {
+        const Run r = loginRun(true);
+        if (!r.ok || r.loginToWindowMs <= 0) {
+            std::fprintf(stderr, "[bench_startup] run %d to the user window showed no window\n", i);
+            continue;
+        }
+        loginToWindow.push_back(r.loginToWindowMs);
+        loginStart.push_back(r.toFrameMs);
+        windowRatios.push_back(r.loginToWindowMs / r.toFrameMs);
+    }
+    if (windowRatios.empty()) {
+        std::printf("  login to the user main window shown: no run showed the window (goal <= %.1f x the login "
+                    "window's start-up: NOT met)\n", kUserWindowGoal);
+        return 1;
+    }
+    const double windowRatio = median(windowRatios);
+    std::printf("  login to the user main window shown, %zu runs: %.1f ms (min %.1f) against the login window's own "
+                "start-up %.1f ms, median of the runs' ratios %.2f (goal <= %.1f: %s)\n",
+                windowRatios.size(), median(loginToWindow), minimum(loginToWindow), median(loginStart), windowRatio,
+                kUserWindowGoal, windowRatio <= kUserWindowGoal ? "met" : "NOT met");
+    std::printf("  load average %.2f at the end\n", loadAverage());
     return 0;
 }

@@ -1,8 +1,11 @@
 // The references the tool's start-up is compared with, as bare Qt Quick
-// programs: the tool's own login page (its QML file and pictures, with the
-// look's Theme and a stand-in for the login backend, compiled into a module
-// of the same name) or, with the argument "empty", an empty window of the
-// login window's size. Prints when the first frame was shown and ends.
+// programs: with the argument "stock" a login window of stock controls (the
+// login's picture, two fields, a button; its QML compiled ahead of time as
+// the tool's pages are), with none the tool's own login page (its QML file
+// and pictures, with the look's Theme and a stand-in for the login backend,
+// compiled into a module of the same name), or with "empty" an empty window
+// of the login window's size. Prints when the first frame was shown and
+// ends.
 #include "StartupReport.h"
 
 #include <QGuiApplication>
@@ -15,10 +18,13 @@ int main(int argc, char** argv)
 {
     const qint64 mainEntered = kbstartup::monotonicNs();
     const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
+    const bool stock = argc > 1 && std::strcmp(argv[1], "stock") == 0;
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     if (empty) {
         engine.loadData("import QtQuick\nWindow { width: 800; height: 600; visible: true }");
+    } else if (stock) {
+        engine.load(QUrl(QStringLiteral("qrc:/KaldorBench/StockLogin.qml")));
     } else {
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.load(QUrl(QStringLiteral("qrc:/KaldorBench/login/LoginPage.qml")));

@@ -1,13 +1,16 @@
 // The tool's own start-up, as its executable runs it (the application library
 // loaded at run time, see app/main.cpp), until the login window has shown its
-// first frame; then it prints when that was and ends at once. Run by
-// bench_startup, which compares it with startup_bare.
+// first frame; then it prints when that was and ends at once. With the
+// argument "--to-user-window" it logs in once the login window is up and ends
+// at the first frame of the window the login opens. Run by bench_startup,
+// which compares it with startup_bare.
 //
 // What reports the frame lives in a library of its own (startup_report), as
 // this program must not link Qt: the tool's executable does not either.
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -34,7 +37,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto run = reinterpret_cast<RunFunction>(dlsym(library, "kaldorbench_run"));
-    const auto reportFirstFrame = reinterpret_cast<ReportFunction>(dlsym(report, "kb_report_first_frame"));
+    const bool toUserWindow = argc > 1 && std::strcmp(argv[1], "--to-user-window") == 0;
+    const auto reportFirstFrame = reinterpret_cast<ReportFunction>(
+        dlsym(report, toUserWindow ? "kb_report_user_window" : "kb_report_first_frame"));
     if (!run || !reportFirstFrame) {
         std::fprintf(stderr, "[startup_login] %s\n", dlerror());
         return 1;

@@ -1,8 +1,14 @@
-// Reports the first frame of the tool's login window for startup_login.
+// Reports the first frame of the tool's login window for startup_login, and
+// for a run to the user window, when the login began and when that window
+// presented its first frame.
 #include "StartupReport.h"
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
 
 // `context` points to the monotonic time (ns) at which main() was entered.
 extern "C" Q_DECL_EXPORT void kb_report_first_frame(void* context)
@@ -12,4 +18,58 @@ extern "C" Q_DECL_EXPORT void kb_report_first_frame(void* context)
         if (auto* quick = qobject_cast<QQuickWindow*>(window))
             kbstartup::reportFirstFrame(quick, mainEntered);
     }
+}
+
+// Once the login window has shown its first frame, logs in with
+// KB_STARTUP_ACCOUNT and KB_STARTUP_PASSWORD through the login's backend and
+// waits for the window the login opens to present its first frame; prints
+// "main <ns> frame <ns> login <ns> shown <ns>" (the monotonic clock) and ends.
+extern "C" Q_DECL_EXPORT void kb_report_user_window(void* context)
+{
+    const qint64 mainEntered = *static_cast<const long long*>(context);
+    auto* login = qobject_cast<QQuickWindow*>(QGuiApplication::topLevelWindows().value(0));
+    if (!login)
+        return;
+    auto* shown = new qint64[2] {0, 0}; // the login's first frame, the login's start
+    QObject::connect(login, &QQuickWindow::frameSwapped, login, [login, shown] {
+        if (shown[0] != 0)
+            return;
+        shown[0] = kbstartup::monotonicNs();
+        QTimer::singleShot(0, login, [login, shown] {
+            QQmlEngine* engine = qmlEngine(login);
+            QObject* backend = engine ? engine->singletonInstance<QObject*>(qmlTypeId("KaldorBench", 1, 0, "LoginBackend"))
+                                      : nullptr;
+            if (!backend) {
+                std::printf("no login backend\n");
+                std::fflush(stdout);
+                _exit(3);
+            }
+            shown[1] = kbstartup::monotonicNs();
+            QMetaObject::invokeMethod(backend, "login", Q_ARG(QString, qEnvironmentVariable("KB_STARTUP_ACCOUNT")),
+                                      Q_ARG(QString, qEnvironmentVariable("KB_STARTUP_PASSWORD")));
+        });
+    }, Qt::QueuedConnection);
+    // The window the login opens: looked for on every turn of the event loop
+    // until it is there, then its first frame ends the run.
+    auto* look = new QTimer(login);
+    look->setInterval(1);
+    QObject::connect(look, &QTimer::timeout, login, [look, login, shown, mainEntered] {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            if (!quick || quick == login || shown[1] == 0)
+                continue;
+            look->stop();
+            const qint64 loginShown = shown[0];
+            const qint64 loginBegan = shown[1];
+            QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [mainEntered, loginShown, loginBegan] {
+                std::printf("main %lld frame %lld login %lld shown %lld\n", static_cast<long long>(mainEntered),
+                            static_cast<long long>(loginShown), static_cast<long long>(loginBegan),
+                            static_cast<long long>(kbstartup::monotonicNs()));
+                std::fflush(stdout);
+                _exit(0);
+            }, Qt::DirectConnection);
+            return;
+        }
+    });
+    look->start();
 }

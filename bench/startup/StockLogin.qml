@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A login window as a bare Qt Quick program would make it of stock
+// controls: the login's picture, two fields and a button, at the login
+// window's size, in the login's control style.
+ApplicationWindow {
+    width: 800
+    height: 600
+    visible: true
+    title: "Login"
+
+    Image {
+        anchors.fill: parent
+        source: "qrc:/image/login33.png"
+    }
+    Column {
+        anchors.centerIn: parent
+        spacing: 16
+        TextField {
+            width: 220
+            placeholderText: "User"
+        }
+        TextField {
+            width: 220
+            placeholderText: "Password"
+            echoMode: TextInput.Password
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Log in"
+        }
+    }
+}
