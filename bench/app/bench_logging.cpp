@@ -8,19 +8,31 @@
 // made before the clock runs (a QString for the message handler, a string
 // for spdlog): what is measured is the loggers, not how a caller builds its
 // text. Each writes the time, the level and the message per line.
+//
+// spdlog's thread pool, file sink and logger are made once, before the
+// timed loop, as a program keeps them; an iteration ends when its sink has
+// written every line and flushed them to the file (a sink of the same kind
+// as its file sink, counting the lines it writes). After each iteration, off
+// the clock, every side's file is checked to hold every line: the application
+// log and the CSV logger also count none dropped (droppedCount()), the CSV
+// logger every row written (writtenCount()) and none failed.
 #include "app/AsyncLogger.h"
 #include "app/FileLog.h"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/details/file_helper.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -35,6 +47,9 @@ namespace {
 
 constexpr int kLinesPerRun = 200000;
 constexpr double kAppLogGoal = 2.0; // lines per second over spdlog's, one producer
+// The CSV logger's: twice spdlog's with one producer, eight times with eight.
+constexpr double kCsvGoalOne = 2.0;
+constexpr double kCsvGoalEight = 8.0;
 
 QTemporaryDir* g_dir = nullptr;
 
@@ -56,6 +71,82 @@ void runProducers(int producers, const std::function<void(int thread, int index)
     for (auto& th : threads)
         th.join();
 }
+
+// Lines in the files of `folder` whose names match `pattern`.
+qint64 linesIn(const QString& folder, const QString& pattern)
+{
+    qint64 lines = 0;
+    for (const QFileInfo& info : QDir(folder).entryInfoList({pattern}, QDir::Files)) {
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            lines += file.readAll().count('\n');
+    }
+    return lines;
+}
+
+void removeFiles(const QString& folder, const QString& pattern)
+{
+    for (const QFileInfo& info : QDir(folder).entryInfoList({pattern}, QDir::Files))
+        QFile::remove(info.filePath());
+}
+
+// A file sink as spdlog's own (its file helper, a mutex), counting the
+// lines it has written, so that the benchmark knows when every line has.
+class CountingFileSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit CountingFileSink(const std::string& path) { file_.open(path, true); }
+    std::atomic<long> lines {0};
+    // Waits (without holding anything) until `count` lines are written, then
+    // flushes them to the file.
+    bool waitFor(long count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (lines.load(std::memory_order_acquire) < count) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        flush();
+        return true;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override
+    {
+        spdlog::memory_buf_t formatted;
+        formatter_->format(msg, formatted);
+        file_.write(formatted);
+        lines.fetch_add(1, std::memory_order_release);
+    }
+    void flush_() override { file_.flush(); }
+
+private:
+    spdlog::details::file_helper file_;
+};
+
+// spdlog's asynchronous logger as a program keeps it: pool, sink and logger
+// made once.
+struct Spdlog {
+    Spdlog(const char* name, const char* file, const char* pattern)
+        : path(filePath(file))
+    {
+        std::remove(path.c_str());
+        pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+        sink = std::make_shared<CountingFileSink>(path);
+        logger = std::make_shared<spdlog::async_logger>(name, sink, pool, spdlog::async_overflow_policy::block);
+        logger->set_pattern(pattern);
+        logger->set_level(spdlog::level::debug);
+    }
+    ~Spdlog()
+    {
+        logger.reset();
+        pool.reset(); // joins its worker after it has written the queue
+    }
+    std::string path;
+    std::shared_ptr<spdlog::details::thread_pool> pool;
+    std::shared_ptr<CountingFileSink> sink;
+    std::shared_ptr<spdlog::async_logger> logger;
+};
 
 // ---- application log ---------------------------------------------------------
 
@@ -80,13 +171,30 @@ void BM_AppLog(benchmark::State& state)
 {
     const int producers = int(state.range(0));
     AsyncLogger* logger = AsyncLogger::instance();
+    // One growing file, as spdlog's file sink writes: rotating it would be
+    // work the other side does not do, and would take lines out of the count.
+    logger->setMaxFileSize(0);
     const QMessageLogContext context;
     const auto lines = messages<QString>(producers);
+    const QString folder = g_dir->path();
+    const qint64 droppedBefore = logger->droppedCount();
+    qint64 expected = linesIn(folder, QStringLiteral("app.log"));
     for (auto _ : state) {
         runProducers(producers, [&context, &lines](int t, int i) {
             asyncLogMessageHandler(QtDebugMsg, context, lines[std::size_t(t)][std::size_t(i)]);
         });
-        logger->waitUntilWritten(60000);
+        if (!logger->waitUntilWritten(60000)) {
+            state.SkipWithError("the application log did not write its lines");
+            return;
+        }
+        state.PauseTiming();
+        expected += kLinesPerRun;
+        const qint64 found = linesIn(folder, QStringLiteral("app.log"));
+        state.ResumeTiming();
+        if (found != expected || logger->droppedCount() != droppedBefore) {
+            state.SkipWithError("not every line reached the application log");
+            return;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
@@ -95,19 +203,21 @@ void BM_SpdlogAppLog(benchmark::State& state)
 {
     const int producers = int(state.range(0));
     const auto lines = messages<std::string>(producers);
+    Spdlog log("app", "spdlog-app.log", "[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    long expected = 0;
     for (auto _ : state) {
-        auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(filePath("spdlog-app.log"));
-        auto logger = std::make_shared<spdlog::async_logger>("app", sink, pool, spdlog::async_overflow_policy::block);
-        logger->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
-        logger->set_level(spdlog::level::debug);
-        runProducers(producers, [&logger, &lines](int t, int i) {
-            logger->log(spdlog::level::debug, spdlog::string_view_t(lines[std::size_t(t)][std::size_t(i)]));
+        runProducers(producers, [&log, &lines](int t, int i) {
+            log.logger->log(spdlog::level::debug, spdlog::string_view_t(lines[std::size_t(t)][std::size_t(i)]));
         });
-        // Dropping the pool joins its worker after it has written the queue.
-        logger.reset();
-        pool.reset();
+        expected += kLinesPerRun;
+        if (!log.sink->waitFor(expected)) {
+            state.SkipWithError("spdlog did not write its lines");
+            return;
+        }
     }
+    const qint64 found = linesIn(g_dir->path(), QStringLiteral("spdlog-app.log"));
+    if (found != expected)
+        state.SkipWithError("not every line reached spdlog's file");
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
 
@@ -122,9 +232,13 @@ QStringList csvCells(int t, int i)
 void BM_FileLog(benchmark::State& state)
 {
     const int producers = int(state.range(0));
+    const QString folder = g_dir->path();
     for (auto _ : state) {
+        state.PauseTiming();
+        removeFiles(folder, QStringLiteral("filelog*.csv"));
+        state.ResumeTiming();
         FileLog log;
-        log.setDirectory(g_dir->path());
+        log.setDirectory(folder);
         log.setFileName(QStringLiteral("filelog"));
         log.setHeader({QStringLiteral("timestamp"), QStringLiteral("thread"), QStringLiteral("row"),
                        QStringLiteral("pos"), QStringLiteral("torque"), QStringLiteral("current"),
@@ -134,6 +248,16 @@ void BM_FileLog(benchmark::State& state)
         runProducers(producers, [&log](int t, int i) { log.enqueueRow(csvCells(t, i)); });
         log.stop();
         log.wait();
+        state.PauseTiming();
+        // Every row and the header line reached the file; none was dropped.
+        const qint64 found = linesIn(folder, QStringLiteral("filelog*.csv"));
+        const bool complete = log.writtenCount() == kLinesPerRun && log.droppedCount() == 0
+            && log.failedCount() == 0 && found == kLinesPerRun + 1;
+        state.ResumeTiming();
+        if (!complete) {
+            state.SkipWithError("not every row reached the CSV file");
+            return;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
@@ -141,18 +265,21 @@ void BM_FileLog(benchmark::State& state)
 void BM_SpdlogCsv(benchmark::State& state)
 {
     const int producers = int(state.range(0));
+    Spdlog log("csv", "spdlog.csv", "%Y-%m-%d %H:%M:%S.%e,%v");
+    long expected = 0;
     for (auto _ : state) {
-        auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(filePath("spdlog.csv"));
-        auto logger = std::make_shared<spdlog::async_logger>("csv", sink, pool, spdlog::async_overflow_policy::block);
-        logger->set_pattern("%Y-%m-%d %H:%M:%S.%e,%v");
-        runProducers(producers, [&logger](int t, int i) {
+        runProducers(producers, [&log](int t, int i) {
             // The same cells, joined the same way.
-            logger->info(FileLog::csvLine(csvCells(t, i)).toStdString());
+            log.logger->info(FileLog::csvLine(csvCells(t, i)).toStdString());
         });
-        logger.reset();
-        pool.reset();
+        expected += kLinesPerRun;
+        if (!log.sink->waitFor(expected)) {
+            state.SkipWithError("spdlog did not write its lines");
+            return;
+        }
     }
+    if (linesIn(g_dir->path(), QStringLiteral("spdlog.csv")) != expected)
+        state.SkipWithError("not every line reached spdlog's file");
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
 
@@ -208,7 +335,7 @@ int main(int argc, char** argv)
     std::printf("\nThroughput ratio (ours / spdlog async):\n");
     for (int producers : {1, 8}) {
         printRatio(reporter, "BM_AppLog", "BM_SpdlogAppLog", producers, producers == 1 ? kAppLogGoal : 0.0);
-        printRatio(reporter, "BM_FileLog", "BM_SpdlogCsv", producers, 0.0);
+        printRatio(reporter, "BM_FileLog", "BM_SpdlogCsv", producers, producers == 1 ? kCsvGoalOne : kCsvGoalEight);
     }
     benchmark::Shutdown();
     return 0;
