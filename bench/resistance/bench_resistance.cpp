@@ -3,16 +3,20 @@
 // quarter millisecond per reading) measured two ways in one run:
 //
 // - reload: ResistanceTestBackend::reloadCharts over the folder (read, parse,
-//   thin to 12 000 points, build the chart models) beside a plain read of the
-//   same 20 files' bytes. Ratio: reload time over read time.
+//   thin to 12 000 points, build the chart models, on as many threads as the
+//   machine has, each taking the next file) beside a plain read of the same
+//   20 files' bytes on the same number of threads taking the files the same
+//   way. Ratio: reload time over read time; the processor time of both (all
+//   their threads) is printed beside it.
 // - draw: the test page rebuilding its 20 cards after a chartModelsChanged
 //   and drawing them into an image once their charts have settled, beside
 //   QCustomPlot drawing the same 40 series (same points) in 20 axis
 //   rectangles, two columns, each rectangle's plot as large as a card's
 //   plot area on the page. Ratio: page time over QCustomPlot time.
 //
-// KB_BENCH_FRAME=<file.png> saves the last frame of the page's loop, and
-// QCustomPlot's as <file.png>.qcp.png.
+// KB_BENCH_FRAME=<prefix> saves the last frame of the page's loop as
+// <prefix>resistance-page.png, and QCustomPlot's as
+// <prefix>resistance-qcustomplot.png.
 #include "backends/tests/ResistanceTestBackend.h"
 #include "backends/tests/ResistanceTestEngineKM4U.h"
 
@@ -28,6 +32,7 @@
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <qcustomplot.h>
 
@@ -41,6 +46,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace corvane::hmi;
 namespace sdk = corvane::kaldor;
@@ -68,12 +77,36 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-void report(benchmark::State& state, const char* name, const LoopClock& clock)
+double processCpuSeconds()
 {
-    const double perIteration =
-        clock.seconds() / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::map<std::string, double> g_cpuSecondsPerIteration;
+
+void report(benchmark::State& state, const char* name, const LoopClock& clock, double cpuStart = -1)
+{
+    const double iterations = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const double perIteration = clock.seconds() / iterations;
     g_secondsPerIteration[name] = perIteration;
     state.counters["ms"] = perIteration * 1000.0;
+    if (cpuStart >= 0) {
+        g_cpuSecondsPerIteration[name] = (processCpuSeconds() - cpuStart) / iterations;
+        state.counters["cpu_ms"] = g_cpuSecondsPerIteration[name] * 1000.0;
+    }
+}
+
+double loadAverage()
+{
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    return load;
 }
 
 void makeRunFolder()
@@ -117,21 +150,36 @@ void makeRunFolder()
     }
 }
 
+// The files' bytes read whole, on as many threads as the reload uses, each
+// taking the next file.
 void BM_PlainRead(benchmark::State& state)
 {
     const QFileInfoList files = QDir(g_folder).entryInfoList({QStringLiteral("case*_joint_*.csv")});
+    const qsizetype count = files.size();
+    const qsizetype helpers = std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())) - 1;
     LoopClock clock;
+    const double cpu = processCpuSeconds();
     for (auto _ : state) {
-        qint64 total = 0;
-        for (const QFileInfo& f : files) {
-            QFile file(f.filePath());
-            if (file.open(QIODevice::ReadOnly))
-                total += file.readAll().size();
-        }
-        benchmark::DoNotOptimize(total);
+        std::atomic<qsizetype> next {0};
+        std::atomic<qint64> total {0};
+        const auto work = [&] {
+            for (qsizetype i = next++; i < count; i = next++) {
+                QFile file(files.at(i).filePath());
+                if (file.open(QIODevice::ReadOnly))
+                    total += file.readAll().size();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (qsizetype h = 0; h < helpers; ++h)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& thread : threads)
+            thread.join();
+        benchmark::DoNotOptimize(total.load());
     }
-    report(state, "BM_PlainRead", clock);
+    report(state, "BM_PlainRead", clock, cpu);
     state.counters["files"] = double(files.size());
+    state.counters["threads"] = double(helpers + 1);
 }
 
 void BM_ReloadCharts(benchmark::State& state)
@@ -139,9 +187,10 @@ void BM_ReloadCharts(benchmark::State& state)
     ResistanceTestBackend backend;
     backend.setKM4UHand(nullptr, 20);
     LoopClock clock;
+    const double cpu = processCpuSeconds();
     for (auto _ : state)
         backend.reloadCharts(g_folder);
-    report(state, "BM_ReloadCharts", clock);
+    report(state, "BM_ReloadCharts", clock, cpu);
     qint64 points = 0;
     for (const QVariant& e : backend.chartModels())
         points += e.toMap().value(QStringLiteral("tMs")).toList().size();
@@ -214,7 +263,7 @@ void BM_PageRebuild(benchmark::State& state)
     }
     report(state, "BM_PageRebuild", clock);
     if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
-        frame.save(qEnvironmentVariable("KB_BENCH_FRAME"));
+        frame.save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral("resistance-page.png"));
 }
 
 struct Series {
@@ -288,7 +337,7 @@ void BM_QCustomPlot(benchmark::State& state)
     state.counters["card_plot_w"] = g_cardPlotArea.width();
     state.counters["card_plot_h"] = g_cardPlotArea.height();
     if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
-        frame.save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral(".qcp.png"));
+        frame.save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral("resistance-qcustomplot.png"));
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -319,13 +368,19 @@ int main(int argc, char** argv)
     const double reload = find("BM_ReloadCharts");
     const double page = find("BM_PageRebuild");
     const double qcp = find("BM_QCustomPlot");
-    if (read > 0 && reload > 0)
-        std::printf("reload: %.1f ms, plain read: %.1f ms, ratio (reload / read): %.2f (goal: within 10)\n",
-                    reload * 1000.0, read * 1000.0, reload / read);
+    std::printf("\nresistance run folder, load average %.2f:\n", loadAverage());
+    if (read > 0 && reload > 0) {
+        const double cpuRead = g_cpuSecondsPerIteration["BM_PlainRead"];
+        const double cpuReload = g_cpuSecondsPerIteration["BM_ReloadCharts"];
+        std::printf("  reload: %.1f ms, plain read on as many threads: %.1f ms, ratio (reload / read): %.2f "
+                    "(goal <= 10: %s); processor time %.1f ms against %.1f ms, ratio %.2f\n",
+                    reload * 1000.0, read * 1000.0, reload / read, reload / read <= 10.0 ? "met" : "NOT met",
+                    cpuReload * 1000.0, cpuRead * 1000.0, cpuRead > 0 ? cpuReload / cpuRead : 0.0);
+    }
     if (page > 0 && qcp > 0)
-        std::printf("page rebuild of 20 cards: %.1f ms, QCustomPlot 40 series: %.1f ms, ratio (page / QCustomPlot): "
-                    "%.2f (goal: within 2)\n",
-                    page * 1000.0, qcp * 1000.0, page / qcp);
+        std::printf("  page rebuild of 20 cards: %.1f ms, QCustomPlot 40 series: %.1f ms, ratio (page / QCustomPlot): "
+                    "%.2f (goal <= 2: %s)\n",
+                    page * 1000.0, qcp * 1000.0, page / qcp, page / qcp <= 2.0 ? "met" : "NOT met");
     delete g_dir;
     return 0;
 }
