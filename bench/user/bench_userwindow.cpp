@@ -1,0 +1,277 @@
+// The user main window where a user waits on it: 1200 x 800, a simulated
+// ten-joint hand connected and moving (a joint is sent to a new place every
+// 600 ms), the joint state matrix, the 3D preview and the window's default
+// poll running.
+//
+// - The whole window with three curve cards live (joint 1 and joint 2
+//   position, joint 1 current) against the same window with the curve column
+//   empty: the two take turns, A B A B, 8 s each; per phase the UI thread's
+//   processor time, the frames the window presents and the wall time. The
+//   window's cost is the UI thread's share of a core over the phase, every
+//   frame it drew included (on the software scene graph the drawing is the
+//   UI thread's); goal: with the cards within 1.5 x without (median of the
+//   pairs' ratios), and under 25 % of a core at the default poll.
+// - Poll to pixel, with the cards: from the end of the poll worker's read of
+//   the hand (its cache update) to the first frame presented after the
+//   window has taken that poll in; goal: the 95th percentile under two
+//   frames (of a 60 Hz display) plus one poll period.
+//
+// The graphics path is printed; on OpenGL drawn by the processor the goals
+// are not judged. KB_BENCH_FRAME=<prefix> keeps the window with its cards as
+// <prefix>userwindow-cards.png.
+#include "app/AppContext.h"
+#include "backends/user/UserMainWindow.h"
+#include "connection/ConnectionBackend.h"
+#include "kaldor/SimControl.h"
+#include "kaldor/kaldor.h"
+#include "poll/MainPollWorker.h"
+
+#include "../common/BenchEnv.h"
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace corvane::hmi;
+namespace kal = corvane::kaldor;
+namespace sim = corvane::kaldor::sim;
+
+namespace {
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 800;
+constexpr int kPhaseMs = 8000;
+constexpr double kFrameGoal = 1.5;
+constexpr double kShareGoal = 0.25;
+constexpr double kDisplayFrameMs = 1000.0 / 60.0;
+
+QQuickItem* itemNamed(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// Runs the event loop for `ms`, without spinning.
+void runEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <typename Condition>
+bool waitFor(Condition condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        runEvents(20);
+    }
+    return true;
+}
+
+struct Phase {
+    double uiCpu = 0;
+    double wall = 0;
+    long frames = 0;
+    double costMs() const { return frames > 0 ? uiCpu / double(frames) * 1000.0 : 0.0; }
+    double share() const { return wall > 0 ? uiCpu / wall : 0.0; }
+};
+
+// Poll to pixel: the end of each read, the window taking it in, the frame.
+struct PollToPixel {
+    std::atomic<qint64> lastReadNs {0};
+    qint64 takenReadNs = 0; // the read the window has taken in, waiting for its frame
+    std::vector<double> latenciesMs;
+    bool measuring = false;
+};
+
+qint64 nowNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The window's logs and settings out of the account's folders.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("KALDOR_LOG_DIR", (home.path() + QStringLiteral("/logs")).toLocal8Bit());
+    kbbench::chooseGraphicsPath(false);
+    QApplication app(argc, argv);
+    kbbench::toolsGraphicsPath();
+    sim::reset();
+    AppContext::overrideMeshRoot(QStringLiteral(KB_MESH_DIR));
+    UserMainWindow::Timings timings;
+    timings.vendorFirstMs = 50;
+    timings.vendorRetryMs = 200;
+    UserMainWindow::setTimingsForTesting(timings);
+
+    auto main = std::make_unique<UserMainWindow>(kal::ProductType::KaldorM1, nullptr, nullptr);
+    auto* engine = main->findChild<QQmlApplicationEngine*>();
+    auto* window = engine && !engine->rootObjects().isEmpty() ? qobject_cast<QQuickWindow*>(engine->rootObjects().first())
+                                                              : nullptr;
+    if (!window) {
+        std::printf("user main window: the page did not load (goal: NOT met)\n");
+        return 1;
+    }
+    main->show();
+    window->resize(kWidth, kHeight);
+    ConnectionBackend* connection = main->connectionBackend();
+    connection->setProductIndex(0);
+    emit connection->sliderConnectionChangedByUser(true);
+    QQuickItem* root = window->contentItem();
+    const auto cellText = [root](int row, int column) {
+        QQuickItem* cell = itemNamed(itemNamed(root, QStringLiteral("cell_%1_%2").arg(row).arg(column)),
+                                     QStringLiteral("cellLabel"));
+        return cell ? cell->property("text").toString() : QString();
+    };
+    if (!connection->hand() || !waitFor([&] { return cellText(0, 0) != QStringLiteral("--") && !cellText(0, 0).isEmpty(); }, 10000)) {
+        std::printf("user main window: the hand's readings never showed (goal: NOT met)\n");
+        return 1;
+    }
+    const QString path = kbbench::graphicsPath(window);
+
+    // The hand moves: a joint goes to a new place every 600 ms.
+    QTimer mover;
+    int step = 0;
+    QObject::connect(&mover, &QTimer::timeout, [&] {
+        if (kal::Kaldor* hand = connection->hand())
+            hand->SetJointPosition(uint8_t(1 + step % 2), uint16_t(step % 4 < 2 ? 3000 : 500));
+        ++step;
+    });
+    mover.start(600);
+
+    QQuickItem* column = itemNamed(root, QStringLiteral("jointCurveColumn"));
+    const auto clickCell = [&](int row, int col) {
+        QQuickItem* cell = itemNamed(root, QStringLiteral("cell_%1_%2").arg(row).arg(col));
+        if (cell)
+            QTest::mouseClick(window, Qt::LeftButton, {}, cell->mapToScene(QPointF(5, 5)).toPoint());
+    };
+    const auto cardCount = [&] {
+        QQuickItem* charts = itemNamed(column, QStringLiteral("curveCharts"));
+        return charts ? charts->property("count").toInt() : -1;
+    };
+    const auto addCards = [&] {
+        clickCell(0, 0); // joint 1 position
+        clickCell(1, 0); // joint 2 position
+        clickCell(0, 1); // joint 1 current
+        return waitFor([&] { return cardCount() == 3; }, 5000);
+    };
+    const auto removeCards = [&] {
+        QMetaObject::invokeMethod(column, "clearAllCurves");
+        return waitFor([&] { return cardCount() == 0; }, 5000);
+    };
+
+    PollToPixel latency;
+    MainPollWorker* worker = main->pollWorker();
+    QObject::connect(worker, &MainPollWorker::cacheUpdated, worker, [&latency] { latency.lastReadNs = nowNs(); },
+                     Qt::DirectConnection);
+    // Queued after the window's own handler of the same update: the window
+    // has taken the poll in when this runs.
+    QObject::connect(worker, &MainPollWorker::cacheUpdated, main.get(), [&latency] {
+        if (latency.measuring && latency.takenReadNs == 0)
+            latency.takenReadNs = latency.lastReadNs;
+    }, Qt::QueuedConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&latency] {
+        if (latency.measuring && latency.takenReadNs != 0) {
+            latency.latenciesMs.push_back(double(nowNs() - latency.takenReadNs) / 1e6);
+            latency.takenReadNs = 0;
+        }
+    }, Qt::DirectConnection);
+
+    kbbench::FrameCounter frames(window);
+    const auto measure = [&](bool poll) {
+        latency.measuring = poll;
+        const long framesStart = frames.frames();
+        const double cpu = kbbench::threadCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        runEvents(kPhaseMs);
+        Phase p;
+        p.uiCpu = kbbench::threadCpuSeconds() - cpu;
+        p.wall = double(wall.nsecsElapsed()) / 1e9;
+        p.frames = frames.frames() - framesStart;
+        latency.measuring = false;
+        return p;
+    };
+
+    runEvents(2000); // the window settles: 3D preview loaded, first polls in
+    std::vector<Phase> empty, cards;
+    std::vector<double> ratios;
+    for (int pair = 0; pair < 2; ++pair) {
+        if (!removeCards()) {
+            std::printf("user main window: the curve cards would not close (goal: NOT met)\n");
+            return 1;
+        }
+        runEvents(500);
+        empty.push_back(measure(false));
+        if (!addCards()) {
+            std::printf("user main window: the curve cards did not open (goal: NOT met)\n");
+            return 1;
+        }
+        runEvents(1000);
+        cards.push_back(measure(true));
+        ratios.push_back(cards.back().share() / std::max(1e-9, empty.back().share()));
+    }
+    const QString picture = kbbench::framePicturePath(QStringLiteral("userwindow-cards"));
+    if (!picture.isEmpty())
+        window->grabWindow().save(picture);
+
+    const int pollMs = main->mainPollIntervalMs();
+    std::printf("user main window, %dx%d, default poll %d ms, %s, load average %.2f:\n", kWidth, kHeight, pollMs,
+                qPrintable(path), kbbench::loadAverage());
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        std::printf("  [pair %zu: empty column %ld frames in %.1f s, %.3f ms of the UI thread a frame, %.1f %% of a core; "
+                    "three cards %ld frames, %.3f ms a frame, %.1f %% of a core]\n",
+                    i + 1, empty[i].frames, empty[i].wall, empty[i].costMs(), empty[i].share() * 100.0, cards[i].frames,
+                    cards[i].costMs(), cards[i].share() * 100.0);
+    const double ratio = kbbench::median(ratios);
+    std::printf("  whole window with three curve cards, the matrix and the 3D preview live: %.1f %% of a core against "
+                "%.1f %% with the curve column empty, median of the pairs' ratios %.2f (goal <= %.1f: %s)\n",
+                kbbench::median({cards[0].share(), cards[1].share()}) * 100.0,
+                kbbench::median({empty[0].share(), empty[1].share()}) * 100.0, ratio, kFrameGoal,
+                kbbench::verdict(ratio <= kFrameGoal).c_str());
+    const double share = kbbench::median({cards[0].share(), cards[1].share()});
+    std::printf("  UI thread with three curve cards at the default poll: %.1f %% of a core (goal < %.0f %%: %s)\n",
+                share * 100.0, kShareGoal * 100.0, kbbench::verdict(share < kShareGoal).c_str());
+    std::vector<double> sorted = latency.latenciesMs;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.empty()) {
+        std::printf("  poll to pixel: no poll reached a frame (goal: NOT met)\n");
+    } else {
+        const double p95 = sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * 0.95))];
+        const double goal = 2 * kDisplayFrameMs + pollMs;
+        std::printf("  poll to pixel, %zu polls: median %.1f ms, 95th percentile %.1f ms, most %.1f ms (goal: 95th "
+                    "percentile < two frames + one poll = %.1f ms: %s)\n",
+                    sorted.size(), kbbench::median(sorted), p95, sorted.back(), goal,
+                    kbbench::verdict(p95 < goal).c_str());
+    }
+    std::printf("  load average %.2f at the end\n", kbbench::loadAverage());
+    mover.stop();
+    main.reset();
+    return 0;
+}
