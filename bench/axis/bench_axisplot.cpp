@@ -7,7 +7,9 @@
 // setting its users choose for speed (its fast-polyline hint). Two rows:
 // - "1 h of recording": the window opens empty and an hour of samples (24 000)
 //   is fed through it, each shown in a frame, as an engineer leaves it
-//   recording; resident memory before and after the hour is printed;
+//   recording; resident memory before and after the hour is printed, and
+//   the window's frame after the hour is set against the same window's
+//   after a minute of recording (taking turns), to tell that both stay flat;
 // - "full history": the window opens on the whole default history of 30 000
 //   points per curve.
 //
@@ -225,6 +227,14 @@ bool runRow(const Row& row)
         return false;
     }
     const QString path = kbbench::graphicsPath(&window.view);
+    // The same window after a minute of recording, to tell whether an hour
+    // changes what a frame costs.
+    std::unique_ptr<PlotWindow> young;
+    if (row.fedThroughWindow) {
+        young = std::make_unique<PlotWindow>(0);
+        for (int i = 0; i < int(60.0 / kPeriodS); ++i)
+            young->frame();
+    }
     double rssBefore = 0;
     double rssAfter = 0;
     double feedSeconds = 0;
@@ -272,6 +282,19 @@ bool runRow(const Row& row)
     });
     kbbench::nextFrame(&window.view);
 
+    // The hour's window against the minute's, taking turns.
+    std::vector<double> agedCpu, youngCpu, ageRatios;
+    if (young) {
+        for (int r = 0; r < rounds(); ++r) {
+            const kbbench::Burst a = kbbench::timeBurst(kIterationsPerRound, [&] { return window.frame(); });
+            const kbbench::Burst b = kbbench::timeBurst(kIterationsPerRound, [&] { return young->frame(); });
+            if (!a.ok || !b.ok)
+                break;
+            agedCpu.push_back(a.uiCpuSeconds);
+            youngCpu.push_back(b.uiCpuSeconds);
+            ageRatios.push_back(a.uiCpuSeconds / b.uiCpuSeconds);
+        }
+    }
     const double ratio = kbbench::median(ratios);
     const double shareMedian = kbbench::median(share);
     std::printf("  [%s: %s; %d rounds of %d iterations each side, frames presented per iteration %.3f]\n", row.name,
@@ -290,6 +313,14 @@ bool runRow(const Row& row)
                 "150 ms poll (goal < %.0f %%: %s); the sample alone %.3f ms\n",
                 row.name, shareMedian * kPeriodS * 1000.0, shareMedian * 100.0, kShareGoal * 100.0,
                 kbbench::verdict(shareMedian < kShareGoal).c_str(), sampleAlone.uiCpuSeconds * 1000.0);
+    if (!ageRatios.empty()) {
+        const double age = kbbench::median(ageRatios);
+        std::printf("  the engineering window's joint curve window after %s of recording at the poll rate against "
+                    "after a minute or two: a sample with its frame takes %.3f vs %.3f ms of the UI thread, median of "
+                    "the rounds' ratios %.3f (goal: flat within 5 %%: %s)\n",
+                    "1 h", kbbench::median(agedCpu) * 1000.0,
+                    kbbench::median(youngCpu) * 1000.0, age, kbbench::verdict(std::fabs(age - 1.0) <= 0.05).c_str());
+    }
     std::fflush(stdout);
 
     const QString window1 = kbbench::framePicturePath(QStringLiteral("axisplot-%1-window").arg(row.key));
