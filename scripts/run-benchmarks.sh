@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs every benchmark executable in the given folder off-screen (the software
 # scene graph), then, where xvfb-run is installed, the graphical ones again on
-# a virtual display, whose scene graph draws with OpenGL (Mesa): the chart
-# benchmarks, the start-up (its goal is the mapped login window) and one
-# multi-device aging pass with a warm-up long enough to tell whether memory
-# stays flat. Ends with every line that holds a goal, and the machine's load
-# at the start and the end (the machine is shared: compare with the load).
+# a virtual display twice: with the scene graph the tool chooses there (on a
+# machine whose OpenGL is drawn by the processor, the software one), and with
+# OpenGL asked for (QSG_RHI_BACKEND=opengl), whose rows name their renderer
+# and are not judged where that renderer is a software rasterizer. Ends with
+# every verdict line (each says "goal ...: met", "NOT met" or "not judged
+# here"), how many of each, and the machine's load at the start and the end
+# (the machine is shared: compare with the load). Exits non-zero when a goal is
+# NOT met or a benchmark failed.
 set -uo pipefail
 dir="$1"
 status=0
@@ -18,26 +21,43 @@ echo "== $(nproc) processors, load average $(load) at the start" | tee -a "$log"
 run() { # title, command...
   local title="$1"
   shift
-  echo "== $title" | tee -a "$log"
+  echo "== $title, load average $(load)" | tee -a "$log"
   "$@" 2>&1 | tee -a "$log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  local rc="${PIPESTATUS[0]}"
+  if [ "$rc" -ne 0 ]; then
+    echo "== $title: ended with status $rc (goal: the benchmark runs to its end: NOT met)" | tee -a "$log"
+    status=1
+  fi
 }
 
+# ---- off-screen: every program --------------------------------------------
 for b in "$dir"/*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   run "$(basename "$b") (off-screen, software scene graph)" env QT_QPA_PLATFORM=offscreen "$b"
 done
 
+# ---- on a display ------------------------------------------------------------
+# The programs whose figures depend on the display, each run with the tool's
+# own choice of scene graph and (the charts and the aging page) with OpenGL.
+display_programs=(bench_axisplot bench_charts bench_startup bench_userwindow)
+opengl_programs=(bench_axisplot bench_charts)
 if command -v xvfb-run >/dev/null 2>&1; then
   display=(xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb)
-  for name in bench_axisplot bench_charts bench_startup; do
-    [ -x "$dir/$name" ] && run "$name (display, OpenGL scene graph)" "${display[@]}" "$dir/$name"
+  for name in "${display_programs[@]}"; do
+    [ -x "$dir/$name" ] && run "$name (display, the tool's own scene graph)" "${display[@]}" "$dir/$name"
   done
-  [ -x "$dir/bench_multiaging" ] && run "bench_multiaging (display, OpenGL scene graph, 120 s warm-up)" \
+  [ -x "$dir/bench_multiaging" ] && run "bench_multiaging (display, the tool's own scene graph, 120 s warm-up)" \
     env KB_AGING_BENCH_WARMUP="${KB_AGING_BENCH_WARMUP:-120}" KB_AGING_BENCH_SECONDS="${KB_AGING_BENCH_SECONDS:-60}" \
     "${display[@]}" "$dir/bench_multiaging"
+  for name in "${opengl_programs[@]}"; do
+    [ -x "$dir/$name" ] && run "$name (display, OpenGL scene graph)" env QSG_RHI_BACKEND=opengl KB_AXIS_ROUNDS=5 \
+      KB_CHART_ROUNDS=5 "${display[@]}" "$dir/$name"
+  done
+  [ -x "$dir/bench_multiaging" ] && run "bench_multiaging (display, OpenGL scene graph, 60 s warm-up)" \
+    env QSG_RHI_BACKEND=opengl KB_AGING_BENCH_WARMUP=60 KB_AGING_BENCH_SECONDS=30 \
+    "${display[@]}" "$dir/bench_multiaging"
 else
-  echo "== xvfb-run is missing: the display (OpenGL) passes are skipped" | tee -a "$log"
+  echo "== xvfb-run is missing: the display passes are skipped" | tee -a "$log"
 fi
 
 # The user window's firmware update once more on the display, where the
@@ -47,8 +67,15 @@ if command -v xvfb-run >/dev/null 2>&1 && [ -x "$dir/bench_ota" ]; then
     xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$dir/bench_ota"
 fi
 
+# ---- the verdicts ------------------------------------------------------------
+verdicts=$(grep -E "goal" "$log" | grep -E "(: met|NOT met|not judged here)" | grep -v "^== .*load average [0-9.]* [0-9.]* [0-9.]*$")
+met=$(printf '%s\n' "$verdicts" | grep -c ": met" || true)
+not_met=$(printf '%s\n' "$verdicts" | grep -c "NOT met" || true)
+not_judged=$(printf '%s\n' "$verdicts" | grep -c "not judged here" || true)
 echo
-echo "== every goal, as printed above"
-grep -E "goal" "$log" | grep -v "^==" || true
+echo "== every verdict, as printed above (by the pass it came from)"
+grep -E "^== |goal" "$log" | grep -E "^== .*\(|(: met|NOT met|not judged here)" | grep -v "at the start$" || true
+echo "== $met met, $not_met NOT met, $not_judged not judged here (OpenGL drawn by the processor)"
 echo "== load average $(load) at the end"
+[ "$not_met" -eq 0 ] || status=1
 exit $status

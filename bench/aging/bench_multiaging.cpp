@@ -13,7 +13,9 @@
 // sets the window height (default tall enough to show every panel).
 // KB_AGING_SCREENSHOT=<png> saves the window once the devices run. The
 // graphics path and its renderer are printed: off-screen runs draw with the
-// software scene graph, runs on a display (xvfb-run) with OpenGL.
+// software scene graph, runs on a display (xvfb-run) with the scene graph the
+// tool chooses there, or OpenGL where QSG_RHI_BACKEND=opengl asks for it; on
+// OpenGL drawn by the processor the goals are not judged.
 
 #include "backends/aging/MultiAgingBackend.h"
 #include "backends/control/ActionConfigService.h"
@@ -218,13 +220,14 @@ void BM_SixteenHandsAging(benchmark::State& state)
         state.counters["devices_running"] = running;
         std::printf("\nsixteen hands aging, %d of %d running, %.0f s measured after %d s warm-up, %d cycles begun\n",
                     running, kDevices, elapsed, warmupMs / 1000, cycles);
-        std::printf("frames drawn: %.1f per second, %s\n", fps, qPrintable(kbbench::graphicsPath(window)));
-        std::printf("CPU: %.2f%% of one core; goal under %.0f%%: ratio %.2f of the goal (%s)\n", share * 100.0,
-                    kCpuGoal * 100.0, share / kCpuGoal, share < kCpuGoal ? "met" : "NOT met");
+        std::printf("frames drawn: %.1f per second, %s, load average %.2f\n", fps,
+                    qPrintable(kbbench::graphicsPath(window)), kbbench::loadAverage());
+        std::printf("CPU: %.2f%% of one core, ratio %.2f of the goal (goal under %.0f%% of one core: %s)\n",
+                    share * 100.0, share / kCpuGoal, kCpuGoal * 100.0, kbbench::verdict(share < kCpuGoal).c_str());
         std::printf("RSS: %.1f MiB after warm-up, at most %.1f MiB, %.1f MiB at the end: growth %.1f%% "
-                    "(flat within %.0f%%: %s)\n",
+                    "(goal: flat within %.0f%%: %s)\n",
                     rssStart, rssMax, rssEnd, growth * 100.0, kRssGrowthGoal * 100.0,
-                    growth <= kRssGrowthGoal ? "met" : "NOT met");
+                    kbbench::verdict(growth <= kRssGrowthGoal).c_str());
         std::printf("RSS every %.0f s from the end of the warm-up, MiB: %s\n", sampleMs / 1000.0, qPrintable(course));
         root.reset();
         backend.reset();
@@ -243,6 +246,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     kbbench::chooseGraphicsPath(false);
     QApplication app(argc, argv);
+    kbbench::toolsGraphicsPath();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
