@@ -3,7 +3,9 @@ import QtQuick.Controls.Basic
 
 // A login window as a bare Qt Quick program would make it of stock
 // controls: the login's picture, two fields and a button, at the login
-// window's size, in the login's control style.
+// window's size, in the login's control style, their texts in the login's
+// default language (so that both draw the same script: its font is a good
+// part of a first frame).
 ApplicationWindow {
     width: 800
     height: 600
@@ -19,16 +21,16 @@ ApplicationWindow {
         spacing: 16
         TextField {
             width: 220
-            placeholderText: "User"
+            placeholderText: "用户"
         }
         TextField {
             width: 220
-            placeholderText: "Password"
+            placeholderText: "密码"
             echoMode: TextInput.Password
         }
         Button {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Log in"
+            text: "登 录"
         }
     }
 }
