@@ -145,6 +145,10 @@ Item {
                 if (!list || list.length === 0)
                     continue
                 const fontPx = root.fontPxFor(minSide)
+                // Once a strip: giving a canvas a font looks its families up
+                // anew every time, a lookup of the system's fonts.
+                const font = "bold " + fontPx + "px " + _numberFont
+                let fontGiven = false
                 const n = Math.min(count, list.length)
                 for (let k = 0; k < n; ++k) {
                     const v = Number(list[k]) || 0
@@ -156,7 +160,10 @@ Item {
                     ctx.arc(cx, cy, discRadius, 0, 2 * Math.PI)
                     ctx.fill()
                     ctx.fillStyle = "rgba(255,255,255,1.0)"
-                    ctx.font = "bold " + fontPx + "px " + _numberFont
+                    if (!fontGiven) {
+                        ctx.font = font
+                        fontGiven = true
+                    }
                     ctx.textAlign = "center"
                     ctx.textBaseline = "middle"
                     const text = String(v)

@@ -50,6 +50,16 @@ Item {
     // Arial where the system has it; the context refuses a font list whose
     // families are all missing, so a common fallback follows.
     readonly property string _numberFont: "Arial, 'DejaVu Sans', sans-serif"
+    // The font the canvas was last given in this paint: giving a canvas a
+    // font looks its families up anew every time (a lookup of the system's
+    // fonts), which for a font given per disc was most of the window's work.
+    property string _fontGiven: ""
+    function _setFont(ctx, font) {
+        if (font !== _fontGiven) {
+            ctx.font = font
+            _fontGiven = font
+        }
+    }
 
     // ---- layouts ----
 
@@ -204,7 +214,7 @@ Item {
         ctx.arc(cx, cy, radius, 0, 2 * Math.PI)
         ctx.fill()
         ctx.fillStyle = "rgba(255, 255, 255, 1.0)"
-        ctx.font = "bold " + fontPx + "px " + _numberFont
+        root._setFont(ctx, "bold " + fontPx + "px " + _numberFont)
         ctx.textAlign = "center"
         ctx.textBaseline = "middle"
         _text(ctx, drawn, String(value), cx, cy, fontPx, false)
@@ -219,7 +229,7 @@ Item {
     // least width to try.
     function _numberCellWidth(ctx, from, labelHalf) {
         for (let c = Math.max(1, Math.ceil(from)); c < 200; ++c) {
-            ctx.font = "bold " + numberPxFor(c) + "px " + _numberFont
+            root._setFont(ctx, "bold " + numberPxFor(c) + "px " + _numberFont)
             const widest = ctx.measureText(String(kAbsoluteMaxForce)).width
             if (widest + _numberAir <= c && labelHalf + widest / 2 + _numberAir <= c)
                 return c
@@ -279,13 +289,13 @@ Item {
 
         // The hand's name in the strip above the grid, clear of its readings.
         ctx.fillStyle = "rgba(236, 239, 241, 1.0)"
-        ctx.font = "bold 16px " + _labelFont
+        root._setFont(ctx, "bold 16px " + _labelFont)
         ctx.textAlign = "left"
         ctx.textBaseline = "top"
         _text(ctx, drawn, handIsRight ? qsTr("右手") : qsTr("左手"), rect.x + 2, rect.y - _handHeaderHeight + 2, 16, false)
 
         const labelPx = Math.max(11, Math.min(14, Math.floor(0.65 * cellH)))
-        ctx.font = "bold " + labelPx + "px " + _labelFont
+        root._setFont(ctx, "bold " + labelPx + "px " + _labelFont)
         ctx.textAlign = "center"
         ctx.textBaseline = "middle"
         ctx.lineWidth = 3
@@ -307,7 +317,7 @@ Item {
         const legibleCell = _numberCellWidth(ctx, labelCell, labelHalf)
         _setLegibleSize(Math.ceil(kDisplayRows * legibleCell) + 2 * Theme.dp(8),
                         Math.ceil(kCols * _numberCellHeight()) + _handHeaderHeight + 2 * Theme.dp(8))
-        ctx.font = "bold " + labelPx + "px " + _labelFont
+        root._setFont(ctx, "bold " + labelPx + "px " + _labelFont)
         ctx.lineWidth = 3
         const labels = []
         for (let f = 0; f < 5; ++f)
@@ -364,7 +374,7 @@ Item {
     function _centredMessage(ctx, drawn, text, w, h) {
         ctx.fillStyle = "rgba(236, 239, 241, 0.85)"
         const px = Math.max(12, Math.round(14 * Theme.scaleFactor))
-        ctx.font = "bold " + px + "px " + _labelFont
+        root._setFont(ctx, "bold " + px + "px " + _labelFont)
         ctx.textAlign = "center"
         ctx.textBaseline = "middle"
         _text(ctx, drawn, text, w / 2, h / 2, px, false)
@@ -434,13 +444,13 @@ Item {
         if (chosen.fallback)
             title += qsTr("  · 几何为示意，实际点位待补")
         ctx.fillStyle = "rgba(236, 239, 241, 1.0)"
-        ctx.font = "bold " + titlePx + "px " + _labelFont
+        root._setFont(ctx, "bold " + titlePx + "px " + _labelFont)
         ctx.textAlign = "left"
         ctx.textBaseline = "top"
         const titleW = ctx.measureText(title).width
         _text(ctx, drawn, title, 4, 2, titlePx, false)
         ctx.fillStyle = "rgba(236, 239, 241, 0.85)"
-        ctx.font = "bold " + facePx + "px " + _labelFont
+        root._setFont(ctx, "bold " + facePx + "px " + _labelFont)
         ctx.textAlign = "right"
         const faceA = qsTr("夹爪面 ") + "A"
         const faceLabelW = ctx.measureText(faceA).width
@@ -528,6 +538,7 @@ Item {
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
+            root._fontGiven = ""
             ctx.clearRect(0, 0, width, height)
             const drawn = []
             // Telling the size it needs can resize the canvas before this
