@@ -495,6 +495,13 @@ void TstChartPlotPainter::restsWhileNothingChanges()
     const int settled = painted.painter()->paintCount();
     QTest::qWait(300);
     QCOMPARE(painted.painter()->paintCount(), settled);
+    // A change notice of the scene with no region tells of nothing that
+    // shows: no frame for it.
+    auto* scene = painted.find<QQuickItem>("chart")->findChild<QGraphicsScene*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(scene);
+    emit scene->changed({});
+    QTest::qWait(300);
+    QCOMPARE(painted.painter()->paintCount(), settled);
     painted.line(0)->replace(wave(600, 0, 10, 1000));
     QTRY_VERIFY(painted.painter()->paintCount() > settled);
 }
