@@ -127,12 +127,12 @@ bool softwareSceneGraphFor(const SceneGraphFacts& facts)
     return facts.softwareForced || !facts.gpuDevice || isSoftwareGlRenderer(facts.renderer);
 }
 
-QString chooseSceneGraph()
+SceneGraphFacts machineSceneGraphFacts(bool askDriver)
 {
     SceneGraphFacts facts;
     facts.userChose = !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
     if (facts.userChose)
-        return QStringLiteral("as set in the environment");
+        return facts;
     const QByteArray forced = qgetenv("LIBGL_ALWAYS_SOFTWARE");
     facts.softwareForced = !forced.isEmpty() && forced != "0" && forced.compare("false", Qt::CaseInsensitive) != 0;
 #ifdef Q_OS_LINUX
@@ -142,7 +142,7 @@ QString chooseSceneGraph()
     facts.gpuDevice = !dri.entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System).isEmpty()
         || QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
 #endif
-    if (facts.gpuDevice && !facts.softwareForced) {
+    if (askDriver && facts.gpuDevice && !facts.softwareForced) {
         // A device is there, but OpenGL may still not reach it (an X server
         // without direct rendering): the driver's own name tells.
         QOpenGLContext context;
@@ -155,6 +155,14 @@ QString chooseSceneGraph()
             context.doneCurrent();
         }
     }
+    return facts;
+}
+
+QString chooseSceneGraph()
+{
+    const SceneGraphFacts facts = machineSceneGraphFacts(true);
+    if (facts.userChose)
+        return QStringLiteral("as set in the environment");
     if (!softwareSceneGraphFor(facts))
         return facts.renderer.isEmpty() ? QStringLiteral("default") : QStringLiteral("OpenGL: ") + facts.renderer;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

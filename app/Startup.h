@@ -43,6 +43,9 @@ struct SceneGraphFacts {
 bool isSoftwareGlRenderer(const QString& renderer);
 // Whether the software scene graph is to draw, from the facts.
 bool softwareSceneGraphFor(const SceneGraphFacts& facts);
+// The facts of this machine; the OpenGL renderer is asked for (which takes
+// the application object) only with `askDriver` and where a device is there.
+SceneGraphFacts machineSceneGraphFacts(bool askDriver);
 // Looks at this machine and sets the software scene graph where it is to
 // draw; before the first window, with the application object made. Returns
 // what it found, for the log.

@@ -19,7 +19,9 @@
 //   application library, and Qt with it, after main() has begun).
 // Peak memory is the kernel's count of the largest resident set of the run.
 // Every tool run gets a data folder of its own, so that the launch guard does
-// not refuse it for the run before.
+// not refuse it for the run before. The bare programs draw with the scene
+// graph the tool's start-up chooses on this machine (where the processor draws
+// OpenGL, the software one): each side at its best.
 //
 // Then the tool's start-up once more, logging in (a user-role account) as soon
 // as its login window is up: from the login to the first frame of the user
@@ -32,6 +34,9 @@
 // within 1.25; the user window within 2 of the login's start-up).
 // KB_STARTUP_RUNS sets the rounds (15).
 #include "app/AccountTable.h"
+#include "app/Startup.h"
+
+#include "../common/Figures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,17 +196,6 @@ Run runOnce(Display& display, const std::string& program, const std::vector<std:
     return run;
 }
 
-double loadAverage()
-{
-    double load = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = 0;
-        std::fclose(f);
-    }
-    return load;
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -261,11 +255,17 @@ int main(int argc, char** argv)
                         "KB_STARTUP_PASSWORD=bench"},
                        toUserWindow ? "--to-user-window" : nullptr);
     };
-    const auto bareRun = [&bare, &display](const char* argument) {
+    // The references at their best: on the scene graph the tool's start-up
+    // chooses on this machine (on one whose OpenGL the processor draws, the
+    // software one), which a bare program would otherwise not choose.
+    const bool softwareHere = corvane::hmi::softwareSceneGraphFor(corvane::hmi::machineSceneGraphFacts(false));
+    const auto bareRun = [&bare, &display, softwareHere](const char* argument) {
         QTemporaryDir home;
         const std::string h = home.path().toStdString();
-        return runOnce(display, bare, {"HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config", "XDG_CACHE_HOME=" + h + "/cache"},
-                       argument);
+        std::vector<std::string> env {"HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config", "XDG_CACHE_HOME=" + h + "/cache"};
+        if (softwareHere)
+            env.push_back("QT_QUICK_BACKEND=software");
+        return runOnce(display, bare, env, argument);
     };
 
     loginRun(false);
@@ -299,8 +299,10 @@ int main(int argc, char** argv)
     const auto map = [](const Run& r) { return r.toMapMs; };
     const auto toMain = [](const Run& r) { return r.toMainMs; };
     const auto peak = [](const Run& r) { return r.peakMiB; };
-    std::printf("start-up of the tool's login window, %zu rounds, platform %s, load average %.2f:\n", ours.size(),
-                mapped ? "xcb (display)" : "offscreen (no display: no mapping to watch)", loadAverage());
+    std::printf("start-up of the tool's login window, %zu rounds, platform %s, the references on the %s scene "
+                "graph, load average %.2f:\n",
+                ours.size(), mapped ? "xcb (display)" : "offscreen (no display: no mapping to watch)",
+                softwareHere ? "software" : "default", kbbench::loadAverage());
     const auto line = [&](const char* what, const std::vector<Run>& reference, auto f, const std::vector<double>* pairs,
                           bool goal) {
         const double a = median(field(ours, f));
@@ -364,6 +366,6 @@ int main(int argc, char** argv)
                 "start-up %.1f ms, median of the runs' ratios %.2f (goal <= %.1f: %s)\n",
                 windowRatios.size(), median(loginToWindow), minimum(loginToWindow), median(loginStart), windowRatio,
                 kUserWindowGoal, windowRatio <= kUserWindowGoal ? "met" : "NOT met");
-    std::printf("  load average %.2f at the end\n", loadAverage());
+    std::printf("  load average %.2f at the end\n", kbbench::loadAverage());
     return 0;
 }

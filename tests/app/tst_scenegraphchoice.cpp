@@ -61,6 +61,39 @@ private slots:
         const SceneGraphFacts facts {userChose, softwareForced, gpuDevice, renderer};
         QCOMPARE(corvane::hmi::softwareSceneGraphFor(facts), software);
     }
+
+    // What the machine's facts take from the environment: a scene graph the
+    // user set, and Mesa told to draw with the processor.
+    void factsFromTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("userChose");
+        QTest::addColumn<bool>("softwareForced");
+        QTest::newRow("QT_QUICK_BACKEND") << QByteArray("QT_QUICK_BACKEND") << QByteArray("software") << true << false;
+        QTest::newRow("QSG_RHI_BACKEND") << QByteArray("QSG_RHI_BACKEND") << QByteArray("opengl") << true << false;
+        QTest::newRow("LIBGL_ALWAYS_SOFTWARE=1") << QByteArray("LIBGL_ALWAYS_SOFTWARE") << QByteArray("1") << false << true;
+        QTest::newRow("LIBGL_ALWAYS_SOFTWARE=0") << QByteArray("LIBGL_ALWAYS_SOFTWARE") << QByteArray("0") << false << false;
+        QTest::newRow("LIBGL_ALWAYS_SOFTWARE=false") << QByteArray("LIBGL_ALWAYS_SOFTWARE") << QByteArray("false") << false << false;
+    }
+    void factsFromTheEnvironment()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, userChose);
+        QFETCH(bool, softwareForced);
+        for (const char* name : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "LIBGL_ALWAYS_SOFTWARE"})
+            qunsetenv(name);
+        qputenv(variable.constData(), value);
+        const SceneGraphFacts facts = corvane::hmi::machineSceneGraphFacts(false);
+        qunsetenv(variable.constData());
+        QCOMPARE(facts.userChose, userChose);
+        QCOMPARE(facts.softwareForced, softwareForced);
+        if (userChose)
+            QVERIFY(!corvane::hmi::softwareSceneGraphFor(facts));
+        else if (softwareForced)
+            QVERIFY(corvane::hmi::softwareSceneGraphFor(facts));
+    }
 };
 
 QTEST_APPLESS_MAIN(tst_SceneGraphChoice)
