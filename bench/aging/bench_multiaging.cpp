@@ -54,42 +54,6 @@ constexpr double kCpuGoal = 0.10;        // share of one core
 constexpr double kRssGrowthGoal = 0.05;  // growth after warm-up counted as flat
 constexpr int kDevices = 16;
 
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double rssMiB()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? double(fields.at(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
-}
-
-// Items made by repeaters hang in the item tree, not always in the object tree.
-QObject* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QObject* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 int envInt(const char* name, int fallback)
 {
     const int v = qEnvironmentVariableIntValue(name);
@@ -149,7 +113,7 @@ void BM_SixteenHandsAging(benchmark::State& state)
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
 
         backend->setDeviceCount(kDevices);
-        runEvents(200); // the page builds its panels
+        kbbench::runEvents(200); // the page builds its panels
         // Set up every panel through its controls, connect each device to a
         // hand of its own (CAN adapter i) and start them all from the bar.
         const QStringList names = backend->actionNames();
@@ -158,13 +122,13 @@ void BM_SixteenHandsAging(benchmark::State& state)
                 QMetaObject::invokeMethod(button, "clicked");
         };
         for (int i = 0; i < kDevices; ++i) {
-            auto* panel = qobject_cast<QQuickItem*>(findItem(window->contentItem(), QStringLiteral("devicePanel%1").arg(i)));
+            auto* panel = qobject_cast<QQuickItem*>(kbbench::itemNamed(window->contentItem(), QStringLiteral("devicePanel%1").arg(i)));
             if (!panel) {
                 state.SkipWithError("the page shows fewer panels than devices");
                 return;
             }
             const auto set = [panel](const char* name, const char* property, const QVariant& value) {
-                if (QObject* o = findItem(panel, QString::fromLatin1(name)))
+                if (QObject* o = kbbench::itemNamed(panel, QString::fromLatin1(name)))
                     o->setProperty(property, value);
             };
             set("devCanIndex", "currentIndex", i);
@@ -174,10 +138,10 @@ void BM_SixteenHandsAging(benchmark::State& state)
             set("devInfinite", "checked", true);
             set("devMixCtrlMode", "currentIndex", 2);
             set("devCsvLogBox", "checked", true);
-            click(findItem(panel, QStringLiteral("connectButton")));
+            click(kbbench::itemNamed(panel, QStringLiteral("connectButton")));
         }
-        click(findItem(window->contentItem(), QStringLiteral("startAllButton")));
-        runEvents(warmupMs);
+        click(kbbench::itemNamed(window->contentItem(), QStringLiteral("startAllButton")));
+        kbbench::runEvents(warmupMs);
         if (!qEnvironmentVariableIsEmpty("KB_AGING_SCREENSHOT"))
             window->grabWindow().save(qEnvironmentVariable("KB_AGING_SCREENSHOT"));
 
@@ -186,30 +150,30 @@ void BM_SixteenHandsAging(benchmark::State& state)
             running += backend->isAgingRunning(i) ? 1 : 0;
 
         // The measured loop: the application as the engineer leaves it.
-        const double rssStart = rssMiB();
+        const double rssStart = kbbench::residentMiB();
         double rssMax = rssStart;
         QElapsedTimer wall;
         wall.start();
-        const double cpuStart = cpuSeconds();
+        const double cpuStart = kbbench::processCpuSeconds();
         const int framesStart = frames;
         const int sampleMs = std::min(5000, seconds * 1000 / 4);
         QString course = QString::number(rssStart, 'f', 1);
         while (wall.elapsed() < qint64(seconds) * 1000) {
-            runEvents(sampleMs);
-            const double rss = rssMiB();
+            kbbench::runEvents(sampleMs);
+            const double rss = kbbench::residentMiB();
             rssMax = std::max(rssMax, rss);
             course += QStringLiteral(" ") + QString::number(rss, 'f', 1);
         }
-        const double cpu = cpuSeconds() - cpuStart;
+        const double cpu = kbbench::processCpuSeconds() - cpuStart;
         const double elapsed = double(wall.elapsed()) / 1000.0;
         const double fps = double(frames - framesStart) / elapsed;
-        const double rssEnd = rssMiB();
+        const double rssEnd = kbbench::residentMiB();
 
         int cycles = 0;
         for (int i = 0; i < kDevices; ++i)
             cycles += backend->agingCount(i);
         backend->stopAll();
-        runEvents(300);
+        kbbench::runEvents(300);
 
         const double share = cpu / elapsed;
         const double growth = rssStart > 0 ? (rssMax - rssStart) / rssStart : 0;

@@ -36,6 +36,7 @@
 #include "backends/engineering/AxisPlotBackend.h"
 
 #include "../common/BenchEnv.h"
+#include "../common/QcpTickers.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -121,19 +122,6 @@ struct PlotWindow {
 
 // ---- QCustomPlot, the same three charts ----
 
-// Five ticks from one end of the range to the other, as the window's value
-// axes place them.
-class EvenTicker : public QCPAxisTicker {
-protected:
-    QVector<double> createTickVector(double, const QCPRange& range) override
-    {
-        QVector<double> ticks;
-        for (int i = 0; i < 5; ++i)
-            ticks << range.lower + range.size() * i / 4.0;
-        return ticks;
-    }
-};
-
 struct CustomPlotWindow {
     // `points` samples recorded, at most `keep` kept, as the window's cache.
     CustomPlotWindow(int points, int keep)
@@ -156,7 +144,7 @@ struct CustomPlotWindow {
         } charts[3] = {{0, 4096, Qt::blue, "实时位置（位置/时间）", "1/4095 步"},
                        {20, 75, Qt::red, "实时温度（温度/时间）", "℃"},
                        {-3000, 3000, Qt::green, "实时电流（电流/时间）", "mA"}};
-        QSharedPointer<QCPAxisTicker> ticker(new EvenTicker);
+        QSharedPointer<QCPAxisTicker> ticker(new kbbench::EvenTicker(5));
         QFont titleFont = plot.font();
         titleFont.setBold(true);
         for (int c = 0; c < 3; ++c) {

@@ -25,6 +25,7 @@
 #include "backends/charts/CurveChartBackend.h"
 
 #include "../common/BenchEnv.h"
+#include "../common/QcpTickers.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -143,38 +144,6 @@ struct CurveChartWindow {
 
 // ---- QCustomPlot, the same curves ----
 
-// Six ticks from one end of the range to the other, labelled as the card
-// labels its time axis: the seconds back from the newest sample.
-class CountdownTicker : public QCPAxisTicker {
-protected:
-    QVector<double> createTickVector(double, const QCPRange& range) override
-    {
-        QVector<double> ticks;
-        for (int i = 0; i < 6; ++i)
-            ticks << range.lower + range.size() * i / 5.0;
-        upper_ = range.upper;
-        return ticks;
-    }
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override
-    {
-        return QString::number(std::max(0.0, upper_ - tick), 'f', 0) + QLatin1Char('s');
-    }
-
-private:
-    double upper_ = 0;
-};
-
-class FiveTicker : public QCPAxisTicker {
-protected:
-    QVector<double> createTickVector(double, const QCPRange& range) override
-    {
-        QVector<double> ticks;
-        for (int i = 0; i < 5; ++i)
-            ticks << range.lower + range.size() * i / 4.0;
-        return ticks;
-    }
-};
-
 struct CustomPlotWindow {
     explicit CustomPlotWindow(const Row& row)
         : row(row)
@@ -191,8 +160,8 @@ struct CustomPlotWindow {
         title->setTextColor(text);
         plot.plotLayout()->addElement(0, 0, title);
         plot.axisRect()->setBackground(surface);
-        plot.xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new CountdownTicker));
-        plot.yAxis2->setTicker(QSharedPointer<QCPAxisTicker>(new FiveTicker));
+        plot.xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new kbbench::CountdownTicker(6)));
+        plot.yAxis2->setTicker(QSharedPointer<QCPAxisTicker>(new kbbench::EvenTicker(5)));
         plot.yAxis->setVisible(false);
         plot.yAxis2->setVisible(true);
         plot.yAxis2->setNumberFormat(QStringLiteral("f"));

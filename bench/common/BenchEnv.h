@@ -10,6 +10,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QString>
@@ -17,9 +18,8 @@
 
 #include "app/Startup.h"
 
-#include <sys/resource.h>
-#include <ctime>
-#include <unistd.h>
+#include "Figures.h"
+
 
 #include <algorithm>
 #include <cstdio>
@@ -209,12 +209,26 @@ inline double emptyWindowFrameSeconds(int width, int height, int frames = 300)
     return double(clock.nsecsElapsed()) / 1e9 / frames;
 }
 
-// Processor time of the calling thread, in seconds.
-inline double threadCpuSeconds()
+// The item of that object name in an item tree (items made by repeaters
+// hang in the item tree, not always in the object tree), or null.
+inline QQuickItem* itemNamed(QQuickItem* item, const QString& name)
 {
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// Runs the event loop for `ms`, without spinning.
+inline void runEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Where a frame picture of `name` goes: KB_BENCH_FRAME=<prefix> keeps each
@@ -247,48 +261,6 @@ Burst timeBurst(int iterations, Step&& step)
     }
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     return {seconds / iterations, (threadCpuSeconds() - cpu) / iterations, true};
-}
-
-// Processor time of the whole process (every thread), in seconds.
-inline double processCpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Resident memory of the process, MiB.
-inline double residentMiB()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
-inline double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-// The machine's load average over the last minute, as printed beside figures.
-inline double loadAverage()
-{
-    double load = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = 0;
-        std::fclose(f);
-    }
-    return load;
 }
 
 } // namespace kbbench

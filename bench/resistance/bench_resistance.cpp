@@ -23,6 +23,8 @@
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
 
+#include "../common/Figures.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -49,7 +51,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
 
 using namespace corvane::hmi;
 namespace sdk = corvane::kaldor;
@@ -77,13 +78,6 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-double processCpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 std::map<std::string, double> g_cpuSecondsPerIteration;
 
 void report(benchmark::State& state, const char* name, const LoopClock& clock, double cpuStart = -1)
@@ -93,20 +87,9 @@ void report(benchmark::State& state, const char* name, const LoopClock& clock, d
     g_secondsPerIteration[name] = perIteration;
     state.counters["ms"] = perIteration * 1000.0;
     if (cpuStart >= 0) {
-        g_cpuSecondsPerIteration[name] = (processCpuSeconds() - cpuStart) / iterations;
+        g_cpuSecondsPerIteration[name] = (kbbench::processCpuSeconds() - cpuStart) / iterations;
         state.counters["cpu_ms"] = g_cpuSecondsPerIteration[name] * 1000.0;
     }
-}
-
-double loadAverage()
-{
-    double load = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = 0;
-        std::fclose(f);
-    }
-    return load;
 }
 
 void makeRunFolder()
@@ -158,7 +141,7 @@ void BM_PlainRead(benchmark::State& state)
     const qsizetype count = files.size();
     const qsizetype helpers = std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())) - 1;
     LoopClock clock;
-    const double cpu = processCpuSeconds();
+    const double cpu = kbbench::processCpuSeconds();
     for (auto _ : state) {
         std::atomic<qsizetype> next {0};
         std::atomic<qint64> total {0};
@@ -187,7 +170,7 @@ void BM_ReloadCharts(benchmark::State& state)
     ResistanceTestBackend backend;
     backend.setKM4UHand(nullptr, 20);
     LoopClock clock;
-    const double cpu = processCpuSeconds();
+    const double cpu = kbbench::processCpuSeconds();
     for (auto _ : state)
         backend.reloadCharts(g_folder);
     report(state, "BM_ReloadCharts", clock, cpu);
@@ -368,7 +351,7 @@ int main(int argc, char** argv)
     const double reload = find("BM_ReloadCharts");
     const double page = find("BM_PageRebuild");
     const double qcp = find("BM_QCustomPlot");
-    std::printf("\nresistance run folder, load average %.2f:\n", loadAverage());
+    std::printf("\nresistance run folder, load average %.2f:\n", kbbench::loadAverage());
     if (read > 0 && reload > 0) {
         const double cpuRead = g_cpuSecondsPerIteration["BM_PlainRead"];
         const double cpuReload = g_cpuSecondsPerIteration["BM_ReloadCharts"];

@@ -54,26 +54,6 @@ constexpr double kFrameGoal = 1.5;
 constexpr double kShareGoal = 0.25;
 constexpr double kDisplayFrameMs = 1000.0 / 60.0;
 
-QQuickItem* itemNamed(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = itemNamed(child, name))
-            return found;
-    return nullptr;
-}
-
-// Runs the event loop for `ms`, without spinning.
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 template <typename Condition>
 bool waitFor(Condition condition, int timeoutMs)
 {
@@ -82,7 +62,7 @@ bool waitFor(Condition condition, int timeoutMs)
     while (!condition()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        runEvents(20);
+        kbbench::runEvents(20);
     }
     return true;
 }
@@ -145,7 +125,7 @@ int main(int argc, char** argv)
     emit connection->sliderConnectionChangedByUser(true);
     QQuickItem* root = window->contentItem();
     const auto cellText = [root](int row, int column) {
-        QQuickItem* cell = itemNamed(itemNamed(root, QStringLiteral("cell_%1_%2").arg(row).arg(column)),
+        QQuickItem* cell = kbbench::itemNamed(kbbench::itemNamed(root, QStringLiteral("cell_%1_%2").arg(row).arg(column)),
                                      QStringLiteral("cellLabel"));
         return cell ? cell->property("text").toString() : QString();
     };
@@ -165,14 +145,14 @@ int main(int argc, char** argv)
     });
     mover.start(600);
 
-    QQuickItem* column = itemNamed(root, QStringLiteral("jointCurveColumn"));
+    QQuickItem* column = kbbench::itemNamed(root, QStringLiteral("jointCurveColumn"));
     const auto clickCell = [&](int row, int col) {
-        QQuickItem* cell = itemNamed(root, QStringLiteral("cell_%1_%2").arg(row).arg(col));
+        QQuickItem* cell = kbbench::itemNamed(root, QStringLiteral("cell_%1_%2").arg(row).arg(col));
         if (cell)
             QTest::mouseClick(window, Qt::LeftButton, {}, cell->mapToScene(QPointF(5, 5)).toPoint());
     };
     const auto cardCount = [&] {
-        QQuickItem* charts = itemNamed(column, QStringLiteral("curveCharts"));
+        QQuickItem* charts = kbbench::itemNamed(column, QStringLiteral("curveCharts"));
         return charts ? charts->property("count").toInt() : -1;
     };
     const auto addCards = [&] {
@@ -210,7 +190,7 @@ int main(int argc, char** argv)
         const double cpu = kbbench::threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        runEvents(kPhaseMs);
+        kbbench::runEvents(kPhaseMs);
         Phase p;
         p.uiCpu = kbbench::threadCpuSeconds() - cpu;
         p.wall = double(wall.nsecsElapsed()) / 1e9;
@@ -219,7 +199,7 @@ int main(int argc, char** argv)
         return p;
     };
 
-    runEvents(2000); // the window settles: 3D preview loaded, first polls in
+    kbbench::runEvents(2000); // the window settles: 3D preview loaded, first polls in
     std::vector<Phase> empty, cards;
     std::vector<double> ratios;
     for (int pair = 0; pair < 2; ++pair) {
@@ -227,13 +207,13 @@ int main(int argc, char** argv)
             std::printf("user main window: the curve cards would not close (goal: NOT met)\n");
             return 1;
         }
-        runEvents(500);
+        kbbench::runEvents(500);
         empty.push_back(measure(false));
         if (!addCards()) {
             std::printf("user main window: the curve cards did not open (goal: NOT met)\n");
             return 1;
         }
-        runEvents(1000);
+        kbbench::runEvents(1000);
         cards.push_back(measure(true));
         ratios.push_back(cards.back().share() / std::max(1e-9, empty.back().share()));
     }
