@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t chunk = size_t(data[0] % 48) + 1;
     for (size_t pos = 1; pos < size; pos += chunk) {
         const size_t n = pos + chunk <= size ? chunk : size - pos;
-        worker.processBytes(QByteArray(reinterpret_cast<const char*>(data + pos), qsizetype(n)));
+        // A view of the input: the bytes a port hands over are the port's.
+        worker.processBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(data + pos), qsizetype(n)));
     }
     // The decoded frames re-encode to frames of the same framing.
     FrameData fd;
