@@ -10,9 +10,17 @@
 // text. Each writes the time, the level and the message per line.
 //
 // spdlog's thread pool, file sink and logger are made once, before the
-// timed loop, as a program keeps them; an iteration ends when its sink has
-// written every line and flushed them to the file (a sink of the same kind
-// as its file sink, counting the lines it writes). After each iteration, off
+// timed loop, as a program keeps them, and set for speed: the pool's queue
+// holds a whole run, so that its producers never wait for its writer, as
+// ours never wait for theirs (with its default queue of 8192 lines, eight
+// producers that fill it are woken one line at a time and spdlog writes
+// about a fifteenth of what it writes otherwise), and the sink takes no lock,
+// as spdlog's single-threaded file sink, the pool having one thread. An
+// iteration ends when its sink has written every line and flushed them to
+// the file (a sink of the same kind as its file sink, counting the lines it
+// writes). The CSV lines are joined for spdlog as the CSV logger joins its
+// cells, into a buffer each producer keeps, ASCII copied without a
+// conversion. After each iteration, off
 // the clock, every side's file is checked to hold every line: the application
 // log and the CSV logger also count none dropped (droppedCount()), the CSV
 // logger every row written (writtenCount()) and none failed.
@@ -22,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
 #include <spdlog/details/file_helper.h>
+#include <spdlog/details/null_mutex.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -90,9 +99,11 @@ void removeFiles(const QString& folder, const QString& pattern)
         QFile::remove(info.filePath());
 }
 
-// A file sink as spdlog's own (its file helper, a mutex), counting the
-// lines it has written, so that the benchmark knows when every line has.
-class CountingFileSink : public spdlog::sinks::base_sink<std::mutex> {
+// A file sink as spdlog's own single-threaded one (its file helper, no
+// lock: only the pool's one thread writes, and the benchmark flushes only
+// once that thread has written every line), counting the lines it has
+// written, so that the benchmark knows when every line has.
+class CountingFileSink : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
 public:
     explicit CountingFileSink(const std::string& path) { file_.open(path, true); }
     std::atomic<long> lines {0};
@@ -131,7 +142,7 @@ struct Spdlog {
         : path(filePath(file))
     {
         std::remove(path.c_str());
-        pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+        pool = std::make_shared<spdlog::details::thread_pool>(std::size_t(kLinesPerRun), 1);
         sink = std::make_shared<CountingFileSink>(path);
         logger = std::make_shared<spdlog::async_logger>(name, sink, pool, spdlog::async_overflow_policy::block);
         logger->set_pattern(pattern);
@@ -262,15 +273,50 @@ void BM_FileLog(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
 
+// The cells as one CSV line in UTF-8, as FileLog::csvLine() and the CSV
+// logger make it: a cell of plain ASCII copied as it is, any other through
+// its escaped text.
+void joinCsvLine(std::string& out, const QStringList& cells)
+{
+    out.clear();
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+        if (c > 0)
+            out += ',';
+        const QString& cell = cells.at(c);
+        const auto* const in = reinterpret_cast<const char16_t*>(cell.constData());
+        bool plain = true;
+        for (qsizetype i = 0; plain && i < cell.size(); ++i)
+            plain = in[i] < 0x80 && in[i] != u',' && in[i] != u'"' && in[i] != u'\n' && in[i] != u'\r'
+                && in[i] != u'\t';
+        if (plain) {
+            for (qsizetype i = 0; i < cell.size(); ++i)
+                out += char(in[i]);
+        } else {
+            out += FileLog::escapeCell(cell).toStdString();
+        }
+    }
+}
+
 void BM_SpdlogCsv(benchmark::State& state)
 {
     const int producers = int(state.range(0));
+    // The join is the CSV logger's, quoting and all.
+    std::string joined;
+    for (const QStringList& cells : {csvCells(3, 41), QStringList {QStringLiteral("a,\"b\""), QStringLiteral("°C")}}) {
+        joinCsvLine(joined, cells);
+        if (joined != FileLog::csvLine(cells).toStdString()) {
+            state.SkipWithError("the CSV line for spdlog is not the CSV logger's");
+            return;
+        }
+    }
     Spdlog log("csv", "spdlog.csv", "%Y-%m-%d %H:%M:%S.%e,%v");
     long expected = 0;
     for (auto _ : state) {
         runProducers(producers, [&log](int t, int i) {
             // The same cells, joined the same way.
-            log.logger->info(FileLog::csvLine(csvCells(t, i)).toStdString());
+            static thread_local std::string line;
+            joinCsvLine(line, csvCells(t, i));
+            log.logger->info(spdlog::string_view_t(line));
         });
         expected += kLinesPerRun;
         if (!log.sink->waitFor(expected)) {
