@@ -98,18 +98,30 @@ void tst_LogViews::lineCostStaysFlat()
     const double early = lineCostMs(log, 100, kMeasured);
     QVERIFY(early >= 0);
     addLines(log, 100 + kMeasured, 5000 - kMeasured);
-    const double late = lineCostMs(log, 5000 - kMeasured, kMeasured);
-    QVERIFY(late >= 0);
-    qInfo("%s: %.2f ms a line at 100 lines, %.2f ms at 5000", qPrintable(view), early, late);
     // A margin for a loaded machine; a view that lays the whole log out
     // again costs at 5 000 lines three times more (the system log's 1024
-    // lines) to tens of times more (an uncapped log).
+    // lines) to tens of times more (an uncapped log), at every line. Work of
+    // the window's own timers (the system log's refresh) that falls into the
+    // measured frames of a machine loaded so much that each frame takes long
+    // is not the view's: the late lines are measured again, up to three
+    // times, and the cheapest round counts, which a view that lays its log
+    // out again fails every time.
+    int next = 5000 - kMeasured;
+    double late = -1;
+    for (int round = 0; round < 3 && (late < 0 || late >= 2 * early + 2); ++round) {
+        const double cost = lineCostMs(log, next, kMeasured);
+        QVERIFY(cost >= 0);
+        next += kMeasured;
+        late = late < 0 ? cost : std::min(late, cost);
+    }
+    qInfo("%s: %.2f ms a line at 100 lines, %.2f ms at 5000", qPrintable(view), early, late);
     QVERIFY2(late < 2 * early + 2, qPrintable(QStringLiteral("%1 ms at 5000 lines against %2 ms at 100")
                                                   .arg(late, 0, 'f', 2)
                                                   .arg(early, 0, 'f', 2)));
     // The view shows the newest line.
+    const QString newest = QString::number(next - 1);
     QQuickItem* item = kbtest::logviews::shownItem(log.window->contentItem(), log.logItem);
-    QTRY_VERIFY2(kbtest::shownLog(item).contains(QStringLiteral("4999")), qPrintable(kbtest::shownLog(item).right(200)));
+    QTRY_VERIFY2(kbtest::shownLog(item).contains(newest), qPrintable(kbtest::shownLog(item).right(200)));
 
 }
 
