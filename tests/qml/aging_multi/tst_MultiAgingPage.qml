@@ -321,7 +321,9 @@ Item {
             tryVerify(function() { return p.panelRunning })
             tryVerify(function() { return !p.panelRunning }, 10000)
             tryVerify(function() { return findChild(p, "deviceLogView").shownText().indexOf("测试结束") >= 0 })
-            verify(findChild(p, "deviceLogView").shownText().indexOf("设备断线，测试停止") >= 0)
+            // The lost link's line and the end's line come as events of
+            // their own, whose order the view need not show at once.
+            tryVerify(function() { return findChild(p, "deviceLogView").shownText().indexOf("设备断线，测试停止") >= 0 })
             // The view holds the model's lines up to its last event (the
             // communication log's lines after it come with the next one).
             verify(MultiAgingBackend.agingLog(0).indexOf(findChild(p, "deviceLogView").shownText()) === 0)
