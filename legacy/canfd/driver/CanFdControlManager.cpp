@@ -351,25 +351,20 @@ void CanFdControlManager::receiveBatch(uint32_t waiting)
 
 void CanFdControlManager::handleRecords(const ZcanFdReceiveRecord* records, uint32_t count)
 {
-    // Each record is copied into a zeroed local record first, so data bytes
-    // beyond a frame's length read as 0 and a length field over 64 never
-    // reads past the record. One record at a time: a zeroed array of a whole
-    // batch for every call was most of the receive path's time.
+    // Each record is read through a view of its first bytes, its length
+    // field cut to 64, so no decoder reads past the record or past the
+    // frame's length. One record at a time, and no copy of it: the decoders
+    // only read the view, and what they keep or hand on they copy.
     const uint32_t got = std::min<uint32_t>(count, kBatch);
     for (uint32_t i = 0; i < got; ++i) {
-        ZcanFdFrame f {};
-        f.id = records[i].frame.id;
-        f.len = std::min<uint8_t>(records[i].frame.len, kMaxPayload);
-        f.flags = records[i].frame.flags;
-        std::memcpy(f.data, records[i].frame.data, f.len);
-        // A view of the local record, not a copy: the decoders only read
-        // it, and what they keep or hand on they copy.
-        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(f.data), f.len);
+        const ZcanFdFrame& f = records[i].frame;
+        const uint8_t len = std::min<uint8_t>(f.len, kMaxPayload);
+        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(f.data), len);
         if (f.id & ZCAN_ID_ERROR)
             emit canfdErrorSignals(2, int(f.id));
         else if (f.id & ZCAN_ID_EXTENDED)
             decodeExtended(uint8_t((f.id >> 16) & 0xFF), uint8_t((f.id >> 24) & 0x1F), data);
-        else if (f.len > 0)
+        else if (len > 0)
             decodeStandard(f.id & ZCAN_ID_MASK, f.data[0], data.mid(1));
     }
 }
@@ -436,9 +431,18 @@ void CanFdControlManager::decodeExtended(uint8_t cmd, uint8_t childId, const QBy
             return; // FdCmd20 and codes outside the command set
         all = payload.size() == 2 * m_jointCount;
         if (all) {
-            list->clear();
-            for (int i = 0; i < m_jointCount; ++i)
-                list->append(cmd == FdCmdControlMode ? uint8_t(payload.at(i)) : u16At(payload, 2 * i));
+            // Written in place: the list is the driver's own and shared with
+            // no one, and a report of all joints is the longest the hand sends.
+            list->resize(m_jointCount);
+            int* values = list->data();
+            const auto* b = reinterpret_cast<const uint8_t*>(payload.constData());
+            if (cmd == FdCmdControlMode) {
+                for (int i = 0; i < m_jointCount; ++i)
+                    values[i] = b[i];
+            } else {
+                for (int i = 0; i < m_jointCount; ++i)
+                    values[i] = b[2 * i] | (b[2 * i + 1] << 8);
+            }
         } else if (childId >= 1 && childId <= list->size()) {
             if (cmd == FdCmdControlMode && payload.size() >= 1)
                 (*list)[childId - 1] = uint8_t(payload.at(0));
