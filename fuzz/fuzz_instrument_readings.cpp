@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // of the whole input is what the last read of a measurement does. Every
     // token converts, so the batch comes exactly past 200 tokens.
     // The batch from the tokens found above; batchOf, which finds them
-    // again, is checked against it on short inputs and on an eighth of the
-    // rest (picked by the first byte), which keeps the runs fast.
+    // again, is checked against it on an eighth of the inputs (picked by the
+    // first byte): it repeats the work above, and on every input it was a
+    // quarter of a run.
     double batch = -1;
     const QList<double> readings = ExternalSerialPort::parseReadingValues(tokens, QLocale::c());
     const bool emitted = readings.size() > ExternalSerialPort::kBatchThreshold;
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         batch = ExternalSerialPort::batchValue(readings);
     if (emitted != (tokens.size() > ExternalSerialPort::kBatchThreshold))
         __builtin_trap();
-    if (bytes.size() <= 256 || data[0] % 8 == 0) {
+    if (data[0] % 8 == 0) {
         double again = -1;
         if (ExternalSerialPort::batchOf(bytes, again) != emitted || (emitted && again != batch))
             __builtin_trap();

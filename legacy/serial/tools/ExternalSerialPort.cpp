@@ -63,33 +63,39 @@ QStringList ExternalSerialPort::findReadingTokens(const QString& text)
 
 QList<double> ExternalSerialPort::parseReadingValues(const QStringList& tokens, const QLocale& locale)
 {
-    QList<double> values;
-    values.reserve(tokens.size());
+    // Written through a pointer into a list sized for every token and cut to
+    // the values found: a measurement's read holds hundreds of tokens.
+    QList<double> values(tokens.size());
+    double* out = values.data();
+    qsizetype found = 0;
     const bool plainLocale = locale.language() == QLocale::C;
-    for (const QString& token : tokens) {
+    const QString* token = tokens.constData();
+    for (const QString* end = token + tokens.size(); token != end; ++token) {
         // In the C locale a reading as the instrument sends it, ddd.ddd, is
         // its six digits over 1000: both are exact doubles, and a division
         // rounds as the conversion of the text does.
-        if (plainLocale && token.size() == 7 && token[3] == QLatin1Char('.')) {
+        const QChar* chars = token->constData();
+        if (plainLocale && token->size() == 7 && chars[3] == QLatin1Char('.')) {
             int digits = 0;
             bool plain = true;
             for (qsizetype k = 0; plain && k < 7; ++k) {
-                const char16_t c = token[k].unicode();
+                const char16_t c = chars[k].unicode();
                 if (k != 3) {
                     plain = c >= u'0' && c <= u'9';
                     digits = digits * 10 + (c - u'0');
                 }
             }
             if (plain) {
-                values.append(double(digits) / 1000.0);
+                out[found++] = double(digits) / 1000.0;
                 continue;
             }
         }
         bool ok = false;
-        const double v = locale.toDouble(token.trimmed(), &ok);
+        const double v = locale.toDouble(token->trimmed(), &ok);
         if (ok)
-            values.append(v);
+            out[found++] = v;
     }
+    values.resize(found);
     return values;
 }
 

@@ -48,8 +48,12 @@ private slots:
 
     void values()
     {
-        const auto v = ExternalSerialPort::parseReadingValues({QStringLiteral(" 012.345 "), QStringLiteral("abc.def")}, QLocale::c());
-        QCOMPARE(v, QList<double> {12.345});
+        // A token that does not convert is left out, the values after it
+        // keeping their order.
+        const auto v = ExternalSerialPort::parseReadingValues(
+            {QStringLiteral(" 012.345 "), QStringLiteral("abc.def"), QStringLiteral("001.500"), QStringLiteral("1x2.000")},
+            QLocale::c());
+        QCOMPARE(v, (QList<double> {12.345, 1.5}));
     }
 
     // A reading ddd.ddd converts to the very double the C locale's text
