@@ -48,24 +48,30 @@ constexpr auto kModbusTable = makeModbusTable();
 
 } // namespace
 
+// The tables are read through plain pointers: an unoptimised or
+// instrumented build (the fuzz targets) otherwise makes a call of each read.
 uint16_t crc16Xmodem(const uint8_t* data, size_t count)
 {
-    const auto& t = kXmodemSlices;
+    const uint16_t* t0 = kXmodemSlices[0].data();
+    const uint16_t* t1 = kXmodemSlices[1].data();
+    const uint16_t* t2 = kXmodemSlices[2].data();
+    const uint16_t* t3 = kXmodemSlices[3].data();
     uint16_t crc = 0x0000;
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const uint16_t x = uint16_t(crc ^ ((data[i] << 8) | data[i + 1]));
-        crc = uint16_t(t[3][x >> 8] ^ t[2][x & 0xFF] ^ t[1][data[i + 2]] ^ t[0][data[i + 3]]);
+        crc = uint16_t(t3[x >> 8] ^ t2[x & 0xFF] ^ t1[data[i + 2]] ^ t0[data[i + 3]]);
     }
     for (; i < count; ++i)
-        crc = uint16_t((crc << 8) ^ t[0][((crc >> 8) ^ data[i]) & 0xFF]);
+        crc = uint16_t((crc << 8) ^ t0[((crc >> 8) ^ data[i]) & 0xFF]);
     return crc;
 }
 
 uint16_t crc16Modbus(const uint8_t* data, size_t count)
 {
+    const uint16_t* table = kModbusTable.data();
     uint16_t crc = 0xFFFF;
     for (size_t i = 0; i < count; ++i)
-        crc = uint16_t((crc >> 8) ^ kModbusTable[(crc ^ data[i]) & 0xFF]);
+        crc = uint16_t((crc >> 8) ^ table[(crc ^ data[i]) & 0xFF]);
     return crc;
 }
