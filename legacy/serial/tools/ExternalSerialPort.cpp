@@ -1,5 +1,7 @@
 #include "legacy/serial/tools/ExternalSerialPort.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QSerialPort>
 
@@ -76,16 +78,11 @@ QList<double> ExternalSerialPort::parseReadingValues(const QStringList& tokens, 
         // rounds as the conversion of the text does.
         const QChar* chars = token->constData();
         if (plainLocale && token->size() == 7 && chars[3] == QLatin1Char('.')) {
-            int digits = 0;
-            bool plain = true;
-            for (qsizetype k = 0; plain && k < 7; ++k) {
-                const char16_t c = chars[k].unicode();
-                if (k != 3) {
-                    plain = c >= u'0' && c <= u'9';
-                    digits = digits * 10 + (c - u'0');
-                }
-            }
-            if (plain) {
+            // Each of the six a digit: below '0' wraps past 9.
+            const auto digit = [chars](int k) { return unsigned(chars[k].unicode()) - unsigned(u'0'); };
+            const unsigned d0 = digit(0), d1 = digit(1), d2 = digit(2), d4 = digit(4), d5 = digit(5), d6 = digit(6);
+            if (std::max({d0, d1, d2, d4, d5, d6}) <= 9) {
+                const unsigned digits = ((d0 * 10 + d1) * 10 + d2) * 1000 + (d4 * 10 + d5) * 10 + d6;
                 out[found++] = double(digits) / 1000.0;
                 continue;
             }

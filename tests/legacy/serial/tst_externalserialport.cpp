@@ -51,7 +51,7 @@ private slots:
         // A token that does not convert is left out, the values after it
         // keeping their order.
         const auto v = ExternalSerialPort::parseReadingValues(
-            {QStringLiteral(" 012.345 "), QStringLiteral("abc.def"), QStringLiteral("001.500"), QStringLiteral("1x2.000")},
+            {QStringLiteral(" 012.345 "), QStringLiteral("abc.def"), QStringLiteral("001.500"), QStringLiteral("1x2.000"), QStringLiteral("01/.500")},
             QLocale::c());
         QCOMPARE(v, (QList<double> {12.345, 1.5}));
     }
