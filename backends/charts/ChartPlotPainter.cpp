@@ -132,6 +132,67 @@ void keepCorners(const QPolygonF& points, QPolygonF& corners)
     }
 }
 
+// Corners of a polyline stroked in one piece: the raster engine's cost grows
+// faster than their number (its outline outgrows the rasterizer's pool and
+// is drawn again band by band).
+constexpr qsizetype kStrokeRun = 32;
+
+// Strokes a polyline as the painter would in one piece, in runs of its
+// points: a polyline whose points run left to right is cut into stretches of
+// whole device pixel columns, and each stretch is stroked alone, clipped to
+// its columns, from every segment that can reach into them (its neighbours'
+// included, so that the joins and the ends fall where they fall in one
+// stroke). Every pixel is then covered by one stroke of the same outline as
+// the whole line's, each pixel once: the picture stays the same, blends
+// included. A polyline that turns back on itself is stroked in one piece.
+void strokePolyline(QPainter* painter, const QPolygonF& points)
+{
+    const qsizetype n = points.size();
+    const QTransform device = painter->deviceTransform();
+    bool ordered = n > kStrokeRun && device.type() <= QTransform::TxScale && device.m11() > 0;
+    for (qsizetype i = 1; ordered && i < n; ++i)
+        ordered = points.at(i).x() >= points.at(i - 1).x();
+    if (!ordered) {
+        painter->drawPolyline(points);
+        return;
+    }
+    const QPaintDevice* target = painter->device();
+    const double dpr = target ? target->devicePixelRatioF() : 1.0;
+    constexpr int kUnbounded = 1 << 24;
+    const auto columnOf = [&](qsizetype i) {
+        return std::clamp(device.m11() * points.at(i).x() + device.dx(), -0.5 * kUnbounded, 0.5 * kUnbounded);
+    };
+    // How far past its segment a stroke reaches across, in device pixels:
+    // half the pen, a square cap or a bevel, and an antialiased edge.
+    const double reach = painter->pen().widthF() * device.m11() + 2.0;
+    const QTransform world = painter->worldTransform();
+    qsizetype from = 0;
+    int left = -kUnbounded;
+    while (from < n - 1) {
+        qsizetype to = std::min(n - 1, from + kStrokeRun);
+        int right = to == n - 1 ? kUnbounded : int(std::floor(columnOf(to)));
+        while (right <= left && to < n - 1) { // a run within one column joins the next
+            to = std::min(n - 1, to + kStrokeRun);
+            right = to == n - 1 ? kUnbounded : int(std::floor(columnOf(to)));
+        }
+        qsizetype first = from;
+        while (first > 0 && columnOf(first) > left - reach)
+            --first;
+        qsizetype last = to;
+        while (last < n - 1 && columnOf(last) < right + reach)
+            ++last;
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->setClipRect(QRectF(left / dpr, -kUnbounded / dpr, double(right - left) / dpr, 2.0 * kUnbounded / dpr),
+                             Qt::IntersectClip);
+        painter->setWorldTransform(world);
+        painter->drawPolyline(points.constData() + first, int(last - first + 1));
+        painter->restore();
+        from = to;
+        left = right;
+    }
+}
+
 // Where the chart clips its lines, in its own coordinates: the plot area
 // grown by less than a pixel on each side (its left and top edges out to
 // whole pixels, its right and bottom ones by as much or by what rounds its
@@ -586,18 +647,32 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
         QPainter* lines = painter;
         QPainter layerPainter;
         QRect layerRect;
+        QRect lineRect; // the part of the layer the line covers
         if (alpha < 1.0) {
             const QPaintDevice* device = painter->device();
             const double dpr = device->devicePixelRatioF();
             layerRect = painter->transform().mapRect(clip).toAlignedRect().intersected(
                 QRectF(0, 0, device->width() / dpr, device->height() / dpr).toAlignedRect());
+            // Only the line's part of the layer is cleared and laid over.
+            QRectF bounds;
+            for (const Piece& piece : shape.pieces)
+                bounds |= piece.points.boundingRect();
+            const double reach = std::max(shape.pen.widthF(), 1.0) + 2.0;
+            bounds.adjust(-reach, -reach, reach, reach);
+            lineRect = painter->transform().mapRect(bounds).toAlignedRect().intersected(layerRect);
             const QSize size = (QSizeF(layerRect.size()) * dpr).toSize();
             if (lineLayer_.size() != size || lineLayer_.devicePixelRatioF() != dpr) {
                 lineLayer_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
                 lineLayer_.setDevicePixelRatio(dpr);
             }
-            lineLayer_.fill(Qt::transparent);
+        }
+        if (!lineRect.isEmpty()) {
+            const QRect local = lineRect.translated(-layerRect.topLeft());
             layerPainter.begin(&lineLayer_);
+            layerPainter.setCompositionMode(QPainter::CompositionMode_Source);
+            layerPainter.fillRect(local, Qt::transparent);
+            layerPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            layerPainter.setClipRect(local);
             layerPainter.setRenderHints(painter->renderHints());
             layerPainter.setTransform(painter->transform() * QTransform::fromTranslate(-layerRect.x(), -layerRect.y()));
             QPen opaque = shape.pen;
@@ -618,8 +693,8 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
                 // drawn apart would blend twice where their ends overlap.
                 if (piece.corners.isEmpty())
                     keepCorners(piece.points, corners_);
-                (layerPainter.isActive() ? &layerPainter : lines)
-                    ->drawPolyline(piece.corners.isEmpty() ? corners_ : piece.corners);
+                strokePolyline(layerPainter.isActive() ? &layerPainter : lines,
+                               piece.corners.isEmpty() ? corners_ : piece.corners);
             } else {
                 painter->drawPoint(piece.points.first());
             }
@@ -629,7 +704,10 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
             const QTransform transform = painter->transform();
             painter->resetTransform();
             painter->setOpacity(alpha);
-            painter->drawImage(layerRect.topLeft(), lineLayer_);
+            const double dpr = lineLayer_.devicePixelRatioF();
+            const QRect local = lineRect.translated(-layerRect.topLeft());
+            painter->drawImage(QRectF(lineRect), lineLayer_,
+                               QRectF(QPointF(local.topLeft()) * dpr, QSizeF(local.size()) * dpr));
             painter->setTransform(transform);
             painter->setOpacity(shape.opacity);
         }
