@@ -2,6 +2,7 @@
 // the same chart, one drawn by the view, one by the painter over it; after
 // every change both are grabbed and compared pixel by pixel.
 #include "backends/charts/ChartPlotPainter.h"
+#include "backends/charts/PolylineStroke.h"
 
 #include "support/PixelDistance.h"
 
@@ -208,6 +209,8 @@ private slots:
     void drawsAFlatLineEvenly();
     void takesOverAViewThatHasDrawnItself();
     void thinsWhatThePixelsCannotShow();
+    void strokesALongLineInRunsAsInOnePiece_data();
+    void strokesALongLineInRunsAsInOnePiece();
     void pointsThatAreNotNumbersLeaveAGap();
     void restsWhileNothingChanges();
     void theViewRendersNothingOfItsOwn();
@@ -467,6 +470,71 @@ void TstChartPlotPainter::thinsWhatThePixelsCannotShow()
     }
     QVERIFY2(clear > 1000, qPrintable(QString::number(clear)));
     QVERIFY2(missed * 20 < clear, qPrintable(QStringLiteral("%1 of %2 line pixels missed").arg(missed).arg(clear)));
+}
+
+void TstChartPlotPainter::strokesALongLineInRunsAsInOnePiece_data()
+{
+    QTest::addColumn<QPolygonF>("line");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("dpr");
+    const auto wave = [](int n, double amplitude, double turns) {
+        QPolygonF points;
+        for (int i = 0; i < n; ++i)
+            points << QPointF(10.3 + i * 470.0 / n, 150.0 + amplitude * std::sin(i * turns * 2 * M_PI / n));
+        return points;
+    };
+    QPolygonF steps; // straight up and down at one x, along flat stretches
+    for (int i = 0; i < 120; ++i)
+        steps << QPointF(12.7 + 4 * (i / 2), i % 4 < 2 ? 60.0 : 240.0);
+    const QColor orange(0xff, 0xb7, 0x4d);
+    QColor translucent = orange;
+    translucent.setAlphaF(0.85);
+    QTest::newRow("a wave") << wave(600, 110, 4) << orange << 2.0 << 1.0;
+    QTest::newRow("a translucent wave") << wave(600, 110, 4) << translucent << 1.6 << 1.0;
+    QTest::newRow("a fine, steep wave") << wave(900, 140, 40) << orange << 1.2 << 1.0;
+    QTest::newRow("a level line") << wave(400, 0, 1) << translucent << 2.0 << 1.0;
+    QTest::newRow("steps") << steps << translucent << 3.0 << 1.0;
+    QTest::newRow("a wave at twice the pixels") << wave(600, 110, 4) << translucent << 2.0 << 2.0;
+    QTest::newRow("a wave at one and a quarter") << wave(600, 110, 7) << orange << 1.6 << 1.25;
+}
+
+// A long polyline is stroked in runs, each clipped to its own pixel columns:
+// the picture is the one stroke's, pixel for pixel, joins, ends and blends
+// included.
+void TstChartPlotPainter::strokesALongLineInRunsAsInOnePiece()
+{
+    QFETCH(QPolygonF, line);
+    QFETCH(QColor, colour);
+    QFETCH(double, width);
+    QFETCH(double, dpr);
+    const auto draw = [&](bool inRuns) {
+        QImage image((QSizeF(500, 300) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(QColor(0x16, 0x17, 0x19));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(0.37, 0.21);
+        painter.setClipRect(QRectF(8.5, 20.25, 470, 250), Qt::IntersectClip);
+        painter.setPen(QPen(colour, width));
+        if (inRuns)
+            corvane::hmi::strokePolyline(&painter, line);
+        else
+            painter.drawPolyline(line);
+        return image;
+    };
+    const QImage expected = draw(false);
+    const QImage actual = draw(true);
+    int differing = 0;
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const int d = channelDistance(expected.pixel(x, y), actual.pixel(x, y));
+            differing += d > 0;
+            worst = std::max(worst, d);
+        }
+    }
+    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(worst)));
 }
 
 void TstChartPlotPainter::pointsThatAreNotNumbersLeaveAGap()
