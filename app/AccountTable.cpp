@@ -14,6 +14,10 @@
 
 #include <QDebug>
 
+#include <openssl/evp.h>
+
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -162,11 +166,49 @@ qint64 AccountTable::derivationCount()
     return g_derivations.load();
 }
 
+namespace {
+
+// The system's cryptography library derives the same key as Qt's own
+// derivation in about a third of the time (it keeps each HMAC key's padded
+// states instead of hashing them again on every iteration), which is most of
+// what a login waits for. It is loaded by its run-time name at the first
+// derivation, so that starting the tool does not load it.
+struct CryptoLibrary {
+    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2Hmac = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+};
+
+const CryptoLibrary* cryptoLibrary()
+{
+    static const CryptoLibrary library = [] {
+        CryptoLibrary loaded;
+        void* handle = dlopen(KB_LIBCRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return loaded;
+        // The library stays loaded for the life of the process.
+        loaded.pbkdf2Hmac = reinterpret_cast<decltype(loaded.pbkdf2Hmac)>(dlsym(handle, "PKCS5_PBKDF2_HMAC"));
+        loaded.sha256 = reinterpret_cast<decltype(loaded.sha256)>(dlsym(handle, "EVP_sha256"));
+        return loaded;
+    }();
+    return library.pbkdf2Hmac && library.sha256 ? &library : nullptr;
+}
+
+} // namespace
+
 QByteArray AccountTable::deriveHash(const QString& password, const QByteArray& salt, int iterations)
 {
     ++g_derivations;
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, kHashBytes);
+    const QByteArray secret = password.toUtf8();
+    if (const CryptoLibrary* crypto = cryptoLibrary(); crypto && iterations > 0) {
+        QByteArray key(kHashBytes, Qt::Uninitialized);
+        if (crypto->pbkdf2Hmac(secret.constData(), int(secret.size()),
+                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
+                               crypto->sha256(), int(key.size()), reinterpret_cast<unsigned char*>(key.data()))
+            == 1)
+            return key;
+    }
+    // Without that library, Qt's derivation of the same key.
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret, salt, iterations, kHashBytes);
 }
 
 bool AccountTable::constantTimeEquals(const QByteArray& a, const QByteArray& b)

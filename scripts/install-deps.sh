@@ -18,6 +18,8 @@ PACKAGES=(
   libgl1-mesa-dev libgl1-mesa-dri libxkbcommon-dev
   # plots, spreadsheets, benchmarks, tests
   libqcustomplot-dev libqcustomplot2.1-qt6 libxlsxwriter-dev libzip-dev
+  # password keys of the account table
+  libssl-dev
   libspdlog-dev libbenchmark-dev libgtest-dev python3-openpyxl
   # fuzzing: libFuzzer comes with clang's runtime
   clang libclang-rt-14-dev

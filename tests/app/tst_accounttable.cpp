@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPasswordDigestor>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -51,6 +52,8 @@ private slots:
     void unusableEntriesAreSkipped();
     void missingFileHasNoAccounts();
     void constantTimeEquals();
+    void derivedKeys_data();
+    void derivedKeys();
     void everyRefusalCostsTheSameDerivations();
     void fullDiskKeepsTheOldTable();
 
@@ -277,6 +280,45 @@ void tst_AccountTable::fullDiskKeepsTheOldTable()
     AccountTable reread;
     QVERIFY(reread.load(path));
     QCOMPARE(reread.entries().size(), 1);
+}
+
+// The derivation gives the published PBKDF2-HMAC-SHA256 keys, and the keys
+// Qt's own derivation gives, with which every stored table was written.
+void tst_AccountTable::derivedKeys_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("iterations");
+    QTest::addColumn<QByteArray>("expected"); // hex; empty: as Qt's derivation
+
+    QTest::newRow("published, 1 iteration") << QStringLiteral("passwd") << QByteArray("salt") << 1
+        << QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+    QTest::newRow("published, 80000 iterations") << QStringLiteral("Password") << QByteArray("NaCl") << 80000
+        << QByteArray("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56");
+    QTest::newRow("an account's") << QStringLiteral("bench") << QByteArray("0123456789abcdef")
+        << int(AccountTable::kMinIterations) << QByteArray();
+    QTest::newRow("empty password") << QString() << QByteArray(16, 's') << 1000 << QByteArray();
+    QTest::newRow("non-ASCII password") << QStringLiteral("p\u00e4ss \u5bc6\u7801") << QByteArray(16, 's') << 1000
+                                        << QByteArray();
+    QTest::newRow("password longer than a block") << QString(100, QLatin1Char('x')) << QByteArray(16, 's') << 3
+                                                  << QByteArray();
+    QTest::newRow("salt of binary bytes") << QStringLiteral("pw") << QByteArray("\0\xff\x01\x80salt\0", 9) << 2
+                                          << QByteArray();
+    QTest::newRow("empty salt") << QStringLiteral("pw") << QByteArray() << 2 << QByteArray();
+}
+
+void tst_AccountTable::derivedKeys()
+{
+    QFETCH(QString, password);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, iterations);
+    QFETCH(QByteArray, expected);
+    const QByteArray qtKey = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                                                iterations, AccountTable::kHashBytes);
+    const QByteArray key = AccountTable::deriveHash(password, salt, iterations);
+    QCOMPARE(key.toHex(), qtKey.toHex());
+    if (!expected.isEmpty())
+        QCOMPARE(key.toHex(), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_AccountTable)
