@@ -382,39 +382,47 @@ ApplicationWindow {
             }
 
             // ---- gripper pages ----
-            StackLayout {
-                id: gr1PageStack
-                objectName: "gr1PageStack"
+            // Built the first time the gripper's layout is shown: a hand's
+            // window never shows them, and they cost its first frame.
+            Loader {
+                objectName: "gr1PageLoader"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
                 visible: root.gr1Layout
-                currentIndex: UserMainWindow.currentPageIndex
+                active: false
+                readonly property bool shown: root.gr1Layout
+                onShownChanged: if (shown) active = true
+                Component.onCompleted: if (shown) active = true
+                sourceComponent: StackLayout {
+                    objectName: "gr1PageStack"
+                    clip: true
+                    currentIndex: UserMainWindow.currentPageIndex
 
-                Gr1Page {
-                    objectName: "gr1Page"
-                    backend: UserMainWindow.gr1Backend
-                }
+                    Gr1Page {
+                        objectName: "gr1Page"
+                        backend: UserMainWindow.gr1Backend
+                    }
 
-                LogPage {
-                    objectName: "gr1LogPage"
-                }
+                    LogPage {
+                        objectName: "gr1LogPage"
+                    }
 
-                OtaPage {
-                    objectName: "gr1OtaPage"
-                    backend: UserMainWindow.otaBackend
-                    userStyle: true
-                    bgColor: Theme.bg
-                    textColor: Theme.textSecondary
-                    logBgColor: Theme.elevated
-                    logBorderColor: Theme.border
-                    logBorderWidth: 1
-                    logFocusBorderColor: Theme.accentHover
-                    logTextColor: Theme.textPrimary
-                }
+                    OtaPage {
+                        objectName: "gr1OtaPage"
+                        backend: UserMainWindow.otaBackend
+                        userStyle: true
+                        bgColor: Theme.bg
+                        textColor: Theme.textSecondary
+                        logBgColor: Theme.elevated
+                        logBorderColor: Theme.border
+                        logBorderWidth: 1
+                        logFocusBorderColor: Theme.accentHover
+                        logTextColor: Theme.textPrimary
+                    }
 
-                SettingsPane {
-                    objectName: "gr1SettingsPage"
+                    SettingsPane {
+                        objectName: "gr1SettingsPage"
+                    }
                 }
             }
 

@@ -106,6 +106,11 @@ void tst_UserMainPage::windowAndNavigation()
     QCOMPARE(window_->visibility(), QWindow::Maximized);
     // The pressure matrix entry stays hidden: the window reports it unsupported.
     QCOMPARE(shownNavLabels(), QStringList({"主界面", "系统日志", "固件升级", "设置"}));
+    // A hand's window builds no gripper pages (they are built when the
+    // gripper's layout is first shown, see gripperLayout).
+    QVERIFY(itemNamed(root(), "gr1PageLoader"));
+    QVERIFY(!itemNamed(root(), "gr1Page"));
+    QVERIFY(!itemNamed(root(), "gr1SettingsPage"));
 
     QQuickItem* center = itemNamed(root(), "centerPanel");
     QVERIFY(shown(center));
