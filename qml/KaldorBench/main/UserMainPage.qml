@@ -524,13 +524,10 @@ ApplicationWindow {
                     }
                 }
 
-                // The tactile page loads the first time it is shown.
-                Loader {
+                // The pages but the first load the first time each is shown.
+                PageLoader {
                     objectName: "pressureMatrixLoader"
-                    active: false
-                    readonly property bool shown: UserMainWindow.currentPageIndex === 1
-                    onShownChanged: if (shown) active = true
-                    Component.onCompleted: if (shown) active = true
+                    pageIndex: 1
                     sourceComponent: PressureMatrixQmlPage {
                         objectName: "pressureMatrixPage"
                         rawTactileSupported: UserMainWindow.pressureRawTactileSupported
@@ -538,28 +535,51 @@ ApplicationWindow {
                     }
                 }
 
-                LogPage {
-                    objectName: "logPage"
+                PageLoader {
+                    objectName: "logPageLoader"
+                    pageIndex: 2
+                    sourceComponent: LogPage {
+                        objectName: "logPage"
+                    }
                 }
 
-                OtaPage {
-                    objectName: "otaPage"
-                    backend: UserMainWindow.otaBackend
-                    userStyle: true
-                    bgColor: Theme.bg
-                    textColor: Theme.textSecondary
-                    logBgColor: Theme.elevated
-                    logBorderColor: Theme.border
-                    logBorderWidth: 1
-                    logFocusBorderColor: Theme.accentHover
-                    logTextColor: Theme.textPrimary
+                PageLoader {
+                    objectName: "otaPageLoader"
+                    pageIndex: 3
+                    sourceComponent: OtaPage {
+                        objectName: "otaPage"
+                        backend: UserMainWindow.otaBackend
+                        userStyle: true
+                        bgColor: Theme.bg
+                        textColor: Theme.textSecondary
+                        logBgColor: Theme.elevated
+                        logBorderColor: Theme.border
+                        logBorderWidth: 1
+                        logFocusBorderColor: Theme.accentHover
+                        logTextColor: Theme.textPrimary
+                    }
                 }
 
-                SettingsPane {
-                    objectName: "settingsPage"
+                PageLoader {
+                    objectName: "settingsPageLoader"
+                    pageIndex: 4
+                    sourceComponent: SettingsPane {
+                        objectName: "settingsPage"
+                    }
                 }
             }
         }
+    }
+
+    // A page of the hand's stack built the first time it is shown (and kept
+    // from then on): a window opens on its first page, and the others cost
+    // its first frame.
+    component PageLoader: Loader {
+        property int pageIndex: 0
+        readonly property bool shown: UserMainWindow.currentPageIndex === pageIndex
+        active: false
+        onShownChanged: if (shown) active = true
+        Component.onCompleted: if (shown) active = true
     }
 
     // The settings page of both layouts: the full connection bar.

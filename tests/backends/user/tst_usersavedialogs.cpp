@@ -313,7 +313,10 @@ void TstUserSaveDialogs::startFoldersStayWhole()
 void TstUserSaveDialogs::saveButtonsReadAsSaves()
 {
     // Every save dialog of the window, each copy of a page built twice
-    // included, reads "Save" in English.
+    // included, reads "Save" in English. The pages but the first are built
+    // when first shown: each is shown once.
+    for (int page = 4; page >= 0; --page)
+        harness_->window->setCurrentPageIndex(page);
     const QStringList saveDialogs{QStringLiteral("saveLogDialog"), QStringLiteral("exportDialog"),
                                   QStringLiteral("seqExportDialog"), QStringLiteral("otaSaveLogDialog")};
     const auto acceptLabels = [&] {

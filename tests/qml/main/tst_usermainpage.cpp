@@ -111,6 +111,9 @@ void tst_UserMainPage::windowAndNavigation()
     QVERIFY(itemNamed(root(), "gr1PageLoader"));
     QVERIFY(!itemNamed(root(), "gr1Page"));
     QVERIFY(!itemNamed(root(), "gr1SettingsPage"));
+    // Nor the hand's pages but the first, until each is shown.
+    for (const char* page : {"pressureMatrixPage", "logPage", "otaPage", "settingsPage"})
+        QVERIFY2(!itemNamed(root(), page), page);
 
     QQuickItem* center = itemNamed(root(), "centerPanel");
     QVERIFY(shown(center));
@@ -118,6 +121,7 @@ void tst_UserMainPage::windowAndNavigation()
                       itemNamed(root(), "navCell_2")->mapToScene(QPointF(40, 30)).toPoint());
     QCOMPARE(main_->currentPageIndex(), 2);
     QVERIFY(!center->isVisible());
+    QVERIFY(shown(itemNamed(root(), "logPage")));
     QTest::mouseClick(window_, Qt::LeftButton, {},
                       itemNamed(root(), "navCell_3")->mapToScene(QPointF(40, 30)).toPoint());
     QCOMPARE(main_->currentPageIndex(), 3);
@@ -297,12 +301,14 @@ void tst_UserMainPage::firmwareDialogPassesTheFileIntact()
     // The log is set in a monospaced font: narrow and wide letters take the
     // same room. (Fontconfig's fixed-pitch flag is not asked: some monospaced
     // fonts lack it.)
-    QQuickItem* log = itemNamed(root(), "otaLog");
-    QVERIFY(log);
+    main_->setCurrentPageIndex(3); // the firmware page is built when first shown
+    QQuickItem* log = nullptr;
+    QTRY_VERIFY((log = itemNamed(root(), "otaLog")));
     const QFont font = log->property("font").value<QFont>();
     const QFontMetricsF metrics(font);
     QVERIFY(metrics.horizontalAdvance("iiii") > 0);
     QCOMPARE(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("WWWW"));
+    main_->setCurrentPageIndex(0);
 }
 
 void tst_UserMainPage::gripperLayout()
