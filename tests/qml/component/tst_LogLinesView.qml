@@ -19,6 +19,19 @@ Item {
         }
     }
 
+    Component {
+        id: repeaterComp
+        Repeater {
+            model: 0
+            LogLinesView {
+                width: 400
+                height: 60
+                font.pixelSize: 12
+                follow: LogLinesView.Follow.WhileAtEnd
+            }
+        }
+    }
+
     TestCase {
         name: "LogLinesView"
         when: windowShown
@@ -122,6 +135,28 @@ Item {
             compare(line.textFormat, TextEdit.PlainText)
             compare(line.text, "<b>not bold</b> & co")
             verify(line.readOnly)
+        }
+
+        // Views that go while they still mean to bring their newest line
+        // into view (a page whose device panels are made anew for another
+        // number of devices) leave nothing behind that runs after them.
+        function test_goneWhileFollowing() {
+            const host = createTemporaryObject(repeaterComp, page)
+            verify(host !== null)
+            host.model = 3
+            for (let i = 0; i < 3; ++i) {
+                host.itemAt(i).reset(numbered(0, 50).join("\n"))
+                host.itemAt(i).appendLines(numbered(50, 60))
+            }
+            tryVerify(function() { return host.itemAt(2).lineCount === 60 })
+            for (let round = 0; round < 3; ++round) {
+                for (let i = 0; i < host.count; ++i)
+                    host.itemAt(i).appendLines(numbered(60, 70))
+                host.model = host.model === 3 ? 4 : 3
+            }
+            tryVerify(function() { return host.count > 0 && host.itemAt(0) !== null })
+            host.itemAt(0).appendLine("still here")
+            tryCompare(host.itemAt(0), "lineCount", 1)
         }
     }
 }

@@ -62,7 +62,7 @@ Rectangle {
         for (const entry of entries)
             root._waiting.push(entry)
         if (!pace.running) {
-            Qt.callLater(root._flush)
+            flushSoon.start()
             pace.start()
         }
     }
@@ -104,6 +104,20 @@ Rectangle {
         root._positioning = false
     }
 
+    // Once the events now pending are handled, as Qt.callLater would, but
+    // owned by this view: a call Qt.callLater has queued may still run after
+    // the view is gone (sixteen aging devices' logs crashed the page so).
+    Timer {
+        id: flushSoon
+        interval: 0
+        onTriggered: root._flush()
+    }
+    Timer {
+        id: showEndSoon
+        interval: 0
+        onTriggered: root._showEnd()
+    }
+
     Timer {
         id: pace
         interval: 50
@@ -141,7 +155,7 @@ Rectangle {
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         onContentYChanged: if (!root._positioning) root._pinned = root._endInView()
-        onContentHeightChanged: if (root._pinned && root.follow !== LogLinesView.Follow.Never) Qt.callLater(root._showEnd)
+        onContentHeightChanged: if (root._pinned && root.follow !== LogLinesView.Follow.Never) showEndSoon.start()
         // A log longer than its view shows that it scrolls.
         ScrollBar.vertical: ScrollBar {
             id: bar
