@@ -13,6 +13,9 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <array>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -86,8 +89,33 @@ QString defaultFolder()
 
 } // namespace
 
+// A producer thread's queue. The producer appends under `mutex`; the
+// writer swaps the whole queue out under it, into its own side, where rows
+// numbered past what the writer looked for wait for its next batch.
+struct FileLog::Producer {
+    std::thread::id thread;
+    std::mutex mutex;
+    // Guarded by mutex: the cells of the rows, where each row ends in them
+    // and its number.
+    QByteArray bytes;
+    std::vector<std::pair<qsizetype, qint64>> rows;
+
+    // The writer's side.
+    QByteArray takenBytes;
+    std::vector<std::pair<qsizetype, qint64>> takenRows;
+    std::size_t nextTaken = 0;
+    qsizetype rowStart(std::size_t row) const { return row == 0 ? 0 : takenRows[row - 1].first; }
+};
+
+namespace {
+
+std::atomic<quint64> g_nextLogId {1};
+
+} // namespace
+
 FileLog::FileLog(QObject* parent)
     : QThread(parent)
+    , id_(g_nextLogId.fetch_add(1))
 {
 }
 
@@ -106,17 +134,19 @@ void FileLog::setHeader(const QStringList& columns)
 {
     // The writer reads the header under the lock; setting it under the lock too
     // keeps a late call safe.
-    QMutexLocker lock(&queue_.mutex);
+    QMutexLocker lock(&mutex_);
     header_ = columns;
 }
 
 void FileLog::reset(bool running)
 {
-    QMutexLocker lock(&queue_.mutex);
+    QMutexLocker lock(&mutex_);
     running_ = running;
-    queue_.enqueued = dequeued_ = written_ = failed_ = queue_.dropped = 0;
+    enqueuedBase_ = nextSeq_.load();
+    dequeued_ = written_ = failed_ = 0;
+    dropped_.store(0);
     if (running)
-        queue_.writerEnded = false;
+        writerEnded_.store(false);
 }
 
 void FileLog::enqueueRow(const FileLogRow& row)
@@ -131,14 +161,109 @@ void FileLog::enqueueRow(const FileLogRow& row)
         cells.append(',');
         appendCell(cells, cell);
     }
-    QMutexLocker lock(&queue_.mutex);
-    if (queue_.writerEnded) {
-        ++queue_.dropped;
-        return;
+    Producer* const producer = producerOfThisThread();
+    qint64 seq = 0;
+    {
+        std::lock_guard<std::mutex> lock(producer->mutex);
+        if (writerEnded_.load()) {
+            dropped_.fetch_add(1);
+            return;
+        }
+        // Copied, never shared: the writer takes these bytes to its thread.
+        producer->bytes.append(cells.constData(), cells.size());
+        seq = nextSeq_.fetch_add(1);
+        producer->rows.emplace_back(producer->bytes.size(), seq);
     }
-    // Copied, never shared: the writer takes these bytes to its thread.
-    pendingBytes_.append(cells.constData(), cells.size());
-    queue_.pushLocked(pendingBytes_.size(), writerIdle_ || queue_.items.size() + 1 == kGatherRows);
+    if (seq + 1 >= wakeAt_.load()) {
+        QMutexLocker lock(&mutex_);
+        wakeUp_.wakeOne();
+    }
+}
+
+FileLog::Producer* FileLog::producerOfThisThread()
+{
+    // A few logs a thread writes to, remembered by the log's number, which no
+    // other log ever has: a log gone never matches.
+    struct Known {
+        quint64 log = 0;
+        Producer* producer = nullptr;
+    };
+    static thread_local std::array<Known, 4> known;
+    static thread_local unsigned nextReplaced = 0;
+    for (const Known& k : known) {
+        if (k.log == id_)
+            return k.producer;
+    }
+    Producer* producer = nullptr;
+    {
+        QMutexLocker lock(&mutex_);
+        const std::thread::id self = std::this_thread::get_id();
+        for (const auto& p : producers_) {
+            if (p->thread == self)
+                producer = p.get();
+        }
+        if (!producer) {
+            producers_.push_back(std::make_unique<Producer>());
+            producer = producers_.back().get();
+            producer->thread = self;
+        }
+    }
+    known[nextReplaced++ % known.size()] = Known{id_, producer};
+    return producer;
+}
+
+void FileLog::takeQueuedRows(QByteArray& bytes, QList<qsizetype>& ends)
+{
+    // Every row numbered below `until` is in a producer's queue once its lock
+    // was taken: a row takes its number under that lock.
+    const qint64 until = nextSeq_.load();
+    for (const auto& p : producers_) {
+        Producer& producer = *p;
+        std::lock_guard<std::mutex> lock(producer.mutex);
+        if (producer.rows.empty())
+            continue;
+        if (producer.nextTaken == producer.takenRows.size()) {
+            // The producer gets the emptied buffers back, their room kept.
+            producer.takenBytes.resize(0);
+            producer.takenRows.clear();
+            producer.nextTaken = 0;
+            producer.takenBytes.swap(producer.bytes);
+            producer.takenRows.swap(producer.rows);
+        } else {
+            const qsizetype offset = producer.takenBytes.size();
+            producer.takenBytes.append(producer.bytes);
+            for (const auto& [end, seq] : producer.rows)
+                producer.takenRows.emplace_back(end + offset, seq);
+            producer.bytes.resize(0);
+            producer.rows.clear();
+        }
+    }
+    // The rows in number order, a run of one producer's rows copied at once.
+    Producer* current = nullptr;
+    while (merged_ < until) {
+        if (!current || current->nextTaken == current->takenRows.size()
+            || current->takenRows[current->nextTaken].second != merged_) {
+            current = nullptr;
+            for (const auto& p : producers_) {
+                if (p->nextTaken < p->takenRows.size() && p->takenRows[p->nextTaken].second == merged_)
+                    current = p.get();
+            }
+            Q_ASSERT(current);
+            if (!current)
+                return;
+        }
+        const std::size_t first = current->nextTaken;
+        std::size_t last = first;
+        const qsizetype base = bytes.size() - current->rowStart(first);
+        while (last < current->takenRows.size() && current->takenRows[last].second == merged_) {
+            ends.append(current->takenRows[last].first + base);
+            ++last;
+            ++merged_;
+        }
+        const qsizetype from = current->rowStart(first);
+        bytes.append(current->takenBytes.constData() + from, current->rowStart(last) - from);
+        current->nextTaken = last;
+    }
 }
 
 void FileLog::enqueueRow(const QStringList& cells)
@@ -158,26 +283,42 @@ void FileLog::enqueueRow(const QStringList& cells, qint64 timestampMs)
 
 int FileLog::pendingCount()
 {
-    QMutexLocker lock(&queue_.mutex);
-    return int(queue_.items.size());
+    QMutexLocker lock(&mutex_);
+    return int(backlogEnds_.size() + nextSeq_.load() - merged_);
 }
 
-qint64 FileLog::enqueuedCount() { return queue_.locked(queue_.enqueued); }
+qint64 FileLog::enqueuedCount()
+{
+    QMutexLocker lock(&mutex_);
+    return nextSeq_.load() - enqueuedBase_;
+}
 
-qint64 FileLog::dequeuedCount() { return queue_.locked(dequeued_); }
+qint64 FileLog::dequeuedCount()
+{
+    QMutexLocker lock(&mutex_);
+    return dequeued_;
+}
 
-qint64 FileLog::writtenCount() { return queue_.locked(written_); }
+qint64 FileLog::writtenCount()
+{
+    QMutexLocker lock(&mutex_);
+    return written_;
+}
 
-qint64 FileLog::failedCount() { return queue_.locked(failed_); }
+qint64 FileLog::failedCount()
+{
+    QMutexLocker lock(&mutex_);
+    return failed_;
+}
 
-qint64 FileLog::droppedCount() { return queue_.locked(queue_.dropped); }
+qint64 FileLog::droppedCount() { return dropped_.load(); }
 
 void FileLog::stop()
 {
     // The header stays: a file the writer has not opened yet still gets it.
-    QMutexLocker lock(&queue_.mutex);
+    QMutexLocker lock(&mutex_);
     running_ = false;
-    queue_.wakeUp.wakeAll();
+    wakeUp_.wakeAll();
 }
 
 bool FileLog::isFileOfRun(const QString& path, const QString& runFile)
@@ -223,10 +364,7 @@ QString FileLog::csvLine(const QStringList& cells)
 
 void FileLog::run()
 {
-    {
-        QMutexLocker lock(&queue_.mutex);
-        queue_.writerEnded = false;
-    }
+    writerEnded_.store(false);
 
     // Told once when writing starts to fail, and again only after rows were
     // written in between.
@@ -243,14 +381,13 @@ void FileLog::run()
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
         reportFailure(folder + QLatin1Char('/') + fileName_ + QStringLiteral(".csv"),
                       QStringLiteral("cannot create the folder %1").arg(folder));
-        QMutexLocker lock(&queue_.mutex);
-        queue_.writerEnded = true;
+        writerEnded_.store(true);
         return;
     }
 
     const QString basePath = folder + QLatin1Char('/') + fileName_;
     {
-        QMutexLocker lock(&queue_.mutex);
+        QMutexLocker lock(&mutex_);
         basePath_ = basePath;
     }
     QString currentPath = basePath + QStringLiteral(".csv");
@@ -332,7 +469,7 @@ void FileLog::run()
         if (headerPending && lineCounter == 1) {
             QStringList header;
             {
-                QMutexLocker lock(&queue_.mutex);
+                QMutexLocker lock(&mutex_);
                 header = header_;
             }
             chunk += csvLine(header).toUtf8();
@@ -417,26 +554,36 @@ void FileLog::run()
     bool ended = false;
     while (!ended) {
         if (next == ends.size()) {
-            bytes.clear();
-            ends.clear();
+            // Emptied, their room kept for the next batch.
+            bytes.resize(0);
+            ends.resize(0);
             next = 0;
-            QMutexLocker lock(&queue_.mutex);
-            while (queue_.items.isEmpty() && running_) {
-                writerIdle_ = true;
-                waitReleasing(queue_.wakeUp, queue_.mutex);
-                writerIdle_ = false;
+            QMutexLocker lock(&mutex_);
+            if (!backlogEnds_.isEmpty()) {
+                bytes.swap(backlogBytes_);
+                ends.swap(backlogEnds_);
+            } else {
+                while (nextSeq_.load() == merged_ && running_) {
+                    wakeAt_.store(merged_ + 1);
+                    if (nextSeq_.load() == merged_)
+                        waitReleasing(wakeUp_, mutex_);
+                }
+                if (nextSeq_.load() == merged_) {
+                    wakeAt_.store(std::numeric_limits<qint64>::max());
+                    break;
+                }
+                // More rows are on their way while the log runs: let them
+                // gather for a moment, so that they share the write. A stop
+                // ends the wait.
+                if (running_ && nextSeq_.load() - merged_ < kGatherRows) {
+                    wakeAt_.store(merged_ + kGatherRows);
+                    const QDeadlineTimer gather(kGatherMs);
+                    while (running_ && nextSeq_.load() - merged_ < kGatherRows && !gather.hasExpired())
+                        waitReleasing(wakeUp_, mutex_, gather);
+                }
+                wakeAt_.store(std::numeric_limits<qint64>::max());
+                takeQueuedRows(bytes, ends);
             }
-            if (queue_.items.isEmpty())
-                break;
-            // More rows are on their way while the log runs: let them gather
-            // for a moment, so that they share the write. A stop ends the wait.
-            if (running_ && queue_.items.size() < kGatherRows) {
-                const QDeadlineTimer gather(kGatherMs);
-                while (running_ && queue_.items.size() < kGatherRows && !gather.hasExpired())
-                    waitReleasing(queue_.wakeUp, queue_.mutex, gather);
-            }
-            bytes.swap(pendingBytes_);
-            ends.swap(queue_.items);
             dequeued_ += ends.size();
         }
 
@@ -473,23 +620,20 @@ void FileLog::run()
             break;
         }
         {
-            QMutexLocker lock(&queue_.mutex);
+            QMutexLocker lock(&mutex_);
             written_ += written;
             failed_ += failed;
             // An ending writer leaves the rest of its batch in the queue,
             // in front of what came since.
             if (ended && next < ends.size()) {
                 const qsizetype from = rowStart(next);
-                const qsizetype restBytes = bytes.size() - from;
                 dequeued_ -= ends.size() - next;
                 QList<qsizetype> rest;
-                rest.reserve(ends.size() - next + queue_.items.size());
+                rest.reserve(ends.size() - next);
                 for (qsizetype i = next; i < ends.size(); ++i)
                     rest.append(ends.at(i) - from);
-                for (const qsizetype end : std::as_const(queue_.items))
-                    rest.append(end + restBytes);
-                queue_.items.swap(rest);
-                pendingBytes_.prepend(bytes.constData() + from, restBytes);
+                backlogEnds_.swap(rest);
+                backlogBytes_ = QByteArray(bytes.constData() + from, bytes.size() - from);
             }
         }
         if (failed > 0 && !ended) {
@@ -499,15 +643,14 @@ void FileLog::run()
             // limit ends the writer, so stopping never waits on pauses.
             closeFile();
             const QDeadlineTimer pause(kFailurePauseMs);
-            QMutexLocker lock(&queue_.mutex);
+            QMutexLocker lock(&mutex_);
             while (running_ && !pause.hasExpired())
-                waitReleasing(queue_.wakeUp, queue_.mutex, pause);
+                waitReleasing(wakeUp_, mutex_, pause);
         }
     }
     closeFile();
 
-    QMutexLocker lock(&queue_.mutex);
-    queue_.writerEnded = true;
+    writerEnded_.store(true);
 }
 
 } // namespace corvane::hmi

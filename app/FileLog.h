@@ -5,6 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace corvane::hmi {
 
@@ -108,20 +115,40 @@ protected:
     void run() override;
 
 private:
+    struct Producer;
+    // The queue of the calling thread, made on its first row.
+    Producer* producerOfThisThread();
+    // Moves every row that may go next (the rows all producers had queued
+    // when it looked, in the order they were queued) into `bytes` and
+    // `ends`. Holds mutex_.
+    void takeQueuedRows(QByteArray& bytes, QList<qsizetype>& ends);
+
     QString fileName_;
     QString folder_;
-    // Rows wait here already made into the bytes of their cells (",cell"
-    // each), one after the other in pendingBytes_; the queue holds where each
-    // row ends in them. So a row crosses to the writer without a piece of
-    // memory of its own, which the writer would have to give back to the
-    // producer's heap one at a time. Its condition also wakes the writer on
-    // stop(); its writer-ended flag is set once run() has returned.
-    WriterQueue<qsizetype> queue_;
+    // Each producer thread queues its rows in a queue of its own, already
+    // made into the bytes of their cells (",cell" each), so that producers
+    // on several threads never wait for each other; every row takes a
+    // number from one counter, and the writer writes them in its order, the
+    // order in which they were queued. The lock of a producer's queue is
+    // only ever shared with the writer, which empties it once per batch.
+    const quint64 id_;
+    std::atomic<qint64> nextSeq_ {0};
+    // The writer wants a wake once the row numbered one below this is
+    // queued: the next row while it waits for one, the last of a full batch
+    // while it gathers rows, none while it writes.
+    std::atomic<qint64> wakeAt_ {std::numeric_limits<qint64>::max()};
+    std::atomic<bool> writerEnded_ {false};
+    std::atomic<qint64> dropped_ {0};
 
-    // Guarded by queue_.mutex.
-    QByteArray pendingBytes_;
-    // The writer waits for a first row; a row queued meanwhile wakes it.
-    bool writerIdle_ = false;
+    QMutex mutex_;
+    QWaitCondition wakeUp_;   // a row the writer wants was queued, or stop()
+    // Guarded by mutex_.
+    std::vector<std::unique_ptr<Producer>> producers_;
+    qint64 merged_ = 0;         // number of the next row to be taken by the writer
+    qint64 enqueuedBase_ = 0;   // nextSeq_ at the last reset()
+    // Rows an ending writer did not write, taken first by the next run.
+    QByteArray backlogBytes_;
+    QList<qsizetype> backlogEnds_;
     bool running_ = true;
     QString basePath_;
     qint64 dequeued_ = 0;
