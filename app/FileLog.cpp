@@ -1,6 +1,7 @@
 #include "FileLog.h"
 
 #include "AppPaths.h"
+#include "AppendUtf8.h"
 #include "LogTimeText.h"
 #include "SaveFile.h"
 
@@ -49,27 +50,6 @@ bool needsQuotes(const QString& cell)
     return false;
 }
 
-// The text as UTF-8, appended to `out`; plain ASCII, as nearly every cell
-// is, without an encoded copy of its own.
-void appendUtf8(QByteArray& out, const QString& text)
-{
-    const qsizetype n = text.size();
-    const auto* const in = reinterpret_cast<const char16_t*>(text.constData());
-    for (qsizetype i = 0; i < n; ++i) {
-        if (in[i] >= 0x80) {
-            out += text.toUtf8();
-            return;
-        }
-    }
-    const qsizetype at = out.size();
-    if (out.capacity() < at + n)
-        out.reserve(std::max(2 * out.capacity(), at + n));
-    out.resize(at + n);
-    char* const to = out.data() + at;
-    for (qsizetype i = 0; i < n; ++i)
-        to[i] = char(in[i]);
-}
-
 // escapeCell() as UTF-8, appended to `out`.
 void appendCell(QByteArray& out, const QString& cell)
 {
@@ -100,8 +80,8 @@ struct FileLog::Producer {
     QByteArray bytes;
     std::vector<std::pair<qsizetype, qint64>> rows;
 
-    // The writer's side.
-    QByteArray takenBytes;
+    // The writer's side, on cache lines of its own.
+    alignas(64) QByteArray takenBytes;
     std::vector<std::pair<qsizetype, qint64>> takenRows;
     std::size_t nextTaken = 0;
     qsizetype rowStart(std::size_t row) const { return row == 0 ? 0 : takenRows[row - 1].first; }
@@ -110,6 +90,17 @@ struct FileLog::Producer {
 namespace {
 
 std::atomic<quint64> g_nextLogId {1};
+
+// What a producer thread keeps: the buffer its rows are made in, and the
+// queues of the few logs it writes to, found by the log's number, which no
+// other log ever has (a log gone never matches). One thread-local object, so
+// that a row looks up its thread's storage once.
+struct ProducerOfThread {
+    QByteArray cells;
+    std::array<std::pair<quint64, void*>, 4> known {};
+    unsigned nextReplaced = 0;
+};
+thread_local ProducerOfThread tl_producer;
 
 } // namespace
 
@@ -154,8 +145,7 @@ void FileLog::enqueueRow(const FileLogRow& row)
     // The cells are made into their bytes here, outside the lock, in a
     // buffer each producer thread keeps; under the lock they are only copied
     // behind the rows already waiting. A row without cells stays empty.
-    static thread_local QByteArray buffer;
-    QByteArray& cells = buffer;
+    QByteArray& cells = tl_producer.cells;
     cells.resize(0);
     for (const QString& cell : row.cells) {
         cells.append(',');
@@ -182,17 +172,10 @@ void FileLog::enqueueRow(const FileLogRow& row)
 
 FileLog::Producer* FileLog::producerOfThisThread()
 {
-    // A few logs a thread writes to, remembered by the log's number, which no
-    // other log ever has: a log gone never matches.
-    struct Known {
-        quint64 log = 0;
-        Producer* producer = nullptr;
-    };
-    static thread_local std::array<Known, 4> known;
-    static thread_local unsigned nextReplaced = 0;
-    for (const Known& k : known) {
-        if (k.log == id_)
-            return k.producer;
+    auto& known = tl_producer.known;
+    for (const auto& k : known) {
+        if (k.first == id_)
+            return static_cast<Producer*>(k.second);
     }
     Producer* producer = nullptr;
     {
@@ -208,7 +191,7 @@ FileLog::Producer* FileLog::producerOfThisThread()
             producer->thread = self;
         }
     }
-    known[nextReplaced++ % known.size()] = Known{id_, producer};
+    known[tl_producer.nextReplaced++ % known.size()] = {id_, producer};
     return producer;
 }
 

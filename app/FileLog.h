@@ -132,13 +132,15 @@ private:
     // order in which they were queued. The lock of a producer's queue is
     // only ever shared with the writer, which empties it once per batch.
     const quint64 id_;
-    std::atomic<qint64> nextSeq_ {0};
+    // On a cache line of its own: every row of every producer changes it.
+    alignas(64) std::atomic<qint64> nextSeq_ {0};
     // The writer wants a wake once the row numbered one below this is
     // queued: the next row while it waits for one, the last of a full batch
     // while it gathers rows, none while it writes.
-    std::atomic<qint64> wakeAt_ {std::numeric_limits<qint64>::max()};
+    alignas(64) std::atomic<qint64> wakeAt_ {std::numeric_limits<qint64>::max()};
     std::atomic<bool> writerEnded_ {false};
     std::atomic<qint64> dropped_ {0};
+    char pastCounters_[64] = {};
 
     QMutex mutex_;
     QWaitCondition wakeUp_;   // a row the writer wants was queued, or stop()
