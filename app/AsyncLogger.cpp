@@ -1,6 +1,7 @@
 #include "AsyncLogger.h"
 
 #include "AppPaths.h"
+#include "AppendUtf8.h"
 #include "LogTimeText.h"
 #include "SaveFile.h"
 
@@ -21,6 +22,12 @@ constexpr int kFatalWaitMs = 3000;
 thread_local bool tl_inHandler = false;
 
 constexpr int kFatalFileWaitMs = 1000;
+// Once woken by a first line, the writer lets more gather for this long (or
+// up to this many, or until someone waits for the lines to be written)
+// before it writes: one write then carries many lines, and the handler
+// queues the others without waking anyone.
+constexpr int kGatherMs = 1;
+constexpr qsizetype kGatherLines = 4096;
 
 const char* levelTag(int level)
 {
@@ -41,7 +48,7 @@ void appendLine(QByteArray& out, const LogEntry& e, LogTimeText& time)
     out += '[';
     time.append(out, e.timeMs);
     out += levelTag(e.level);
-    out += e.message.toUtf8();
+    appendUtf8(out, e.message);
     if (!e.file.isEmpty()) {
         out += "  (";
         out += e.file.toUtf8();
@@ -136,15 +143,22 @@ void AsyncLogger::rotateFiles(const QString& path, int backups)
 
 void AsyncLogger::enqueue(LogEntry entry)
 {
-    queue_.push(std::move(entry));
+    QMutexLocker lock(&queue_.mutex);
+    queue_.pushLocked(std::move(entry), writerIdle_ || queue_.items.size() + 1 >= kGatherLines);
 }
 
 bool AsyncLogger::waitHandled(qint64 target, const QDeadlineTimer& deadline)
 {
+    if (handled_ >= target)
+        return true;
+    // A writer gathering lines writes them at once for whoever waits.
+    ++waiters_;
+    queue_.wakeUp.wakeOne();
     while (handled_ < target) {
         if (!waitReleasing(batchWritten_, queue_.mutex, deadline))
             break;
     }
+    --waiters_;
     return handled_ >= target;
 }
 
@@ -208,9 +222,6 @@ bool AsyncLogger::waitUntilWritten(int timeoutMs)
 {
     QMutexLocker lock(&queue_.mutex);
     const qint64 target = queue_.enqueued;
-    if (handled_ >= target)
-        return true;
-    queue_.wakeUp.wakeOne();
     return waitHandled(target, QDeadlineTimer(timeoutMs));
 }
 
@@ -262,8 +273,16 @@ void AsyncLogger::writerLoop()
     for (;;) {
         {
             QMutexLocker lock(&queue_.mutex);
-            while (queue_.items.isEmpty())
+            while (queue_.items.isEmpty()) {
+                writerIdle_ = true;
                 waitReleasing(queue_.wakeUp, queue_.mutex);
+                writerIdle_ = false;
+            }
+            if (queue_.items.size() < kGatherLines && waiters_ == 0) {
+                const QDeadlineTimer gather(kGatherMs);
+                while (queue_.items.size() < kGatherLines && waiters_ == 0 && !gather.hasExpired())
+                    waitReleasing(queue_.wakeUp, queue_.mutex, gather);
+            }
             batch.swap(queue_.items);
             taken_ += batch.size();
         }

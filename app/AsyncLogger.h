@@ -101,6 +101,9 @@ private:
     // Guarded by queue_.mutex.
     qint64 taken_ = 0;     // taken off the queue by the writer
     qint64 handled_ = 0;   // written or dropped
+    int waiters_ = 0;      // threads waiting in waitHandled()
+    // The writer waits for a first line; a line queued meanwhile wakes it.
+    bool writerIdle_ = false;
     QString path_;
 };
 
