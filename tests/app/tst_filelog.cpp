@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace corvane::hmi;
 
@@ -103,6 +105,7 @@ private slots:
     void defaultFolder();
     void secondRunContinuesWithoutSecondMark();
     void partsPastTheSizeLimit();
+    void rowsOfSeveralThreadsKeepTheirOrder();
     void stopDrainsTheQueue();
     void stopBeforeFirstRowKeepsHeader();
     void rowsAfterTheWriterEndedAreDropped();
@@ -280,6 +283,47 @@ void tst_FileLog::partsPastTheSizeLimit()
     QCOMPARE(next, kRows);
     for (const char* name : {"big-1.csv", "big-2.csv"})
         QVERIFY(readAll(dir.filePath(QLatin1String(name))).startsWith(kBom + "t,v\n"));
+}
+
+// Producers on several threads, each row queued while holding a turn that
+// orders it after every row queued before: the file holds every row once, in
+// the order they were queued, across threads and batches.
+void tst_FileLog::rowsOfSeveralThreadsKeepTheirOrder()
+{
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("threads"));
+    log.setHeader({QStringLiteral("timestamp"), QStringLiteral("n"), QStringLiteral("thread")});
+    log.reset(true);
+    log.start();
+    constexpr int kThreads = 6;
+    constexpr int kRowsEach = 3000;
+    std::mutex turn;
+    int next = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRowsEach; ++i) {
+                std::lock_guard<std::mutex> lock(turn);
+                log.enqueueRow(QStringList{QString::number(next++), QString::number(t)});
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    log.stop();
+    QVERIFY(finishes(log));
+
+    const QStringList lines = linesOf(readAll(dir.filePath(QStringLiteral("threads.csv"))));
+    QCOMPARE(lines.size(), kThreads * kRowsEach + 1);
+    for (int k = 0; k < kThreads * kRowsEach; ++k) {
+        const QString row = afterStamp(lines.at(k + 1));
+        QCOMPARE(row.section(QLatin1Char(','), 0, 0), QString::number(k));
+    }
+    QCOMPARE(log.enqueuedCount(), kThreads * kRowsEach);
+    QCOMPARE(log.writtenCount(), kThreads * kRowsEach);
+    QCOMPARE(log.pendingCount(), 0);
 }
 
 void tst_FileLog::stopDrainsTheQueue()
