@@ -180,15 +180,25 @@ ApplicationWindow {
                 }
                 onClicked: loginWindow.submit()
 
-                // The password check takes a moment, off the UI thread.
-                BusyIndicator {
-                    objectName: "busyIndicator"
+                // The password check takes a moment, off the UI thread. The
+                // indicator is made at the first check, which the first frame
+                // does not show, and kept from then on.
+                Loader {
+                    id: busyIndicatorLoader
                     x: parent.width + 8
                     anchors.verticalCenter: parent.verticalCenter
                     width: 26
                     height: 26
-                    running: LoginBackend.busy
-                    visible: running
+                    active: false
+                    source: "LoginBusyIndicator.qml"
+
+                    Connections {
+                        target: LoginBackend
+                        function onBusyChanged() {
+                            if (LoginBackend.busy)
+                                busyIndicatorLoader.active = true
+                        }
+                    }
                 }
             }
 

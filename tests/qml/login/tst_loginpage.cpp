@@ -437,6 +437,9 @@ void tst_LoginPage::passwordCheckRunsOffTheUiThread()
     QVERIFY(page);
     LoginBackend* backend = page->backend;
     QSignalSpy busy(backend, &LoginBackend::busyChanged);
+    // The indicator is not made for the page's first frame, only at the
+    // first check.
+    QVERIFY(!page->item("busyIndicator"));
     page->item("accountField")->setProperty("text", QStringLiteral("nobody"));
     page->item("passwordField")->setProperty("text", QStringLiteral("guess"));
     QMetaObject::invokeMethod(page->item("loginButton"), "clicked");
@@ -444,7 +447,15 @@ void tst_LoginPage::passwordCheckRunsOffTheUiThread()
     // Back from the click before the answer: the page shows it is busy and
     // takes no second login meanwhile.
     QVERIFY(backend->busy());
-    QCOMPARE(page->item("busyIndicator")->property("running").toBool(), true);
+    auto* indicator = qobject_cast<QQuickItem*>(page->item("busyIndicator"));
+    QVERIFY(indicator);
+    QCOMPARE(indicator->property("running").toBool(), true);
+    QVERIFY(indicator->isVisible());
+    // Beside the button, at its size.
+    auto* button = qobject_cast<QQuickItem*>(page->item("loginButton"));
+    QCOMPARE(indicator->size(), QSizeF(26, 26));
+    // Its centre on the button's, at a whole pixel (31 - 26 = 5: 3 below the top).
+    QCOMPARE(indicator->mapToItem(button, QPointF(0, 0)), QPointF(button->width() + 8, 3));
     QCOMPARE(page->item("loginButton")->property("enabled").toBool(), false);
     backend->login(QStringLiteral("ks"), QStringLiteral("ks-pw"));
     // The UI thread keeps running events while the hash is derived.
