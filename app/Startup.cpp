@@ -172,6 +172,22 @@ QString chooseSceneGraph()
                                    : QStringLiteral("no graphics device"));
 }
 
+void substituteToolFonts()
+{
+    // The pages name the Windows faces. Where they are missing, the Chinese
+    // face stands in for the YaHei family and its UI cut alike: left to the
+    // machine's fallback the UI cut came out as a Latin face whose Chinese
+    // characters were taken from a Japanese face, in the other glyph forms
+    // and with a font of its own loaded for one button.
+    const QStringList chinese{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                              QStringLiteral("sans-serif")};
+    QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), chinese);
+    QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei UI"), chinese);
+    QFont::insertSubstitutions(QStringLiteral("Consolas"),
+                               {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"),
+                                QStringLiteral("monospace")});
+}
+
 bool checkLaunchGuard()
 {
     LaunchGuard guard;
@@ -224,12 +240,7 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
     quitOnTerminationSignals(*app);
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/corvane.png")));
-    QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
-                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                                QStringLiteral("sans-serif")});
-    QFont::insertSubstitutions(QStringLiteral("Consolas"),
-                               {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"),
-                                QStringLiteral("monospace")});
+    substituteToolFonts();
     app->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif; }"));
 
     auto format = std::make_unique<QSurfaceFormat>();

@@ -51,6 +51,10 @@ SceneGraphFacts machineSceneGraphFacts(bool askDriver);
 // what it found, for the log.
 QString chooseSceneGraph();
 
+// The faces that stand in for the Windows faces the pages name, where those
+// are not installed. Before the first window.
+void substituteToolFonts();
+
 // The whole life of the process: guard, folders, look, log, login page, event
 // loop and tear-down. Returns the exit code.
 int runApplication(int argc, char** argv, const StartupOptions& options = {});

@@ -2,6 +2,7 @@
 // and the window each account opens.
 #include "app/AccountTable.h"
 #include "app/LoginBackend.h"
+#include "app/Startup.h"
 #include "backends/engineering/MainPageBackend.h"
 #include "backends/tests/CalibrationBackend.h"
 #include "backends/tests/DebugBackend.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -115,6 +118,7 @@ private slots:
     void mainWindowLogins();
     void closingThePageQuits();
     void passwordCheckRunsOffTheUiThread();
+    void loginButtonIsSetInThePagesChineseFace();
 };
 
 void tst_LoginPage::initTestCase()
@@ -471,6 +475,21 @@ void tst_LoginPage::passwordCheckRunsOffTheUiThread()
     QCOMPARE(page->item("busyIndicator")->property("running").toBool(), false);
     QCOMPARE(page->item("loginButton")->property("enabled").toBool(), true);
     QVERIFY(page->item("errorText")->property("visible").toBool());
+}
+
+void tst_LoginPage::loginButtonIsSetInThePagesChineseFace()
+{
+    // The button names the UI cut of the page's face; where neither is
+    // installed both are to come out in the same Chinese face.
+    if (!QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK SC")))
+        QSKIP("Noto Sans CJK SC is not installed");
+    corvane::hmi::substituteToolFonts();
+    auto page = loadPage();
+    QVERIFY(page);
+    const QFont buttonFont = page->item("loginButton")->property("font").value<QFont>();
+    QCOMPARE(buttonFont.family(), QStringLiteral("Microsoft YaHei UI"));
+    QCOMPARE(QFontInfo(buttonFont).family(), QStringLiteral("Noto Sans CJK SC"));
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Microsoft YaHei"))).family(), QStringLiteral("Noto Sans CJK SC"));
 }
 
 QTEST_MAIN(tst_LoginPage)
