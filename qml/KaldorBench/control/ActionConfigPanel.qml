@@ -317,491 +317,499 @@ Rectangle {
             }
 
             // ---- configured actions ----
-            ColumnLayout {
-                spacing: root.px(6)
+            // Built the first time the tab is chosen (once shown: a layout
+            // built in a hidden item is not laid out when the item shows).
+            ShownLoader {
+                shown: visible
+                sourceComponent: ColumnLayout {
+                    spacing: root.px(6)
 
-                Flickable {
-                    id: actionStrip
-                    objectName: "actionStrip"
-                    readonly property bool overflowing: contentWidth > width + 0.5
-                    // The bar takes its room from the margin above the row:
-                    // the tab has none to spare.
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: root.px(22) + (overflowing ? actionStripBar.height : 0)
-                    Layout.leftMargin: root.px(8)
-                    Layout.rightMargin: root.px(8)
-                    Layout.topMargin: overflowing ? Math.max(0, root.px(8) - actionStripBar.height) : root.px(8)
-                    clip: true
-                    flickableDirection: Flickable.HorizontalFlick
-                    boundsBehavior: Flickable.StopAtBounds
-                    contentWidth: actionRow.implicitWidth
-                    contentHeight: actionRow.implicitHeight
-                    ScrollBar.horizontal: ScrollBar {
-                        id: actionStripBar
-                        padding: 1
-                        policy: actionStrip.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-                    }
+                    Flickable {
+                        id: actionStrip
+                        objectName: "actionStrip"
+                        readonly property bool overflowing: contentWidth > width + 0.5
+                        // The bar takes its room from the margin above the row:
+                        // the tab has none to spare.
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: root.px(22) + (overflowing ? actionStripBar.height : 0)
+                        Layout.leftMargin: root.px(8)
+                        Layout.rightMargin: root.px(8)
+                        Layout.topMargin: overflowing ? Math.max(0, root.px(8) - actionStripBar.height) : root.px(8)
+                        clip: true
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        contentWidth: actionRow.implicitWidth
+                        contentHeight: actionRow.implicitHeight
+                        ScrollBar.horizontal: ScrollBar {
+                            id: actionStripBar
+                            padding: 1
+                            policy: actionStrip.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                        }
 
-                    Row {
-                        id: actionRow
-                        objectName: "actionRow"
-                        spacing: root.px(4)
+                        Row {
+                            id: actionRow
+                            objectName: "actionRow"
+                            spacing: root.px(4)
 
-                        Repeater {
-                            id: entryRepeater
-                            model: root.backend ? root.backend.actionEntries.length : 0
-                            delegate: Row {
-                                id: group
-                                required property int index
-                                objectName: "entryRow" + index
-                                spacing: root.px(4)
-                                property bool filling: false
+                            Repeater {
+                                id: entryRepeater
+                                model: root.backend ? root.backend.actionEntries.length : 0
+                                delegate: Row {
+                                    id: group
+                                    required property int index
+                                    objectName: "entryRow" + index
+                                    spacing: root.px(4)
+                                    property bool filling: false
 
-                                function entry() {
-                                    const list = root.backend ? root.backend.actionEntries : []
-                                    return index < list.length ? list[index] : null
-                                }
-                                function readInterval() {
-                                    const v = parseInt(actInterval.text)
-                                    return (isNaN(v) || v === 0) ? 1000 : v
-                                }
-                                function commit(name) {
-                                    if (filling || !root.backend || index >= root.backend.actionEntries.length)
-                                        return
-                                    root.backend.setActionEntry(index, name, readInterval())
-                                }
-                                function syncFromBackend() {
-                                    if (!root.backend || !entry())
-                                        return
-                                    filling = true
-                                    const names = root.backend.actionNames
-                                    const name = entry().name || ""
-                                    let pos = names.indexOf(name === "" || name === "None" ? "None" : name)
-                                    if (pos < 0)
-                                        pos = names.indexOf("None")
-                                    if (pos < 0 && names.length > 0)
-                                        pos = 0
-                                    if (pos >= 0)
-                                        actCombo.currentIndex = pos
-                                    if (!actInterval.activeFocus)
-                                        actInterval.text = String(entry().interval !== undefined ? entry().interval : 1000)
-                                    filling = false
-                                }
-                                Component.onCompleted: syncFromBackend()
-                                onIndexChanged: syncFromBackend()
-                                Connections {
-                                    target: root.backend
-                                    function onActionEntriesChanged() { group.syncFromBackend() }
-                                    function onActionNamesChanged() { Qt.callLater(group.syncFromBackend) }
-                                }
-
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: "#" + (group.index + 1)
-                                    color: Theme.textSecondary
-                                    font.pixelSize: root.px(10)
-                                    font.family: Theme.fontFamily
-                                }
-                                DarkCombo {
-                                    id: actCombo
-                                    objectName: "actCombo"
-                                    width: root.px(78)
-                                    height: root.px(20)
-                                    implicitHeight: root.px(20)
-                                    topPadding: 0
-                                    bottomPadding: 0
-                                    font.pixelSize: root.px(10)
-                                    model: root.backend ? root.backend.actionNames : []
-                                    allZeroDisplayName: root.actionDisplayName("AllZero")
-                                    minimumPopupWidth: root.px(64)
-                                    expandPopupToContent: true
-                                    onActivated: index => group.commit(textAt(index))
-                                }
-                                TextField {
-                                    id: actInterval
-                                    objectName: "actInterval"
-                                    width: root.px(52)
-                                    height: root.px(20)
-                                    topPadding: 0
-                                    bottomPadding: 0
-                                    horizontalAlignment: TextInput.AlignHCenter
-                                    verticalAlignment: TextInput.AlignVCenter
-                                    font.pixelSize: root.px(10)
-                                    font.family: Theme.fontFamily
-                                    color: Theme.textPrimary
-                                    maximumLength: 6
-                                    background: Rectangle {
-                                        color: Theme.elevated
-                                        radius: root.px(4)
-                                        border.width: 1
-                                        border.color: actInterval.activeFocus ? Theme.accentHover : Theme.border
+                                    function entry() {
+                                        const list = root.backend ? root.backend.actionEntries : []
+                                        return index < list.length ? list[index] : null
                                     }
-                                    onAccepted: group.commit(actCombo.currentText)
-                                    onEditingFinished: group.commit(actCombo.currentText)
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: "ms"
-                                    color: Theme.textSecondary
-                                    font.pixelSize: root.px(10)
-                                    font.family: Theme.fontFamily
-                                }
-                                Rectangle {
-                                    objectName: "removeDot"
-                                    visible: group.index >= 4
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: root.px(16)
-                                    height: root.px(16)
-                                    radius: root.px(8)
-                                    color: removeArea.containsMouse ? Theme.statusError : Theme.elevated
+                                    function readInterval() {
+                                        const v = parseInt(actInterval.text)
+                                        return (isNaN(v) || v === 0) ? 1000 : v
+                                    }
+                                    function commit(name) {
+                                        if (filling || !root.backend || index >= root.backend.actionEntries.length)
+                                            return
+                                        root.backend.setActionEntry(index, name, readInterval())
+                                    }
+                                    function syncFromBackend() {
+                                        if (!root.backend || !entry())
+                                            return
+                                        filling = true
+                                        const names = root.backend.actionNames
+                                        const name = entry().name || ""
+                                        let pos = names.indexOf(name === "" || name === "None" ? "None" : name)
+                                        if (pos < 0)
+                                            pos = names.indexOf("None")
+                                        if (pos < 0 && names.length > 0)
+                                            pos = 0
+                                        if (pos >= 0)
+                                            actCombo.currentIndex = pos
+                                        if (!actInterval.activeFocus)
+                                            actInterval.text = String(entry().interval !== undefined ? entry().interval : 1000)
+                                        filling = false
+                                    }
+                                    Component.onCompleted: syncFromBackend()
+                                    onIndexChanged: syncFromBackend()
+                                    Connections {
+                                        target: root.backend
+                                        function onActionEntriesChanged() { group.syncFromBackend() }
+                                        function onActionNamesChanged() { Qt.callLater(group.syncFromBackend) }
+                                    }
+
                                     Text {
-                                        anchors.centerIn: parent
-                                        text: "\u00D7"
-                                        color: Theme.white
-                                        font.pixelSize: root.px(9)
-                                        font.weight: Theme.weightMedium
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: "#" + (group.index + 1)
+                                        color: Theme.textSecondary
+                                        font.pixelSize: root.px(10)
+                                        font.family: Theme.fontFamily
                                     }
-                                    MouseArea {
-                                        id: removeArea
-                                        anchors.fill: parent
-                                        hoverEnabled: true
-                                        cursorShape: Qt.PointingHandCursor
-                                        onClicked: {
-                                            root.clearTextInputFocus()
-                                            if (root.backend)
-                                                root.backend.removeActionEntry(group.index)
+                                    DarkCombo {
+                                        id: actCombo
+                                        objectName: "actCombo"
+                                        width: root.px(78)
+                                        height: root.px(20)
+                                        implicitHeight: root.px(20)
+                                        topPadding: 0
+                                        bottomPadding: 0
+                                        font.pixelSize: root.px(10)
+                                        model: root.backend ? root.backend.actionNames : []
+                                        allZeroDisplayName: root.actionDisplayName("AllZero")
+                                        minimumPopupWidth: root.px(64)
+                                        expandPopupToContent: true
+                                        onActivated: index => group.commit(textAt(index))
+                                    }
+                                    TextField {
+                                        id: actInterval
+                                        objectName: "actInterval"
+                                        width: root.px(52)
+                                        height: root.px(20)
+                                        topPadding: 0
+                                        bottomPadding: 0
+                                        horizontalAlignment: TextInput.AlignHCenter
+                                        verticalAlignment: TextInput.AlignVCenter
+                                        font.pixelSize: root.px(10)
+                                        font.family: Theme.fontFamily
+                                        color: Theme.textPrimary
+                                        maximumLength: 6
+                                        background: Rectangle {
+                                            color: Theme.elevated
+                                            radius: root.px(4)
+                                            border.width: 1
+                                            border.color: actInterval.activeFocus ? Theme.accentHover : Theme.border
+                                        }
+                                        onAccepted: group.commit(actCombo.currentText)
+                                        onEditingFinished: group.commit(actCombo.currentText)
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: "ms"
+                                        color: Theme.textSecondary
+                                        font.pixelSize: root.px(10)
+                                        font.family: Theme.fontFamily
+                                    }
+                                    Rectangle {
+                                        objectName: "removeDot"
+                                        visible: group.index >= 4
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: root.px(16)
+                                        height: root.px(16)
+                                        radius: root.px(8)
+                                        color: removeArea.containsMouse ? Theme.statusError : Theme.elevated
+                                        Text {
+                                            anchors.centerIn: parent
+                                            text: "\u00D7"
+                                            color: Theme.white
+                                            font.pixelSize: root.px(9)
+                                            font.weight: Theme.weightMedium
+                                        }
+                                        MouseArea {
+                                            id: removeArea
+                                            anchors.fill: parent
+                                            hoverEnabled: true
+                                            cursorShape: Qt.PointingHandCursor
+                                            onClicked: {
+                                                root.clearTextInputFocus()
+                                                if (root.backend)
+                                                    root.backend.removeActionEntry(group.index)
+                                            }
                                         }
                                     }
                                 }
                             }
-                        }
 
+                            Rectangle {
+                                objectName: "addDot"
+                                visible: !root.backend || root.backend.actionEntries.length < 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: root.px(20)
+                                height: root.px(20)
+                                radius: root.px(10)
+                                color: addArea.containsMouse ? Theme.btnPrimaryHover : Theme.btnPrimaryBg
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: "+"
+                                    color: Theme.textOnBtnPrimary
+                                    font.pixelSize: root.px(10)
+                                    font.weight: Theme.weightMedium
+                                }
+                                MouseArea {
+                                    id: addArea
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: {
+                                        root.clearTextInputFocus()
+                                        if (root.backend)
+                                            root.backend.addActionEntry()
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    RowLayout {
+                        objectName: "recordRow"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: root.px(8)
+                        Layout.rightMargin: root.px(8)
+                        spacing: root.px(6)
+                        CheckMark {
+                            id: recordCheck
+                            objectName: "recordCheck"
+                            checked: root.backend ? root.backend.actionCsvLogEnabled : false
+                            onToggled: {
+                                if (root.backend)
+                                    root.backend.actionCsvLogEnabled = checked
+                                // The box keeps showing the backend's flag, whoever changes it.
+                                checked = Qt.binding(() => root.backend ? root.backend.actionCsvLogEnabled : false)
+                            }
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTr("勾选后开始动作时记录数据到 CSV；取消勾选则只回放不记录")
+                        }
+                        Text {
+                            text: qsTr("记录")
+                            font.pixelSize: root.px(8)
+                            font.bold: true
+                            font.family: Theme.fontFamily
+                            color: recordCheck.checked ? Theme.textPrimary : Theme.textSecondary
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: {
+                                    recordCheck.toggle()
+                                    recordCheck.toggled()
+                                }
+                            }
+                        }
+                        Text {
+                            id: recordPathText
+                            objectName: "recordPathText"
+                            Layout.fillWidth: true
+                            text: (!root.backend || !root.backend.actionCsvLogEnabled) ? ""
+                                  : (root.backend.actionCsvLogPath !== "" ? root.backend.actionCsvLogPath
+                                                                           : qsTr("（开始动作后生成）"))
+                            color: Theme.textSecondary
+                            font.pixelSize: root.px(9)
+                            font.family: Theme.fontFamily
+                            elide: Text.ElideMiddle
+                            MouseArea {
+                                id: pathHoverArea
+                                anchors.fill: parent
+                                hoverEnabled: true
+                            }
+                            ToolTip.visible: pathHoverArea.containsMouse && text !== ""
+                            ToolTip.text: text
+                        }
+                    }
+
+                    RowLayout {
+                        objectName: "runRow"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: root.px(8)
+                        Layout.rightMargin: root.px(8)
+                        Layout.bottomMargin: root.px(8)
+                        spacing: root.px(6)
+                        Text {
+                            text: qsTr("重复:")
+                            color: Theme.textPrimary
+                            font.pixelSize: root.px(10)
+                            font.family: Theme.fontFamily
+                        }
+                        TextField {
+                            id: repeatEdit
+                            objectName: "repeatEdit"
+                            Layout.preferredWidth: root.px(54)
+                            Layout.preferredHeight: root.px(22)
+                            text: "1"
+                            maximumLength: 6
+                            horizontalAlignment: TextInput.AlignHCenter
+                            verticalAlignment: TextInput.AlignVCenter
+                            font.pixelSize: root.px(10)
+                            font.family: Theme.fontFamily
+                            validator: IntValidator { bottom: 1; top: 999999 }
+                            enabled: !infiniteCheck.checked
+                            color: enabled ? Theme.textPrimary : Theme.textDisabled
+                            background: Rectangle {
+                                color: Theme.elevated
+                                radius: root.px(4)
+                                border.width: 1
+                                border.color: repeatEdit.activeFocus ? Theme.accentHover : Theme.border
+                            }
+                        }
+                        Text {
+                            text: qsTr("次")
+                            color: Theme.textPrimary
+                            font.pixelSize: root.px(10)
+                            font.family: Theme.fontFamily
+                        }
+                        CheckMark {
+                            id: infiniteCheck
+                            objectName: "infiniteCheck"
+                        }
+                        Text {
+                            text: qsTr("∞")
+                            font.pixelSize: root.px(8)
+                            font.bold: true
+                            font.family: Theme.fontFamily
+                            color: infiniteCheck.checked ? Theme.textPrimary : Theme.textSecondary
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: infiniteCheck.toggle()
+                            }
+                        }
+                        Item { Layout.fillWidth: true }
+                        Text {
+                            objectName: "testerCountText"
+                            text: root.backend ? qsTr("已运行: %1次").arg(root.backend.testerCount) : ""
+                            color: Theme.accentHover
+                            font.pixelSize: root.px(10)
+                            font.bold: true
+                            font.family: Theme.fontFamily
+                        }
                         Rectangle {
-                            objectName: "addDot"
-                            visible: !root.backend || root.backend.actionEntries.length < 8
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: root.px(20)
-                            height: root.px(20)
-                            radius: root.px(10)
-                            color: addArea.containsMouse ? Theme.btnPrimaryHover : Theme.btnPrimaryBg
+                            objectName: "startStopButton"
+                            readonly property bool running: root.backend !== null && root.backend.testerRunning
+                            Layout.preferredWidth: root.px(72)
+                            Layout.preferredHeight: root.px(24)
+                            radius: root.px(6)
+                            color: running ? Theme.statusError : Theme.statusOk
                             Text {
+                                objectName: "startStopLabel"
                                 anchors.centerIn: parent
-                                text: "+"
-                                color: Theme.textOnBtnPrimary
-                                font.pixelSize: root.px(10)
+                                text: parent.running ? qsTr("停止") : qsTr("开始")
+                                color: Theme.white
+                                font.pixelSize: root.px(11)
                                 font.weight: Theme.weightMedium
+                                font.family: Theme.fontFamily
                             }
                             MouseArea {
-                                id: addArea
+                                id: startStopMa
+                                objectName: "startStopMa"
                                 anchors.fill: parent
                                 hoverEnabled: true
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: {
                                     root.clearTextInputFocus()
                                     if (root.backend)
-                                        root.backend.addActionEntry()
+                                        root.backend.toggleTester(root.backend.actionEntries,
+                                                                  parseInt(repeatEdit.text) || 1, infiniteCheck.checked)
                                 }
-                            }
-                        }
-                    }
-                }
-
-                RowLayout {
-                    objectName: "recordRow"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: root.px(8)
-                    Layout.rightMargin: root.px(8)
-                    spacing: root.px(6)
-                    CheckMark {
-                        id: recordCheck
-                        objectName: "recordCheck"
-                        checked: root.backend ? root.backend.actionCsvLogEnabled : false
-                        onToggled: {
-                            if (root.backend)
-                                root.backend.actionCsvLogEnabled = checked
-                            // The box keeps showing the backend's flag, whoever changes it.
-                            checked = Qt.binding(() => root.backend ? root.backend.actionCsvLogEnabled : false)
-                        }
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("勾选后开始动作时记录数据到 CSV；取消勾选则只回放不记录")
-                    }
-                    Text {
-                        text: qsTr("记录")
-                        font.pixelSize: root.px(8)
-                        font.bold: true
-                        font.family: Theme.fontFamily
-                        color: recordCheck.checked ? Theme.textPrimary : Theme.textSecondary
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: {
-                                recordCheck.toggle()
-                                recordCheck.toggled()
-                            }
-                        }
-                    }
-                    Text {
-                        id: recordPathText
-                        objectName: "recordPathText"
-                        Layout.fillWidth: true
-                        text: (!root.backend || !root.backend.actionCsvLogEnabled) ? ""
-                              : (root.backend.actionCsvLogPath !== "" ? root.backend.actionCsvLogPath
-                                                                       : qsTr("（开始动作后生成）"))
-                        color: Theme.textSecondary
-                        font.pixelSize: root.px(9)
-                        font.family: Theme.fontFamily
-                        elide: Text.ElideMiddle
-                        MouseArea {
-                            id: pathHoverArea
-                            anchors.fill: parent
-                            hoverEnabled: true
-                        }
-                        ToolTip.visible: pathHoverArea.containsMouse && text !== ""
-                        ToolTip.text: text
-                    }
-                }
-
-                RowLayout {
-                    objectName: "runRow"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: root.px(8)
-                    Layout.rightMargin: root.px(8)
-                    Layout.bottomMargin: root.px(8)
-                    spacing: root.px(6)
-                    Text {
-                        text: qsTr("重复:")
-                        color: Theme.textPrimary
-                        font.pixelSize: root.px(10)
-                        font.family: Theme.fontFamily
-                    }
-                    TextField {
-                        id: repeatEdit
-                        objectName: "repeatEdit"
-                        Layout.preferredWidth: root.px(54)
-                        Layout.preferredHeight: root.px(22)
-                        text: "1"
-                        maximumLength: 6
-                        horizontalAlignment: TextInput.AlignHCenter
-                        verticalAlignment: TextInput.AlignVCenter
-                        font.pixelSize: root.px(10)
-                        font.family: Theme.fontFamily
-                        validator: IntValidator { bottom: 1; top: 999999 }
-                        enabled: !infiniteCheck.checked
-                        color: enabled ? Theme.textPrimary : Theme.textDisabled
-                        background: Rectangle {
-                            color: Theme.elevated
-                            radius: root.px(4)
-                            border.width: 1
-                            border.color: repeatEdit.activeFocus ? Theme.accentHover : Theme.border
-                        }
-                    }
-                    Text {
-                        text: qsTr("次")
-                        color: Theme.textPrimary
-                        font.pixelSize: root.px(10)
-                        font.family: Theme.fontFamily
-                    }
-                    CheckMark {
-                        id: infiniteCheck
-                        objectName: "infiniteCheck"
-                    }
-                    Text {
-                        text: qsTr("∞")
-                        font.pixelSize: root.px(8)
-                        font.bold: true
-                        font.family: Theme.fontFamily
-                        color: infiniteCheck.checked ? Theme.textPrimary : Theme.textSecondary
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: infiniteCheck.toggle()
-                        }
-                    }
-                    Item { Layout.fillWidth: true }
-                    Text {
-                        objectName: "testerCountText"
-                        text: root.backend ? qsTr("已运行: %1次").arg(root.backend.testerCount) : ""
-                        color: Theme.accentHover
-                        font.pixelSize: root.px(10)
-                        font.bold: true
-                        font.family: Theme.fontFamily
-                    }
-                    Rectangle {
-                        objectName: "startStopButton"
-                        readonly property bool running: root.backend !== null && root.backend.testerRunning
-                        Layout.preferredWidth: root.px(72)
-                        Layout.preferredHeight: root.px(24)
-                        radius: root.px(6)
-                        color: running ? Theme.statusError : Theme.statusOk
-                        Text {
-                            objectName: "startStopLabel"
-                            anchors.centerIn: parent
-                            text: parent.running ? qsTr("停止") : qsTr("开始")
-                            color: Theme.white
-                            font.pixelSize: root.px(11)
-                            font.weight: Theme.weightMedium
-                            font.family: Theme.fontFamily
-                        }
-                        MouseArea {
-                            id: startStopMa
-                            objectName: "startStopMa"
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: {
-                                root.clearTextInputFocus()
-                                if (root.backend)
-                                    root.backend.toggleTester(root.backend.actionEntries,
-                                                              parseInt(repeatEdit.text) || 1, infiniteCheck.checked)
                             }
                         }
                     }
                 }
             }
             // ---- sequence steps ----
-            ColumnLayout {
-                spacing: root.px(6)
-                Flickable {
-                    objectName: "seqStepArea"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.margins: root.px(8)
-                    clip: true
-                    flickableDirection: Flickable.HorizontalFlick
-                    boundsBehavior: Flickable.StopAtBounds
-                    contentWidth: seqStepRow.implicitWidth
-                    contentHeight: seqStepRow.implicitHeight
+            ShownLoader {
+                shown: visible
+                sourceComponent: ColumnLayout {
+                    spacing: root.px(6)
+                    Flickable {
+                        objectName: "seqStepArea"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.margins: root.px(8)
+                        clip: true
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        contentWidth: seqStepRow.implicitWidth
+                        contentHeight: seqStepRow.implicitHeight
 
-                    Row {
-                        id: seqStepRow
-                        objectName: "seqStepRow"
-                        spacing: root.px(8)
-                        Repeater {
-                            model: root.backend ? root.backend.sequenceSteps : []
-                            delegate: Rectangle {
-                                id: card
-                                required property int index
-                                required property var modelData
-                                objectName: "stepCard" + index
-                                readonly property bool isPlaying: root.backend !== null && root.backend.seqPlayerRunning
-                                                                  && root.backend.seqPlayerCurrentStep === index
-                                readonly property int lastIndex: root.backend ? root.backend.sequenceSteps.length - 1 : -1
-                                width: root.px(72)
-                                height: root.px(72)
-                                radius: root.px(6)
-                                color: isPlaying ? Theme.accent : Theme.elevated
-                                border.color: isPlaying ? Theme.accentHover : Theme.border
-                                border.width: isPlaying ? 2 : 1
+                        Row {
+                            id: seqStepRow
+                            objectName: "seqStepRow"
+                            spacing: root.px(8)
+                            Repeater {
+                                model: root.backend ? root.backend.sequenceSteps : []
+                                delegate: Rectangle {
+                                    id: card
+                                    required property int index
+                                    required property var modelData
+                                    objectName: "stepCard" + index
+                                    readonly property bool isPlaying: root.backend !== null && root.backend.seqPlayerRunning
+                                                                      && root.backend.seqPlayerCurrentStep === index
+                                    readonly property int lastIndex: root.backend ? root.backend.sequenceSteps.length - 1 : -1
+                                    width: root.px(72)
+                                    height: root.px(72)
+                                    radius: root.px(6)
+                                    color: isPlaying ? Theme.accent : Theme.elevated
+                                    border.color: isPlaying ? Theme.accentHover : Theme.border
+                                    border.width: isPlaying ? 2 : 1
 
-                                ColumnLayout {
-                                    anchors.fill: parent
-                                    anchors.margins: root.px(6)
-                                    spacing: root.px(2)
-                                    RowLayout {
-                                        Layout.fillWidth: true
-                                        spacing: root.px(3)
-                                        Text {
-                                            text: "#" + (card.index + 1)
-                                            font.bold: true
-                                            font.pixelSize: root.px(9)
-                                            font.family: Theme.fontFamily
-                                            color: card.isPlaying ? Theme.textOnAccent : Theme.accentHover
-                                        }
-                                        Item { Layout.fillWidth: true }
-                                        Text {
-                                            objectName: "stepUp"
-                                            text: "\u2B06"
-                                            font.pixelSize: root.px(10)
-                                            color: card.index > 0 ? Theme.textSecondary : Theme.darkDisabledIcon
-                                            MouseArea {
-                                                anchors.fill: parent
-                                                cursorShape: card.index > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
-                                                onClicked: if (root.backend && card.index > 0) root.backend.seqMoveStepUp(card.index)
+                                    ColumnLayout {
+                                        anchors.fill: parent
+                                        anchors.margins: root.px(6)
+                                        spacing: root.px(2)
+                                        RowLayout {
+                                            Layout.fillWidth: true
+                                            spacing: root.px(3)
+                                            Text {
+                                                text: "#" + (card.index + 1)
+                                                font.bold: true
+                                                font.pixelSize: root.px(9)
+                                                font.family: Theme.fontFamily
+                                                color: card.isPlaying ? Theme.textOnAccent : Theme.accentHover
                                             }
-                                        }
-                                        Text {
-                                            objectName: "stepDown"
-                                            text: "\u2B07"
-                                            font.pixelSize: root.px(10)
-                                            color: card.index < card.lastIndex ? Theme.textSecondary : Theme.darkDisabledIcon
-                                            MouseArea {
-                                                anchors.fill: parent
-                                                cursorShape: card.index < card.lastIndex ? Qt.PointingHandCursor : Qt.ArrowCursor
-                                                onClicked: {
-                                                    if (root.backend && card.index < root.backend.sequenceSteps.length - 1)
-                                                        root.backend.seqMoveStepDown(card.index)
+                                            Item { Layout.fillWidth: true }
+                                            Text {
+                                                objectName: "stepUp"
+                                                text: "\u2B06"
+                                                font.pixelSize: root.px(10)
+                                                color: card.index > 0 ? Theme.textSecondary : Theme.darkDisabledIcon
+                                                MouseArea {
+                                                    anchors.fill: parent
+                                                    cursorShape: card.index > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                                    onClicked: if (root.backend && card.index > 0) root.backend.seqMoveStepUp(card.index)
+                                                }
+                                            }
+                                            Text {
+                                                objectName: "stepDown"
+                                                text: "\u2B07"
+                                                font.pixelSize: root.px(10)
+                                                color: card.index < card.lastIndex ? Theme.textSecondary : Theme.darkDisabledIcon
+                                                MouseArea {
+                                                    anchors.fill: parent
+                                                    cursorShape: card.index < card.lastIndex ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                                    onClicked: {
+                                                        if (root.backend && card.index < root.backend.sequenceSteps.length - 1)
+                                                            root.backend.seqMoveStepDown(card.index)
+                                                    }
+                                                }
+                                            }
+                                            Text {
+                                                objectName: "stepRemove"
+                                                text: "\uD83D\uDDD1"
+                                                font.pixelSize: root.px(10)
+                                                color: Theme.textSecondary
+                                                MouseArea {
+                                                    anchors.fill: parent
+                                                    cursorShape: Qt.PointingHandCursor
+                                                    onClicked: if (root.backend) root.backend.seqRemoveStep(card.index)
                                                 }
                                             }
                                         }
                                         Text {
-                                            objectName: "stepRemove"
-                                            text: "\uD83D\uDDD1"
+                                            objectName: "stepName"
+                                            Layout.fillWidth: true
+                                            text: card.modelData.source === "action" ? root.actionDisplayName(card.modelData.name)
+                                                                                     : card.modelData.name
+                                            font.bold: true
                                             font.pixelSize: root.px(10)
-                                            color: Theme.textSecondary
-                                            MouseArea {
-                                                anchors.fill: parent
-                                                cursorShape: Qt.PointingHandCursor
-                                                onClicked: if (root.backend) root.backend.seqRemoveStep(card.index)
-                                            }
+                                            font.family: Theme.fontFamily
+                                            horizontalAlignment: Text.AlignHCenter
+                                            elide: Text.ElideRight
+                                            color: card.isPlaying ? Theme.textOnAccent : Theme.textPrimary
+                                        }
+                                        Text {
+                                            objectName: "stepDelay"
+                                            Layout.fillWidth: true
+                                            text: card.modelData.delay + "ms"
+                                            font.pixelSize: root.px(9)
+                                            font.family: Theme.fontFamily
+                                            horizontalAlignment: Text.AlignHCenter
+                                            color: card.isPlaying ? Theme.textOnAccent : Theme.textSecondary
                                         }
                                     }
+                                }
+                            }
+                            Rectangle {
+                                objectName: "addStepCard"
+                                width: root.px(72)
+                                height: root.px(72)
+                                radius: root.px(6)
+                                color: Theme.elevated
+                                border.width: 1
+                                border.color: Theme.border
+                                Column {
+                                    anchors.centerIn: parent
+                                    spacing: root.px(2)
                                     Text {
-                                        objectName: "stepName"
-                                        Layout.fillWidth: true
-                                        text: card.modelData.source === "action" ? root.actionDisplayName(card.modelData.name)
-                                                                                 : card.modelData.name
-                                        font.bold: true
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: "+"
+                                        color: Theme.textSecondary
                                         font.pixelSize: root.px(10)
-                                        font.family: Theme.fontFamily
-                                        horizontalAlignment: Text.AlignHCenter
-                                        elide: Text.ElideRight
-                                        color: card.isPlaying ? Theme.textOnAccent : Theme.textPrimary
+                                        font.weight: Theme.weightMedium
                                     }
                                     Text {
-                                        objectName: "stepDelay"
-                                        Layout.fillWidth: true
-                                        text: card.modelData.delay + "ms"
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: qsTr("添加")
+                                        color: Theme.textSecondary
                                         font.pixelSize: root.px(9)
+                                        font.weight: Theme.weightMedium
                                         font.family: Theme.fontFamily
-                                        horizontalAlignment: Text.AlignHCenter
-                                        color: card.isPlaying ? Theme.textOnAccent : Theme.textSecondary
                                     }
                                 }
-                            }
-                        }
-                        Rectangle {
-                            objectName: "addStepCard"
-                            width: root.px(72)
-                            height: root.px(72)
-                            radius: root.px(6)
-                            color: Theme.elevated
-                            border.width: 1
-                            border.color: Theme.border
-                            Column {
-                                anchors.centerIn: parent
-                                spacing: root.px(2)
-                                Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: "+"
-                                    color: Theme.textSecondary
-                                    font.pixelSize: root.px(10)
-                                    font.weight: Theme.weightMedium
+                                MouseArea {
+                                    objectName: "addStepMa"
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: addStepDialog.open()
                                 }
-                                Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: qsTr("添加")
-                                    color: Theme.textSecondary
-                                    font.pixelSize: root.px(9)
-                                    font.weight: Theme.weightMedium
-                                    font.family: Theme.fontFamily
-                                }
-                            }
-                            MouseArea {
-                                objectName: "addStepMa"
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: addStepDialog.open()
                             }
                         }
                     }

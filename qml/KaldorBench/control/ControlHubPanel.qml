@@ -320,6 +320,9 @@ Rectangle {
                             font.family: Theme.fontFamily
                         }
 
+                        // The rows of the other modes are built the first time
+                        // the mode needs them, once shown: a layout built in a
+                        // hidden item is not laid out when the item shows.
                         HubValueRow {
                             objectName: "positionRow"
                             visible: root.modeRequires("position")
@@ -333,111 +336,123 @@ Rectangle {
                             value: root.backend ? root.valueAt(root.backend.sliderValues, block.index, root.backend.positionMin) : 0
                             firmwareValue: root.backend ? root.valueAt(root.backend.dataLabels, block.index, 0) : 0
                         }
-                        HubValueRow {
-                            objectName: "velocityRow"
+                        ShownLoader {
                             visible: root.modeRequires("velocity")
+                            shown: visible
                             width: block.width
-                            hub: root
-                            paramId: "velocity"
-                            jointIndex: block.index
-                            name: (root.backend && root.backend.isK12 && root.selectedModeId === ControlConfig.Velocity)
-                                  ? qsTr("速度(tick/s)") : qsTr("速度(rpm)")
-                            minimumValue: root.backend ? root.backend.velocityMin : 0
-                            maximumValue: root.backend ? root.backend.velocityMax : 32767
-                            value: root.backend
-                                   ? root.valueAt(root.backend.singleCtrlVelocityValues, block.index,
-                                                  root.valueAt(root.backend.mixCtrlVelocityValues, block.index,
-                                                               root.backend.velocityDefault))
-                                   : 0
-                            firmwareValue: NaN
-                        }
-                        HubValueRow {
-                            objectName: "torqueRow"
-                            visible: root.modeRequires("torque")
-                            width: block.width
-                            hub: root
-                            paramId: "torque"
-                            jointIndex: block.index
-                            name: (root.backend && root.backend.isK12
-                                   && (root.selectedModeId === ControlConfig.PositionTorque
-                                       || root.selectedModeId === ControlConfig.PositionVelocityTorque))
-                                  ? qsTr("力矩(0.01N)") : qsTr("力矩(mA)")
-                            minimumValue: root.backend ? root.backend.torqueMinForMode(root.selectedModeId, block.index) : 0
-                            maximumValue: root.backend ? root.backend.torqueMaxForMode(root.selectedModeId, block.index) : 350
-                            value: {
-                                if (!root.backend)
-                                    return 0
-                                const list = root.selectedModeId === ControlConfig.Torque
-                                        ? root.backend.singleCtrlTorqueValues : root.backend.mixCtrlTorqueValues
-                                return root.valueAt(list, block.index,
-                                                    root.backend.torqueDefaultForMode(root.selectedModeId, block.index))
+                            sourceComponent: HubValueRow {
+                                objectName: "velocityRow"
+                                width: block.width
+                                hub: root
+                                paramId: "velocity"
+                                jointIndex: block.index
+                                name: (root.backend && root.backend.isK12 && root.selectedModeId === ControlConfig.Velocity)
+                                      ? qsTr("速度(tick/s)") : qsTr("速度(rpm)")
+                                minimumValue: root.backend ? root.backend.velocityMin : 0
+                                maximumValue: root.backend ? root.backend.velocityMax : 32767
+                                value: root.backend
+                                       ? root.valueAt(root.backend.singleCtrlVelocityValues, block.index,
+                                                      root.valueAt(root.backend.mixCtrlVelocityValues, block.index,
+                                                                   root.backend.velocityDefault))
+                                       : 0
+                                firmwareValue: NaN
                             }
-                            firmwareValue: NaN
+                        }
+                        ShownLoader {
+                            visible: root.modeRequires("torque")
+                            shown: visible
+                            width: block.width
+                            sourceComponent: HubValueRow {
+                                objectName: "torqueRow"
+                                width: block.width
+                                hub: root
+                                paramId: "torque"
+                                jointIndex: block.index
+                                name: (root.backend && root.backend.isK12
+                                       && (root.selectedModeId === ControlConfig.PositionTorque
+                                           || root.selectedModeId === ControlConfig.PositionVelocityTorque))
+                                      ? qsTr("力矩(0.01N)") : qsTr("力矩(mA)")
+                                minimumValue: root.backend ? root.backend.torqueMinForMode(root.selectedModeId, block.index) : 0
+                                maximumValue: root.backend ? root.backend.torqueMaxForMode(root.selectedModeId, block.index) : 350
+                                value: {
+                                    if (!root.backend)
+                                        return 0
+                                    const list = root.selectedModeId === ControlConfig.Torque
+                                            ? root.backend.singleCtrlTorqueValues : root.backend.mixCtrlTorqueValues
+                                    return root.valueAt(list, block.index,
+                                                        root.backend.torqueDefaultForMode(root.selectedModeId, block.index))
+                                }
+                                firmwareValue: NaN
+                            }
                         }
 
-                        Column {
+                        ShownLoader {
                             visible: root.modeRequires("voltage")
+                            shown: visible
                             width: block.width
-                            spacing: Math.round(2 * root.s)
-                            RowLayout {
-                                width: parent.width
-                                spacing: Math.round(4 * root.s)
-                                Text {
-                                    text: qsTr("电压(‰)")
-                                    color: Theme.textSecondary
-                                    font.pixelSize: Math.round(10 * root.s)
-                                    font.family: Theme.fontFamily
-                                    Layout.preferredWidth: Math.round(55 * root.s)
-                                    Layout.alignment: Qt.AlignVCenter
-                                }
-                                StyledTextField {
-                                    id: voltageInput
-                                    objectName: "voltageInput"
-                                    Layout.fillWidth: true
-                                    Layout.preferredHeight: Math.round(22 * root.s)
-                                    font.pixelSize: Math.round(10 * root.s)
-                                    font.family: Theme.fontFamily
-                                    color: Theme.textPrimary
-                                    bgColor: Theme.elevated
-                                    borderColor: Theme.border
-                                    horizontalAlignment: TextInput.AlignHCenter
-                                    verticalAlignment: TextInput.AlignVCenter
-                                    selectByMouse: true
-                                    inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                    readonly property int vMin: root.backend ? root.backend.voltageMin : -1000
-                                    readonly property int vMax: root.backend ? root.backend.voltageMax : 1000
-                                    readonly property int vDefault: root.backend ? root.backend.voltageDefault : 0
-                                    validator: IntValidator { bottom: voltageInput.vMin; top: voltageInput.vMax }
-                                    text: String(root.backend ? root.valueAt(root.backend.singleCtrlVoltageValues, block.index, vDefault) : 0)
-
-                                    function commitDraft() {
-                                        let v = parseInt(text, 10)
-                                        if (isNaN(v))
-                                            v = vDefault
-                                        v = root.clamp(v, vMin, vMax)
-                                        text = String(v)
-                                        root.sendValue("voltage", block.index, v, false)
+                            sourceComponent: Column {
+                                width: block.width
+                                spacing: Math.round(2 * root.s)
+                                RowLayout {
+                                    width: parent.width
+                                    spacing: Math.round(4 * root.s)
+                                    Text {
+                                        text: qsTr("电压(‰)")
+                                        color: Theme.textSecondary
+                                        font.pixelSize: Math.round(10 * root.s)
+                                        font.family: Theme.fontFamily
+                                        Layout.preferredWidth: Math.round(55 * root.s)
+                                        Layout.alignment: Qt.AlignVCenter
                                     }
-                                    onTextEdited: commitDraft()
-                                    onEditingFinished: commitDraft()
-                                    Keys.onReturnPressed: root.takeFocus()
-                                    Keys.onEnterPressed: root.takeFocus()
-                                    Connections {
-                                        target: root.backend
-                                        function onSingleCtrlVoltageValuesChanged() {
-                                            if (!voltageInput.activeFocus)
-                                                voltageInput.text = String(root.valueAt(root.backend.singleCtrlVoltageValues,
-                                                                                        block.index, voltageInput.vDefault))
+                                    StyledTextField {
+                                        id: voltageInput
+                                        objectName: "voltageInput"
+                                        Layout.fillWidth: true
+                                        Layout.preferredHeight: Math.round(22 * root.s)
+                                        font.pixelSize: Math.round(10 * root.s)
+                                        font.family: Theme.fontFamily
+                                        color: Theme.textPrimary
+                                        bgColor: Theme.elevated
+                                        borderColor: Theme.border
+                                        horizontalAlignment: TextInput.AlignHCenter
+                                        verticalAlignment: TextInput.AlignVCenter
+                                        selectByMouse: true
+                                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                                        readonly property int vMin: root.backend ? root.backend.voltageMin : -1000
+                                        readonly property int vMax: root.backend ? root.backend.voltageMax : 1000
+                                        readonly property int vDefault: root.backend ? root.backend.voltageDefault : 0
+                                        validator: IntValidator { bottom: voltageInput.vMin; top: voltageInput.vMax }
+                                        text: String(root.backend ? root.valueAt(root.backend.singleCtrlVoltageValues, block.index, vDefault) : 0)
+
+                                        function commitDraft() {
+                                            let v = parseInt(text, 10)
+                                            if (isNaN(v))
+                                                v = vDefault
+                                            v = root.clamp(v, vMin, vMax)
+                                            text = String(v)
+                                            root.sendValue("voltage", block.index, v, false)
+                                        }
+                                        onTextEdited: commitDraft()
+                                        onEditingFinished: commitDraft()
+                                        Keys.onReturnPressed: root.takeFocus()
+                                        Keys.onEnterPressed: root.takeFocus()
+                                        Connections {
+                                            target: root.backend
+                                            function onSingleCtrlVoltageValuesChanged() {
+                                                if (!voltageInput.activeFocus)
+                                                    voltageInput.text = String(root.valueAt(root.backend.singleCtrlVoltageValues,
+                                                                                            block.index, voltageInput.vDefault))
+                                            }
                                         }
                                     }
-                                }
-                                UserButton {
-                                    objectName: "voltageConfirmButton"
-                                    text: qsTr("确认")
-                                    onClicked: {
-                                        voltageInput.commitDraft()
-                                        if (root.backend)
-                                            root.backend.hubConfirmVoltageAt(block.index)
+                                    UserButton {
+                                        objectName: "voltageConfirmButton"
+                                        text: qsTr("确认")
+                                        onClicked: {
+                                            voltageInput.commitDraft()
+                                            if (root.backend)
+                                                root.backend.hubConfirmVoltageAt(block.index)
+                                        }
                                     }
                                 }
                             }

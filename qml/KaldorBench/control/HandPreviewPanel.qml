@@ -541,212 +541,219 @@ Rectangle {
             radius: Theme.dp(4)
             clip: true
 
-            ColumnLayout {
+            // Built the first time a hand with tactile readings shows it.
+            ShownLoader {
                 anchors.fill: parent
-                spacing: 0
+                // Once the panel is shown: a layout built in a hidden item
+                // is not laid out when the item shows.
+                shown: tactilePreviewPanel.visible
+                sourceComponent: ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Theme.dp(8)
-                    Layout.rightMargin: Theme.dp(8)
-                    Layout.topMargin: Theme.dp(4)
-                    Layout.bottomMargin: Theme.dp(2)
-                    spacing: Theme.dp(6)
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: Theme.dp(8)
+                        Layout.rightMargin: Theme.dp(8)
+                        Layout.topMargin: Theme.dp(4)
+                        Layout.bottomMargin: Theme.dp(2)
+                        spacing: Theme.dp(6)
 
-                    Repeater {
-                        model: [
-                            { label: qsTr("原始压力数据"), index: 0, supportedProp: "pressureRawTactileSupported",
-                              visibilityProp: "raw" },
-                            { label: qsTr("降采样压力数据"), index: 1,
-                              supportedProp: "pressureDownsampledTactileSupported", visibilityProp: "ds" }
-                        ]
-                        Rectangle {
-                            id: tab
-                            required property var modelData
-                            readonly property bool tabSupported: modelData.supportedProp === "pressureRawTactileSupported"
-                                ? UserMainWindow.pressureRawTactileSupported
-                                : UserMainWindow.pressureDownsampledTactileSupported
-                            readonly property bool tabVisible: modelData.visibilityProp === "raw"
-                                ? UserMainWindow.pressureRawTactileCapable
-                                : UserMainWindow.pressureDownsampledTactileCapable
-                            readonly property bool selected: UserMainWindow.previewPressureTabIndex === modelData.index
-                            objectName: "previewTab" + modelData.index
-                            visible: tabVisible
-                            // Narrow panels shrink the tabs rather than push the pages out.
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 0
-                            Layout.maximumWidth: Theme.dp(108)
-                            Layout.preferredWidth: Theme.dp(108)
-                            Layout.preferredHeight: Theme.dp(20)
-                            radius: Theme.dp(4)
-                            color: selected ? Theme.accent : "transparent"
-                            opacity: tabSupported ? 1.0 : 0.55
-                            Text {
-                                anchors.centerIn: parent
-                                width: Math.min(implicitWidth, parent.width)
-                                elide: Text.ElideRight
-                                text: tab.modelData.label
-                                color: tab.selected ? Theme.textOnAccent : Theme.textSecondary
-                                font.pixelSize: Theme.dp(10)
-                                font.weight: Theme.weightMedium
-                                font.family: Theme.fontFamily
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: UserMainWindow.previewPressureTabIndex = tab.modelData.index
-                            }
-                        }
-                    }
-                    Item { Layout.fillWidth: true }
-                }
-
-                NotLiveBanner {
-                    objectName: "tactileNotLive"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Theme.dp(8)
-                    Layout.rightMargin: Theme.dp(8)
-                    Layout.preferredHeight: implicitHeight
-                    visible: root.valuesStale
-                }
-
-                StackLayout {
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    opacity: root.valuesStale ? 0.5 : 1.0
-                    currentIndex: UserMainWindow.pressureDownsampledTactileCapable
-                                  ? UserMainWindow.previewPressureTabIndex : 0
-
-                    // Raw page.
-                    TactilePage {
-                        id: rawPageFlick
-                        objectName: "rawPageFlick"
-                        legibleWidth: previewRawCanvas.minimumLegibleWidth
-                        legibleHeight: previewRawCanvas.minimumLegibleHeight
-
-                        // Placed by hand, not by a layout: nothing here is laid out
-                        // again while the stack and the flickable size it.
-                        ForceListFlick {
-                            id: forceListFlick
-                            objectName: "forceListFlick"
-                            x: Theme.dp(6)
-                            y: Theme.dp(2)
-                            width: Theme.dp(72)
-                            height: Math.max(0, rawPageFlick.pageHeight - Theme.dp(2) - Theme.dp(4))
-                            contentHeight: forceListCol.height
-
-                        Column {
-                            id: forceListCol
-                            objectName: "forceListCol"
-                            width: forceListFlick.cardsWidth
-                            height: Math.max(forceListFlick.height, root.cardsHeight(forceCardRepeater.count))
-                            spacing: Theme.dp(3)
-                            readonly property real cardHeight: root.cardHeightIn(height, forceCardRepeater.count)
-
-                            function sum(arr) {
-                                void root.rawTrigger
-                                return root.listSum(arr)
-                            }
-                            function colorFor(value) {
-                                return root.forceColor(value)
-                            }
-
-                            Repeater {
-                                id: forceCardRepeater
-                                model: AppContext.meshSubdir === "gr3" ? root.gripperCards
-                                     : AppContext.meshSubdir === "km3" ? root.smallHandCards : root.handCards
-                                ForceCard {
-                                    objectName: "forceCard"
-                                    width: forceListCol.width
-                                    height: forceListCol.cardHeight
-                                    forceValue: root.rawPressureBackend
-                                                ? forceListCol.sum(root.listOf(root.rawPressureBackend, modelData.key)) : 0
-                                    valueText: modelData.name === "" ? "" : forceValue + "g"
+                        Repeater {
+                            model: [
+                                { label: qsTr("原始压力数据"), index: 0, supportedProp: "pressureRawTactileSupported",
+                                  visibilityProp: "raw" },
+                                { label: qsTr("降采样压力数据"), index: 1,
+                                  supportedProp: "pressureDownsampledTactileSupported", visibilityProp: "ds" }
+                            ]
+                            Rectangle {
+                                id: tab
+                                required property var modelData
+                                readonly property bool tabSupported: modelData.supportedProp === "pressureRawTactileSupported"
+                                    ? UserMainWindow.pressureRawTactileSupported
+                                    : UserMainWindow.pressureDownsampledTactileSupported
+                                readonly property bool tabVisible: modelData.visibilityProp === "raw"
+                                    ? UserMainWindow.pressureRawTactileCapable
+                                    : UserMainWindow.pressureDownsampledTactileCapable
+                                readonly property bool selected: UserMainWindow.previewPressureTabIndex === modelData.index
+                                objectName: "previewTab" + modelData.index
+                                visible: tabVisible
+                                // Narrow panels shrink the tabs rather than push the pages out.
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: 0
+                                Layout.maximumWidth: Theme.dp(108)
+                                Layout.preferredWidth: Theme.dp(108)
+                                Layout.preferredHeight: Theme.dp(20)
+                                radius: Theme.dp(4)
+                                color: selected ? Theme.accent : "transparent"
+                                opacity: tabSupported ? 1.0 : 0.55
+                                Text {
+                                    anchors.centerIn: parent
+                                    width: Math.min(implicitWidth, parent.width)
+                                    elide: Text.ElideRight
+                                    text: tab.modelData.label
+                                    color: tab.selected ? Theme.textOnAccent : Theme.textSecondary
+                                    font.pixelSize: Theme.dp(10)
+                                    font.weight: Theme.weightMedium
+                                    font.family: Theme.fontFamily
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: UserMainWindow.previewPressureTabIndex = tab.modelData.index
                                 }
                             }
                         }
-                        }
-
-                        PressureTactileCanvas {
-                            id: previewRawCanvas
-                            objectName: "previewRawCanvas"
-                            x: rawPageFlick.pictureX
-                            width: rawPageFlick.pictureWidth
-                            height: rawPageFlick.pictureHeight
-                            isRightHand: root.hmBackend ? root.hmBackend.rightHand : true
-                            pressureData: root.computeRawPressureData()
-                            productKind: AppContext.meshSubdir
-                            gr3TotalPoints: root.rawPressureBackend ? root.rawPressureBackend.gr3TotalPoints : 0
-                            km3TotalPoints: root.rawPressureBackend ? root.rawPressureBackend.km3TotalPoints : 0
-                        }
+                        Item { Layout.fillWidth: true }
                     }
 
-                    // Downsampled page.
-                    TactilePage {
-                        id: downsampledPage
-                        objectName: "downsampledPage"
-                        legibleWidth: previewDownsampledCanvas.minimumLegibleWidth
-                        legibleHeight: previewDownsampledCanvas.minimumLegibleHeight
+                    NotLiveBanner {
+                        objectName: "tactileNotLive"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: Theme.dp(8)
+                        Layout.rightMargin: Theme.dp(8)
+                        Layout.preferredHeight: implicitHeight
+                        visible: root.valuesStale
+                    }
 
-                        ForceListFlick {
-                            id: downsampledForceListFlick
-                            objectName: "downsampledForceListFlick"
-                            x: Theme.dp(6)
-                            y: Theme.dp(2)
-                            width: Theme.dp(72)
-                            height: Math.max(0, downsampledPage.pageHeight - Theme.dp(2) - Theme.dp(4))
-                            contentHeight: downsampledForceListCol.height
+                    StackLayout {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        opacity: root.valuesStale ? 0.5 : 1.0
+                        currentIndex: UserMainWindow.pressureDownsampledTactileCapable
+                                      ? UserMainWindow.previewPressureTabIndex : 0
 
-                        Column {
-                            id: downsampledForceListCol
-                            objectName: "downsampledForceListCol"
-                            property int dsTrigger: 0
-                            width: downsampledForceListFlick.cardsWidth
-                            height: Math.max(downsampledForceListFlick.height, root.cardsHeight(root.handCards.length))
-                            spacing: Theme.dp(3)
-                            readonly property real cardHeight: root.cardHeightIn(height, root.handCards.length)
+                        // Raw page.
+                        TactilePage {
+                            id: rawPageFlick
+                            objectName: "rawPageFlick"
+                            legibleWidth: previewRawCanvas.minimumLegibleWidth
+                            legibleHeight: previewRawCanvas.minimumLegibleHeight
 
-                            function sum(arr) {
-                                void dsTrigger
-                                return root.listSum(arr)
-                            }
-                            function colorFor(value) {
-                                return forceListCol.colorFor(value)
-                            }
+                            // Placed by hand, not by a layout: nothing here is laid out
+                            // again while the stack and the flickable size it.
+                            ForceListFlick {
+                                id: forceListFlick
+                                objectName: "forceListFlick"
+                                x: Theme.dp(6)
+                                y: Theme.dp(2)
+                                width: Theme.dp(72)
+                                height: Math.max(0, rawPageFlick.pageHeight - Theme.dp(2) - Theme.dp(4))
+                                contentHeight: forceListCol.height
 
-                            Connections {
-                                target: UserMainWindow.pressureDownsampledBackend
-                                function onThumbDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                function onIndexFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                function onMiddleFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                function onRingFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                function onPinkyFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                function onPalmDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                function onBackDataChanged() { downsampledForceListCol.dsTrigger++ }
-                            }
+                            Column {
+                                id: forceListCol
+                                objectName: "forceListCol"
+                                width: forceListFlick.cardsWidth
+                                height: Math.max(forceListFlick.height, root.cardsHeight(forceCardRepeater.count))
+                                spacing: Theme.dp(3)
+                                readonly property real cardHeight: root.cardHeightIn(height, forceCardRepeater.count)
 
-                            Repeater {
-                                model: root.handCards
-                                ForceCard {
-                                    objectName: "dsForceCard"
-                                    width: downsampledForceListCol.width
-                                    height: downsampledForceListCol.cardHeight
-                                    forceValue: UserMainWindow.pressureDownsampledBackend
-                                        ? downsampledForceListCol.sum(root.listOf(UserMainWindow.pressureDownsampledBackend,
-                                                                                  modelData.key)) : 0
-                                    valueText: forceValue + "g"
+                                function sum(arr) {
+                                    void root.rawTrigger
+                                    return root.listSum(arr)
+                                }
+                                function colorFor(value) {
+                                    return root.forceColor(value)
+                                }
+
+                                Repeater {
+                                    id: forceCardRepeater
+                                    model: AppContext.meshSubdir === "gr3" ? root.gripperCards
+                                         : AppContext.meshSubdir === "km3" ? root.smallHandCards : root.handCards
+                                    ForceCard {
+                                        objectName: "forceCard"
+                                        width: forceListCol.width
+                                        height: forceListCol.cardHeight
+                                        forceValue: root.rawPressureBackend
+                                                    ? forceListCol.sum(root.listOf(root.rawPressureBackend, modelData.key)) : 0
+                                        valueText: modelData.name === "" ? "" : forceValue + "g"
+                                    }
                                 }
                             }
-                        }
+                            }
+
+                            PressureTactileCanvas {
+                                id: previewRawCanvas
+                                objectName: "previewRawCanvas"
+                                x: rawPageFlick.pictureX
+                                width: rawPageFlick.pictureWidth
+                                height: rawPageFlick.pictureHeight
+                                isRightHand: root.hmBackend ? root.hmBackend.rightHand : true
+                                pressureData: root.computeRawPressureData()
+                                productKind: AppContext.meshSubdir
+                                gr3TotalPoints: root.rawPressureBackend ? root.rawPressureBackend.gr3TotalPoints : 0
+                                km3TotalPoints: root.rawPressureBackend ? root.rawPressureBackend.km3TotalPoints : 0
+                            }
                         }
 
-                        DownsampledTactileCanvas {
-                            id: previewDownsampledCanvas
-                            objectName: "previewDownsampledCanvas"
-                            x: downsampledPage.pictureX
-                            width: downsampledPage.pictureWidth
-                            height: downsampledPage.pictureHeight
-                            backend: UserMainWindow.pressureDownsampledBackend
+                        // Downsampled page.
+                        TactilePage {
+                            id: downsampledPage
+                            objectName: "downsampledPage"
+                            legibleWidth: previewDownsampledCanvas.minimumLegibleWidth
+                            legibleHeight: previewDownsampledCanvas.minimumLegibleHeight
+
+                            ForceListFlick {
+                                id: downsampledForceListFlick
+                                objectName: "downsampledForceListFlick"
+                                x: Theme.dp(6)
+                                y: Theme.dp(2)
+                                width: Theme.dp(72)
+                                height: Math.max(0, downsampledPage.pageHeight - Theme.dp(2) - Theme.dp(4))
+                                contentHeight: downsampledForceListCol.height
+
+                            Column {
+                                id: downsampledForceListCol
+                                objectName: "downsampledForceListCol"
+                                property int dsTrigger: 0
+                                width: downsampledForceListFlick.cardsWidth
+                                height: Math.max(downsampledForceListFlick.height, root.cardsHeight(root.handCards.length))
+                                spacing: Theme.dp(3)
+                                readonly property real cardHeight: root.cardHeightIn(height, root.handCards.length)
+
+                                function sum(arr) {
+                                    void dsTrigger
+                                    return root.listSum(arr)
+                                }
+                                function colorFor(value) {
+                                    return forceListCol.colorFor(value)
+                                }
+
+                                Connections {
+                                    target: UserMainWindow.pressureDownsampledBackend
+                                    function onThumbDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                    function onIndexFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                    function onMiddleFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                    function onRingFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                    function onPinkyFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                    function onPalmDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                    function onBackDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                }
+
+                                Repeater {
+                                    model: root.handCards
+                                    ForceCard {
+                                        objectName: "dsForceCard"
+                                        width: downsampledForceListCol.width
+                                        height: downsampledForceListCol.cardHeight
+                                        forceValue: UserMainWindow.pressureDownsampledBackend
+                                            ? downsampledForceListCol.sum(root.listOf(UserMainWindow.pressureDownsampledBackend,
+                                                                                      modelData.key)) : 0
+                                        valueText: forceValue + "g"
+                                    }
+                                }
+                            }
+                            }
+
+                            DownsampledTactileCanvas {
+                                id: previewDownsampledCanvas
+                                objectName: "previewDownsampledCanvas"
+                                x: downsampledPage.pictureX
+                                width: downsampledPage.pictureWidth
+                                height: downsampledPage.pictureHeight
+                                backend: UserMainWindow.pressureDownsampledBackend
+                            }
                         }
                     }
                 }
@@ -755,6 +762,7 @@ Rectangle {
 
         // 3D fingertip forces of a hand with 3D tactile sensors.
         Rectangle {
+            id: tactile3DArea
             objectName: "tactile3DArea"
             visible: root.tactile3DAreaShown
             Layout.fillWidth: true
@@ -763,32 +771,36 @@ Rectangle {
             color: Theme.bg
             radius: Theme.dp(4)
 
-            ColumnLayout {
+            ShownLoader {
                 anchors.fill: parent
-                spacing: 0
-                Text {
-                    Layout.leftMargin: Theme.dp(8)
-                    Layout.topMargin: Theme.dp(4)
-                    Layout.bottomMargin: Theme.dp(2)
-                    text: qsTr("3D 触觉数据")
-                    color: Theme.textPrimary
-                    font.pixelSize: Theme.dp(10)
-                    font.bold: true
-                    font.family: Theme.fontFamily
-                }
-                NotLiveBanner {
-                    objectName: "tactile3DNotLive"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Theme.dp(8)
-                    Layout.rightMargin: Theme.dp(8)
-                    Layout.preferredHeight: implicitHeight
-                    visible: root.valuesStale
-                }
-                Pressure3DPage {
-                    objectName: "previewPressure3DPage"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    opacity: root.valuesStale ? 0.5 : 1.0
+                shown: tactile3DArea.visible
+                sourceComponent: ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
+                    Text {
+                        Layout.leftMargin: Theme.dp(8)
+                        Layout.topMargin: Theme.dp(4)
+                        Layout.bottomMargin: Theme.dp(2)
+                        text: qsTr("3D 触觉数据")
+                        color: Theme.textPrimary
+                        font.pixelSize: Theme.dp(10)
+                        font.bold: true
+                        font.family: Theme.fontFamily
+                    }
+                    NotLiveBanner {
+                        objectName: "tactile3DNotLive"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: Theme.dp(8)
+                        Layout.rightMargin: Theme.dp(8)
+                        Layout.preferredHeight: implicitHeight
+                        visible: root.valuesStale
+                    }
+                    Pressure3DPage {
+                        objectName: "previewPressure3DPage"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        opacity: root.valuesStale ? 0.5 : 1.0
+                    }
                 }
             }
         }

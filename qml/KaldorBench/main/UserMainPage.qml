@@ -384,15 +384,12 @@ ApplicationWindow {
             // ---- gripper pages ----
             // Built the first time the gripper's layout is shown: a hand's
             // window never shows them, and they cost its first frame.
-            Loader {
+            ShownLoader {
                 objectName: "gr1PageLoader"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: root.gr1Layout
-                active: false
-                readonly property bool shown: root.gr1Layout
-                onShownChanged: if (shown) active = true
-                Component.onCompleted: if (shown) active = true
+                shown: root.gr1Layout
                 sourceComponent: StackLayout {
                     objectName: "gr1PageStack"
                     clip: true
@@ -574,12 +571,9 @@ ApplicationWindow {
     // A page of the hand's stack built the first time it is shown (and kept
     // from then on): a window opens on its first page, and the others cost
     // its first frame.
-    component PageLoader: Loader {
+    component PageLoader: ShownLoader {
         property int pageIndex: 0
-        readonly property bool shown: UserMainWindow.currentPageIndex === pageIndex
-        active: false
-        onShownChanged: if (shown) active = true
-        Component.onCompleted: if (shown) active = true
+        shown: UserMainWindow.currentPageIndex === pageIndex
     }
 
     // The settings page of both layouts: the full connection bar.

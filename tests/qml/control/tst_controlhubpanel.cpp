@@ -98,6 +98,13 @@ private:
         return text;
     }
     QQuickItem* block(int joint) const { return anyItemNamed(panel(), QStringLiteral("jointBlock%1").arg(joint)); }
+    // The rows of a mode are built the first time the mode needs them: one
+    // not built yet is not shown either.
+    bool rowShown(int joint, const char* name) const
+    {
+        QQuickItem* row = anyItemNamed(block(joint), name);
+        return row && row->isVisible();
+    }
 
     std::unique_ptr<UserMainWindow> main_;
     QQuickWindow* window_ = nullptr;
@@ -145,14 +152,18 @@ void tst_ControlHubPanel::rowsFollowTheMode()
         {ControlConfig::PositionTorque, true, false, true, false, "", "力矩(0.01N)"},
     };
     auto* combo = anyItemNamed(panel(), "hubModeCombo");
+    // Opened in the position mode, the window has not built the rows of the others.
+    QCOMPARE(hub().hubControlModeIds().value(hub().currentHubControlModeIndex()).toInt(), int(ControlConfig::Position));
+    for (const char* other : {"velocityRow", "torqueRow", "voltageInput"})
+        QVERIFY2(!anyItemNamed(block(0), other), other);
     for (const Case& c : cases) {
         const int index = hub().hubControlModeIds().indexOf(c.id);
         hub().setCurrentHubControlModeIndex(index);
         QTRY_COMPARE(combo->property("currentIndex").toInt(), index);
-        QCOMPARE(anyItemNamed(block(0), "positionRow")->isVisible(), c.position);
-        QCOMPARE(anyItemNamed(block(0), "velocityRow")->isVisible(), c.velocity);
-        QCOMPARE(anyItemNamed(block(0), "torqueRow")->isVisible(), c.torque);
-        QCOMPARE(anyItemNamed(block(0), "voltageInput")->isVisible(), c.voltage);
+        QCOMPARE(rowShown(0, "positionRow"), c.position);
+        QCOMPARE(rowShown(0, "velocityRow"), c.velocity);
+        QCOMPARE(rowShown(0, "torqueRow"), c.torque);
+        QCOMPARE(rowShown(0, "voltageInput"), c.voltage);
         QCOMPARE(anyItemNamed(panel(), "confirmAllVoltagesButton")->isVisible(), c.voltage);
         if (c.velocity)
             QCOMPARE(anyItemNamed(block(0), "velocityRow")->property("name").toString(), c.velocityName);

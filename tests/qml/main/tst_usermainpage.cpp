@@ -23,6 +23,8 @@
 #include <QFontMetricsF>
 #include <QTest>
 #include <QUrl>
+
+#include <utility>
 #include "support/QuickItems.h"
 
 using namespace corvane::hmi;
@@ -114,6 +116,18 @@ void tst_UserMainPage::windowAndNavigation()
     // Nor the hand's pages but the first, until each is shown.
     for (const char* page : {"pressureMatrixPage", "logPage", "otaPage", "settingsPage"})
         QVERIFY2(!itemNamed(root(), page), page);
+    // Nor, on the first page, what it does not show yet: the action panel's
+    // other tabs, and the 3D tactile readings of a hand without them.
+    QVERIFY(!shown(itemNamed(root(), "tactile3DArea")));
+    for (const char* part : {"actionStrip", "seqStepArea", "previewPressure3DPage"})
+        QVERIFY2(!itemNamed(root(), part), part);
+    // A tab is built when it is chosen.
+    QQuickItem* actions = itemNamed(root(), "actionConfigPanel");
+    for (const auto& [tab, part] : {std::pair{1, "actionStrip"}, std::pair{2, "seqStepArea"}}) {
+        actions->setProperty("currentTab", tab);
+        QTRY_VERIFY2(shown(itemNamed(actions, part)), part);
+    }
+    actions->setProperty("currentTab", 0);
 
     QQuickItem* center = itemNamed(root(), "centerPanel");
     QVERIFY(shown(center));
