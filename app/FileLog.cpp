@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <memory>
@@ -39,6 +41,10 @@ constexpr unsigned long kFailurePauseMs = 100;
 // a producer queues the others without waking anyone.
 constexpr int kGatherMs = 1;
 constexpr qsizetype kGatherRows = 4096;
+// A batch takes at most this many rows, so that the writer's buffers stay
+// small enough to be reused from the cache; the rest wait, in order, for
+// the next one.
+constexpr qsizetype kBatchRows = 8192;
 
 bool needsQuotes(const QString& cell)
 {
@@ -62,28 +68,82 @@ void appendCell(QByteArray& out, const QString& cell)
     out += '"';
 }
 
+// ",cell" for each cell, as appendCell() makes it, appended to `out`. A
+// cell of plain ASCII that needs no quotes, as nearly every cell is, is
+// copied in the one pass that looks at it, into room made once for the row.
+void appendCells(QByteArray& out, const QStringList& cells)
+{
+    qsizetype room = cells.size();
+    for (const QString& cell : cells)
+        room += cell.size();
+    const qsizetype at = out.size();
+    if (out.capacity() < at + room)
+        out.reserve(std::max(2 * out.capacity(), at + room));
+    out.resize(at + room);
+    char* to = out.data() + at;
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+        const QString& cell = cells.at(c);
+        const qsizetype n = cell.size();
+        const auto* const in = reinterpret_cast<const char16_t*>(cell.constData());
+        *to++ = ',';
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t u = in[i];
+            if (u >= 0x80 || u == u',' || u == u'"' || u == u'\n' || u == u'\r' || u == u'\t')
+                break;
+            to[i] = char(u);
+        }
+        if (i < n) {
+            // This cell and the rest the careful way.
+            out.resize(to - out.constData());
+            appendCell(out, cell);
+            for (++c; c < cells.size(); ++c) {
+                out += ',';
+                appendCell(out, cells.at(c));
+            }
+            return;
+        }
+        to += n;
+    }
+    out.resize(to - out.constData());
+}
+
 QString defaultFolder()
 {
     return exportDir() + QStringLiteral("/aging test storage data");
 }
 
+// The monotonic clock, which never goes back, not even from one processor
+// to another: a reading taken after another, on any thread, is not smaller.
+qint64 orderStamp()
+{
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+enum WakeWanted : int { WakeNone, WakeOnFirstRow, WakeOnFullQueue };
+
 } // namespace
 
 // A producer thread's queue. The producer appends under `mutex`; the
 // writer swaps the whole queue out under it, into its own side, where rows
-// numbered past what the writer looked for wait for its next batch.
+// stamped after the writer looked wait for its next batch.
 struct FileLog::Producer {
     std::thread::id thread;
     std::mutex mutex;
     // Guarded by mutex: the cells of the rows, where each row ends in them
-    // and its number.
+    // and its stamp, and how many rows this thread has queued.
     QByteArray bytes;
     std::vector<std::pair<qsizetype, qint64>> rows;
+    qint64 queued = 0;
 
-    // The writer's side, on cache lines of its own.
+    // The writer's side, on cache lines of its own: the rows taken and not
+    // yet written, and the emptied buffers the producer gets next, their
+    // room kept.
     alignas(64) QByteArray takenBytes;
     std::vector<std::pair<qsizetype, qint64>> takenRows;
     std::size_t nextTaken = 0;
+    QByteArray spareBytes;
+    std::vector<std::pair<qsizetype, qint64>> spareRows;
     qsizetype rowStart(std::size_t row) const { return row == 0 ? 0 : takenRows[row - 1].first; }
 };
 
@@ -91,12 +151,10 @@ namespace {
 
 std::atomic<quint64> g_nextLogId {1};
 
-// What a producer thread keeps: the buffer its rows are made in, and the
-// queues of the few logs it writes to, found by the log's number, which no
+// What a producer thread keeps: the queues of the few logs it writes to, found by the log's number, which no
 // other log ever has (a log gone never matches). One thread-local object, so
 // that a row looks up its thread's storage once.
 struct ProducerOfThread {
-    QByteArray cells;
     std::array<std::pair<quint64, void*>, 4> known {};
     unsigned nextReplaced = 0;
 };
@@ -133,7 +191,7 @@ void FileLog::reset(bool running)
 {
     QMutexLocker lock(&mutex_);
     running_ = running;
-    enqueuedBase_ = nextSeq_.load();
+    enqueuedBase_ = queuedTotal();
     dequeued_ = written_ = failed_ = 0;
     dropped_.store(0);
     if (running)
@@ -142,29 +200,44 @@ void FileLog::reset(bool running)
 
 void FileLog::enqueueRow(const FileLogRow& row)
 {
-    // The cells are made into their bytes here, outside the lock, in a
-    // buffer each producer thread keeps; under the lock they are only copied
-    // behind the rows already waiting. A row without cells stays empty.
-    QByteArray& cells = tl_producer.cells;
-    cells.resize(0);
-    for (const QString& cell : row.cells) {
-        cells.append(',');
-        appendCell(cells, cell);
-    }
+    queueCells(row.cells);
+}
+
+void FileLog::queueCells(const QStringList& cells)
+{
     Producer* const producer = producerOfThisThread();
-    qint64 seq = 0;
+    qint64 stamp = 0;
+    bool full = false;
     {
+        // Only the writer, once a batch, ever waits for this lock: the cells
+        // are made into their bytes right behind the rows already waiting.
         std::lock_guard<std::mutex> lock(producer->mutex);
         if (writerEnded_.load()) {
             dropped_.fetch_add(1);
             return;
         }
-        // Copied, never shared: the writer takes these bytes to its thread.
-        producer->bytes.append(cells.constData(), cells.size());
-        seq = nextSeq_.fetch_add(1);
-        producer->rows.emplace_back(producer->bytes.size(), seq);
+        QByteArray& bytes = producer->bytes;
+        const qsizetype start = bytes.size();
+        try {
+            appendCells(bytes, cells);
+            // Stamped under the lock: a writer that read the clock before it
+            // takes this lock finds every row stamped before its reading.
+            stamp = orderStamp();
+            producer->rows.emplace_back(bytes.size(), stamp);
+        } catch (...) {
+            // No part of a row that is not queued stays in front of the next.
+            bytes.resize(start);
+            throw;
+        }
+        ++producer->queued;
+        full = qsizetype(producer->rows.size()) >= kGatherRows;
     }
-    if (seq + 1 >= wakeAt_.load()) {
+    // Whatever is queued once this returns gets a later stamp than this row,
+    // so that equal stamps only ever fall to rows that no order relates.
+    while (orderStamp() <= stamp) {
+    }
+    const int wanted = wakeWanted_.load();
+    if ((wanted == WakeOnFirstRow || (wanted == WakeOnFullQueue && full)) && wakeWanted_.exchange(WakeNone) != WakeNone) {
         QMutexLocker lock(&mutex_);
         wakeUp_.wakeOne();
     }
@@ -195,85 +268,139 @@ FileLog::Producer* FileLog::producerOfThisThread()
     return producer;
 }
 
+qint64 FileLog::queuedTotal()
+{
+    qint64 total = 0;
+    for (const auto& p : producers_) {
+        std::lock_guard<std::mutex> lock(p->mutex);
+        total += p->queued;
+    }
+    return total;
+}
+
 void FileLog::takeQueuedRows(QByteArray& bytes, QList<qsizetype>& ends)
 {
-    // Every row numbered below `until` is in a producer's queue once its lock
-    // was taken: a row takes its number under that lock.
-    const qint64 until = nextSeq_.load();
+    // Every row stamped before `until` is in a producer's queue once its lock
+    // was taken: a row takes its stamp under that lock.
+    const qint64 until = orderStamp();
     for (const auto& p : producers_) {
         Producer& producer = *p;
-        std::lock_guard<std::mutex> lock(producer.mutex);
-        if (producer.rows.empty())
-            continue;
+        {
+            // Under the lock the queue is only swapped for the spare one.
+            std::lock_guard<std::mutex> lock(producer.mutex);
+            if (producer.rows.empty())
+                continue;
+            producer.spareBytes.swap(producer.bytes);
+            producer.spareRows.swap(producer.rows);
+        }
         if (producer.nextTaken == producer.takenRows.size()) {
-            // The producer gets the emptied buffers back, their room kept.
-            producer.takenBytes.resize(0);
-            producer.takenRows.clear();
+            producer.takenBytes.swap(producer.spareBytes);
+            producer.takenRows.swap(producer.spareRows);
             producer.nextTaken = 0;
-            producer.takenBytes.swap(producer.bytes);
-            producer.takenRows.swap(producer.rows);
         } else {
-            const qsizetype offset = producer.takenBytes.size();
-            producer.takenBytes.append(producer.bytes);
-            for (const auto& [end, seq] : producer.rows)
-                producer.takenRows.emplace_back(end + offset, seq);
-            producer.bytes.resize(0);
-            producer.rows.clear();
-        }
-    }
-    // The rows in number order, a run of one producer's rows copied at once.
-    Producer* current = nullptr;
-    while (merged_ < until) {
-        if (!current || current->nextTaken == current->takenRows.size()
-            || current->takenRows[current->nextTaken].second != merged_) {
-            current = nullptr;
-            for (const auto& p : producers_) {
-                if (p->nextTaken < p->takenRows.size() && p->takenRows[p->nextTaken].second == merged_)
-                    current = p.get();
+            // Rows not written yet wait in front of the new ones; those
+            // written are let go once they are the larger part, so that
+            // moving the rest costs no more than writing them did.
+            const qsizetype from = producer.rowStart(producer.nextTaken);
+            if (from >= producer.takenBytes.size() - from) {
+                producer.takenBytes.remove(0, from);
+                producer.takenRows.erase(producer.takenRows.begin(),
+                                         producer.takenRows.begin() + qsizetype(producer.nextTaken));
+                for (auto& row : producer.takenRows)
+                    row.first -= from;
+                producer.nextTaken = 0;
             }
-            Q_ASSERT(current);
-            if (!current)
-                return;
+            const qsizetype offset = producer.takenBytes.size();
+            producer.takenBytes.append(producer.spareBytes);
+            for (const auto& [end, stamp] : producer.spareRows)
+                producer.takenRows.emplace_back(end + offset, stamp);
         }
-        const std::size_t first = current->nextTaken;
+        producer.spareBytes.resize(0);
+        producer.spareRows.clear();
+    }
+    // Each producer's rows are in stamp order already: merged by their
+    // stamps, equal ones (rows of no known order) by the producers' places,
+    // a run of one producer's rows copied at once. The stamp of each
+    // producer's next row sits in one small array, `until` for none.
+    const std::size_t count = producers_.size();
+    std::vector<qint64>& heads = mergeHeads_;
+    heads.resize(count);
+    const auto headOf = [until](const Producer& p) {
+        return p.nextTaken == p.takenRows.size() ? until : std::min(until, p.takenRows[p.nextTaken].second);
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        heads[i] = headOf(*producers_[i]);
+    qint64 taken = 0;
+    for (;;) {
+        // The earliest head and the one after it; on equal stamps the
+        // earlier producer.
+        std::size_t best = 0;
+        qint64 bound = until;
+        std::size_t second = count;
+        for (std::size_t i = 1; i < count; ++i) {
+            if (heads[i] < heads[best]) {
+                bound = heads[best];
+                second = best;
+                best = i;
+            } else if (heads[i] < bound) {
+                bound = heads[i];
+                second = i;
+            }
+        }
+        if (count == 0 || heads[best] >= until || taken == kBatchRows) {
+            merged_ += taken;
+            return;
+        }
+        // The run goes on while its rows come before the other producers'
+        // next ones.
+        const bool firstOnTie = second == count || best < second;
+        Producer& current = *producers_[best];
+        const std::size_t first = current.nextTaken;
         std::size_t last = first;
-        const qsizetype base = bytes.size() - current->rowStart(first);
-        while (last < current->takenRows.size() && current->takenRows[last].second == merged_) {
-            ends.append(current->takenRows[last].first + base);
+        const qsizetype base = bytes.size() - current.rowStart(first);
+        const std::size_t end = std::min(current.takenRows.size(), first + std::size_t(kBatchRows - taken));
+        while (last < end) {
+            const qint64 stamp = current.takenRows[last].second;
+            if (stamp >= until || stamp > bound || (stamp == bound && !firstOnTie))
+                break;
+            ends.append(current.takenRows[last].first + base);
             ++last;
-            ++merged_;
         }
-        const qsizetype from = current->rowStart(first);
-        bytes.append(current->takenBytes.constData() + from, current->rowStart(last) - from);
-        current->nextTaken = last;
+        taken += qint64(last - first);
+        const qsizetype from = current.rowStart(first);
+        bytes.append(current.takenBytes.constData() + from, current.rowStart(last) - from);
+        current.nextTaken = last;
+        heads[best] = headOf(current);
     }
 }
 
 void FileLog::enqueueRow(const QStringList& cells)
 {
-    enqueueRow(FileLogRow{cells, 0, false});
+    queueCells(cells);
 }
 
 void FileLog::enqueueRow(const QStringList& cells, bool isResult)
 {
-    enqueueRow(FileLogRow{cells, 0, isResult});
+    Q_UNUSED(isResult);
+    queueCells(cells);
 }
 
 void FileLog::enqueueRow(const QStringList& cells, qint64 timestampMs)
 {
-    enqueueRow(FileLogRow{cells, timestampMs, false});
+    Q_UNUSED(timestampMs);
+    queueCells(cells);
 }
 
 int FileLog::pendingCount()
 {
     QMutexLocker lock(&mutex_);
-    return int(backlogEnds_.size() + nextSeq_.load() - merged_);
+    return int(backlogEnds_.size() + queuedTotal() - merged_);
 }
 
 qint64 FileLog::enqueuedCount()
 {
     QMutexLocker lock(&mutex_);
-    return nextSeq_.load() - enqueuedBase_;
+    return queuedTotal() - enqueuedBase_;
 }
 
 qint64 FileLog::dequeuedCount()
@@ -428,6 +555,7 @@ void FileLog::run()
     QByteArray chunk;
     std::vector<qsizetype> rowEnds;
     LogTimeText time;
+    QByteArray stamp;
 
     // A batch: the bytes of its rows' cells and where each row ends in them.
     QByteArray bytes;
@@ -460,6 +588,16 @@ void FileLog::run()
             headerEnd = chunk.size();
             ++lines;
         }
+        // The rows of one write are stamped with the time it is made; their
+        // lines are copied into room made once for all of them.
+        stamp.resize(0);
+        time.append(stamp, QDateTime::currentMSecsSinceEpoch());
+        constexpr qsizetype lineEndSize = sizeof(kLineEnd) - 1;
+        const qsizetype lineExtra = stamp.size() + lineEndSize;
+        const qsizetype at = chunk.size();
+        chunk.resize(at + (ends.isEmpty() ? 0 : ends.last() - rowStart(next)) + (ends.size() - next) * lineExtra);
+        char* const out = chunk.data();
+        qsizetype used = at;
         bool partFull = false;
         qsizetype end = next;
         while (end < ends.size()) {
@@ -468,15 +606,21 @@ void FileLog::run()
                 rowEnds.push_back(-1);
                 continue;
             }
-            time.append(chunk, QDateTime::currentMSecsSinceEpoch());
-            chunk.append(bytes.constData() + rowStart(row), ends.at(row) - rowStart(row));
-            chunk += kLineEnd;
-            rowEnds.push_back(chunk.size());
-            if (++lines % kFlushEveryLines == 0 && position + chunk.size() >= partLimit) {
+            const qsizetype from = rowStart(row);
+            const qsizetype size = ends.at(row) - from;
+            std::memcpy(out + used, stamp.constData(), std::size_t(stamp.size()));
+            used += stamp.size();
+            std::memcpy(out + used, bytes.constData() + from, std::size_t(size));
+            used += size;
+            std::memcpy(out + used, kLineEnd, std::size_t(lineEndSize));
+            used += lineEndSize;
+            rowEnds.push_back(used);
+            if (++lines % kFlushEveryLines == 0 && position + used >= partLimit) {
                 partFull = true;
                 break;
             }
         }
+        chunk.resize(used);
 
         qint64 taken = 0;
         const SaveResult result = writeAndFlush(*file, chunk, &taken);
@@ -546,25 +690,27 @@ void FileLog::run()
                 bytes.swap(backlogBytes_);
                 ends.swap(backlogEnds_);
             } else {
-                while (nextSeq_.load() == merged_ && running_) {
-                    wakeAt_.store(merged_ + 1);
-                    if (nextSeq_.load() == merged_)
+                // A producer that queues a row after the writer asked for a
+                // wake sees the ask; one that queued it before is seen here.
+                while (queuedTotal() == merged_ && running_) {
+                    wakeWanted_.store(WakeOnFirstRow);
+                    if (queuedTotal() == merged_)
                         waitReleasing(wakeUp_, mutex_);
                 }
-                if (nextSeq_.load() == merged_) {
-                    wakeAt_.store(std::numeric_limits<qint64>::max());
+                if (queuedTotal() == merged_) {
+                    wakeWanted_.store(WakeNone);
                     break;
                 }
                 // More rows are on their way while the log runs: let them
-                // gather for a moment, so that they share the write. A stop
-                // ends the wait.
-                if (running_ && nextSeq_.load() - merged_ < kGatherRows) {
-                    wakeAt_.store(merged_ + kGatherRows);
+                // gather for a moment, so that they share the write. A stop,
+                // or a producer's queue grown full, ends the wait.
+                if (running_ && queuedTotal() - merged_ < kGatherRows) {
+                    wakeWanted_.store(WakeOnFullQueue);
                     const QDeadlineTimer gather(kGatherMs);
-                    while (running_ && nextSeq_.load() - merged_ < kGatherRows && !gather.hasExpired())
+                    while (running_ && wakeWanted_.load() == WakeOnFullQueue && !gather.hasExpired())
                         waitReleasing(wakeUp_, mutex_, gather);
                 }
-                wakeAt_.store(std::numeric_limits<qint64>::max());
+                wakeWanted_.store(WakeNone);
                 takeQueuedRows(bytes, ends);
             }
             dequeued_ += ends.size();

@@ -9,7 +9,6 @@
 #include <QWaitCondition>
 
 #include <atomic>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -118,6 +117,9 @@ private:
     struct Producer;
     // The queue of the calling thread, made on its first row.
     Producer* producerOfThisThread();
+    void queueCells(const QStringList& cells);
+    // Rows queued by every producer since the log was made. Holds mutex_.
+    qint64 queuedTotal();
     // Moves every row that may go next (the rows all producers had queued
     // when it looked, in the order they were queued) into `bytes` and
     // `ends`. Holds mutex_.
@@ -127,27 +129,32 @@ private:
     QString folder_;
     // Each producer thread queues its rows in a queue of its own, already
     // made into the bytes of their cells (",cell" each), so that producers
-    // on several threads never wait for each other; every row takes a
-    // number from one counter, and the writer writes them in its order, the
-    // order in which they were queued. The lock of a producer's queue is
-    // only ever shared with the writer, which empties it once per batch.
-    const quint64 id_;
-    // On a cache line of its own: every row of every producer changes it.
-    alignas(64) std::atomic<qint64> nextSeq_ {0};
-    // The writer wants a wake once the row numbered one below this is
-    // queued: the next row while it waits for one, the last of a full batch
-    // while it gathers rows, none while it writes.
-    alignas(64) std::atomic<qint64> wakeAt_ {std::numeric_limits<qint64>::max()};
+    // on several threads never wait for each other, nor write to memory
+    // another producer writes to. Every row is stamped with the monotonic
+    // clock as it is queued, and a producer returns only once the clock has
+    // passed its row's stamp: a row queued after another, on any thread, has
+    // the later stamp, and the writer writes the rows in the order of their
+    // stamps. The lock of a producer's queue is only ever shared with the
+    // writer, which empties it once per batch.
+    //
+    // What every row reads sits on a cache line of its own, which the writer
+    // writes to only once a batch: writes to a line that producers read
+    // would take it from under each of them on every row.
+    alignas(64) const quint64 id_;
+    // What wakes the writer (WakeNone, WakeOnFirstRow, WakeOnFullQueue): a
+    // first row while it waits for one, a producer's queue grown full while
+    // it gathers rows, nothing while it writes.
+    std::atomic<int> wakeWanted_ {0};
     std::atomic<bool> writerEnded_ {false};
     std::atomic<qint64> dropped_ {0};
-    char pastCounters_[64] = {};
 
-    QMutex mutex_;
+    alignas(64) QMutex mutex_;
     QWaitCondition wakeUp_;   // a row the writer wants was queued, or stop()
     // Guarded by mutex_.
     std::vector<std::unique_ptr<Producer>> producers_;
-    qint64 merged_ = 0;         // number of the next row to be taken by the writer
-    qint64 enqueuedBase_ = 0;   // nextSeq_ at the last reset()
+    std::vector<qint64> mergeHeads_;   // the writer's, for takeQueuedRows()
+    qint64 merged_ = 0;         // rows taken by the writer since the log was made
+    qint64 enqueuedBase_ = 0;   // queuedTotal() at the last reset()
     // Rows an ending writer did not write, taken first by the next run.
     QByteArray backlogBytes_;
     QList<qsizetype> backlogEnds_;
