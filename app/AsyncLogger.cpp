@@ -28,6 +28,7 @@ constexpr int kFatalFileWaitMs = 1000;
 // queues the others without waking anyone.
 constexpr int kGatherMs = 1;
 constexpr qsizetype kGatherLines = 4096;
+constexpr qsizetype kKeptBufferBytes = 4 * 1024 * 1024;
 
 const char* levelTag(int level)
 {
@@ -59,15 +60,6 @@ void appendLine(QByteArray& out, const LogEntry& e, LogTimeText& time)
         out += ')';
     }
     out += '\n';
-}
-
-QByteArray encodeBatch(const QList<LogEntry>& entries)
-{
-    LogTimeText time;
-    QByteArray out;
-    for (const LogEntry& e : entries)
-        appendLine(out, e, time);
-    return out;
 }
 
 } // namespace
@@ -141,10 +133,25 @@ void AsyncLogger::rotateFiles(const QString& path, int backups)
     QFile::rename(path, backup(1));
 }
 
+bool AsyncLogger::queueLocked(const LogEntry& entry)
+{
+    if (writerEnded_) {
+        ++dropped_;
+        return false;
+    }
+    appendLine(pending_, entry, time_);
+    ++pendingLines_;
+    ++enqueued_;
+    return true;
+}
+
 void AsyncLogger::enqueue(LogEntry entry)
 {
-    QMutexLocker lock(&queue_.mutex);
-    queue_.pushLocked(std::move(entry), writerIdle_ || queue_.items.size() + 1 >= kGatherLines);
+    QMutexLocker lock(&mutex_);
+    // A writer that writes, or gathers lines on purpose, is left be: it is
+    // woken when it waits for a first line, and once when a batch is full.
+    if (queueLocked(entry) && (writerIdle_ || pendingLines_ == kGatherLines))
+        wakeUp_.wakeOne();
 }
 
 bool AsyncLogger::waitHandled(qint64 target, const QDeadlineTimer& deadline)
@@ -153,9 +160,9 @@ bool AsyncLogger::waitHandled(qint64 target, const QDeadlineTimer& deadline)
         return true;
     // A writer gathering lines writes them at once for whoever waits.
     ++waiters_;
-    queue_.wakeUp.wakeOne();
+    wakeUp_.wakeOne();
     while (handled_ < target) {
-        if (!waitReleasing(batchWritten_, queue_.mutex, deadline))
+        if (!waitReleasing(batchWritten_, mutex_, deadline))
             break;
     }
     --waiters_;
@@ -167,10 +174,11 @@ void AsyncLogger::writeFatal(LogEntry entry)
     const bool onWriter = QThread::currentThread() == &thread_;
     qint64 target = -1; // the entry's place in the queue; -1: not queued
     {
-        QMutexLocker lock(&queue_.mutex);
-        if (!queue_.writerEnded && !onWriter) {
-            queue_.pushLocked(entry);
-            target = queue_.enqueued;
+        QMutexLocker lock(&mutex_);
+        if (!writerEnded_ && !onWriter) {
+            queueLocked(entry);
+            wakeUp_.wakeOne();
+            target = enqueued_;
             if (waitHandled(target, QDeadlineTimer(kFatalWaitMs)))
                 return;
         }
@@ -181,34 +189,35 @@ void AsyncLogger::writeFatal(LogEntry entry)
     // stuck on the disk keeps the file, and its batch must not be cut by ours.
     if (!fileMutex_.tryLock(onWriter ? 0 : kFatalFileWaitMs))
         return;
-    QList<LogEntry> rest;
+    QByteArray rest;
     QString path;
     {
-        QMutexLocker lock(&queue_.mutex);
+        QMutexLocker lock(&mutex_);
         // Taken by the writer means written already: the file was free, so
         // its batch is done.
         if (target > 0 && taken_ >= target) {
             fileMutex_.unlock();
             return;
         }
-        rest.swap(queue_.items);
-        taken_ += rest.size();
-        handled_ += rest.size();
+        rest.swap(pending_);
+        taken_ += pendingLines_;
+        handled_ += pendingLines_;
+        pendingLines_ = 0;
         if (target < 0)
-            rest.append(entry);
+            appendLine(rest, entry, time_);
         path = path_.isEmpty() ? resolveLogFilePath() : path_;
     }
     appendDirect(path, rest);
     fileMutex_.unlock();
 }
 
-void AsyncLogger::appendDirect(const QString& path, const QList<LogEntry>& entries)
+void AsyncLogger::appendDirect(const QString& path, const QByteArray& lines)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
         return;
-    appendWholeLines(file, encodeBatch(entries));
+    appendWholeLines(file, lines);
 }
 
 void AsyncLogger::flushOnce(int timeoutMs)
@@ -220,35 +229,38 @@ void AsyncLogger::flushOnce(int timeoutMs)
 
 bool AsyncLogger::waitUntilWritten(int timeoutMs)
 {
-    QMutexLocker lock(&queue_.mutex);
-    const qint64 target = queue_.enqueued;
+    QMutexLocker lock(&mutex_);
+    const qint64 target = enqueued_;
     return waitHandled(target, QDeadlineTimer(timeoutMs));
 }
 
 qint64 AsyncLogger::droppedCount()
 {
-    return queue_.locked(queue_.dropped);
+    QMutexLocker lock(&mutex_);
+    return dropped_;
 }
 
 bool AsyncLogger::writerEnded()
 {
-    return queue_.locked(queue_.writerEnded);
+    QMutexLocker lock(&mutex_);
+    return writerEnded_;
 }
 
 QString AsyncLogger::currentFilePath()
 {
-    return queue_.locked(path_);
+    QMutexLocker lock(&mutex_);
+    return path_;
 }
 
 void AsyncLogger::endWriter()
 {
-    QMutexLocker lock(&queue_.mutex);
-    queue_.writerEnded = true;
+    QMutexLocker lock(&mutex_);
+    writerEnded_ = true;
     // What is queued now can never be written; count it and let it go.
-    const qsizetype lost = queue_.items.size();
-    queue_.dropped += lost;
-    handled_ += lost;
-    queue_.items.clear();
+    dropped_ += pendingLines_;
+    handled_ += pendingLines_;
+    pendingLines_ = 0;
+    pending_.clear();
     batchWritten_.wakeAll();
 }
 
@@ -256,7 +268,7 @@ void AsyncLogger::writerLoop()
 {
     const QString path = resolveLogFilePath();
     {
-        QMutexLocker lock(&queue_.mutex);
+        QMutexLocker lock(&mutex_);
         path_ = path;
     }
     const QString folder = QFileInfo(path).absolutePath();
@@ -267,34 +279,34 @@ void AsyncLogger::writerLoop()
         return;
     }
 
-    LogTimeText time;
+    // The writer's emptied buffer goes back to the handlers with its room.
     QByteArray bytes;
-    QList<LogEntry> batch;
     for (;;) {
+        qint64 count = 0;
         {
-            QMutexLocker lock(&queue_.mutex);
-            while (queue_.items.isEmpty()) {
+            QMutexLocker lock(&mutex_);
+            while (pendingLines_ == 0) {
                 writerIdle_ = true;
-                waitReleasing(queue_.wakeUp, queue_.mutex);
+                waitReleasing(wakeUp_, mutex_);
                 writerIdle_ = false;
             }
-            if (queue_.items.size() < kGatherLines && waiters_ == 0) {
+            if (pendingLines_ < kGatherLines && waiters_ == 0) {
                 const QDeadlineTimer gather(kGatherMs);
-                while (queue_.items.size() < kGatherLines && waiters_ == 0 && !gather.hasExpired())
-                    waitReleasing(queue_.wakeUp, queue_.mutex, gather);
+                while (pendingLines_ < kGatherLines && waiters_ == 0 && !gather.hasExpired())
+                    waitReleasing(wakeUp_, mutex_, gather);
             }
-            batch.swap(queue_.items);
-            taken_ += batch.size();
+            // A buffer grown large by a burst is let go rather than kept.
+            if (bytes.capacity() > kKeptBufferBytes)
+                bytes = QByteArray();
+            bytes.resize(0);
+            bytes.swap(pending_);
+            count = pendingLines_;
+            pendingLines_ = 0;
+            taken_ += count;
         }
 
-        // Formatting and disk work happen outside the queue's lock; the whole
-        // batch goes to the file in one write.
-        bytes.resize(0);
-        for (const LogEntry& e : std::as_const(batch))
-            appendLine(bytes, e, time);
-        const qsizetype count = batch.size();
-        batch.clear();
-
+        // The disk work happens outside the queue's lock; the whole batch
+        // goes to the file in one write.
         fileMutex_.lock();
         appendWholeLines(file, bytes);
         bool reopened = true;
@@ -309,7 +321,7 @@ void AsyncLogger::writerLoop()
 
         ++batchCount_;
         {
-            QMutexLocker lock(&queue_.mutex);
+            QMutexLocker lock(&mutex_);
             handled_ += count;
             batchWritten_.wakeAll();
         }

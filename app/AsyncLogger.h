@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogTimeText.h"
 #include "WriterQueue.h"
 
 #include <QDeadlineTimer>
@@ -28,9 +29,10 @@ struct LogEntry {
 };
 
 // The application log "app.log". The message handler only stamps a message and
-// queues it; a writer loop on a thread of its own takes the whole queue at
-// once, writes it, flushes and rotates the file past the size limit. One
-// instance per process, created on first use and never destroyed.
+// appends its line to the bytes waiting; a writer loop on a thread of its own
+// takes all of them at once, writes them, flushes and rotates the file past
+// the size limit. One instance per process, created on first use and never
+// destroyed.
 class AsyncLogger : public QObject {
     Q_OBJECT
 
@@ -82,23 +84,35 @@ private:
     AsyncLogger();
     void writerLoop();
     void endWriter();
-    static void appendDirect(const QString& path, const QList<LogEntry>& entries);
+    static void appendDirect(const QString& path, const QByteArray& lines);
+    // Appends the entry's line to what waits; false, and counted as dropped,
+    // once the writer has ended. mutex_ held.
+    bool queueLocked(const LogEntry& entry);
     static void appendWholeLines(QFile& file, const QByteArray& bytes);
-    // Waits on batchWritten_ until handled_ reaches target; queue_.mutex held.
+    // Waits on batchWritten_ until handled_ reaches target; mutex_ held.
     bool waitHandled(qint64 target, const QDeadlineTimer& deadline);
 
     QThread thread_;
     // Held by whoever writes to the file: the writer for a batch (write,
     // flush, rotation), the fatal path for its lines.
     QMutex fileMutex_;
-    // The handler queues here and wakes the writer through its condition.
-    WriterQueue<LogEntry> queue_;
+    // The handler queues here and wakes the writer through wakeUp_.
+    QMutex mutex_;
+    QWaitCondition wakeUp_;   // a line was queued, or the writer is told to look again
     QWaitCondition batchWritten_;
     std::atomic<qint64> batchCount_{0};
     std::atomic<qint64> maxFileSize_{kDefaultMaxFileSize};
     const int backups_ = kBackupsKept;
 
-    // Guarded by queue_.mutex.
+    // Guarded by mutex_. The lines waiting are kept as the bytes the file
+    // gets, made by the handler, so that the writer only swaps them out and
+    // writes them.
+    QByteArray pending_;
+    qint64 pendingLines_ = 0;
+    LogTimeText time_;     // the handlers' time stamps
+    qint64 enqueued_ = 0;  // lines accepted
+    qint64 dropped_ = 0;   // lines refused because the writer had ended
+    bool writerEnded_ = false;
     qint64 taken_ = 0;     // taken off the queue by the writer
     qint64 handled_ = 0;   // written or dropped
     int waiters_ = 0;      // threads waiting in waitHandled()
