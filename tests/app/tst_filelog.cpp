@@ -105,6 +105,7 @@ private slots:
     void defaultFolder();
     void secondRunContinuesWithoutSecondMark();
     void partsPastTheSizeLimit();
+    void rowsOfSeveralThreadsKeepTheirOrder_data();
     void rowsOfSeveralThreadsKeepTheirOrder();
     void stopDrainsTheQueue();
     void stopBeforeFirstRowKeepsHeader();
@@ -285,44 +286,60 @@ void tst_FileLog::partsPastTheSizeLimit()
         QVERIFY(readAll(dir.filePath(QLatin1String(name))).startsWith(kBom + "t,v\n"));
 }
 
+void tst_FileLog::rowsOfSeveralThreadsKeepTheirOrder_data()
+{
+    // Rows each thread queues before the writer starts, and then while it runs.
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("while the writer runs") << 0 << 3000;
+    // More rows wait than one batch takes: the rest wait, in order, in front
+    // of those queued after them.
+    QTest::newRow("before it starts and while it runs") << 5000 << 5000;
+}
+
 // Producers on several threads, each row queued while holding a turn that
 // orders it after every row queued before: the file holds every row once, in
 // the order they were queued, across threads and batches.
 void tst_FileLog::rowsOfSeveralThreadsKeepTheirOrder()
 {
+    QFETCH(int, before);
+    QFETCH(int, after);
     QTemporaryDir dir;
     FileLog log;
     log.setDirectory(dir.path());
     log.setFileName(QStringLiteral("threads"));
     log.setHeader({QStringLiteral("timestamp"), QStringLiteral("n"), QStringLiteral("thread")});
     log.reset(true);
-    log.start();
     constexpr int kThreads = 6;
-    constexpr int kRowsEach = 3000;
     std::mutex turn;
     int next = 0;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kRowsEach; ++i) {
-                std::lock_guard<std::mutex> lock(turn);
-                log.enqueueRow(QStringList{QString::number(next++), QString::number(t)});
-            }
-        });
-    }
-    for (auto& thread : threads)
-        thread.join();
+    const auto queueRows = [&](int rowsEach) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < rowsEach; ++i) {
+                    std::lock_guard<std::mutex> lock(turn);
+                    log.enqueueRow(QStringList{QString::number(next++), QString::number(t)});
+                }
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+    };
+    queueRows(before);
+    log.start();
+    queueRows(after);
     log.stop();
     QVERIFY(finishes(log));
 
     const QStringList lines = linesOf(readAll(dir.filePath(QStringLiteral("threads.csv"))));
-    QCOMPARE(lines.size(), kThreads * kRowsEach + 1);
-    for (int k = 0; k < kThreads * kRowsEach; ++k) {
+    QCOMPARE(lines.size(), kThreads * (before + after) + 1);
+    for (int k = 0; k < kThreads * (before + after); ++k) {
         const QString row = afterStamp(lines.at(k + 1));
         QCOMPARE(row.section(QLatin1Char(','), 0, 0), QString::number(k));
     }
-    QCOMPARE(log.enqueuedCount(), kThreads * kRowsEach);
-    QCOMPARE(log.writtenCount(), kThreads * kRowsEach);
+    QCOMPARE(log.enqueuedCount(), kThreads * (before + after));
+    QCOMPARE(log.writtenCount(), kThreads * (before + after));
     QCOMPARE(log.pendingCount(), 0);
 }
 
