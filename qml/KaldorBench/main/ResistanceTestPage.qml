@@ -135,6 +135,11 @@ Item {
                     function rebuild() {
                         cards.model = 0
                         cards.model = page.backend ? page.backend.chartCount() : 0
+                        // The cards take their sizes now, before their charts
+                        // first lay themselves out: left to the next frame,
+                        // each chart is laid out at a size of its own choosing
+                        // first and at its card's after.
+                        chartGrid.ensurePolished()
                     }
                     Component.onCompleted: rebuild()
 
