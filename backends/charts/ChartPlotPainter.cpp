@@ -36,6 +36,11 @@ namespace corvane::hmi {
 
 namespace {
 
+// Rows of device pixels a fill that is not of one plain colour is painted
+// in at a time: so few rows give the raster engine too few spans to share
+// out among its thread pool.
+constexpr int kBandRows = 16;
+
 // The chart's own items that paint plain shapes and never scroll with the
 // data: painted once into the layer, by their own paint.
 bool isLayerItem(const QGraphicsItem* item)
@@ -86,6 +91,29 @@ void hashPen(size_t& seed, const QPen& pen)
 void hashBrush(size_t& seed, const QBrush& brush)
 {
     seed = qHashMulti(seed, brush.color().rgba(), int(brush.style()), brush.gradient() != nullptr);
+    // A gradient for another, of the same style, paints another picture.
+    if (const QGradient* gradient = brush.gradient()) {
+        seed = qHashMulti(seed, int(gradient->type()), int(gradient->coordinateMode()), int(gradient->spread()),
+                          int(gradient->interpolationMode()));
+        for (const QGradientStop& stop : gradient->stops())
+            seed = qHashMulti(seed, stop.first, stop.second.rgba());
+        if (gradient->type() == QGradient::LinearGradient) {
+            const auto* linear = static_cast<const QLinearGradient*>(gradient);
+            seed = qHashMulti(seed, linear->start().x(), linear->start().y(), linear->finalStop().x(),
+                              linear->finalStop().y());
+        } else if (gradient->type() == QGradient::RadialGradient) {
+            const auto* radial = static_cast<const QRadialGradient*>(gradient);
+            seed = qHashMulti(seed, radial->center().x(), radial->center().y(), radial->centerRadius(),
+                              radial->focalPoint().x(), radial->focalPoint().y(), radial->focalRadius());
+        } else if (gradient->type() == QGradient::ConicalGradient) {
+            const auto* conical = static_cast<const QConicalGradient*>(gradient);
+            seed = qHashMulti(seed, conical->center().x(), conical->center().y(), conical->angle());
+        }
+    } else if (brush.style() == Qt::TexturePattern) {
+        seed = qHashMulti(seed, brush.textureImage().cacheKey());
+    }
+    const QTransform t = brush.transform();
+    seed = qHashMulti(seed, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy());
 }
 
 void hashRect(size_t& seed, const QRectF& r)
@@ -283,16 +311,18 @@ void ChartPlotPainter::detach()
     textImages_.clear();
     labels_.clear();
     layerKey_ = 0;
+    framed_ = false;
     if (wasActive) {
         update();
         emit activeChanged();
     }
 }
 
+// A change of the chart is looked at before the next frame, which is drawn
+// only if what it would show differs from what is shown.
 void ChartPlotPainter::refresh()
 {
     polish();
-    update();
 }
 
 void ChartPlotPainter::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
@@ -329,6 +359,12 @@ void ChartPlotPainter::updatePolish()
                 text->document()->documentLayout()->documentSize();
             textItems_ << item;
         }
+    }
+    const size_t key = frameKey();
+    if (!framed_ || key != frameKey_) {
+        frameKey_ = key;
+        framed_ = true;
+        update();
     }
 }
 
@@ -416,15 +452,77 @@ size_t ChartPlotPainter::layerKey() const
     return seed;
 }
 
+size_t ChartPlotPainter::frameKey() const
+{
+    const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QPointF offset = mapToItem(view_, QPointF(0, 0));
+    size_t seed = qHashMulti(layerKey(), offset.x(), offset.y(), view_->width(), view_->height());
+    for (const QGraphicsItem* item : textItems_) {
+        const QRectF rect = textRect(item);
+        hashRect(seed, rect);
+        seed = qHashMulti(seed, textKey(item, rect, dpr));
+    }
+    for (const Label& label : labels_) {
+        seed = qHashMulti(seed, label.text, label.baseline.x(), label.baseline.y(), qHash(label.font),
+                          label.colour.rgba());
+    }
+    hashRect(seed, chart_->mapRectToScene(chart_->plotArea()));
+    for (QAbstractSeries* series : chart_->series()) {
+        seed = qHashMulti(seed, quintptr(series), int(series->type()), series->isVisible(), series->opacity());
+        for (const QAbstractAxis* axis : series->attachedAxes()) {
+            seed = qHashMulti(seed, quintptr(axis), int(axis->orientation()), axis->isReverse());
+            if (const auto* value = qobject_cast<const QValueAxis*>(axis))
+                seed = qHashMulti(seed, value->min(), value->max());
+        }
+        const auto* xy = qobject_cast<const QXYSeries*>(series);
+        if (!xy)
+            continue;
+        const QPen pen = xy->pen();
+        hashPen(seed, pen);
+        seed = qHashMulti(seed, int(pen.joinStyle()), pen.miterLimit(), pen.isCosmetic(), pen.dashOffset(),
+                          xy->pointsVisible(), xy->markerSize());
+        for (const qreal dash : pen.dashPattern())
+            seed = qHashMulti(seed, dash);
+        const QList<QPointF> points = xy->points();
+        seed = qHashMulti(seed, points.size(),
+                          qHashBits(points.constData(), size_t(points.size()) * sizeof(QPointF)));
+    }
+    return seed;
+}
+
 void ChartPlotPainter::paintLayer(QPainter* painter) const
 {
     const QTransform base = painter->transform();
+    const double dpr = painter->device()->devicePixelRatioF();
     QStyleOptionGraphicsItem option;
     for (QGraphicsItem* item : layerItems_) {
-        painter->setTransform(item->sceneTransform() * base);
+        const QTransform transform = item->sceneTransform() * base;
         painter->setOpacity(item->effectiveOpacity());
         option.exposedRect = item->boundingRect();
-        item->paint(painter, &option, nullptr);
+        const auto* shape = dynamic_cast<const QAbstractGraphicsShapeItem*>(item);
+        const Qt::BrushStyle style = shape ? shape->brush().style() : Qt::NoBrush;
+        if (style == Qt::NoBrush || style == Qt::SolidPattern) {
+            painter->setTransform(transform);
+            item->paint(painter, &option, nullptr);
+            continue;
+        }
+        // A fill of more than a few rows that is not of one plain colour
+        // (the default chart background is a gradient) is blended by the
+        // raster engine on its thread pool while this thread waits: on a
+        // busy machine the wait for those threads costs far more than the
+        // fill. Painted in bands of whole device pixel rows, clipped, each
+        // band stays on this thread and every pixel comes out as in one fill.
+        const QRectF bounds = transform.mapRect(item->boundingRect().adjusted(-1, -1, 1, 1));
+        const int top = int(std::floor(bounds.top() * dpr));
+        const int bottom = int(std::ceil(bounds.bottom() * dpr));
+        for (int row = top; row < bottom; row += kBandRows) {
+            painter->setTransform(base);
+            painter->setClipRect(QRectF(bounds.left() - 1, row / dpr, bounds.width() + 2,
+                                        std::min(kBandRows, bottom - row) / dpr));
+            painter->setTransform(transform);
+            item->paint(painter, &option, nullptr);
+        }
+        painter->setClipping(false);
     }
     painter->setTransform(base);
     painter->setOpacity(1.0);

@@ -114,6 +114,9 @@ private:
     void detach();
     void refresh();
     size_t layerKey() const;
+    // Everything the next paint reads, as one number: a new frame is asked
+    // for only when it changes.
+    size_t frameKey() const;
     void paintLayer(QPainter* painter) const;
     void paintTexts(QPainter* painter, const QList<QGraphicsItem*>& items) const;
     // A picture of one text item over `rect` (whole pixels of the scene).
@@ -157,6 +160,9 @@ private:
     QList<SeriesShape> shapes_;
     QList<int> drawnCounts_;
     int paints_ = 0;
+    // What the frame asked for last shows (frameKey), once one was asked for.
+    size_t frameKey_ = 0;
+    bool framed_ = false;
 };
 
 } // namespace corvane::hmi

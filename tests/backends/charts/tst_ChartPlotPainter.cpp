@@ -6,12 +6,15 @@
 
 #include "support/PixelDistance.h"
 
+#include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QGraphicsWidget>
+#include <QLinearGradient>
 #include <QEventLoop>
 #include <QPainter>
 #include <QQmlComponent>
@@ -213,6 +216,7 @@ private slots:
     void strokesALongLineInRunsAsInOnePiece();
     void pointsThatAreNotNumbersLeaveAGap();
     void restsWhileNothingChanges();
+    void drawsAGradientBackgroundAsTheViewDoes();
     void theViewRendersNothingOfItsOwn();
     void labelsAHiddenAxisAsTheChartLabelsAShownOne();
 
@@ -570,8 +574,76 @@ void TstChartPlotPainter::restsWhileNothingChanges()
     emit scene->changed({});
     QTest::qWait(300);
     QCOMPARE(painted.painter()->paintCount(), settled);
+    // Nor does one whose region holds nothing that looks different: the
+    // same points given again, a line's colour set to the one it has.
+    emit scene->changed({QRectF(0, 0, 320, 140)});
+    painted.line(0)->replace(wave(600, 0, 10, 2000));
+    painted.line(1)->setColor(painted.line(1)->color());
+    painted.grab();
+    QTest::qWait(300);
+    QCOMPARE(painted.painter()->paintCount(), settled);
     painted.line(0)->replace(wave(600, 0, 10, 1000));
     QTRY_VERIFY(painted.painter()->paintCount() > settled);
+}
+
+// A chart background that is not of one plain colour (a gradient, as the
+// default theme's) comes out pixel for pixel as the view paints it over the
+// whole height of a tall chart, also once it is set to another gradient.
+void TstChartPlotPainter::drawsAGradientBackgroundAsTheViewDoes()
+{
+    const QByteArray qml = chartWindow("width: 300; height: 430; color: \"#f0f0f0\"", R"(
+        ChartView {
+            id: chart
+            anchors.fill: parent
+            antialiasing: true
+            legend.visible: false
+            backgroundRoundness: 9
+            margins { left: 0; right: 0; top: 0; bottom: 0 }
+            ValueAxis { id: xAxis; visible: false; gridVisible: false; labelsVisible: false }
+            ValueAxis { id: yAxis; visible: false; gridVisible: false; labelsVisible: false }
+            LineSeries { id: l0; axisX: xAxis; axisY: yAxis; useOpenGL: lineThroughOpenGL }
+        })", false);
+    ChartWindow reference(*engine_, qml, false, false);
+    ChartWindow painted(*engine_, qml, true, true);
+    QVERIFY(reference.window && painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(reference.window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    QLinearGradient gradient(0, 0, 1, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, QColor(0x20, 0x60, 0xd0));
+    gradient.setColorAt(1, QColor(0xf0, 0xc0, 0x30));
+    for (ChartWindow* w : {&reference, &painted}) {
+        auto* scene = w->find<QQuickItem>("chart")->findChild<QGraphicsScene*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(scene);
+        QChart* chart = nullptr;
+        for (QGraphicsItem* item : scene->items()) {
+            if (!item->parentItem() && item->isWidget())
+                chart = qobject_cast<QChart*>(static_cast<QGraphicsWidget*>(item));
+        }
+        QVERIFY(chart);
+        chart->setBackgroundBrush(gradient);
+    }
+    const QImage expected = reference.grab();
+    const QImage actual = painted.grab();
+    QVERIFY(expected.pixelColor(150, 215) != QColor(Qt::white)); // the gradient is there
+    // Away from the rounded corners, where the two smooth the edge a little
+    // apart, not a pixel differs.
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(a.size(), b.size());
+    // The chart sets its background 9 pixels in from its edges.
+    const QRect chart = QRect(QPoint(0, 0), b.size()).adjusted(9, 9, -9, -9);
+    const int corner = 9 + 2;
+    int differing = 0;
+    for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            const bool nearCorner = (x < chart.left() + corner || x > chart.right() - corner)
+                                    && (y < chart.top() + corner || y > chart.bottom() - corner);
+            if (!nearCorner && a.pixel(x, y) != b.pixel(x, y))
+                ++differing;
+        }
+    }
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
 }
 
 // The view under a painter renders its scene for nobody: not the render it
