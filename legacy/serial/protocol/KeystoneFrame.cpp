@@ -107,6 +107,14 @@ bool wholeFrameAfterFront(const uint8_t* bytes, qsizetype size, Lookahead& state
             return true;
     }
     for (qsizetype j = state.scanned; j + kHeaderSize <= size; ++j) {
+        // Only an EE can start a candidate: the bytes up to the next one are
+        // passed over at once.
+        const uint8_t* ee = findStartByte(bytes + j, size_t(size - kHeaderSize + 1 - j));
+        if (!ee) {
+            state.scanned = size - kHeaderSize + 1;
+            break;
+        }
+        j = ee - bytes;
         state.scanned = j + 1;
         if (!isCandidate(bytes + j))
             continue;
@@ -134,9 +142,9 @@ bool takeFrameFrom(Bytes& buffer, FrameData& out, Lookahead& state)
             return false;
         const uint8_t* bytes = buffer.data();
         qsizetype magic = -1;
-        for (qsizetype i = 0; i + 1 < size; ++i) {
-            if (bytes[i] == 0xEE && bytes[i + 1] == 0xAA) {
-                magic = i;
+        for (const uint8_t* ee = bytes; (ee = findStartByte(ee, size_t(bytes + size - 1 - ee))); ++ee) {
+            if (ee[1] == 0xAA) {
+                magic = ee - bytes;
                 break;
             }
         }
@@ -206,30 +214,35 @@ bool takeFrame(QByteArray& buffer, FrameData& out)
 struct Receiver::Bytes {
     Receiver& r;
     const uint8_t* data() const { return r.bytes_.data() + r.head_; }
-    qsizetype size() const { return qsizetype(r.bytes_.size()) - r.head_; }
+    qsizetype size() const { return r.size_ - r.head_; }
     void dropFront(qsizetype n)
     {
         r.head_ += n;
-        if (r.head_ == qsizetype(r.bytes_.size())) {
-            r.bytes_.clear();
+        if (r.head_ == r.size_) {
+            r.size_ = 0;
             r.head_ = 0;
         }
     }
     void keepOnlyLast(bool keep)
     {
-        r.bytes_.assign(keep ? 1 : 0, 0xEE);
+        // The storage holds at least the bytes looked at, so one at least.
+        r.bytes_[0] = 0xEE;
+        r.size_ = keep ? 1 : 0;
         r.head_ = 0;
     }
     // Into the array the last payload was in, where no one holds it still.
     void payload(QByteArray& out, const uint8_t* data, int length)
     {
+        // Moves and the copy constructor rather than the assignments: they
+        // are inline.
         out = QByteArray();
         if (!r.payload_.isDetached())
             r.payload_ = QByteArray();
-        r.payload_.resize(length);
+        if (r.payload_.size() != length)
+            r.payload_.resize(length);
         if (length > 0)
             std::memcpy(r.payload_.data(), data, size_t(length));
-        out = r.payload_;
+        out = QByteArray(r.payload_);
     }
 };
 
@@ -238,11 +251,15 @@ void Receiver::appendMore(const char* data, qsizetype n)
     if (n <= 0)
         return;
     // What was taken off the front goes once it is as much as what is held.
-    if (head_ > 0 && 2 * head_ >= qsizetype(bytes_.size())) {
-        bytes_.erase(bytes_.begin(), bytes_.begin() + head_);
+    if (head_ > 0 && 2 * head_ >= size_) {
+        std::memmove(bytes_.data(), bytes_.data() + head_, size_t(size_ - head_));
+        size_ -= head_;
         head_ = 0;
     }
-    bytes_.insert(bytes_.end(), reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + n);
+    if (size_ + n > qsizetype(bytes_.size()))
+        bytes_.resize(size_t(std::max<qsizetype>({size_ + n, 2 * qsizetype(bytes_.size()), 64})));
+    std::memcpy(bytes_.data() + size_, data, size_t(n));
+    size_ += n;
 }
 
 bool Receiver::takeMore(FrameData& out)
@@ -253,7 +270,7 @@ bool Receiver::takeMore(FrameData& out)
 
 QByteArray Receiver::held() const
 {
-    return QByteArray(reinterpret_cast<const char*>(bytes_.data() + head_), qsizetype(bytes_.size()) - head_);
+    return QByteArray(reinterpret_cast<const char*>(bytes_.data() + head_), size_ - head_);
 }
 
 } // namespace keystone

@@ -4,6 +4,7 @@
 #include <QMetaType>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -59,6 +60,19 @@ struct Lookahead {
     qsizetype waitFor = 0;
 };
 
+// The first EE of the `n` bytes at `from`, or null. A few bytes are looked
+// at in place, more by the library's search.
+inline const uint8_t* findStartByte(const uint8_t* from, size_t n)
+{
+    if (n > 16)
+        return static_cast<const uint8_t*>(std::memchr(from, 0xEE, n));
+    for (const uint8_t* end = from + n; from != end; ++from) {
+        if (*from == 0xEE)
+            return from;
+    }
+    return nullptr;
+}
+
 // A receiver's bytes and the frames taken off them, as takeFrame takes them
 // from a buffer the received bytes are appended to. It keeps what its search
 // has looked at from one arrival to the next, so that bytes arriving a few
@@ -68,28 +82,43 @@ class Receiver {
 public:
     void append(const char* data, qsizetype n)
     {
-        if (n == 1 && head_ == 0)
-            bytes_.push_back(uint8_t(*data));
-        else
+        // One byte onto a buffer with room, the stores kept apart from the
+        // loads that follow them.
+        const qsizetype size = size_;
+        if (n == 1 && head_ == 0 && size < qsizetype(bytes_.size())) {
+            bytes_.data()[size] = uint8_t(*data);
+            size_ = size + 1;
+        } else {
             appendMore(data, n);
+        }
     }
-    // The next valid frame, as takeFrame; false when no whole frame is there yet.
-    bool take(FrameData& out)
+    // Whether take may find a frame or let bytes go: false while the bytes
+    // held can neither (fewer than the shortest frame, or the front is a
+    // frame still coming and no new start has come since it was looked at).
+    bool mayTake()
     {
+        const qsizetype held = size_ - head_;
+        if (held < kFrameOverhead)
+            return false;
+        if (held >= state_.waitFor)
+            return true;
         // The front is a frame still coming and nothing looked at ends
         // sooner: only a new start can change that, and a start is an EE.
-        const qsizetype held = qsizetype(bytes_.size()) - head_;
-        if (held < state_.waitFor) {
-            const uint8_t* bytes = bytes_.data() + head_;
-            qsizetype j = state_.scanned;
-            while (j + kHeaderSize <= held && bytes[j] != 0xEE)
-                ++j;
-            state_.scanned = j;
-            if (j + kHeaderSize > held)
-                return false;
+        const uint8_t* bytes = bytes_.data() + head_;
+        const qsizetype j = state_.scanned;
+        const qsizetype last = held - kHeaderSize; // the last start a header fits after
+        if (j > last)
+            return false;
+        const uint8_t* ee = findStartByte(bytes + j, size_t(last + 1 - j));
+        if (!ee) {
+            state_.scanned = last + 1;
+            return false;
         }
-        return takeMore(out);
+        state_.scanned = ee - bytes;
+        return true;
     }
+    // The next valid frame, as takeFrame; false when no whole frame is there yet.
+    bool take(FrameData& out) { return mayTake() && takeMore(out); }
     // The bytes held for frames still coming.
     QByteArray held() const;
 
@@ -97,7 +126,8 @@ private:
     struct Bytes;
     void appendMore(const char* data, qsizetype n);
     bool takeMore(FrameData& out);
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> bytes_; // the storage, all of it room for bytes
+    qsizetype size_ = 0; // bytes_ up to this were received
     qsizetype head_ = 0; // bytes_ before this were taken
     QByteArray payload_; // the last frame's payload, handed out shared
     Lookahead state_;

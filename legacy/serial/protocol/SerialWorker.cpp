@@ -15,10 +15,11 @@ int u16At(const QByteArray& b, int at)
 
 QList<int> twentyValues(const QByteArray& data)
 {
-    QList<int> values;
-    values.reserve(SerialWorker::kJointCount);
+    QList<int> values(SerialWorker::kJointCount);
+    int* out = values.data();
+    const auto* b = reinterpret_cast<const uint8_t*>(data.constData());
     for (int i = 0; i < SerialWorker::kJointCount; ++i)
-        values.append(u16At(data, 2 * i));
+        out[i] = b[2 * i] | (b[2 * i + 1] << 8);
     return values;
 }
 
@@ -106,7 +107,15 @@ void SerialWorker::handleTimeout()
 
 void SerialWorker::processBytes(const QByteArray& bytes)
 {
+    // Most arrivals (a byte at a time from some ports) complete nothing:
+    // they are appended and looked at in place.
     receiver.append(bytes.constData(), bytes.size());
+    if (receiver.mayTake())
+        takeFrames();
+}
+
+void SerialWorker::takeFrames()
+{
     FrameData frame;
     while (receiver.take(frame))
         decodeFrame(frame);

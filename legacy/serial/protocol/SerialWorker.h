@@ -56,6 +56,7 @@ signals:
 
 private:
     void onPortError(QSerialPort::SerialPortError error);
+    void takeFrames();
     void decodeFrame(const FrameData& frame);
     // Replies 19, 32, 33, 34: all twenty values (childId 0) or one joint.
     bool applyJointValues(QList<int>& list, const FrameData& frame);
