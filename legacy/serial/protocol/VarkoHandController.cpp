@@ -102,6 +102,7 @@ void VarkoHandController::beginConnection()
     hardwareVersion.clear();
     serialNumber.clear();
     receiveBuffer.clear();
+    receiveWaitFor = 0;
 }
 
 int64_t VarkoHandController::nowTicks() const
@@ -356,9 +357,16 @@ std::vector<uint8_t> VarkoHandController::tactileRecord(uint8_t sensor)
 
 void VarkoHandController::onBytesReceived(const uint8_t* data, size_t count)
 {
-    if (count > 0)
+    if (count == 1)
+        receiveBuffer.push_back(*data);
+    else if (count > 0)
         receiveBuffer.insert(receiveBuffer.end(), data, data + count);
+    // The front is a frame still coming (or less than a header): the search
+    // below would end where it ended last time until that many bytes are held.
+    if (receiveBuffer.size() < receiveWaitFor)
+        return;
     size_t pos = 0;
+    size_t waitFor = 7;
     while (receiveBuffer.size() - pos >= 7) {
         const uint8_t* f = receiveBuffer.data() + pos;
         if (f[0] != 0xEE || f[1] != 0xAA) {
@@ -375,8 +383,10 @@ void VarkoHandController::onBytesReceived(const uint8_t* data, size_t count)
             ++pos;
             continue;
         }
-        if (receiveBuffer.size() - pos < size_t(length) + 7)
+        if (receiveBuffer.size() - pos < size_t(length) + 7) {
+            waitFor = size_t(length) + 7;
             break;
+        }
         if (deviceId != UnknownDeviceId && id != deviceId) {
             qWarning() << "[VarkoHandController] check frame error";
             ++pos;
@@ -395,6 +405,7 @@ void VarkoHandController::onBytesReceived(const uint8_t* data, size_t count)
         receiveBuffer.clear();
     else if (pos > 0)
         receiveBuffer.erase(receiveBuffer.begin(), receiveBuffer.begin() + std::ptrdiff_t(pos));
+    receiveWaitFor = waitFor;
 }
 
 void VarkoHandController::loadRegisterMap(const uint8_t* payload, size_t count)

@@ -129,6 +129,9 @@ private:
     ComPort* port = nullptr;
     std::array<uint8_t, kSendBufferSize> sendBuffer {};
     std::vector<uint8_t> receiveBuffer;
+    // Bytes the receive buffer must hold before its search can end
+    // elsewhere than it last did.
+    size_t receiveWaitFor = 0;
     std::mutex sendMutex;
     std::array<std::atomic<int>, kStatusSlots> replyStatusTable;
     std::atomic<int64_t> lastArrival {0};

@@ -349,6 +349,97 @@ private slots:
         QCOMPARE(f.hand.pendingReceiveBytes(), size_t(0));
     }
 
+    // What the receiver remembers between arrivals (how many bytes the
+    // front needs) changes nothing it decides: over streams of replies,
+    // replies of another address, false starts (lengths 0, short, long and
+    // past any frame), flipped checks and garbage, fed in chunks down to one
+    // byte, it has after every chunk handled the same replies, holds the same
+    // bytes and shows the same readings as a receiver handed everything so far
+    // in one arrival.
+    void chunkedArrivalsHandleWhatOneArrivalDoes_data()
+    {
+        QTest::addColumn<int>("chunk"); // 0: sizes drawn per chunk
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("three bytes") << 3;
+        QTest::newRow("mixed") << 0;
+    }
+    void chunkedArrivalsHandleWhatOneArrivalDoes()
+    {
+        QFETCH(int, chunk);
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        QRandomGenerator random(811u + uint(chunk));
+        int handledInAll = 0;
+        for (int stream = 0; stream < 40; ++stream) {
+            QByteArray bytes;
+            while (bytes.size() < 240) {
+                QByteArray data(int(random.bounded(0, 24)), Qt::Uninitialized);
+                for (char& c : data)
+                    c = char(random.bounded(256));
+                switch (random.bounded(7)) {
+                case 0: { // all ten positions
+                    QByteArray positions(20, Qt::Uninitialized);
+                    for (char& c : positions)
+                        c = char(random.bounded(256));
+                    bytes += reply(7, varko::CmdReadPositions, positions);
+                    break;
+                }
+                case 1: bytes += reply(7, varko::CmdSetEnable, QByteArray(1, char(random.bounded(2)))); break;
+                case 2: bytes += reply(8, varko::CmdReadPositions, data); break; // another address
+                case 3: { // a flipped check over an EE AA inside the payload
+                    QByteArray f = reply(7, varko::CmdReadPositions, hex("EE AA") + data);
+                    f[f.size() - 1] = char(f[f.size() - 1] ^ 0x21);
+                    bytes += f;
+                    break;
+                }
+                case 4: // a false start whose length is 0, short, long, or past any frame
+                    bytes += hex("EE AA 07 00");
+                    bytes.append(char(QList<int> {0, 3, 30, 200}[random.bounded(4)]));
+                    break;
+                default: bytes += data.left(int(random.bounded(8))); break;
+                }
+            }
+            Fixture chunked;
+            int handled = 0;
+            chunked.hand.setTickSource([&handled] { return int64_t(++handled); });
+            handled = 0;
+            for (qsizetype pos = 0; pos < bytes.size();) {
+                const qsizetype n = std::min<qsizetype>(chunk > 0 ? chunk : random.bounded(1, 30), bytes.size() - pos);
+                chunked.feed(bytes.mid(pos, n));
+                pos += n;
+                Fixture whole;
+                int wholeHandled = 0;
+                whole.hand.setTickSource([&wholeHandled] { return int64_t(++wholeHandled); });
+                wholeHandled = 0;
+                whole.feed(bytes.left(pos));
+                QCOMPARE(handled, wholeHandled);
+                QCOMPARE(chunked.hand.pendingReceiveBytes(), whole.hand.pendingReceiveBytes());
+                QCOMPARE(chunked.hand.deviceId, whole.hand.deviceId);
+                QCOMPARE(chunked.hand.jointPositions, whole.hand.jointPositions);
+                QCOMPARE(chunked.hand.replyStatus(varko::CmdSetEnable), whole.hand.replyStatus(varko::CmdSetEnable));
+            }
+            handledInAll += handled;
+        }
+        QVERIFY2(handledInAll > 150, qPrintable(QString::number(handledInAll))); // the streams do hold replies
+    }
+
+    // A new connection drops the bytes of a long reply still coming, and
+    // with them the wait for its end: a short reply of the new hand is
+    // handled as it comes.
+    void newConnectionForgetsTheReplyStillComing()
+    {
+        Fixture f;
+        f.feed(reply(7, varko::CmdSetEnable, hex("00"))); // fixes the address
+        f.feed(reply(7, varko::CmdReadPositions, QByteArray(20, '\x01')).left(10));
+        QCOMPARE(f.hand.pendingReceiveBytes(), size_t(10));
+        f.hand.beginConnection();
+        QCOMPARE(f.hand.pendingReceiveBytes(), size_t(0));
+        f.feed(reply(9, varko::CmdSetEnable, hex("01")));
+        QCOMPARE(f.hand.replyStatus(varko::CmdSetEnable), 1);
+        QCOMPARE(int(f.hand.deviceId), 9);
+        QCOMPARE(f.hand.pendingReceiveBytes(), size_t(0));
+    }
+
     void firstFrameFixesDeviceIdAndOthersAreDropped()
     {
         Fixture f;
