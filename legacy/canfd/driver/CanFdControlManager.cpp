@@ -193,6 +193,33 @@ QList<int>* CanFdControlManager::listFor(int cmd)
     }
 }
 
+QMetaMethod CanFdControlManager::reportSignal(uint8_t cmd)
+{
+    // Looked up once: a report of all joints comes every few milliseconds.
+    static const std::array<QMetaMethod, 256> byCommand = [] {
+        std::array<QMetaMethod, 256> table {};
+        table[FdCmdCurrentThreshold] = QMetaMethod::fromSignal(&CanFdControlManager::currentThresholdAll);
+        table[FdCmdTemperatureThreshold] = QMetaMethod::fromSignal(&CanFdControlManager::temperatureThresholdAll);
+        table[FdCmdControlMode] = QMetaMethod::fromSignal(&CanFdControlManager::controlModeAll);
+        table[FdCmdTorqueControl] = QMetaMethod::fromSignal(&CanFdControlManager::torqueControlAll);
+        table[FdCmdSpeedControl] = QMetaMethod::fromSignal(&CanFdControlManager::speedControlAll);
+        table[FdCmdPositionControl] = QMetaMethod::fromSignal(&CanFdControlManager::positionControlAll);
+        table[FdCmdErrorReport] = QMetaMethod::fromSignal(&CanFdControlManager::errorReportingAll);
+        table[FdCmdTemperatureReport] = QMetaMethod::fromSignal(&CanFdControlManager::temperatureReportingAll);
+        table[FdCmdCurrentReport] = QMetaMethod::fromSignal(&CanFdControlManager::currentReportingAll);
+        return table;
+    }();
+    return byCommand[cmd];
+}
+
+void CanFdControlManager::connectNotify(const QMetaMethod& signal)
+{
+    for (int cmd = 0; cmd < int(reportHeard.size()); ++cmd) {
+        if (listFor(cmd) && reportSignal(uint8_t(cmd)) == signal)
+            reportHeard[size_t(cmd)].store(true, std::memory_order_release);
+    }
+}
+
 const QList<int>* CanFdControlManager::listFor(int cmd) const
 {
     return const_cast<CanFdControlManager*>(this)->listFor(cmd);
@@ -424,6 +451,7 @@ void CanFdControlManager::decodeExtended(uint8_t cmd, uint8_t childId, const QBy
     }
     QList<int> copy;
     bool all = false;
+    bool heard = false;
     {
         std::lock_guard lock(m_listsMutex);
         QList<int>* list = listFor(cmd);
@@ -449,9 +477,19 @@ void CanFdControlManager::decodeExtended(uint8_t cmd, uint8_t childId, const QBy
             else if (payload.size() >= 2)
                 (*list)[childId - 1] = u16At(payload, 0);
         }
-        copy = unshared(*list);
+        // The copy is for the report's receivers: while its signal never had
+        // one there is no one to hand it to (a receiver that comes after is
+        // handed the next report).
+        heard = reportHeard[cmd].load(std::memory_order_acquire);
+        if (heard)
+            copy = unshared(*list);
     }
-    replyState[cmd].store(1);
+    // Most reports find their command answered already: the value is
+    // written only when it changes.
+    if (replyState[cmd].load(std::memory_order_relaxed) != 1)
+        replyState[cmd].store(1);
+    if (!heard)
+        return;
     switch (cmd) {
     case FdCmdCurrentThreshold: emit currentThresholdAll(std::move(copy)); break;
     case FdCmdTemperatureThreshold: emit temperatureThresholdAll(std::move(copy)); break;

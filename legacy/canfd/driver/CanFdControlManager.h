@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaMethod>
 #include <QMap>
 #include <QObject>
 #include <QSemaphore>
@@ -97,6 +98,9 @@ signals:
     void temperatureReportingAll(QList<int> list);
     void currentReportingAll(QList<int> list);
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
     void markSent(uint8_t cmd);
     bool transmit(uint32_t id, const QByteArray& payload, QHash<uint32_t, qint64>& throttle);
@@ -105,6 +109,12 @@ private:
     void decodeExtended(uint8_t cmd, uint8_t childId, const QByteArray& payload);
     void decodeStandard(uint32_t id, uint8_t cmd, const QByteArray& payload);
     QList<int>* listFor(int cmd);
+    // The signal that hands on the list of `cmd`; an invalid method for a
+    // command that has none.
+    static QMetaMethod reportSignal(uint8_t cmd);
+    // Per command: whether its list's signal was ever connected to. A list
+    // whose signal no one heard is not copied for it.
+    std::array<std::atomic<bool>, 256> reportHeard {};
     const QList<int>* listFor(int cmd) const;
     void closeLocked();
 

@@ -455,6 +455,40 @@ private slots:
         }
     }
 
+    // A report decoded while its signal has no receiver keeps its values
+    // and marks its command answered; a receiver connected later is handed
+    // the whole list with the next report.
+    void reportsBeforeAnyReceiver_data()
+    {
+        QTest::addColumn<int>("cmd");
+        for (int cmd : { 3, 4, 17, 18, 32, 33, 34 })
+            QTest::addRow("command %d", cmd) << cmd;
+    }
+    void reportsBeforeAnyReceiver()
+    {
+        QFETCH(int, cmd);
+        auto m = started(20, 20);
+        QList<int> values;
+        for (int i = 0; i < 20; ++i)
+            values.append(cmd * 100 + i);
+        m->replyState[cmd].store(-1); // a request went out
+        deliver(*m, { { ext(uint8_t(cmd), 0), u16s(values) } });
+        QTRY_COMPARE(m->commandValues(cmd), values);
+        QCOMPARE(m->replyState[cmd].load(), 1);
+        m->replyState[cmd].store(-1); // another one
+        values[4] = 0x1234;
+        deliver(*m, { { ext(uint8_t(cmd), 5), u16s({ 0x1234 }) } });
+        QTRY_COMPARE(m->commandValues(cmd), values);
+        QCOMPARE(m->replyState[cmd].load(), 1);
+
+        Recorder r(m.get());
+        values[19] = 0x4321;
+        deliver(*m, { { ext(uint8_t(cmd), 20), u16s({ 0x4321 }) } });
+        QTRY_COMPARE(r.lists.value(QString::number(cmd)).size(), 1);
+        QCOMPARE(r.lists[QString::number(cmd)][0], values);
+        QCOMPARE(r.total(), 1);
+    }
+
     void manufacturerAndDeviceInformation()
     {
         auto m = started(2, 12);
