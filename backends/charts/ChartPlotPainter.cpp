@@ -20,6 +20,7 @@
 #include <QSGClipNode>
 #include <QSGGeometryNode>
 #include <QSGImageNode>
+#include <QSGRenderNode>
 #include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QSGVertexColorMaterial>
@@ -1022,12 +1023,100 @@ size_t textKey(const QGraphicsItem* item, const QRectF& rect, double dpr)
 
 } // namespace
 
+namespace {
+
+// The frame's picture laid into the window's buffer by the software scene
+// graph, as a painted item's is, but one rectangle of the region to redraw
+// at a time. The scene graph leaves out of that region whatever opaque item
+// lies over the chart (a legend's colour swatch), and a picture drawn through
+// a region of several rectangles goes the raster engine's slow way, span by
+// span, handed to its thread pool and waited for, on every frame; through a
+// rectangle it is copied at once, the same pixels.
+class SoftwareChartNode : public QSGRenderNode
+{
+public:
+    explicit SoftwareChartNode(QQuickWindow* window)
+        : window_(window)
+    {
+    }
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return QRectF(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio()); }
+    void render(const RenderState* state) override
+    {
+        auto* painter = static_cast<QPainter*>(
+            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+        if (!painter || picture.isNull())
+            return;
+        const QTransform transform = matrix()->toTransform();
+        const QRect bounds = transform.mapRect(rect()).toAlignedRect();
+        const QRegion region = state->clipRegion() ? *state->clipRegion() : QRegion(bounds);
+        painter->save();
+        painter->setOpacity(inheritedOpacity());
+        // Laid on whole device pixels unscaled, no pixel lies between two of
+        // the picture's: smoothing has nothing to do, and would keep the
+        // raster engine from copying the picture at once.
+        const QTransform device = transform * painter->deviceTransform();
+        const bool whole = device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx())
+            && device.dy() == std::round(device.dy());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth && !whole);
+        for (const QRect& part : region) {
+            painter->setTransform(QTransform());
+            painter->setClipRect(part);
+            painter->setTransform(transform);
+            painter->drawImage(rect(), picture, QRectF(picture.rect()));
+        }
+        painter->restore();
+    }
+
+    QImage picture; // premultiplied, cleared before each paint
+    bool smooth = true;
+
+private:
+    QQuickWindow* window_;
+};
+
+} // namespace
+
 QSGNode* ChartPlotPainter::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
 {
     const QSGRendererInterface* renderer = window() ? window()->rendererInterface() : nullptr;
-    if (!renderer || renderer->graphicsApi() == QSGRendererInterface::Software)
+    if (!renderer)
         return QQuickPaintedItem::updatePaintNode(oldNode, data);
+    if (renderer->graphicsApi() == QSGRendererInterface::Software)
+        return updateSoftwareNode(oldNode);
     return updateNodes(oldNode);
+}
+
+QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
+{
+    if (!chart_ || !scene_ || !view_ || width() <= 0 || height() <= 0) {
+        delete oldNode;
+        return nullptr;
+    }
+    auto* node = static_cast<SoftwareChartNode*>(oldNode);
+    if (!node)
+        node = new SoftwareChartNode(window());
+    // As a painted item paints: into a cleared picture of its size in device
+    // pixels, its hints from the item's own antialiasing and smoothness.
+    const double dpr = window()->effectiveDevicePixelRatio();
+    const QSize size(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (node->picture.size() != size || node->picture.devicePixelRatio() != dpr) {
+        node->picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        node->picture.setDevicePixelRatio(dpr);
+    }
+    node->picture.fill(Qt::transparent);
+    node->smooth = smooth();
+    {
+        QPainter painter(&node->picture);
+        if (antialiasing())
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                                   | QPainter::SmoothPixmapTransform);
+        paint(&painter);
+    }
+    node->markDirty(QSGNode::DirtyMaterial);
+    return node;
 }
 
 QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)

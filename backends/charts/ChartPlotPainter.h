@@ -138,6 +138,7 @@ private:
     void collectSeries(QRectF& clip);
     void ensureLayer();
     QSGNode* updateNodes(QSGNode* oldNode);
+    QSGNode* updateSoftwareNode(QSGNode* oldNode);
 
     QPointer<QQuickItem> view_;
     QPointer<QGraphicsScene> scene_;
