@@ -22,6 +22,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -37,7 +39,8 @@ namespace {
 // A window of the given size and colour holding one chart view (its body
 // declares the view `chart`, its axes `xAxis` and `yAxis` and its lines `l0`
 // and, if any, `l1`) and a painter that draws it when `painted` is set.
-QByteArray chartWindow(const char* size, const char* chart, bool twoLines, const char* painterSettings = "")
+QByteArray chartWindow(const char* size, const char* chart, bool twoLines, const char* painterSettings = "",
+                       const char* over = "")
 {
     return QByteArray(R"(
     import QtQuick
@@ -54,6 +57,7 @@ QByteArray chartWindow(const char* size, const char* chart, bool twoLines, const
         property alias line0: l0
         )" + (twoLines ? "property alias line1: l1" : "") + chart + R"(
         ChartPlotPainter { id: painter; anchors.fill: chart; chart: painted ? chart : null; )" + painterSettings + R"( }
+        )" + over + R"(
     })";
 }
 
@@ -94,7 +98,7 @@ const QByteArray kHiddenTimeAxisChart = chartWindow("width: 590; height: 243; co
             LineSeries { axisX: xGrid; axisY: yAxis; useOpenGL: true }
         })", false, "labelledAxis: xAxis");
 
-const QByteArray kCurveCard = chartWindow("width: 320; height: 140; color: \"#23272e\"", R"(
+const char* const kCurveCardChart = R"(
         ChartView {
             id: chart
             anchors.fill: parent
@@ -122,7 +126,12 @@ const QByteArray kCurveCard = chartWindow("width: 320; height: 140; color: \"#23
                 id: l1; axisX: xAxis; axisYRight: yAxis; color: "#ffb74d"; width: 1.6; opacity: 0.85
                 useOpenGL: lineThroughOpenGL
             }
-        })", true);
+        })";
+const QByteArray kCurveCard = chartWindow("width: 320; height: 140; color: \"#23272e\"", kCurveCardChart, true);
+// The card with an opaque item over its plot and lines, as its legend's
+// colour swatches lie.
+const QByteArray kCurveCardUnderASwatch = chartWindow("width: 320; height: 140; color: \"#23272e\"", kCurveCardChart, true, "",
+    "Rectangle { x: 120; y: 50; width: 40; height: 6; color: \"#e040fb\" }");
 
 QList<QPointF> wave(int count, double x0, double x1, double amplitude, double phase = 0)
 {
@@ -217,6 +226,7 @@ private slots:
     void pointsThatAreNotNumbersLeaveAGap();
     void restsWhileNothingChanges();
     void drawsAGradientBackgroundAsTheViewDoes();
+    void leavesWhatLiesOverItInEveryFrameShown();
     void theViewRendersNothingOfItsOwn();
     void labelsAHiddenAxisAsTheChartLabelsAShownOne();
 
@@ -644,6 +654,40 @@ void TstChartPlotPainter::drawsAGradientBackgroundAsTheViewDoes()
         }
     }
     QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+}
+
+// An opaque item over the chart (a legend's swatch) stays over it in every
+// frame the window shows, where the software scene graph redraws only what
+// changed: the painter's lines move under it, the item is not drawn again, and
+// the painter's picture must leave its pixels alone.
+void TstChartPlotPainter::leavesWhatLiesOverItInEveryFrameShown()
+{
+#ifdef KB_CHART_TEST_ON_DISPLAY
+    QSKIP("the frames shown are read back from the off-screen window's buffer");
+#endif
+    ChartWindow painted(*engine_, kCurveCardUnderASwatch, true, false);
+    QVERIFY(painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    painted.grab();
+    const QRect swatch(120, 50, 40, 6);
+    for (int step = 0; step < 4; ++step) {
+        QSignalSpy shownFrames(painted.window.get(), &QQuickWindow::afterFrameEnd);
+        for (int i = 0; i < 2; ++i)
+            painted.line(i)->replace(wave(300, 0, 10, 2800 - 600 * step, 0.7 * step + i));
+        QVERIFY(shownFrames.wait());
+        const QImage shown = painted.window->screen()->grabWindow(painted.window->winId()).toImage();
+        int kept = 0;
+        for (int y = swatch.top(); y <= swatch.bottom(); ++y) {
+            for (int x = swatch.left(); x <= swatch.right(); ++x)
+                kept += QColor(shown.pixel(x, y)) == QColor(0xe0, 0x40, 0xfb) ? 1 : 0;
+        }
+        QVERIFY2(kept == swatch.width() * swatch.height(),
+                 qPrintable(QStringLiteral("step %1: %2 of the swatch's pixels shown").arg(step).arg(kept)));
+        // The frame shown, drawn in part, is the window drawn whole.
+        const Difference d = compare(shown, painted.window->grabWindow(), 0);
+        QVERIFY2(d.differing == 0,
+                 qPrintable(QStringLiteral("step %1: %2 of %3 pixels differ").arg(step).arg(d.differing).arg(d.total)));
+    }
 }
 
 // The view under a painter renders its scene for nobody: not the render it
