@@ -787,7 +787,10 @@ void ChartPlotPainter::paint(QPainter* painter)
     painter->setRenderHint(QPainter::TextAntialiasing, smooth);
 
     ensureLayer();
+    if (layerFillsPicture_) // the layer's pixels are the picture's: copied, nothing to blend with
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->drawImage(QPointF(0, 0), layer_);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The texts, each from a picture of its own kept while it stays the
     // same: most of a chart's texts (titles, labels of a still axis) do not
     // change from frame to frame, and a picture is drawn far faster than its
@@ -1106,7 +1109,12 @@ QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
         node->picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
         node->picture.setDevicePixelRatio(dpr);
     }
-    node->picture.fill(Qt::transparent);
+    // A layer that covers the picture whole is copied into it, which clears
+    // it as well; else the picture is cleared first.
+    ensureLayer();
+    layerFillsPicture_ = layer_.size() == size && mapToItem(view_, QPointF(0, 0)) == QPointF(0, 0);
+    if (!layerFillsPicture_)
+        node->picture.fill(Qt::transparent);
     node->smooth = smooth();
     {
         QPainter painter(&node->picture);
@@ -1115,6 +1123,7 @@ QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
                                    | QPainter::SmoothPixmapTransform);
         paint(&painter);
     }
+    layerFillsPicture_ = false;
     node->markDirty(QSGNode::DirtyMaterial);
     return node;
 }

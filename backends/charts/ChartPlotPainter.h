@@ -149,6 +149,7 @@ private:
     QList<QGraphicsItem*> textItems_;
     QImage layer_;
     size_t layerKey_ = 0;
+    bool layerFillsPicture_ = false; // the picture painted into is not cleared: the layer is copied over it whole
     // Pictures of the texts last painted, by what they show (software path).
     QHash<size_t, QImage> textImages_;
     QPointer<QValueAxis> labelledAxis_;
