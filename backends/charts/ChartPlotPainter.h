@@ -44,8 +44,9 @@ namespace corvane::hmi {
 // Series of other kinds are not drawn. The view itself renders nothing
 // while the painter has it.
 //
-// With the software scene graph all of it is painted into the window's own
-// buffer. Elsewhere (OpenGL) a painted picture would be uploaded whole on
+// With the software scene graph all of it is painted into a picture of the
+// item's size, laid into the window's own buffer rectangle by rectangle of
+// what the window redraws. Elsewhere (OpenGL) a painted picture would be uploaded whole on
 // every frame, so the frame is built of scene-graph nodes instead: the layer
 // as a texture uploaded only when it changes, each text as a small texture
 // kept while it stays the same, the lines as triangles with a one-pixel

@@ -9,7 +9,9 @@
 //   is fed through it, each shown in a frame, as an engineer leaves it
 //   recording; resident memory before and after the hour is printed, and
 //   the window's frame after the hour is set against the same window's
-//   after a minute of recording (taking turns), to tell that both stay flat;
+//   after a minute of recording (taking turns, in three times as many rounds
+//   a third as long), to tell that both stay flat, with the points each
+//   window's charts drew in its last frame;
 // - "full history": the window opens on the whole default history of 30 000
 //   points per curve.
 //
@@ -33,6 +35,7 @@
 // and its renderer are printed; on OpenGL drawn by the processor the goals
 // are not judged. KB_BENCH_FRAME=<prefix> keeps the last frame of each side
 // as <prefix>axisplot-<points>-window.png and ...-qcustomplot.png.
+#include "backends/charts/ChartPlotPainter.h"
 #include "backends/engineering/AxisPlotBackend.h"
 
 #include "../common/BenchEnv.h"
@@ -202,6 +205,19 @@ struct CustomPlotWindow {
     long next = 0;
 };
 
+// Points the window's chart painters drew in its last frame, chart by chart.
+std::string drawnPoints(const QQuickView& view)
+{
+    std::string text;
+    for (const ChartPlotPainter* painter : view.rootObject()->findChildren<ChartPlotPainter*>()) {
+        int points = 0;
+        for (int count : painter->drawnPointCounts())
+            points += count;
+        text += (text.empty() ? "" : ", ") + std::to_string(points);
+    }
+    return text;
+}
+
 int rounds()
 {
     return std::max(5, qEnvironmentVariableIsSet("KB_AXIS_ROUNDS") ? qEnvironmentVariableIntValue("KB_AXIS_ROUNDS") : 7);
@@ -270,12 +286,17 @@ bool runRow(const Row& row)
     });
     kbbench::nextFrame(&window.view);
 
-    // The hour's window against the minute's, taking turns.
+    // The hour's window against the minute's, taking turns: the same
+    // iterations as the rounds above, in bursts a third as long, three times
+    // as many. The two windows do the same work a frame, so what tells them
+    // apart is how the loaded machine treats each burst, and a burst struck
+    // by a spike of other load moves a median of seven ratios far more than
+    // one of twenty-one.
     std::vector<double> agedCpu, youngCpu, ageRatios;
     if (young) {
-        for (int r = 0; r < rounds(); ++r) {
-            const kbbench::Burst a = kbbench::timeBurst(kIterationsPerRound, [&] { return window.frame(); });
-            const kbbench::Burst b = kbbench::timeBurst(kIterationsPerRound, [&] { return young->frame(); });
+        for (int r = 0; r < 3 * rounds(); ++r) {
+            const kbbench::Burst a = kbbench::timeBurst(kIterationsPerRound / 3, [&] { return window.frame(); });
+            const kbbench::Burst b = kbbench::timeBurst(kIterationsPerRound / 3, [&] { return young->frame(); });
             if (!a.ok || !b.ok)
                 break;
             agedCpu.push_back(a.uiCpuSeconds);
@@ -305,9 +326,13 @@ bool runRow(const Row& row)
         const double age = kbbench::median(ageRatios);
         std::printf("  the engineering window's joint curve window after %s of recording at the poll rate against "
                     "after a minute or two: a sample with its frame takes %.3f vs %.3f ms of the UI thread, median of "
-                    "the rounds' ratios %.3f (goal: flat within 5 %%: %s)\n",
-                    "1 h", kbbench::median(agedCpu) * 1000.0,
-                    kbbench::median(youngCpu) * 1000.0, age, kbbench::verdict(std::fabs(age - 1.0) <= 0.05).c_str());
+                    "the rounds' ratios %.3f over %d rounds (%.3f to %.3f) (goal: flat within 5 %%: %s)\n",
+                    "1 h", kbbench::median(agedCpu) * 1000.0, kbbench::median(youngCpu) * 1000.0, age,
+                    int(ageRatios.size()), *std::min_element(ageRatios.begin(), ageRatios.end()),
+                    *std::max_element(ageRatios.begin(), ageRatios.end()),
+                    kbbench::verdict(std::fabs(age - 1.0) <= 0.05).c_str());
+        std::printf("    points the last frame drew per chart: %s after the hour, %s after the minute\n",
+                    drawnPoints(window.view).c_str(), drawnPoints(young->view).c_str());
     }
     std::fflush(stdout);
 
