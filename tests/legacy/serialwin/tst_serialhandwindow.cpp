@@ -1233,8 +1233,10 @@ void TestSerialHandWindow::oneClickSets()
     rig.setIntervals({20, 20, 20, 20});
     rig.button("btn_tester_start")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.w->isTesterRunning(), kTimeout);
+    // The hand takes the last step's command from the port after the tester
+    // has sent it and ended.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.positionCommands().size(), 4, kTimeout);
     const auto steps = rig.positionCommands();
-    QCOMPARE(steps.size(), 4);
     QCOMPARE(steps[1][0], quint16(4096));
     QCOMPARE(steps[3], (QList<quint16> {2502, 1217, 4072, 1694, 4090, 4094, 2368, 4091, 3332, 4091}));
 }
