@@ -78,6 +78,7 @@ private slots:
 private:
     void makeWindow(const QUrl& page = QUrl());
     void connectHand();
+    void disconnectInsideACall(kbtest::UiThreadPulse& pulse, int callMs);
     std::unique_ptr<CorvMainWindow> window_;
     ConnectionBackend* connection_ = nullptr;
 };
@@ -106,6 +107,18 @@ void TstCorvMainWindow::connectHand()
     emit connection_->sliderConnectionChangedByUser(true);
     QVERIFY(connection_->hand());
     QTRY_VERIFY(connection_->connected());
+}
+
+// The user switches the link off while a library call of `callMs` is in
+// progress: the window lets the hand go at once, without waiting for the call
+// on the UI thread. `pulse` keeps measuring for the caller's later checks.
+void TstCorvMainWindow::disconnectInsideACall(kbtest::UiThreadPulse& pulse, int callMs)
+{
+    pulse.start();
+    emit connection_->sliderConnectionChangedByUser(false);
+    QVERIFY2(pulse.longestGapMs() < callMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
+    QCOMPARE(connection_->statusText(), QStringLiteral("未连接"));
+    QVERIFY(!connection_->hand());
 }
 
 void TstCorvMainWindow::loadsPageAndReadsBackendsBack()
@@ -540,12 +553,10 @@ void TstCorvMainWindow::stuckUpdateKeepsItsLinkAfterADisconnect()
     debug->startFirmwareUpdateThread(QStringLiteral("/tmp/firmware.bin"));
     QTRY_COMPARE(callCount("UpdateFirmware"), 1);
     kbtest::UiThreadPulse pulse;
-    pulse.start();
-    emit connection_->sliderConnectionChangedByUser(false);
     // Disconnected at once, but the hand lives until the call has returned.
-    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
-    QCOMPARE(connection_->statusText(), QStringLiteral("未连接"));
-    QVERIFY(!connection_->hand());
+    disconnectInsideACall(pulse, kCallMs);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(debug->holdsLink());
     QCOMPARE(callCount("Close"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(callCount("Close"), 1, 10000);
@@ -587,12 +598,10 @@ void TstCorvMainWindow::disconnectDuringASlowPoll()
     const qint64 callStart = kbtest::lastCallTime("GetAllAxisPos", id);
 
     kbtest::UiThreadPulse pulse;
-    pulse.start();
-    emit connection_->sliderConnectionChangedByUser(false);
-    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
-    QCOMPARE(connection_->statusText(), QStringLiteral("未连接"));
+    disconnectInsideACall(pulse, kCallMs);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!connection_->connected());
-    QVERIFY(!connection_->hand());
     QVERIFY(!window_->pollManager()->isPollTimerActive());
     QCOMPARE(callCount("Close"), 0);
 
@@ -639,11 +648,9 @@ void TstCorvMainWindow::disconnectDuringASlowTestCall()
     const qint64 callStart = kbtest::lastCallTime(op, id);
 
     kbtest::UiThreadPulse pulse;
-    pulse.start();
-    emit connection_->sliderConnectionChangedByUser(false);
-    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
-    QCOMPARE(connection_->statusText(), QStringLiteral("未连接"));
-    QVERIFY(!connection_->hand());
+    disconnectInsideACall(pulse, kCallMs);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(callCount("Close"), 0);
 
     QTRY_COMPARE_WITH_TIMEOUT(callCount("Close"), 1, kCallMs * 3);
