@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "app/Startup.h"
+#include "tests/support/QuickItems.h"
 
 #include "Figures.h"
 
@@ -211,17 +212,7 @@ inline double emptyWindowFrameSeconds(int width, int height, int frames = 300)
 
 // The item of that object name in an item tree (items made by repeaters
 // hang in the item tree, not always in the object tree), or null.
-inline QQuickItem* itemNamed(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = itemNamed(child, name))
-            return found;
-    return nullptr;
-}
+using kbtest::itemNamed;
 
 // Runs the event loop for `ms`, without spinning.
 inline void runEvents(int ms)

@@ -18,6 +18,7 @@
 #include "backends/tests/ResistanceTestBackend.h"
 #include "backends/tests/SingleMotorControlBackend.h"
 #include "backends/user/UserMainWindow.h"
+#include "QuickItems.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,17 +78,6 @@ inline bool shownBelow(QQuickItem* item, const QString& name)
     return shownItem(item, name) != nullptr;
 }
 
-inline QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 // Delivers events, without spinning, until `done` holds or timeoutMs passed.
 template <class Done>
@@ -131,7 +121,7 @@ public:
     }
     QQuickWindow* window() const { return window_; }
     QString error() const { return error_; }
-    QQuickItem* item(const QString& name) const { return window_ ? findItem(window_->contentItem(), name) : nullptr; }
+    QQuickItem* item(const QString& name) const { return window_ ? itemNamed(window_->contentItem(), name) : nullptr; }
 
 private:
     std::unique_ptr<QObject> root_;
