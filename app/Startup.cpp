@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QIcon>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 
@@ -188,6 +190,27 @@ void substituteToolFonts()
                                 QStringLiteral("monospace")});
 }
 
+namespace {
+
+std::thread warmLoginFonts()
+{
+    // The first text laid out reads the font configuration and the system's
+    // font list, which the font database then keeps for every thread. Read
+    // here on a thread of its own while the UI thread loads the login page,
+    // the page's first texts find it read (or wait for the rest under the
+    // font database's lock) instead of reading it themselves once the page's
+    // types are loaded. Only the list: the faces a text is set in are opened
+    // by each thread for itself, and opened here they would be open twice.
+    try {
+        return std::thread([] { QFontDatabase::families(); });
+    } catch (...) {
+        // No thread to spare: the page's texts do it as they come.
+        return {};
+    }
+}
+
+} // namespace
+
 bool checkLaunchGuard()
 {
     LaunchGuard guard;
@@ -230,7 +253,22 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
         return 0;
     }
 
+    // The system's font list is read on a thread of its own while this one
+    // goes on to the page.
+    substituteToolFonts();
+    std::thread fontWarmer = warmLoginFonts();
+
     QDir::setCurrent(logsDir());
+    qInstallMessageHandler(asyncLogMessageHandler);
+
+    // The engine's own thread loads the login page's types (the modules it
+    // imports, their plugins, the compiled page) from here on, while this
+    // thread sets up the look; the page's load further down takes what it
+    // loaded, waiting for what is still to come.
+    auto* engine = new QQmlApplicationEngine;
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    auto pageTypes = std::make_unique<QQmlComponent>(engine, options.loginPage, QQmlComponent::Asynchronous);
+
     QApplication::setStyle(QStringLiteral("windows"));
 
     // The watchdog first, so that it bounds the flush and everything after it.
@@ -240,7 +278,6 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
     quitOnTerminationSignals(*app);
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/corvane.png")));
-    substituteToolFonts();
     app->setStyleSheet(QStringLiteral("* { font-family: 'Microsoft YaHei', 'Noto Sans CJK SC', sans-serif; }"));
 
     auto format = std::make_unique<QSurfaceFormat>();
@@ -250,13 +287,13 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
     format->setStencilBufferSize(8);
     QSurfaceFormat::setDefaultFormat(*format);
 
-    qInstallMessageHandler(asyncLogMessageHandler);
     qDebug().noquote() << "[main] scene graph:" << chooseSceneGraph();
 
-    auto* engine = new QQmlApplicationEngine;
-    engine->addImportPath(QStringLiteral("qrc:/"));
     qDebug() << "[main] loading LoginPage.qml, engine=" << engine;
     engine->load(options.loginPage);
+    pageTypes.reset();
+    if (fontWarmer.joinable())
+        fontWarmer.join();
     qDebug() << "[main] LoginPage.qml loaded, rootObjects count=" << engine->rootObjects().size();
 
     int exitCode = -1;
