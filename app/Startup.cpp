@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AsyncLogger.h"
+#include "LoginPictures.h"
 #include "QuitSignals.h"
 #include "SaveFile.h"
 #include "platform/os/ProcessServices.h"
@@ -253,8 +254,9 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
         return 0;
     }
 
-    // The system's font list is read on a thread of its own while this one
-    // goes on to the page.
+    // The login's background and the system's font list are read on threads
+    // of their own while this one goes on to the page.
+    LoginPictures loginPictures;
     substituteToolFonts();
     std::thread fontWarmer = warmLoginFonts();
 
@@ -266,6 +268,7 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
     // thread sets up the look; the page's load further down takes what it
     // loaded, waiting for what is still to come.
     auto* engine = new QQmlApplicationEngine;
+    loginPictures.install(*engine);
     engine->addImportPath(QStringLiteral("qrc:/"));
     auto pageTypes = std::make_unique<QQmlComponent>(engine, options.loginPage, QQmlComponent::Asynchronous);
 

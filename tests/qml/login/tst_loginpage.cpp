@@ -2,6 +2,7 @@
 // and the window each account opens.
 #include "app/AccountTable.h"
 #include "app/LoginBackend.h"
+#include "app/LoginPictures.h"
 #include "app/Startup.h"
 #include "backends/engineering/MainPageBackend.h"
 #include "backends/tests/CalibrationBackend.h"
@@ -17,10 +18,12 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickImageProvider>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -49,10 +52,14 @@ struct Page {
     }
 };
 
-std::unique_ptr<Page> loadPage()
+// The page on an engine of its own; with `pictures`, given the pictures read
+// ahead as the start-up gives them.
+std::unique_ptr<Page> loadPage(LoginPictures* pictures = nullptr)
 {
     auto page = std::make_unique<Page>();
     page->engine = std::make_unique<QQmlApplicationEngine>();
+    if (pictures)
+        pictures->install(*page->engine);
     page->engine->addImportPath(QStringLiteral("qrc:/"));
     page->engine->load(QUrl(QStringLiteral("qrc:/KaldorBench/login/LoginPage.qml")));
     if (page->engine->rootObjects().isEmpty())
@@ -119,6 +126,7 @@ private slots:
     void closingThePageQuits();
     void passwordCheckRunsOffTheUiThread();
     void loginButtonIsSetInThePagesChineseFace();
+    void backgroundReadAheadIsThePicturePageReadsItself();
 };
 
 void tst_LoginPage::initTestCase()
@@ -490,6 +498,49 @@ void tst_LoginPage::loginButtonIsSetInThePagesChineseFace()
     QCOMPARE(buttonFont.family(), QStringLiteral("Microsoft YaHei UI"));
     QCOMPARE(QFontInfo(buttonFont).family(), QStringLiteral("Noto Sans CJK SC"));
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Microsoft YaHei"))).family(), QStringLiteral("Noto Sans CJK SC"));
+}
+
+void tst_LoginPage::backgroundReadAheadIsThePicturePageReadsItself()
+{
+    // The start-up reads the login's background on a thread of its own and
+    // hands it to the page's engine: the page has it as it is made, for its
+    // first frame, and looks exactly as a page that reads the file itself,
+    // in both languages.
+    LoginPictures pictures;
+    auto ahead = loadPage(&pictures);
+    QVERIFY(ahead);
+    const QUrl provided = ahead->engine->interceptUrl(LoginPictures::backgroundUrl(),
+                                                      QQmlAbstractUrlInterceptor::UrlString);
+    QCOMPARE(provided.scheme(), QStringLiteral("image"));
+    constexpr int kImageReady = 1;
+    QCOMPARE(ahead->item("background")->property("status").toInt(), kImageReady);
+    QCOMPARE(ahead->item("background")->property("source").toUrl(), LoginPictures::backgroundUrl());
+    auto itself = loadPage();
+    QVERIFY(itself);
+    for (const int language : {1, 0}) {
+        // Each backend puts in and takes out a translation of its own, which
+        // the other engine also reads: both are set before either is read.
+        ahead->backend->setLanguageIndex(language);
+        itself->backend->setLanguageIndex(language);
+        for (Page* page : {ahead.get(), itself.get()}) {
+            page->engine->retranslate();
+            QTRY_COMPARE(page->text("loginButton"), language == 0 ? QStringLiteral("登 录") : QStringLiteral("Log In"));
+            for (const char* image : {"background", "accountIcon", "passwordIcon"})
+                QTRY_COMPARE(page->item(image)->property("status").toInt(), kImageReady);
+        }
+        const QImage picture = ahead->window->grabWindow();
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture, itself->window->grabWindow());
+    }
+
+    // The picture read ahead is handed over once; asked again (the page
+    // loaded anew once Qt Quick's cache let it go) the provider reads the file.
+    auto* provider = dynamic_cast<QQuickImageProvider*>(ahead->engine->imageProvider(provided.host()));
+    QVERIFY(provider);
+    QSize size;
+    const QImage again = provider->requestImage(provided.path().mid(1), &size, QSize());
+    QCOMPARE(again, QImageReader(LoginPictures::backgroundFile()).read());
+    QCOMPARE(size, QSize(800, 600));
 }
 
 QTEST_MAIN(tst_LoginPage)
