@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QMetaMethod>
 #include <QPoint>
 
 #include <algorithm>
@@ -38,13 +39,13 @@ QVariantList pointList(const QList<QPointF>& points, qsizetype from = 0)
     return list;
 }
 
-QVariantMap frameUpdate(const QString& id, bool reset, int removeCount, QVariantList points)
+QVariantMap frameUpdateMap(const CurveChartBackend::FrameUpdate& u)
 {
     QVariantMap update;
-    update.insert(kId, id);
-    update.insert(QStringLiteral("reset"), reset);
-    update.insert(QStringLiteral("removeCount"), removeCount);
-    update.insert(QStringLiteral("points"), std::move(points));
+    update.insert(kId, u.id);
+    update.insert(QStringLiteral("reset"), u.reset);
+    update.insert(QStringLiteral("removeCount"), u.removeCount);
+    update.insert(QStringLiteral("points"), pointList(u.points));
     return update;
 }
 
@@ -179,17 +180,17 @@ void CurveChartBackend::setMaxPoints(int maxPoints)
     maxPoints_ = value;
     emit maxPointsChanged();
 
-    QVariantList updates;
+    QList<FrameUpdate> updates;
     for (auto& s : series_) {
         if (s.points.size() > maxPoints_)
             s.points.remove(0, s.points.size() - maxPoints_);
         if (s.pending.size() > maxPoints_)
             s.pending.remove(0, s.pending.size() - maxPoints_);
-        updates.append(frameUpdate(s.id, true, 0, pointList(s.points)));
+        updates.append({s.id, true, 0, s.points});
     }
     recomputeLatestX();
     if (!series_.isEmpty())
-        emit frameReady(updates, latestX_);
+        handOver(std::move(updates));
 }
 
 void CurveChartBackend::setRefreshInterval(int intervalMs)
@@ -297,9 +298,24 @@ void CurveChartBackend::recomputeLatestX()
         emit latestXChanged();
 }
 
+void CurveChartBackend::handOver(QList<FrameUpdate> frame)
+{
+    viewFrame_ = std::move(frame);
+    emit viewFrameReady();
+    // The list of maps is built only for those who take it.
+    if (isSignalConnected(QMetaMethod::fromSignal(&CurveChartBackend::frameReady))) {
+        QVariantList updates;
+        updates.reserve(viewFrame_.size());
+        for (const FrameUpdate& u : std::as_const(viewFrame_))
+            updates.append(frameUpdateMap(u));
+        emit frameReady(updates, latestX_);
+    }
+    viewFrame_.clear();
+}
+
 void CurveChartBackend::flushPending()
 {
-    QVariantList updates;
+    QList<FrameUpdate> updates;
     for (auto& s : series_) {
         if (s.pending.isEmpty())
             continue;
@@ -314,13 +330,13 @@ void CurveChartBackend::flushPending()
             const qsizetype removeCount = std::min(d, n);
             if (d > 0)
                 s.points.remove(0, d);
-            updates.append(frameUpdate(s.id, false, int(removeCount), pointList(s.pending, d - removeCount)));
+            updates.append({s.id, false, int(removeCount), s.pending.sliced(d - removeCount)});
         } else {
             // Late points are merged into the series, not replacing it; the view redraws it whole.
             std::stable_sort(s.points.begin(), s.points.end(), byX);
             if (s.points.size() > maxPoints_)
                 s.points.remove(0, s.points.size() - maxPoints_);
-            updates.append(frameUpdate(s.id, true, 0, pointList(s.points)));
+            updates.append({s.id, true, 0, s.points});
             debug(QStringLiteral("reset %1 after out-of-order input").arg(s.id));
         }
         s.pending.clear(); // QList::clear keeps the capacity of an unshared list
@@ -329,7 +345,7 @@ void CurveChartBackend::flushPending()
     }
     recomputeLatestX();
     if (!updates.isEmpty())
-        emit frameReady(updates, latestX_);
+        handOver(std::move(updates));
 }
 
 bool CurveChartBackend::replaceSeries(const QString& seriesId, const QVariantList& points)
@@ -355,10 +371,8 @@ bool CurveChartBackend::replaceSeries(const QString& seriesId, const QVariantLis
     s->hasLastValue = !s->points.isEmpty();
     s->lastValue = s->hasLastValue ? s->points.constLast().y() : 0.0;
 
-    QVariantList updates;
-    updates.append(frameUpdate(s->id, true, 0, pointList(s->points)));
     recomputeLatestX();
-    emit frameReady(updates, latestX_);
+    handOver({{s->id, true, 0, s->points}});
     return true;
 }
 
@@ -410,9 +424,8 @@ QStringList idTexts(const QVariantList& ids)
 
 } // namespace
 
-QVariantMap CurveChartBackend::rangeInWindow(double minX, double maxX, const QVariantList& seriesIds) const
+bool CurveChartBackend::valueRange(double minX, double maxX, const QStringList& ids, double* min, double* max) const
 {
-    const QStringList ids = idTexts(seriesIds);
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
     for (const auto& s : series_) {
@@ -425,7 +438,18 @@ QVariantMap CurveChartBackend::rangeInWindow(double minX, double maxX, const QVa
             hi = std::max(hi, it->y());
         }
     }
-    const bool valid = std::isfinite(lo) && std::isfinite(hi);
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return false;
+    *min = lo;
+    *max = hi;
+    return true;
+}
+
+QVariantMap CurveChartBackend::rangeInWindow(double minX, double maxX, const QVariantList& seriesIds) const
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    const bool valid = valueRange(minX, maxX, idTexts(seriesIds), &lo, &hi);
     QVariantMap range;
     range.insert(QStringLiteral("valid"), valid);
     range.insert(QStringLiteral("min"), valid ? lo : 0.0);

@@ -25,6 +25,15 @@ class CurveChartBackend : public QObject
     Q_PROPERTY(double latestX READ latestX NOTIFY latestXChanged)
 
 public:
+    // One series' part of a frame: drop `removeCount` points from the front
+    // (or, on `reset`, all of them), then append `points`.
+    struct FrameUpdate {
+        QString id;
+        bool reset = false;
+        int removeCount = 0;
+        QList<QPointF> points;
+    };
+
     explicit CurveChartBackend(QObject* parent = nullptr);
     ~CurveChartBackend() override;
 
@@ -52,6 +61,15 @@ public:
     Q_INVOKABLE QVariantList nearestPoints(double x) const;
     Q_INVOKABLE QVariantList pointsForSeries(const QString& seriesId) const;
 
+    // The lowest and highest value of the chosen series (all of them when
+    // `seriesIds` is empty) between minX and maxX; false when none lies there.
+    bool valueRange(double minX, double maxX, const QStringList& seriesIds, double* min, double* max) const;
+    // The frame being handed over, while frameReady and viewFrameReady are
+    // emitted (empty otherwise): what a view in C++ applies without the
+    // frame's list of maps, which a script handler would convert whole into
+    // script values.
+    const QList<FrameUpdate>& viewFrame() const { return viewFrame_; }
+
 signals:
     void seriesModelChanged();
     void maxPointsChanged();
@@ -59,6 +77,8 @@ signals:
     void debugLoggingChanged();
     void latestXChanged();
     void frameReady(QVariantList updates, double latestX);
+    // Each frame, before frameReady: the frame is viewFrame().
+    void viewFrameReady();
     void cleared();
 
 private slots:
@@ -80,6 +100,8 @@ private:
     void queue(SeriesBuffer& s, double x, double y);
     double realtimeX(double seconds);
     void recomputeLatestX();
+    // Emits the frame: viewFrameReady, then frameReady where it is connected.
+    void handOver(QList<FrameUpdate> frame);
     void warn(const QString& text) const;
     void debug(const QString& text) const;
 
@@ -91,6 +113,7 @@ private:
     bool debugLogging_ = false;
     double latestX_ = 0.0;
     double realtimeBase_ = -1.0;
+    QList<FrameUpdate> viewFrame_;
 };
 
 } // namespace corvane::hmi

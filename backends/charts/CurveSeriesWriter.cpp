@@ -1,5 +1,7 @@
 #include "backends/charts/CurveSeriesWriter.h"
 
+#include "backends/charts/CurveChartBackend.h"
+
 #include <QtCharts/QValueAxis>
 #include <QtCharts/QXYSeries>
 
@@ -29,17 +31,16 @@ CurveSeriesWriter::CurveSeriesWriter(QObject* parent)
 
 namespace {
 
-QList<QPointF> updatedPoints(QList<QPointF> points, const QVariantMap& update)
+void applyUpdate(QList<QPointF>& points, const CurveChartBackend::FrameUpdate& update)
 {
-    if (update.value(QStringLiteral("reset")).toBool()) {
+    if (update.reset) {
         points.clear();
     } else {
-        const qsizetype remove = std::min<qsizetype>(update.value(QStringLiteral("removeCount")).toInt(), points.size());
+        const qsizetype remove = std::min<qsizetype>(update.removeCount, points.size());
         if (remove > 0)
             points.remove(0, remove);
     }
-    appendPoints(points, update.value(QStringLiteral("points")).toList());
-    return points;
+    points.append(update.points);
 }
 
 bool rangeDiffers(QObject* axis, double min, double max)
@@ -48,23 +49,73 @@ bool rangeDiffers(QObject* axis, double min, double max)
     return value && (value->min() != min || value->max() != max);
 }
 
+struct Range {
+    double min;
+    double max;
+};
+
+Range fitRange(QObject* model, const QVariantMap& lines, double xMin, double xMax, bool autoScale, double manualMin,
+               double manualMax, double minimumSpan, double paddingRatio)
+{
+    const Range manual {manualMin, manualMax > manualMin ? manualMax : manualMin + 1};
+    auto* backend = qobject_cast<CurveChartBackend*>(model);
+    if (!autoScale || !backend)
+        return manual;
+    QStringList visible;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        auto* line = qobject_cast<QXYSeries*>(it.value().value<QObject*>());
+        if (line && line->isVisible())
+            visible.append(it.key());
+    }
+    double min = 0.0;
+    double max = 0.0;
+    if (!backend->valueRange(xMin, xMax, visible, &min, &max))
+        return manual;
+    double span = max - min;
+    if (span < minimumSpan) {
+        const double centre = (min + max) / 2;
+        span = minimumSpan;
+        min = centre - span / 2;
+        max = centre + span / 2;
+    }
+    const double padding = span * std::max(0.0, paddingRatio);
+    return {min - padding, max + padding};
+}
+
 } // namespace
 
-void CurveSeriesWriter::applyFrame(const QVariantMap& lines, const QVariantList& updates, QObject* axisX, double xMin,
-                                   double xMax, QObject* axisY, double yMin, double yMax) const
+QVariantList CurveSeriesWriter::fittedRange(QObject* model, const QVariantMap& lines, double xMin, double xMax,
+                                            bool autoScale, double manualMin, double manualMax, double minimumSpan,
+                                            double paddingRatio) const
 {
+    const Range r = fitRange(model, lines, xMin, xMax, autoScale, manualMin, manualMax, minimumSpan, paddingRatio);
+    return {r.min, r.max};
+}
+
+void CurveSeriesWriter::applyFrame(QObject* model, const QVariantMap& lines, QObject* axisX, double xMin,
+                                   double xMax, QObject* axisY, bool autoScale, double manualMin, double manualMax,
+                                   double minimumSpan, double paddingRatio) const
+{
+    auto* backend = qobject_cast<CurveChartBackend*>(model);
+    if (!backend)
+        return;
+    // The window this frame ends on, fitted before the lines change, so
+    // every line is laid out once for both its new points and the new ranges.
+    const Range y = fitRange(model, lines, xMin, xMax, autoScale, manualMin, manualMax, minimumSpan, paddingRatio);
     QList<QXYSeries*> order;
     QHash<QXYSeries*, QList<QPointF>> next;
-    for (const QVariant& v : updates) {
-        const QVariantMap update = v.toMap();
-        auto* line = qobject_cast<QXYSeries*>(lines.value(update.value(QStringLiteral("id")).toString()).value<QObject*>());
+    for (const CurveChartBackend::FrameUpdate& update : backend->viewFrame()) {
+        auto* line = qobject_cast<QXYSeries*>(lines.value(update.id).value<QObject*>());
         if (!line)
             continue;
-        if (!next.contains(line))
+        auto it = next.find(line);
+        if (it == next.end()) {
             order.append(line);
-        next[line] = updatedPoints(next.contains(line) ? next.value(line) : line->points(), update);
+            it = next.insert(line, line->points());
+        }
+        applyUpdate(*it, update);
     }
-    if (rangeDiffers(axisX, xMin, xMax) || rangeDiffers(axisY, yMin, yMax)) {
+    if (rangeDiffers(axisX, xMin, xMax) || rangeDiffers(axisY, y.min, y.max)) {
         // A range change lays out every line: empty them first, so that costs
         // nothing, and give each its points back once the ranges are set.
         for (const QVariant& v : lines) {
@@ -77,7 +128,7 @@ void CurveSeriesWriter::applyFrame(const QVariantMap& lines, const QVariantList&
         for (QXYSeries* line : std::as_const(order))
             line->clear();
         setRange(axisX, xMin, xMax);
-        setRange(axisY, yMin, yMax);
+        setRange(axisY, y.min, y.max);
     }
     for (QXYSeries* line : std::as_const(order))
         line->replace(next.value(line));

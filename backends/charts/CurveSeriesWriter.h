@@ -22,11 +22,22 @@ public:
 
     // Makes the line hold exactly these point maps.
     Q_INVOKABLE void setPoints(QObject* series, const QVariantList& points) const;
-    // Applies a whole frame: the updates of `lines` (series id to line) and the
-    // new ranges of both axes, laying each line out once instead of once for
-    // its points and once more for each axis that moved.
-    Q_INVOKABLE void applyFrame(const QVariantMap& lines, const QVariantList& updates, QObject* axisX, double xMin,
-                                double xMax, QObject* axisY, double yMin, double yMax) const;
+    // The Y range [min, max] for an X window: under `autoScale` the range of
+    // the model's series shown by visible lines of `lines` (series id to
+    // line; every series when none is visible), a span of at least
+    // `minimumSpan` about its centre, padded by `paddingRatio` of the span on
+    // each side; else, or with no point in the window, the manual range
+    // (manualMin up to manualMax, or a span of one where that is not above).
+    Q_INVOKABLE QVariantList fittedRange(QObject* model, const QVariantMap& lines, double xMin, double xMax,
+                                         bool autoScale, double manualMin, double manualMax, double minimumSpan,
+                                         double paddingRatio) const;
+    // Applies the frame `model` is handing over (during its viewFrameReady)
+    // to `lines` and sets both axes, X to xMin..xMax and Y to the range
+    // fittedRange gives for that window, laying each line out once instead
+    // of once for its points and once more for each axis that moved.
+    Q_INVOKABLE void applyFrame(QObject* model, const QVariantMap& lines, QObject* axisX, double xMin, double xMax,
+                                QObject* axisY, bool autoScale, double manualMin, double manualMax,
+                                double minimumSpan, double paddingRatio) const;
     // Sets both ends of a value axis at once, so the lines are laid out once.
     Q_INVOKABLE void setRange(QObject* axis, double min, double max) const;
 };

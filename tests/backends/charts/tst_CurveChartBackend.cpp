@@ -68,6 +68,24 @@ struct Mirror {
     }
 };
 
+// The same view fed by the frame a view in C++ reads while it is handed over.
+struct TypedMirror {
+    QHash<QString, QList<QPointF>> lines;
+    int frames = 0;
+    void apply(const QList<CurveChartBackend::FrameUpdate>& updates)
+    {
+        ++frames;
+        for (const CurveChartBackend::FrameUpdate& u : updates) {
+            QList<QPointF>& line = lines[u.id];
+            if (u.reset)
+                line.clear();
+            else
+                line.remove(0, std::min<qsizetype>(u.removeCount, line.size()));
+            line.append(u.points);
+        }
+    }
+};
+
 // Waits for the next frame of a model whose timer was started by an append.
 QVariantList nextFrame(CurveChartBackend& model)
 {
@@ -94,6 +112,7 @@ private slots:
     void inOrderFlushTrimsFromFront_data();
     void inOrderFlushTrimsFromFront();
     void outOfOrderPointsAreMergedNotReplaced();
+    void mirrorFollowsModelThroughAnyStream_data();
     void mirrorFollowsModelThroughAnyStream();
     void realtimeBaseAndLateTimestamps();
     void clearEmptiesAndUnsetsBase();
@@ -312,8 +331,18 @@ void tst_CurveChartBackend::outOfOrderPointsAreMergedNotReplaced()
     QCOMPARE(model.latestValue("a"), 4.0);
 }
 
+void tst_CurveChartBackend::mirrorFollowsModelThroughAnyStream_data()
+{
+    // The list of maps is built only where frameReady is connected: a view in
+    // C++ alone gets the same frames.
+    QTest::addColumn<bool>("mapsTaken");
+    QTest::newRow("frameReady and the view's frame") << true;
+    QTest::newRow("the view's frame alone") << false;
+}
+
 void tst_CurveChartBackend::mirrorFollowsModelThroughAnyStream()
 {
+    QFETCH(bool, mapsTaken);
     // Feeds arrive with their own clocks (poll samples, commands, feedback),
     // so late points are common: a view applying frames must stay exact.
     CurveChartBackend model;
@@ -321,8 +350,14 @@ void tst_CurveChartBackend::mirrorFollowsModelThroughAnyStream()
     model.setMaxPoints(50);
     model.setSeriesModel(ids({"cmd", "fb"}));
     Mirror mirror;
-    connect(&model, &CurveChartBackend::frameReady, this, [&](const QVariantList& u) { mirror.apply(u); });
-    connect(&model, &CurveChartBackend::cleared, this, [&] { mirror.lines.clear(); });
+    TypedMirror typed;
+    if (mapsTaken)
+        connect(&model, &CurveChartBackend::frameReady, this, [&](const QVariantList& u) { mirror.apply(u); });
+    connect(&model, &CurveChartBackend::viewFrameReady, this, [&] { typed.apply(model.viewFrame()); });
+    connect(&model, &CurveChartBackend::cleared, this, [&] {
+        mirror.lines.clear();
+        typed.lines.clear();
+    });
 
     QRandomGenerator rng(1234);
     double t = 0.0;
@@ -337,14 +372,19 @@ void tst_CurveChartBackend::mirrorFollowsModelThroughAnyStream()
             model.setMaxPoints(30);
         if (round == 40)
             model.replaceSeries("fb", {QPointF(t, 1.0), QPointF(t - 1, 2.0)});
-        QSignalSpy spy(&model, &CurveChartBackend::frameReady);
+        QSignalSpy spy(&model, &CurveChartBackend::viewFrameReady);
         spy.wait(2000);
         for (const QString& id : {QStringLiteral("cmd"), QStringLiteral("fb")}) {
-            QCOMPARE(mirror.lines.value(id), toPoints(model.pointsForSeries(id)));
-            QVERIFY(mirror.lines.value(id).size() <= model.maxPoints());
+            const QList<QPointF> points = toPoints(model.pointsForSeries(id));
+            QCOMPARE(typed.lines.value(id), points);
+            QVERIFY(typed.lines.value(id).size() <= model.maxPoints());
+            if (mapsTaken)
+                QCOMPARE(mirror.lines.value(id), points);
         }
+        QVERIFY(model.viewFrame().isEmpty()); // kept only while handed over
     }
-    QVERIFY(mirror.frames > 60);
+    QVERIFY(typed.frames > 60);
+    QCOMPARE(mirror.frames, mapsTaken ? typed.frames : 0);
 }
 
 void tst_CurveChartBackend::realtimeBaseAndLateTimestamps()

@@ -90,6 +90,28 @@ Item {
             compare(line("cmd").at(0).x, 25.5)
         }
 
+        // Frames that trim the front, reach past it and reset a series leave
+        // every line holding exactly the model's points.
+        function test_linesHoldTheModelsPoints() {
+            model.maxPoints = 8
+            const bursts = [[0, 3], [3.5, 6], [6.5, 20], [20.5, 21]]
+            for (let b = 0; b < bursts.length; ++b) {
+                feed(ramp(bursts[b][0], bursts[b][1], 0.5))
+                for (const id of ["cmd", "fb"]) {
+                    const expected = model.pointsForSeries(id)
+                    compare(line(id).count, expected.length)
+                    for (let i = 0; i < expected.length; ++i) {
+                        compare(line(id).at(i).x, expected[i].x)
+                        compare(line(id).at(i).y, expected[i].y)
+                    }
+                }
+            }
+            verify(model.replaceSeries("fb", [Qt.point(30, 1), Qt.point(29, 2)]))
+            compare(line("fb").count, 2)
+            compare(line("fb").at(0).x, 29)
+            compare(line("cmd").count, 8)
+        }
+
         // The Y labels stand at the right of the plot, beside the newest data.
         function test_yLabelsAtTheRight() {
             compare(axisY().alignment, Qt.AlignRight)

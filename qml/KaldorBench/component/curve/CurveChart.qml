@@ -149,18 +149,18 @@ Rectangle {
         root._updateYAxis()
     }
 
-    function _applyFrame(updates, latestX) {
-        // The window this frame ends on, worked out before the lines change, so
-        // the writer lays every line out once for both the new points and the
-        // new ranges.
+    // The frame the model is handing over, applied in one call: its points
+    // stay in C++ (a handler of frameReady would convert them all into script
+    // values), and the window it ends on is set with them.
+    function _applyFrame() {
         let xMin = axisX.min
         let xMax = axisX.max
         if (root._latestX > 0 && root.autoFollow && !root.paused) {
             xMin = root._latestX - Math.max(root.timeWindow, 0.01)
             xMax = root._latestX
         }
-        const y = root._yRangeFor(xMin, xMax)
-        CurveSeriesWriter.applyFrame(root._seriesById, updates, axisX, xMin, xMax, axisY, y[0], y[1])
+        CurveSeriesWriter.applyFrame(root.model, root._seriesById, axisX, xMin, xMax, axisY, root.autoScaleY,
+                                     root.yMin, root.yMax, root.minimumYSpan, root.yPaddingRatio)
         root._dataRevision++
         if (root._hoverValid)
             root._updateHover(interactionArea.mouseX, interactionArea.mouseY)
@@ -201,23 +201,8 @@ Rectangle {
     // The Y range for an X window: fitted to the shown curves under auto-scale,
     // else the manual range.
     function _yRangeFor(xMin, xMax) {
-        const manual = [root.yMin, root.yMax > root.yMin ? root.yMax : root.yMin + 1]
-        if (!root.autoScaleY || !root.model)
-            return manual
-        const range = root.model.rangeInWindow(xMin, xMax, root._visibleSeriesIds())
-        if (!range.valid)
-            return manual
-        let min = range.min
-        let max = range.max
-        let span = max - min
-        if (span < root.minimumYSpan) {
-            const centre = (min + max) / 2
-            span = root.minimumYSpan
-            min = centre - span / 2
-            max = centre + span / 2
-        }
-        const padding = span * Math.max(0, root.yPaddingRatio)
-        return [min - padding, max + padding]
+        return CurveSeriesWriter.fittedRange(root.model, root._seriesById, xMin, xMax, root.autoScaleY,
+                                             root.yMin, root.yMax, root.minimumYSpan, root.yPaddingRatio)
     }
 
     function clear() {
@@ -347,7 +332,7 @@ Rectangle {
     Connections {
         target: root.model
         enabled: root.model !== null
-        function onFrameReady(updates, latestX) { root._applyFrame(updates, latestX) }
+        function onViewFrameReady() { root._applyFrame() }
         function onCleared() { root._clearView() }
         function onSeriesModelChanged() { root.rebuildSeries() }
     }
