@@ -264,6 +264,40 @@ Item {
             compare(findChild(chart, "xLabel1").text, "1.6s")
         }
 
+        // Every label reads its tick of the time axis' range as it stands,
+        // whatever moved it or changed how labels read.
+        function test_xLabelsFollowEveryChange() {
+            function expectLabels(what) {
+                const d = Math.max(1, chart.xTickCount - 1)
+                for (let i = 0; i < Math.max(2, chart.xTickCount); ++i) {
+                    const tick = axisX().min + i * (axisX().max - axisX().min) / d
+                    const value = chart.countdownAxis ? Math.max(0, axisX().max - tick) : tick
+                    const digits = chart.countdownAxis ? (chart.timeWindow < 5 ? 1 : 0) : 1
+                    compare(findChild(chart, "xLabel" + i).text, value.toFixed(digits) + chart.xSuffix, what + ", label " + i)
+                }
+                verify(!findChild(chart, "xLabel" + Math.max(2, chart.xTickCount)), what + ": no label past the last")
+            }
+            expectLabels("empty")
+            feed(ramp(0, 25, 1))
+            expectLabels("following")
+            chart.zoomX(0.25, 24)
+            expectLabels("zoomed in")
+            chart.xTickCount = 4
+            expectLabels("four ticks")
+            chart.countdownAxis = false
+            expectLabels("times")
+            chart.xSuffix = " sec"
+            expectLabels("suffix")
+            chart.countdownAxis = true
+            chart.timeWindow = 2
+            expectLabels("a short window, not following")
+            chart.resetView()
+            expectLabels("reset")
+            chart.xTickCount = 7
+            feed(ramp(26, 27, 0.5))
+            expectLabels("seven ticks, following")
+        }
+
         function test_timeWindowSelector() {
             const selector = findChild(chart, "timeWindowSelector")
             compare(selector.currentText, "10s")

@@ -57,6 +57,7 @@ Rectangle {
     readonly property real _latestX: root.model ? root.model.latestX : 0
     property int _dataRevision: 0
     property int _styleRevision: 0
+    property var _xLabelTexts: []
     property real _hoverX: 0
     property bool _hoverValid: false
     property bool _dragging: false
@@ -318,8 +319,38 @@ Rectangle {
         return Number(value).toFixed(d)
     }
 
+    // The X labels' texts, worked out once for each range of the time axis
+    // and handed to the labels only when one of them reads otherwise: the
+    // range moves every frame while the window follows, the texts of a
+    // countdown stay.
+    function _xLabelText(index) {
+        const d = Math.max(1, root.xTickCount - 1)
+        const tickX = axisX.min + index * (axisX.max - axisX.min) / d
+        return root.countdownAxis
+               ? root._fixed(Math.max(0, axisX.max - tickX), root.timeWindow < 5 ? 1 : 0) + root.xSuffix
+               : root._fixed(tickX, 1) + root.xSuffix
+    }
+
+    function _updateXLabels() {
+        const texts = []
+        let changed = false
+        for (let i = 0; i < Math.max(2, root.xTickCount); ++i) {
+            texts.push(root._xLabelText(i))
+            changed = changed || texts[i] !== root._xLabelTexts[i]
+        }
+        if (changed || texts.length !== root._xLabelTexts.length)
+            root._xLabelTexts = texts
+    }
+
     onModelChanged: if (root._ready) root.rebuildSeries()
-    onTimeWindowChanged: if (root.autoFollow) root._syncAxes()
+    onTimeWindowChanged: {
+        if (root.autoFollow)
+            root._syncAxes()
+        root._updateXLabels()
+    }
+    onXTickCountChanged: root._updateXLabels()
+    onCountdownAxisChanged: root._updateXLabels()
+    onXSuffixChanged: root._updateXLabels()
     onYMinChanged: if (!root.autoScaleY) root._updateYAxis()
     onYMaxChanged: if (!root.autoScaleY) root._updateYAxis()
     onPausedChanged: {
@@ -340,6 +371,7 @@ Rectangle {
     Component.onCompleted: {
         root._ready = true
         root.rebuildSeries()
+        root._updateXLabels()
     }
 
     ColumnLayout {
@@ -534,6 +566,7 @@ Rectangle {
                     max: Math.max(root.timeWindow, 1)
                     tickCount: Math.max(2, root.xTickCount)
                     visible: false
+                    onRangeChanged: root._updateXLabels()
                 }
                 ValueAxis {
                     id: xGrid
@@ -577,15 +610,12 @@ Rectangle {
                 Text {
                     required property int index
                     readonly property real _d: Math.max(1, root.xTickCount - 1)
-                    readonly property real tickX: axisX.min + index * (axisX.max - axisX.min) / _d
                     objectName: "xLabel" + index
                     x: chart.plotArea.x + index * chart.plotArea.width / _d - width / 2
                     y: chart.plotArea.y + chart.plotArea.height + 2
                     color: root.axisTextColor
                     font.pixelSize: Theme.dp(8)
-                    text: root.countdownAxis
-                          ? root._fixed(Math.max(0, axisX.max - tickX), root.timeWindow < 5 ? 1 : 0) + root.xSuffix
-                          : root._fixed(tickX, 1) + root.xSuffix
+                    text: index < root._xLabelTexts.length ? root._xLabelTexts[index] : ""
                 }
             }
 
@@ -596,7 +626,9 @@ Rectangle {
                 width: 1
                 y: chart.plotArea.y
                 height: chart.plotArea.height
-                x: chart.plotArea.x + (root._hoverX - axisX.min) / Math.max(0.000001, axisX.max - axisX.min) * chart.plotArea.width
+                // Placed only while shown: the time axis moves every frame.
+                x: !root._hoverValid ? 0
+                   : chart.plotArea.x + (root._hoverX - axisX.min) / Math.max(0.000001, axisX.max - axisX.min) * chart.plotArea.width
                 color: root.crosshairColor
                 opacity: 0.7
             }
@@ -645,9 +677,11 @@ Rectangle {
                         objectName: "readoutHeader"
                         color: root.axisTextColor
                         font.pixelSize: Theme.dp(8)
-                        text: root.countdownAxis
-                              ? root._fixed(Math.max(0, root._latestX - root._hoverX), 2) + root.xSuffix + " ago"
-                              : root._fixed(root._hoverX, 3) + root.xSuffix
+                        // Worked out and laid out only while shown: the newest X moves every frame.
+                        text: !readout.visible ? ""
+                              : root.countdownAxis
+                                ? root._fixed(Math.max(0, root._latestX - root._hoverX), 2) + root.xSuffix + " ago"
+                                : root._fixed(root._hoverX, 3) + root.xSuffix
                     }
                     Repeater {
                         model: root._hoverEntries
