@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFutureWatcher>
+#include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QTranslator>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 using corvane::hmi::AccountTable;
 using corvane::hmi::LoginTarget;
@@ -124,6 +127,34 @@ void LoginBackend::login(const QString& user, const QString& pwd)
         finishLogin(user, target, tableFound);
     });
     watcher->setFuture(QtConcurrent::run([table, user, pwd] { return table.match(user, pwd); }));
+    prepareWindows();
+}
+
+// The UI thread has nothing to do while the password is checked: meanwhile the
+// windows library loads on the pool and, once it is there, the user main
+// page compiles on its window's engine. The same for every account and every
+// answer, so the check's time tells nothing more than before. Nothing is
+// created or connected before a matched login opens its window; any other
+// answer drops what was prepared.
+void LoginBackend::prepareWindows()
+{
+    using PrepareFunction = void (*)(LoginBackend*);
+    auto* loaded = new QFutureWatcher<void*>(this);
+    connect(loaded, &QFutureWatcher<void*>::finished, this, [this, loaded] {
+        const auto prepare = reinterpret_cast<PrepareFunction>(loaded->result());
+        loaded->deleteLater();
+        // A check that has answered meanwhile has opened its window without it.
+        if (prepare && busy_ && !loggedIn_ && !preparedUserEngine_)
+            prepare(this);
+    });
+    // LoginWindows::prepare (backends/login/LoginWindows.cpp).
+    loaded->setFuture(
+        QtConcurrent::run([] { return corvane::hmi::windowsLibraryFunction("kaldorbench_prepare_login_windows"); }));
+}
+
+void LoginBackend::dropPreparedWindows()
+{
+    delete std::exchange(preparedUserEngine_, nullptr);
 }
 
 void LoginBackend::finishLogin(const QString& user, LoginTarget target, bool tableFound)
@@ -134,11 +165,15 @@ void LoginBackend::finishLogin(const QString& user, LoginTarget target, bool tab
         // Only the account name is logged, never what was typed as password.
         qWarning() << "[LoginBackend] login refused for account" << user;
         setLoginFailed(true, tableFound);
+        dropPreparedWindows();
         return;
     }
     setLoginFailed(false);
 
     openWindow(target);
+    // Left when the login opened another window than the user main window,
+    // or none.
+    dropPreparedWindows();
 }
 
 void LoginBackend::openWindow(LoginTarget target)

@@ -97,6 +97,8 @@ private:
     void setWindowsLibraryFailed(bool failed);
     void finishLogin(const QString& user, corvane::hmi::LoginTarget target, bool tableFound = true);
     void openWindow(corvane::hmi::LoginTarget target);
+    void prepareWindows();
+    void dropPreparedWindows();
 
     static LoginBackend* s_instance_;
 
@@ -114,6 +116,10 @@ private:
     QPointer<QWidget> keystoneWindow_;
     QObject* corvWindow_ = nullptr;
     QObject* userWindow_ = nullptr;
+    // Made while the password is checked (prepareWindows()): the user main
+    // window's engine with its page compiling. Taken by that window when the
+    // login opens it, dropped otherwise.
+    QQmlApplicationEngine* preparedUserEngine_ = nullptr;
     QString accountTablePath_;
     QString defaultAccount_;
 };

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <dlfcn.h>
 
@@ -27,8 +28,12 @@ void* windowsLibraryFunction(const char* name, QString* error)
     // Named by its full path: under the address sanitizer dlopen runs from
     // the sanitizer's library, whose run path does not lead here. Its
     // symbols stay local, as this library's do. A library that could not be
-    // loaded is tried again on the next call.
+    // loaded is tried again on the next call. The lock keeps the loader's
+    // message with the call that failed, and a caller that comes while
+    // another thread loads the library waits for that load.
+    static QBasicMutex guard;
     static void* library = nullptr;
+    QMutexLocker lock(&guard);
     if (!library)
         library = dlopen(QFile::encodeName(windowsLibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL);
     void* function = library ? dlsym(library, name) : nullptr;

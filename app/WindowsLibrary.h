@@ -10,7 +10,10 @@ namespace corvane::hmi {
 // instead of with the application, so that the login window is up sooner;
 // it is looked for beside this library.
 // Returns the address of its function `name`, or null with the loader's
-// message in `error`. UI thread only; the library stays loaded.
+// message in `error`. Any thread; the library stays loaded. Loading it runs
+// its static initializers (resources, the module's QML types), which are
+// safe off the UI thread, so that a login can load it while its password
+// is checked (app/LoginBackend.h).
 void* windowsLibraryFunction(const char* name, QString* error = nullptr);
 
 } // namespace corvane::hmi

@@ -11,7 +11,11 @@
 #include "legacy/windows/KeystoneInterfanceWidget.h"
 
 #include <QCoreApplication>
+#include <QQmlApplicationEngine>
 #include <QDebug>
+
+#include <memory>
+#include <utility>
 
 using corvane::hmi::LoginTarget;
 
@@ -36,6 +40,17 @@ public:
         }
     }
 
+    // While the password is checked: the user main window's engine, its
+    // page compiling on the engine's loader thread (the engine of any other
+    // window is made with the window).
+    static void prepare(LoginBackend& backend)
+    {
+        if (!backend.preparedUserEngine_ && !backend.engine_) {
+            backend.preparedUserEngine_ = UserMainWindow::prepareEngine().release();
+            backend.preparedUserEngine_->setParent(&backend);
+        }
+    }
+
 private:
     // The login page's engine is not handed on (engine_ stays null): each
     // main window builds an engine of its own, whose import of the module
@@ -44,7 +59,13 @@ private:
     static void openUserWindow(LoginBackend& backend)
     {
         backend.setLoggedIn();
-        auto* window = new UserMainWindow(kaldor::ProductType(0), backend.engine_, nullptr);
+        // On the engine prepared while the password was checked, if there is one.
+        std::unique_ptr<QQmlApplicationEngine> prepared(std::exchange(backend.preparedUserEngine_, nullptr));
+        if (prepared)
+            prepared->setParent(nullptr); // the window's from here on
+        auto* window = prepared && !backend.engine_
+            ? new UserMainWindow(kaldor::ProductType(0), std::move(prepared), nullptr)
+            : new UserMainWindow(kaldor::ProductType(0), backend.engine_, nullptr);
         backend.userWindow_ = window;
         QObject::connect(window, &UserMainWindow::windowClosed, &backend, [&backend] {
             emit backend.quitRequested();
@@ -104,6 +125,12 @@ private:
 };
 
 } // namespace corvane::hmi
+
+// Found by its name (LoginBackend::prepareWindows).
+extern "C" Q_DECL_EXPORT void kaldorbench_prepare_login_windows(LoginBackend* backend)
+{
+    corvane::hmi::LoginWindows::prepare(*backend);
+}
 
 // Found by its name (LoginBackend::openWindow); `target` is a LoginTarget.
 extern "C" Q_DECL_EXPORT void kaldorbench_open_login_window(LoginBackend* backend, int target)

@@ -37,6 +37,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
@@ -255,11 +256,51 @@ UserMainWindow::Timings UserMainWindow::timings()
 // ---------------------------------------------------------------------------
 // Construction
 
+namespace {
+
+const QUrl& userMainPageUrl()
+{
+    static const QUrl url(QStringLiteral("qrc:/KaldorBench/main/UserMainPage.qml"), QUrl::TolerantMode);
+    return url;
+}
+
+QQmlApplicationEngine* newPageEngine(QObject* parent)
+{
+    auto* engine = new QQmlApplicationEngine(parent);
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    return engine;
+}
+
+} // namespace
+
+std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine()
+{
+    std::unique_ptr<QQmlApplicationEngine> engine(newPageEngine(nullptr));
+    // The component, a child of the engine, keeps the compiled page in the
+    // engine's cache until the window loads it from there.
+    new QQmlComponent(engine.get(), userMainPageUrl(), QQmlComponent::Asynchronous, engine.get());
+    return engine;
+}
+
+UserMainWindow::UserMainWindow(sdk::ProductType productType, std::unique_ptr<QQmlApplicationEngine> prepared,
+                               QObject* parent)
+    : UserMainWindow(productType, prepared.get(), parent, true)
+{
+    prepared.release()->setParent(this);
+}
+
 UserMainWindow::UserMainWindow(sdk::ProductType productType, QQmlApplicationEngine* engine, QObject* parent)
+    : UserMainWindow(productType, engine, parent, false)
+{
+}
+
+UserMainWindow::UserMainWindow(sdk::ProductType productType, QQmlApplicationEngine* engine, QObject* parent,
+                               bool ownsEngine)
     : QObject(parent)
 {
     s_instance_ = this;
     engine_ = engine;
+    ownsEngine_ = ownsEngine;
     pollCache_ = new PollCache;
 
     auto* context = new AppContext(this);
@@ -320,9 +361,8 @@ void UserMainWindow::createBackends()
 void UserMainWindow::setupEngine()
 {
     if (!engine_) {
-        engine_ = new QQmlApplicationEngine(this);
+        engine_ = newPageEngine(this);
         ownsEngine_ = true;
-        engine_->addImportPath(QStringLiteral("qrc:/"));
     }
     // The page reaches this window and its AppContext through the module's
     // declarative singletons, whose factories hand out the live instances.
@@ -337,7 +377,7 @@ void UserMainWindow::setupEngine()
             connect(window, QMetaMethod::fromSignal(&QQuickWindow::closing), this,
                     QMetaMethod::fromSignal(&UserMainWindow::windowClosed));
     });
-    engine_->load(QUrl(QStringLiteral("qrc:/KaldorBench/main/UserMainPage.qml"), QUrl::TolerantMode));
+    engine_->load(userMainPageUrl());
 }
 
 void UserMainWindow::show()

@@ -114,6 +114,17 @@ public:
     };
 
     UserMainWindow(sdk::ProductType productType, QQmlApplicationEngine* engine, QObject* parent = nullptr);
+    // The same window on an engine of its own made by prepareEngine(), which
+    // it takes over.
+    UserMainWindow(sdk::ProductType productType, std::unique_ptr<QQmlApplicationEngine> prepared,
+                   QObject* parent = nullptr);
+
+    // An engine for the window with its page being compiled on the engine's
+    // loader thread, so that a window made on it later finds the page
+    // compiled. Nothing of the page is created yet and nothing is connected:
+    // dropping the engine leaves no trace. The module's types must be
+    // registered (the windows library loaded).
+    static std::unique_ptr<QQmlApplicationEngine> prepareEngine();
     ~UserMainWindow() override;
 
     // Shows the page's window maximized.
@@ -262,6 +273,7 @@ private slots:
 
 private:
     // Construction.
+    UserMainWindow(sdk::ProductType productType, QQmlApplicationEngine* engine, QObject* parent, bool ownsEngine);
     void createBackends();
     void setupEngine();
     void setupStack();

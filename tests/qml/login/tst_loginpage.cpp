@@ -125,6 +125,8 @@ private slots:
     void mainWindowLogins();
     void closingThePageQuits();
     void passwordCheckRunsOffTheUiThread();
+    void userWindowIsPreparedDuringTheCheck_data();
+    void userWindowIsPreparedDuringTheCheck();
     void loginButtonIsSetInThePagesChineseFace();
     void backgroundReadAheadIsThePicturePageReadsItself();
 };
@@ -145,6 +147,9 @@ void tst_LoginPage::initTestCase()
     add("c4", "c4-pw", LoginTarget::CanFd4);
     add("s4", "s4-pw", LoginTarget::Serial4);
     add("ks", "ks-pw", LoginTarget::Keystone);
+    // A user account whose check takes long enough to watch what happens meanwhile.
+    table.addEntry(AccountTable::makeEntry(QStringLiteral("slow-op"), QStringLiteral("op-pw"), LoginTarget::UserWindow,
+                                           4 * kFastIterations));
     QVERIFY(table.save(AccountTable::defaultFilePath()));
 }
 
@@ -483,6 +488,81 @@ void tst_LoginPage::passwordCheckRunsOffTheUiThread()
     QCOMPARE(page->item("busyIndicator")->property("running").toBool(), false);
     QCOMPARE(page->item("loginButton")->property("enabled").toBool(), true);
     QVERIFY(page->item("errorText")->property("visible").toBool());
+}
+
+void tst_LoginPage::userWindowIsPreparedDuringTheCheck_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("refused") << "wrong" << false;
+    QTest::newRow("user") << "op-pw" << true;
+}
+
+// While the password is checked the user main window's engine is made and its
+// page compiled, but no window, page object or backend: a refusal leaves
+// nothing of it, a match builds the window on it.
+void tst_LoginPage::userWindowIsPreparedDuringTheCheck()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, matches);
+    auto page = loadPage();
+    QVERIFY(page);
+    LoginBackend* backend = page->backend;
+
+    struct Prepared {
+        QPointer<QQmlApplicationEngine> engine;
+        bool whileBusy = false;
+        bool nothingBuilt = false;
+    } prepared;
+    // Looked at the moment the engine joins the backend.
+    class Watch : public QObject {
+    public:
+        Watch(LoginBackend* backend, Prepared& prepared) : backend_(backend), prepared_(prepared) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* engine = event->type() == QEvent::ChildAdded
+                ? qobject_cast<QQmlApplicationEngine*>(static_cast<QChildEvent*>(event)->child())
+                : nullptr;
+            if (watched == backend_ && engine && !prepared_.engine) {
+                prepared_.engine = engine;
+                prepared_.whileBusy = backend_->busy();
+                prepared_.nothingBuilt = !UserMainWindow::instance() && engine->rootObjects().isEmpty()
+                                         && QGuiApplication::topLevelWindows().size() == 1;
+            }
+            return false;
+        }
+
+    private:
+        LoginBackend* backend_;
+        Prepared& prepared_;
+    } watch(backend, prepared);
+    backend->installEventFilter(&watch);
+    QCOMPARE(QGuiApplication::topLevelWindows().size(), 1);
+
+    QVERIFY(submit(*page, QStringLiteral("slow-op"), password));
+    backend->removeEventFilter(&watch);
+    QVERIFY2(prepared.whileBusy, "no engine was prepared while the password was checked");
+    QVERIFY(prepared.nothingBuilt);
+    QCOMPARE(backend->loginFailed(), !matches);
+    if (!matches) {
+        QVERIFY(!prepared.engine);
+        QVERIFY(backend->findChildren<QQmlApplicationEngine*>().isEmpty());
+        QVERIFY(!backend->userWindow());
+        QVERIFY(!UserMainWindow::instance());
+        QCOMPARE(QGuiApplication::topLevelWindows().size(), 1);
+        QVERIFY(page->window->isVisible());
+        return;
+    }
+    // The window took the engine over and built its page on it.
+    QVERIFY(prepared.engine);
+    QVERIFY(backend->userWindow());
+    QCOMPARE(prepared.engine->parent(), backend->userWindow());
+    QCOMPARE(prepared.engine->rootObjects().size(), 1);
+    QCOMPARE(prepared.engine->rootObjects().first()->objectName(), QStringLiteral("userMainPage"));
+    QTRY_VERIFY(!page->window->isVisible());
+    QPointer<QQmlApplicationEngine> engine = prepared.engine;
+    page->engine.reset();
+    QVERIFY(!engine);
 }
 
 void tst_LoginPage::loginButtonIsSetInThePagesChineseFace()
