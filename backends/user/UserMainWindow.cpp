@@ -314,7 +314,6 @@ UserMainWindow::UserMainWindow(sdk::ProductType productType, QQmlApplicationEngi
 
     createBackends();
     setupFirmwareUpdate();
-    setupEngine();
 
     context->setConnectionBackend(connectionBackend_);
     connectionBackend_->setCorvMode(0);
@@ -324,6 +323,9 @@ UserMainWindow::UserMainWindow(sdk::ProductType productType, QQmlApplicationEngi
             &UserMainWindow::onDisconnectRequested);
 
     setupStack();
+    // The page last, on backends set up for the product: built once as it is
+    // shown, instead of built for empty backends and rebuilt as they fill.
+    setupEngine();
 }
 
 void UserMainWindow::createBackends()
