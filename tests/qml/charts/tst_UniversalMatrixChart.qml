@@ -330,7 +330,7 @@ Item {
             chart.configure(config())
             chart.cellMenuActions = [{ text: "Plot", actionId: "plot" }, { text: "Only j2", actionId: "j2only", yId: "j2" }]
             mouseClick(cell(0, 1), 5, 5, Qt.RightButton)
-            const menu = findChild(cell(0, 1), "cellContextMenu")
+            const menu = findChild(chart, "cellContextMenu")
             tryVerify(function() { return menu.opened })
             compare(clickedSpy.count, 0)
             compare(menu.count, 1) // the j2 action is not offered on j1
@@ -343,7 +343,7 @@ Item {
             compare(menuSpy.signalArguments[0][3], "plot")
             menu.close()
 
-            const menu2 = findChild(cell(1, 0), "cellContextMenu")
+            const menu2 = findChild(chart, "cellContextMenu")
             mouseClick(cell(1, 0), 5, 5, Qt.RightButton)
             tryVerify(function() { return menu2.opened })
             compare(menu2.count, 2)
@@ -351,7 +351,7 @@ Item {
 
             // Every action names another row: the click only selects.
             chart.cellMenuActions = [{ text: "Only j2", actionId: "j2only", yId: "j2" }]
-            const menu3 = findChild(cell(2, 1), "cellContextMenu")
+            const menu3 = findChild(chart, "cellContextMenu")
             mouseClick(cell(2, 1), 5, 5, Qt.RightButton)
             compare(chart.selectedRow, 2)
             wait(20)

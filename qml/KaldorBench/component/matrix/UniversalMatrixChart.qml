@@ -588,6 +588,7 @@ Rectangle {
                                                         && cellContextMenu.actionsFor(cellRect.rowIndex).length > 0) {
                                                     cellContextMenu.rowIndex = cellRect.rowIndex
                                                     cellContextMenu.columnIndex = cellRect.columnIndex
+                                                    cellContextMenu.parent = cellRect
                                                     cellContextMenu.popup()
                                                 }
                                                 return
@@ -689,42 +690,6 @@ Rectangle {
                                         }
                                     }
 
-                                    Menu {
-                                        id: cellContextMenu
-                                        objectName: "cellContextMenu"
-                                        property int rowIndex: -1
-                                        property int columnIndex: -1
-                                        readonly property var offered: {
-                                            const yItems = root.backend ? root.backend.yAxisItems : []
-                                            return cellContextMenu.actionsFor(cellContextMenu.rowIndex, yItems)
-                                        }
-
-                                        function actionsFor(row) {
-                                            if (!root.backend || !root.cellMenuActions || root.cellMenuActions.length === 0)
-                                                return []
-                                            const yId = root._axisId(root.backend.yAxisItems, row)
-                                            const out = []
-                                            for (let i = 0; i < root.cellMenuActions.length; ++i) {
-                                                const a = root.cellMenuActions[i]
-                                                if (!a.yId || String(a.yId) === yId)
-                                                    out.push(a)
-                                            }
-                                            return out
-                                        }
-
-                                        Instantiator {
-                                            model: cellContextMenu.offered
-                                            delegate: MenuItem {
-                                                required property var modelData
-                                                text: modelData.text
-                                                onTriggered: root.cellMenuTriggered(cellContextMenu.rowIndex, cellContextMenu.columnIndex,
-                                                                                    root.backend ? root.backend.cellAt(cellContextMenu.rowIndex, cellContextMenu.columnIndex) : ({}),
-                                                                                    String(modelData.actionId))
-                                            }
-                                            onObjectAdded: function(index, object) { cellContextMenu.insertItem(index, object) }
-                                            onObjectRemoved: function(index, object) { cellContextMenu.removeItem(object) }
-                                        }
-                                    }
                                 }
                             }
                         }
@@ -751,6 +716,45 @@ Rectangle {
                     font.pixelSize: root.fontSize
                 }
             }
+        }
+    }
+
+    // One menu for every cell, opened on the cell it was asked on: a menu in
+    // each cell cost every cell a popup and its list at creation.
+    Menu {
+        id: cellContextMenu
+        objectName: "cellContextMenu"
+        property int rowIndex: -1
+        property int columnIndex: -1
+        readonly property var offered: {
+            const yItems = root.backend ? root.backend.yAxisItems : []
+            return cellContextMenu.actionsFor(cellContextMenu.rowIndex, yItems)
+        }
+
+        function actionsFor(row) {
+            if (!root.backend || !root.cellMenuActions || root.cellMenuActions.length === 0)
+                return []
+            const yId = root._axisId(root.backend.yAxisItems, row)
+            const out = []
+            for (let i = 0; i < root.cellMenuActions.length; ++i) {
+                const a = root.cellMenuActions[i]
+                if (!a.yId || String(a.yId) === yId)
+                    out.push(a)
+            }
+            return out
+        }
+
+        Instantiator {
+            model: cellContextMenu.offered
+            delegate: MenuItem {
+                required property var modelData
+                text: modelData.text
+                onTriggered: root.cellMenuTriggered(cellContextMenu.rowIndex, cellContextMenu.columnIndex,
+                                                    root.backend ? root.backend.cellAt(cellContextMenu.rowIndex, cellContextMenu.columnIndex) : ({}),
+                                                    String(modelData.actionId))
+            }
+            onObjectAdded: function(index, object) { cellContextMenu.insertItem(index, object) }
+            onObjectRemoved: function(index, object) { cellContextMenu.removeItem(object) }
         }
     }
 }
