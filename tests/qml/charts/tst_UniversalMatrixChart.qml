@@ -305,7 +305,7 @@ Item {
             compare(failedSpy.count, 1)
             compare(failedSpy.signalArguments[0][3], "custom")
             verify(!cell(0, 1).isEditing)
-            verify(!editor(0, 1)._committing)
+            verify(!editor(0, 1)) // the editor, its re-entry guard with it, went with its edit
             verify(chart.activeFocus)
             compare(chart.backend.cellAt(0, 1).value, 20)
 

@@ -606,86 +606,90 @@ Rectangle {
                                         }
                                     }
 
-                                    Rectangle {
-                                        id: cellEditorBorder
-                                        z: 1
-                                        anchors.fill: parent
-                                        anchors.margins: Math.round(2 * Theme.scaleFactor)
-                                        visible: cellRect.isEditing
-                                        color: "transparent"
-                                        border.color: Theme.highlightColor
-                                        border.width: Math.round(1 * Theme.scaleFactor)
-                                        radius: Math.round(2 * Theme.scaleFactor)
+                                    // The editor is made when the cell's edit begins and goes when it
+                                    // ends: an editor in every cell cost each cell a text input and
+                                    // its value and rule at creation.
+                                    Repeater {
+                                        model: cellRect.isEditing ? 1 : 0
+                                        onItemAdded: function(index, item) { item.begin() }
+                                        Rectangle {
+                                            id: cellEditorBorder
+                                            z: 1
+                                            anchors.fill: parent
+                                            anchors.margins: Math.round(2 * Theme.scaleFactor)
+                                            color: "transparent"
+                                            border.color: Theme.highlightColor
+                                            border.width: Math.round(1 * Theme.scaleFactor)
+                                            radius: Math.round(2 * Theme.scaleFactor)
 
-                                        // Runs once the frame is shown, so the editor can take the focus.
-                                        onVisibleChanged: {
-                                            if (visible && cellRect.isEditing) {
-                                                // Start from the cell's current value and rule, not the ones of grid creation.
+                                            // Once it is in the shown cell, so the editor can take the focus.
+                                            function begin() {
+                                                // The cell's current value and rule, held while the edit lasts.
                                                 cellEditor.text = cellEditor._currentText()
                                                 cellEditor._validatorType = root.backend ? root.backend.rowInputValidator(cellRect.rowIndex) : ""
                                                 cellEditor.forceActiveFocus()
                                                 cellEditor.selectAll()
                                             }
-                                        }
 
-                                        TextInput {
-                                            id: cellEditor
-                                            objectName: "cellEditor"
-                                            property string _validatorType: root.backend ? root.backend.rowInputValidator(cellRect.rowIndex) : ""
-                                            readonly property string _regexPattern: _validatorType.indexOf("regex:") === 0 ? _validatorType.substring(6) : ""
-                                            property bool _committing: false
+                                            TextInput {
+                                                id: cellEditor
+                                                objectName: "cellEditor"
+                                                property string _validatorType: root.backend ? root.backend.rowInputValidator(cellRect.rowIndex) : ""
+                                                readonly property string _regexPattern: _validatorType.indexOf("regex:") === 0 ? _validatorType.substring(6) : ""
+                                                property bool _committing: false
 
-                                            function _currentText() {
-                                                if (!root.backend)
-                                                    return ""
-                                                const v = root.backend.cellAt(cellRect.rowIndex, cellRect.columnIndex).value
-                                                return (v === undefined || v === null) ? "" : String(v)
-                                            }
-
-                                            function _validateInput(inputText) {
-                                                return root._validateInput(cellRect.rowIndex, cellRect.columnIndex, inputText, _validatorType)
-                                            }
-
-                                            function cancelEdit() {
-                                                root._closeEditor()
-                                            }
-
-                                            // A rejected text and a write the backend refuses both close the
-                                            // editor like a cancel; whatever a handler throws, the editor closes
-                                            // and the re-entry guard is released.
-                                            function commitEdit() {
-                                                if (_committing)
-                                                    return
-                                                _committing = true
-                                                try {
-                                                    const t = text.trim()
-                                                    if (t !== "" && root.backend)
-                                                        root._writeChecked(cellRect.rowIndex, cellRect.columnIndex, t, _validatorType)
-                                                } finally {
-                                                    if (cellRect.isEditing)
-                                                        cancelEdit()
-                                                    _committing = false
+                                                function _currentText() {
+                                                    if (!root.backend)
+                                                        return ""
+                                                    const v = root.backend.cellAt(cellRect.rowIndex, cellRect.columnIndex).value
+                                                    return (v === undefined || v === null) ? "" : String(v)
                                                 }
-                                            }
 
-                                            anchors.fill: parent
-                                            anchors.margins: Math.round(4 * Theme.scaleFactor)
-                                            text: _currentText()
-                                            color: root.backend ? root.backend.cellTextColor(cellRect.rowIndex, cellRect.columnIndex) : root.cellFallbackText
-                                            font.pixelSize: root.fontSize
-                                            font.bold: cellRect.selected
-                                            horizontalAlignment: TextInput.AlignHCenter
-                                            verticalAlignment: TextInput.AlignVCenter
-                                            clip: true
-                                            selectByMouse: true
-                                            Keys.onEscapePressed: function(event) {
-                                                event.accepted = true
-                                                cancelEdit()
-                                            }
-                                            onAccepted: commitEdit()
-                                            onActiveFocusChanged: {
-                                                if (!activeFocus && cellRect.isEditing && !_committing)
-                                                    commitEdit()
+                                                function _validateInput(inputText) {
+                                                    return root._validateInput(cellRect.rowIndex, cellRect.columnIndex, inputText, _validatorType)
+                                                }
+
+                                                function cancelEdit() {
+                                                    root._closeEditor()
+                                                }
+
+                                                // A rejected text and a write the backend refuses both close the
+                                                // editor like a cancel; whatever a handler throws, the editor closes
+                                                // and the re-entry guard is released.
+                                                function commitEdit() {
+                                                    if (_committing)
+                                                        return
+                                                    _committing = true
+                                                    try {
+                                                        const t = text.trim()
+                                                        if (t !== "" && root.backend)
+                                                            root._writeChecked(cellRect.rowIndex, cellRect.columnIndex, t, _validatorType)
+                                                    } finally {
+                                                        if (cellRect.isEditing)
+                                                            cancelEdit()
+                                                        _committing = false
+                                                    }
+                                                }
+
+                                                anchors.fill: parent
+                                                anchors.margins: Math.round(4 * Theme.scaleFactor)
+                                                text: _currentText()
+                                                color: root.backend ? root.backend.cellTextColor(cellRect.rowIndex, cellRect.columnIndex) : root.cellFallbackText
+                                                font.pixelSize: root.fontSize
+                                                font.bold: cellRect.selected
+                                                horizontalAlignment: TextInput.AlignHCenter
+                                                verticalAlignment: TextInput.AlignVCenter
+                                                clip: true
+                                                selectByMouse: true
+                                                Keys.onEscapePressed: function(event) {
+                                                    event.accepted = true
+                                                    cancelEdit()
+                                                }
+                                                onAccepted: commitEdit()
+                                                onActiveFocusChanged: {
+                                                    if (!activeFocus && cellRect.isEditing && !_committing)
+                                                        commitEdit()
+                                                }
                                             }
                                         }
                                     }
