@@ -99,9 +99,13 @@ void tst_UserWindowShutdown::closeInsideASlowCallEndsAtOnce()
     // The next position read comes back a few seconds after the window has
     // gone, and its poll then writes into the cache it started with: freed
     // memory in the sanitizer build, were the cache not left to the worker.
+    const int before = sim::journalCount("GetAllJointPositions", id);
     sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
     MainPollWorker* worker = w.pollWorker();
-    QVERIFY(QTest::qWaitFor([&] { return worker->isBusy(); }, 2000));
+    // Inside the slow read itself: the journal has a call as it is made, and
+    // a worker busy with the vendor probe or another read has not begun it.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return sim::journalCount("GetAllJointPositions", id) > before && worker->isBusy(); }, 3000));
     QThread* thread = w.pollThread();
     const qint64 callStart = kbtest::lastCallTime("GetAllJointPositions", id);
 
