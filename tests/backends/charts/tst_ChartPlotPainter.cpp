@@ -501,6 +501,9 @@ void TstChartPlotPainter::strokesALongLineInRunsAsInOnePiece_data()
     QPolygonF steps; // straight up and down at one x, along flat stretches
     for (int i = 0; i < 120; ++i)
         steps << QPointF(12.7 + 4 * (i / 2), i % 4 < 2 ? 60.0 : 240.0);
+    QPolygonF plateaus; // steep flanks between short, nearly level stretches, where runs end
+    for (int i = 0; i < 90; ++i)
+        plateaus << QPointF(11.1 + i * 5.2, (i / 6) % 2 ? 62.5 + (i % 6) * 0.7 : 238.0 - (i % 6) * 0.9);
     const QColor orange(0xff, 0xb7, 0x4d);
     QColor translucent = orange;
     translucent.setAlphaF(0.85);
@@ -509,6 +512,8 @@ void TstChartPlotPainter::strokesALongLineInRunsAsInOnePiece_data()
     QTest::newRow("a fine, steep wave") << wave(900, 140, 40) << orange << 1.2 << 1.0;
     QTest::newRow("a level line") << wave(400, 0, 1) << translucent << 2.0 << 1.0;
     QTest::newRow("steps") << steps << translucent << 3.0 << 1.0;
+    QTest::newRow("plateaus") << plateaus << orange << 2.0 << 1.0;
+    QTest::newRow("translucent plateaus at one and a quarter") << plateaus << translucent << 1.6 << 1.25;
     QTest::newRow("a wave at twice the pixels") << wave(600, 110, 4) << translucent << 2.0 << 2.0;
     QTest::newRow("a wave at one and a quarter") << wave(600, 110, 7) << orange << 1.6 << 1.25;
 }
