@@ -30,12 +30,12 @@ QVariantMap pointMap(const QPointF& p)
     return m;
 }
 
-QVariantList pointList(const QList<QPointF>& points, qsizetype from = 0)
+QVariantList pointList(const QList<QPointF>& points)
 {
     QVariantList list;
-    list.reserve(points.size() - from);
-    for (qsizetype i = from; i < points.size(); ++i)
-        list.append(pointMap(points.at(i)));
+    list.reserve(points.size());
+    for (const QPointF& p : points)
+        list.append(pointMap(p));
     return list;
 }
 
