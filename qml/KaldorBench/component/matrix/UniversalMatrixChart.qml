@@ -634,7 +634,8 @@ Rectangle {
                                             TextInput {
                                                 id: cellEditor
                                                 objectName: "cellEditor"
-                                                property string _validatorType: root.backend ? root.backend.rowInputValidator(cellRect.rowIndex) : ""
+                                                // Set by begin(), with the text: held while the edit lasts.
+                                                property string _validatorType: ""
                                                 readonly property string _regexPattern: _validatorType.indexOf("regex:") === 0 ? _validatorType.substring(6) : ""
                                                 property bool _committing: false
 
@@ -673,7 +674,6 @@ Rectangle {
 
                                                 anchors.fill: parent
                                                 anchors.margins: Math.round(4 * Theme.scaleFactor)
-                                                text: _currentText()
                                                 color: root.backend ? root.backend.cellTextColor(cellRect.rowIndex, cellRect.columnIndex) : root.cellFallbackText
                                                 font.pixelSize: root.fontSize
                                                 font.bold: cellRect.selected
