@@ -219,7 +219,7 @@ Rectangle {
                     objectName: "seqClearButton"
                     text: qsTr("清空")
                     variant: "danger"
-                    onClicked: seqClearConfirmDialog.open()
+                    onClicked: seqClearConfirmDialog.get().open()
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -808,7 +808,7 @@ Rectangle {
                                     anchors.fill: parent
                                     hoverEnabled: true
                                     cursorShape: Qt.PointingHandCursor
-                                    onClicked: addStepDialog.open()
+                                    onClicked: addStepDialog.get().open()
                                 }
                             }
                         }
@@ -855,94 +855,106 @@ Rectangle {
         dialog: seqExportDialog
     }
 
-    UserDialog {
+    LazyPopup {
         id: addStepDialog
-        objectName: "addStepDialog"
-        title: qsTr("添加步骤")
-        width: root.px(320)
-        property var sourceList: []
-        readonly property int minDelay: root.backend ? root.backend.seqStepMinDelayMs : 0
+        owner: root
+        component: Component {
+            UserDialog {
+                id: addStepDialogPopup
+                objectName: "addStepDialog"
+                title: qsTr("添加步骤")
+                width: root.px(320)
+                property var sourceList: []
+                readonly property int minDelay: root.backend ? root.backend.seqStepMinDelayMs : 0
 
-        // The delay sent with a new step: held to the offered range; an empty
-        // field gives the usual 500 ms rather than no pause at all.
-        function delayValue() {
-            const v = parseInt(addStepDelayField.text)
-            if (isNaN(v))
-                return 500
-            return Math.max(minDelay, Math.min(v, 60000))
-        }
-        onAboutToShow: {
-            if (root.backend)
-                sourceList = root.backend.seqGetAvailableSources()
-            addStepSourceCombo.currentIndex = 0
-        }
-        ColumnLayout {
-            width: addStepDialog.availableWidth
-            spacing: root.px(10)
-            Text {
-                text: qsTr("选择动作来源:")
-                color: Theme.textPrimary
-                font.pixelSize: Theme.fontBody()
-                font.family: Theme.fontFamily
-            }
-            DarkCombo {
-                id: addStepSourceCombo
-                objectName: "addStepSourceCombo"
-                Layout.fillWidth: true
-                expandPopupToContent: true
-                model: addStepDialog.sourceList.map(e => e.source === "action"
-                                                    ? qsTr("[动作] %1").arg(root.actionDisplayName(e.name)) : e.label)
-            }
-            RowLayout {
-                spacing: root.px(8)
-                Text {
-                    text: qsTr("间隔时间(ms):")
-                    color: Theme.textPrimary
-                    font.pixelSize: Theme.fontBody()
-                    font.family: Theme.fontFamily
+                // The delay sent with a new step: held to the offered range; an empty
+                // field gives the usual 500 ms rather than no pause at all.
+                function delayValue() {
+                    const v = parseInt(addStepDelayField.text)
+                    if (isNaN(v))
+                        return 500
+                    return Math.max(minDelay, Math.min(v, 60000))
                 }
-                TextField {
-                    id: addStepDelayField
-                    objectName: "addStepDelayField"
-                    Layout.preferredWidth: root.px(80)
-                    text: "500"
-                    font.pixelSize: Theme.fontBody()
-                    font.family: Theme.fontFamily
-                    color: Theme.textPrimary
-                    horizontalAlignment: TextInput.AlignHCenter
-                    validator: IntValidator { bottom: addStepDialog.minDelay; top: 60000 }
-                    background: Rectangle {
-                        color: Theme.elevated
-                        radius: root.px(6)
-                        border.width: 1
-                        border.color: addStepDelayField.activeFocus ? Theme.accent : Theme.border
+                onAboutToShow: {
+                    if (root.backend)
+                        sourceList = root.backend.seqGetAvailableSources()
+                    addStepSourceCombo.currentIndex = 0
+                }
+                ColumnLayout {
+                    width: addStepDialogPopup.availableWidth
+                    spacing: root.px(10)
+                    Text {
+                        text: qsTr("选择动作来源:")
+                        color: Theme.textPrimary
+                        font.pixelSize: Theme.fontBody()
+                        font.family: Theme.fontFamily
+                    }
+                    DarkCombo {
+                        id: addStepSourceCombo
+                        objectName: "addStepSourceCombo"
+                        Layout.fillWidth: true
+                        expandPopupToContent: true
+                        model: addStepDialogPopup.sourceList.map(e => e.source === "action"
+                                                            ? qsTr("[动作] %1").arg(root.actionDisplayName(e.name)) : e.label)
+                    }
+                    RowLayout {
+                        spacing: root.px(8)
+                        Text {
+                            text: qsTr("间隔时间(ms):")
+                            color: Theme.textPrimary
+                            font.pixelSize: Theme.fontBody()
+                            font.family: Theme.fontFamily
+                        }
+                        TextField {
+                            id: addStepDelayField
+                            objectName: "addStepDelayField"
+                            Layout.preferredWidth: root.px(80)
+                            text: "500"
+                            font.pixelSize: Theme.fontBody()
+                            font.family: Theme.fontFamily
+                            color: Theme.textPrimary
+                            horizontalAlignment: TextInput.AlignHCenter
+                            validator: IntValidator { bottom: addStepDialogPopup.minDelay; top: 60000 }
+                            background: Rectangle {
+                                color: Theme.elevated
+                                radius: root.px(6)
+                                border.width: 1
+                                border.color: addStepDelayField.activeFocus ? Theme.accent : Theme.border
+                            }
+                        }
                     }
                 }
+                onAccepted: {
+                    const i = addStepSourceCombo.currentIndex
+                    if (!root.backend || i < 0 || i >= sourceList.length)
+                        return
+                    root.backend.seqAddStep(sourceList[i].source, sourceList[i].name, delayValue())
+                }
             }
-        }
-        onAccepted: {
-            const i = addStepSourceCombo.currentIndex
-            if (!root.backend || i < 0 || i >= sourceList.length)
-                return
-            root.backend.seqAddStep(sourceList[i].source, sourceList[i].name, delayValue())
         }
     }
 
-    UserDialog {
+    LazyPopup {
         id: seqClearConfirmDialog
-        objectName: "seqClearConfirmDialog"
-        title: qsTr("清除序列")
-        width: root.px(280)
-        okText: qsTr("清除")
-        okVariant: "danger"
-        Text {
-            width: seqClearConfirmDialog.availableWidth
-            text: qsTr("确定要清除当前序列的所有步骤吗？")
-            wrapMode: Text.WordWrap
-            color: Theme.textPrimary
-            font.pixelSize: Theme.fontBody()
-            font.family: Theme.fontFamily
+        owner: root
+        component: Component {
+            UserDialog {
+                id: seqClearConfirmDialogPopup
+                objectName: "seqClearConfirmDialog"
+                title: qsTr("清除序列")
+                width: root.px(280)
+                okText: qsTr("清除")
+                okVariant: "danger"
+                Text {
+                    width: seqClearConfirmDialogPopup.availableWidth
+                    text: qsTr("确定要清除当前序列的所有步骤吗？")
+                    wrapMode: Text.WordWrap
+                    color: Theme.textPrimary
+                    font.pixelSize: Theme.fontBody()
+                    font.family: Theme.fontFamily
+                }
+                onAccepted: if (root.backend) root.backend.seqClearSteps()
+            }
         }
-        onAccepted: if (root.backend) root.backend.seqClearSteps()
     }
 }

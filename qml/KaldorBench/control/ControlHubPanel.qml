@@ -195,7 +195,7 @@ Rectangle {
                     if (root.backend)
                         root.backend.selectAction(name)
                 }
-                onItemDeleteRequested: name => deleteActionDialog.ask(name)
+                onItemDeleteRequested: name => deleteActionDialog.get().ask(name)
                 Connections {
                     target: root.backend
                     function onActionNamesChanged() { Qt.callLater(hubActionCombo.reselect) }
@@ -244,7 +244,7 @@ Rectangle {
                 text: qsTr("保存动作")
                 onClicked: {
                     root.takeFocus()
-                    actionNameDialog.open()
+                    actionNameDialog.get().open()
                 }
             }
             UserButton {
@@ -482,87 +482,99 @@ Rectangle {
 
     // ---- action library dialogs ----
 
-    UserDialog {
+    LazyPopup {
         id: actionNameDialog
-        objectName: "actionNameDialog"
-        title: qsTr("保存动作")
-        width: Math.round(320 * root.s)
-        okVariant: "primary"
+        owner: root
+        component: Component {
+            UserDialog {
+                id: actionNameDialogPopup
+                objectName: "actionNameDialog"
+                title: qsTr("保存动作")
+                width: Math.round(320 * root.s)
+                okVariant: "primary"
 
-        ColumnLayout {
-            width: actionNameDialog.availableWidth
-            spacing: Math.round(10 * root.s)
-            Text {
-                text: qsTr("请输入动作名称:")
-                color: Theme.textPrimary
-                font.pixelSize: Theme.fontBody()
-                font.family: Theme.fontFamily
-            }
-            TextField {
-                id: actionNameInput
-                objectName: "actionNameInput"
-                Layout.fillWidth: true
-                font.pixelSize: Theme.fontBody()
-                font.family: Theme.fontFamily
-                color: Theme.textPrimary
-                placeholderText: qsTr("动作名称")
-                placeholderTextColor: Theme.textDisabled
-                background: Rectangle {
-                    color: Theme.elevated
-                    radius: Math.round(6 * root.s)
-                    border.width: 1
-                    border.color: actionNameInput.activeFocus ? Theme.accent : Theme.border
+                ColumnLayout {
+                    width: actionNameDialogPopup.availableWidth
+                    spacing: Math.round(10 * root.s)
+                    Text {
+                        text: qsTr("请输入动作名称:")
+                        color: Theme.textPrimary
+                        font.pixelSize: Theme.fontBody()
+                        font.family: Theme.fontFamily
+                    }
+                    TextField {
+                        id: actionNameInput
+                        objectName: "actionNameInput"
+                        Layout.fillWidth: true
+                        font.pixelSize: Theme.fontBody()
+                        font.family: Theme.fontFamily
+                        color: Theme.textPrimary
+                        placeholderText: qsTr("动作名称")
+                        placeholderTextColor: Theme.textDisabled
+                        background: Rectangle {
+                            color: Theme.elevated
+                            radius: Math.round(6 * root.s)
+                            border.width: 1
+                            border.color: actionNameInput.activeFocus ? Theme.accent : Theme.border
+                        }
+                        onAccepted: actionNameDialogPopup.accept()
+                    }
                 }
-                onAccepted: actionNameDialog.accept()
+                onAccepted: {
+                    if (root.backend)
+                        root.backend.saveAction(actionNameInput.text)
+                    actionNameInput.text = ""
+                }
+                onRejected: actionNameInput.text = ""
             }
         }
-        onAccepted: {
-            if (root.backend)
-                root.backend.saveAction(actionNameInput.text)
-            actionNameInput.text = ""
-        }
-        onRejected: actionNameInput.text = ""
     }
 
-    UserDialog {
+    LazyPopup {
         id: deleteActionDialog
-        objectName: "deleteActionDialog"
-        property string pendingName: ""
-        property bool deletable: false
-        property string message: ""
-        title: qsTr("删除动作")
-        width: Math.round(360 * root.s)
-        showCancel: deletable
-        okText: deletable ? qsTr("删除") : qsTr("知道了")
-        okVariant: deletable ? "danger" : "primary"
+        owner: root
+        component: Component {
+            UserDialog {
+                id: deleteActionDialogPopup
+                objectName: "deleteActionDialog"
+                property string pendingName: ""
+                property bool deletable: false
+                property string message: ""
+                title: qsTr("删除动作")
+                width: Math.round(360 * root.s)
+                showCancel: deletable
+                okText: deletable ? qsTr("删除") : qsTr("知道了")
+                okVariant: deletable ? "danger" : "primary"
 
-        function ask(name) {
-            if (!root.backend || name === "" || name === "None")
-                return
-            pendingName = name
-            deletable = root.backend.canDeleteAction(name)
-            message = root.backend.actionDeleteConfirmText(name)
-            open()
-        }
+                function ask(name) {
+                    if (!root.backend || name === "" || name === "None")
+                        return
+                    pendingName = name
+                    deletable = root.backend.canDeleteAction(name)
+                    message = root.backend.actionDeleteConfirmText(name)
+                    open()
+                }
 
-        Text {
-            width: deleteActionDialog.availableWidth
-            text: deleteActionDialog.message
-            wrapMode: Text.Wrap
-            color: Theme.textPrimary
-            font.pixelSize: Theme.fontBody()
-            font.family: Theme.fontFamily
-        }
-        onAccepted: {
-            if (!deletable || !root.backend)
-                return
-            // The list changes inside deleteAction, so the combo's text is read first.
-            const shown = hubActionCombo.currentText === pendingName
-            root.backend.deleteAction(pendingName)
-            if (hubActionCombo.lastSelectedAction === pendingName)
-                hubActionCombo.lastSelectedAction = ""
-            if (shown && root.backend.actionNames.indexOf(pendingName) < 0)
-                hubActionCombo.currentIndex = 0
+                Text {
+                    width: deleteActionDialogPopup.availableWidth
+                    text: deleteActionDialogPopup.message
+                    wrapMode: Text.Wrap
+                    color: Theme.textPrimary
+                    font.pixelSize: Theme.fontBody()
+                    font.family: Theme.fontFamily
+                }
+                onAccepted: {
+                    if (!deletable || !root.backend)
+                        return
+                    // The list changes inside deleteAction, so the combo's text is read first.
+                    const shown = hubActionCombo.currentText === pendingName
+                    root.backend.deleteAction(pendingName)
+                    if (hubActionCombo.lastSelectedAction === pendingName)
+                        hubActionCombo.lastSelectedAction = ""
+                    if (shown && root.backend.actionNames.indexOf(pendingName) < 0)
+                        hubActionCombo.currentIndex = 0
+                }
+            }
         }
     }
 
@@ -607,83 +619,91 @@ Rectangle {
         }
     }
 
-    UserDialog {
+    LazyPopup {
         id: importConfirmDialog
-        objectName: "importConfirmDialog"
-        property string token: ""
-        property var addedNames: []
-        property var overwrittenNames: []
-        title: qsTr("确认导入动作")
-        okText: qsTr("导入")
-        okVariant: overwrittenNames.length > 0 ? "danger" : "primary"
-        width: parent ? Math.min(Math.round(460 * root.s), parent.width - 40) : Math.round(460 * root.s)
+        owner: root
+        component: Component {
+            UserDialog {
+                id: importConfirmDialogPopup
+                objectName: "importConfirmDialog"
+                property string token: ""
+                property var addedNames: []
+                property var overwrittenNames: []
+                title: qsTr("确认导入动作")
+                okText: qsTr("导入")
+                okVariant: overwrittenNames.length > 0 ? "danger" : "primary"
+                width: parent ? Math.min(Math.round(460 * root.s), parent.width - 40) : Math.round(460 * root.s)
 
-        function _section(label, names) {
-            if (!names || names.length === 0)
-                return ""
-            let out = qsTr("%1（%2 个）").arg(label).arg(names.length)
-            for (let i = 0; i < names.length; ++i)
-                out += "\n  " + names[i]
-            return out
-        }
-        readonly property string listText: {
-            const parts = []
-            const o = _section(qsTr("覆盖"), overwrittenNames)
-            const a = _section(qsTr("新增"), addedNames)
-            if (o !== "") parts.push(o)
-            if (a !== "") parts.push(a)
-            return parts.join("\n\n")
-        }
+                function _section(label, names) {
+                    if (!names || names.length === 0)
+                        return ""
+                    let out = qsTr("%1（%2 个）").arg(label).arg(names.length)
+                    for (let i = 0; i < names.length; ++i)
+                        out += "\n  " + names[i]
+                    return out
+                }
+                readonly property string listText: {
+                    const parts = []
+                    const o = _section(qsTr("覆盖"), overwrittenNames)
+                    const a = _section(qsTr("新增"), addedNames)
+                    if (o !== "") parts.push(o)
+                    if (a !== "") parts.push(a)
+                    return parts.join("\n\n")
+                }
 
-        ColumnLayout {
-            width: importConfirmDialog.availableWidth
-            spacing: Math.round(8 * root.s)
-            Text {
-                objectName: "importHeadline"
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                color: Theme.textPrimary
-                font.pixelSize: Theme.fontBody()
-                font.family: Theme.fontFamily
-                text: importConfirmDialog.overwrittenNames.length > 0
-                      ? qsTr("其中 %1 个同名动作将被覆盖，且无法撤销。").arg(importConfirmDialog.overwrittenNames.length)
-                      : qsTr("以下动作将被写入自定义动作库。")
-            }
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(nameList.implicitHeight, Math.round(220 * root.s))
-                clip: true
-                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-                Text {
-                    id: nameList
-                    objectName: "importNameList"
-                    width: importConfirmDialog.availableWidth - 12
-                    text: importConfirmDialog.listText
-                    wrapMode: Text.Wrap
-                    color: Theme.textSecondary
-                    font.pixelSize: Theme.fontBody()
-                    font.family: Theme.fontFamily
+                ColumnLayout {
+                    width: importConfirmDialogPopup.availableWidth
+                    spacing: Math.round(8 * root.s)
+                    Text {
+                        objectName: "importHeadline"
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        color: Theme.textPrimary
+                        font.pixelSize: Theme.fontBody()
+                        font.family: Theme.fontFamily
+                        text: importConfirmDialogPopup.overwrittenNames.length > 0
+                              ? qsTr("其中 %1 个同名动作将被覆盖，且无法撤销。").arg(importConfirmDialogPopup.overwrittenNames.length)
+                              : qsTr("以下动作将被写入自定义动作库。")
+                    }
+                    ScrollView {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.min(nameList.implicitHeight, Math.round(220 * root.s))
+                        clip: true
+                        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                        Text {
+                            id: nameList
+                            objectName: "importNameList"
+                            width: importConfirmDialogPopup.availableWidth - 12
+                            text: importConfirmDialogPopup.listText
+                            wrapMode: Text.Wrap
+                            color: Theme.textSecondary
+                            font.pixelSize: Theme.fontBody()
+                            font.family: Theme.fontFamily
+                        }
+                    }
+                }
+                onAccepted: {
+                    if (root.backend)
+                        root.backend.commitActionsImport(token)
+                    token = ""
+                }
+                onRejected: {
+                    if (root.backend)
+                        root.backend.cancelActionsImport(token)
+                    token = ""
                 }
             }
         }
-        onAccepted: {
-            if (root.backend)
-                root.backend.commitActionsImport(token)
-            token = ""
-        }
-        onRejected: {
-            if (root.backend)
-                root.backend.cancelActionsImport(token)
-            token = ""
-        }
-        Connections {
-            target: root.backend
-            function onActionsImportPreview(token, filePath, addedNames, overwrittenNames) {
-                importConfirmDialog.token = token
-                importConfirmDialog.addedNames = addedNames
-                importConfirmDialog.overwrittenNames = overwrittenNames
-                importConfirmDialog.open()
-            }
+    }
+
+    Connections {
+        target: root.backend
+        function onActionsImportPreview(token, filePath, addedNames, overwrittenNames) {
+            const dialog = importConfirmDialog.get()
+            dialog.token = token
+            dialog.addedNames = addedNames
+            dialog.overwrittenNames = overwrittenNames
+            dialog.open()
         }
     }
 }

@@ -385,221 +385,227 @@ Rectangle {
             UserButton {
                 objectName: "addCurveButton"
                 text: qsTr("添加")
-                onClicked: addCurvePopup.open()
+                onClicked: addCurvePopup.get().open()
             }
             Item { Layout.fillWidth: true }
         }
 
         // ---- add-curve popup ----
-        Popup {
+        LazyPopup {
             id: addCurvePopup
-            objectName: "addCurvePopup"
-            readonly property var paramOptions: [
-                { id: "position-poll", name: qsTr("位置"), color: Theme.curve0 },
-                { id: "position-cmdfb", name: qsTr("位置(指令-反馈)"), color: Theme.curve0 },
-                { id: "torque-cmdfb", name: qsTr("力矩(mA)(指令-反馈)"), color: Theme.curve2 },
-                { id: "velocity-cmdfb", name: qsTr("速度(rpm)(指令-反馈)"), color: Theme.curve1 },
-                { id: "current", name: qsTr("电流(mA)"), color: Theme.curve3 },
-                { id: "temperature", name: qsTr("温度(℃)"), color: Theme.curve6 },
-                { id: "error", name: qsTr("错误码"), color: Theme.curve7 },
-                { id: "tactile", name: qsTr("触觉(g)"), color: Theme.curve4 }
-            ]
-            property int selectedJoint: 1
-            property int selectedParamIndex: 0
-            property int selectedTactileRegion: 0
-            readonly property var tactileRegions: [
-                { id: "thumb", name: qsTr("拇指") }, { id: "index", name: qsTr("食指") },
-                { id: "middle", name: qsTr("中指") }, { id: "ring", name: qsTr("无名指") },
-                { id: "pinky", name: qsTr("小指") }, { id: "palm", name: qsTr("手心") },
-                { id: "dorsum", name: qsTr("手背") }
-            ]
-            readonly property bool isTactileParam: paramOptions.length > 0 && selectedParamIndex < paramOptions.length
-                                                   && paramOptions[selectedParamIndex].id === "tactile"
-
-            function confirm() {
-                const p = paramOptions[selectedParamIndex]
-                if (p.id === "tactile") {
-                    const r = tactileRegions[selectedTactileRegion]
-                    const key = "tactile:" + r.id
-                    root.addCurveChart({ chartKey: key, jointIndex: 0, jointName: r.name, paramName: p.name,
-                                         seriesList: [{ id: key, name: r.name, color: p.color, width: 2.0, source: "tactile-sum" }] })
-                    close()
-                    return
-                }
-                const n = String(selectedJoint)
-                let key
-                let series
-                if (p.id === "position-cmdfb" || p.id === "torque-cmdfb" || p.id === "velocity-cmdfb") {
-                    const quantity = p.id.substring(0, p.id.indexOf("-"))
-                    key = "j" + n + "_" + p.id
-                    series = [
-                        { id: key + "_fb", name: qsTr("反馈"), color: p.color, width: 2.0, source: quantity + "-fb" },
-                        { id: key + "_cmd", name: qsTr("命令"), color: Theme.textSecondary, width: 1.6, opacity: 0.85,
-                          source: quantity + "-cmd" }
+            owner: content
+            component: Component {
+                Popup {
+                    id: addCurvePicker
+                    objectName: "addCurvePopup"
+                    readonly property var paramOptions: [
+                        { id: "position-poll", name: qsTr("位置"), color: Theme.curve0 },
+                        { id: "position-cmdfb", name: qsTr("位置(指令-反馈)"), color: Theme.curve0 },
+                        { id: "torque-cmdfb", name: qsTr("力矩(mA)(指令-反馈)"), color: Theme.curve2 },
+                        { id: "velocity-cmdfb", name: qsTr("速度(rpm)(指令-反馈)"), color: Theme.curve1 },
+                        { id: "current", name: qsTr("电流(mA)"), color: Theme.curve3 },
+                        { id: "temperature", name: qsTr("温度(℃)"), color: Theme.curve6 },
+                        { id: "error", name: qsTr("错误码"), color: Theme.curve7 },
+                        { id: "tactile", name: qsTr("触觉(g)"), color: Theme.curve4 }
                     ]
-                } else if (p.id === "position-poll") {
-                    key = "j" + n + ":position"
-                    series = [{ id: key, name: p.name, color: p.color, width: 2.0, source: "poll-position" }]
-                } else {
-                    key = "j" + n + ":" + p.id
-                    series = [{ id: key, name: p.name, color: p.color, width: 2.0, source: "poll-" + p.id }]
-                }
-                root.addCurveChart({ chartKey: key, jointIndex: selectedJoint, jointName: qsTr("关节 ") + n,
-                                     paramName: p.name, seriesList: series })
-                close()
-            }
+                    property int selectedJoint: 1
+                    property int selectedParamIndex: 0
+                    property int selectedTactileRegion: 0
+                    readonly property var tactileRegions: [
+                        { id: "thumb", name: qsTr("拇指") }, { id: "index", name: qsTr("食指") },
+                        { id: "middle", name: qsTr("中指") }, { id: "ring", name: qsTr("无名指") },
+                        { id: "pinky", name: qsTr("小指") }, { id: "palm", name: qsTr("手心") },
+                        { id: "dorsum", name: qsTr("手背") }
+                    ]
+                    readonly property bool isTactileParam: paramOptions.length > 0 && selectedParamIndex < paramOptions.length
+                                                           && paramOptions[selectedParamIndex].id === "tactile"
 
-            modal: true
-            focus: true
-            width: Theme.dp(260)
-            padding: Theme.dp(10)
-            x: Math.round((root.width - width) / 2)
-            y: Theme.dp(40)
-            onAboutToShow: {
-                selectedJoint = 1
-                selectedParamIndex = 0
-                selectedTactileRegion = 0
-            }
-            background: Rectangle {
-                color: Theme.elevated
-                border.width: 1
-                border.color: Theme.border
-                radius: Theme.dp(4)
-            }
-
-            contentItem: ColumnLayout {
-                spacing: Theme.dp(8)
-                Text {
-                    text: qsTr("添加曲线")
-                    color: Theme.textPrimary
-                    font.pixelSize: Theme.dp(12)
-                    font.bold: true
-                    font.family: Theme.fontFamily
-                }
-                RowLayout {
-                    visible: !addCurvePopup.isTactileParam
-                    spacing: Theme.dp(6)
-                    Text {
-                        Layout.preferredWidth: Theme.dp(40)
-                        text: qsTr("关节")
-                        color: Theme.textSecondary
-                        font.pixelSize: Theme.dp(11)
-                        font.family: Theme.fontFamily
-                    }
-                    DarkCombo {
-                        id: jointCombo
-                        objectName: "jointCombo"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: Theme.dp(22)
-                        implicitHeight: Theme.dp(22)
-                        topPadding: 0
-                        bottomPadding: 0
-                        fontPixelSize: Theme.dp(11)
-                        model: {
-                            const items = []
-                            const count = root.backend ? root.backend.jointCount : 0
-                            for (let i = 1; i <= count; ++i)
-                                items.push(qsTr("关节 ") + i)
-                            return items
+                    function confirm() {
+                        const p = paramOptions[selectedParamIndex]
+                        if (p.id === "tactile") {
+                            const r = tactileRegions[selectedTactileRegion]
+                            const key = "tactile:" + r.id
+                            root.addCurveChart({ chartKey: key, jointIndex: 0, jointName: r.name, paramName: p.name,
+                                                 seriesList: [{ id: key, name: r.name, color: p.color, width: 2.0, source: "tactile-sum" }] })
+                            close()
+                            return
                         }
-                        currentIndex: addCurvePopup.selectedJoint - 1
-                        onActivated: function(index) { addCurvePopup.selectedJoint = index + 1 }
+                        const n = String(selectedJoint)
+                        let key
+                        let series
+                        if (p.id === "position-cmdfb" || p.id === "torque-cmdfb" || p.id === "velocity-cmdfb") {
+                            const quantity = p.id.substring(0, p.id.indexOf("-"))
+                            key = "j" + n + "_" + p.id
+                            series = [
+                                { id: key + "_fb", name: qsTr("反馈"), color: p.color, width: 2.0, source: quantity + "-fb" },
+                                { id: key + "_cmd", name: qsTr("命令"), color: Theme.textSecondary, width: 1.6, opacity: 0.85,
+                                  source: quantity + "-cmd" }
+                            ]
+                        } else if (p.id === "position-poll") {
+                            key = "j" + n + ":position"
+                            series = [{ id: key, name: p.name, color: p.color, width: 2.0, source: "poll-position" }]
+                        } else {
+                            key = "j" + n + ":" + p.id
+                            series = [{ id: key, name: p.name, color: p.color, width: 2.0, source: "poll-" + p.id }]
+                        }
+                        root.addCurveChart({ chartKey: key, jointIndex: selectedJoint, jointName: qsTr("关节 ") + n,
+                                             paramName: p.name, seriesList: series })
+                        close()
                     }
-                }
-                RowLayout {
-                    visible: addCurvePopup.isTactileParam
-                    spacing: Theme.dp(6)
-                    Text {
-                        Layout.preferredWidth: Theme.dp(40)
-                        text: qsTr("区域")
-                        color: Theme.textSecondary
-                        font.pixelSize: Theme.dp(11)
-                        font.family: Theme.fontFamily
+
+                    modal: true
+                    focus: true
+                    width: Theme.dp(260)
+                    padding: Theme.dp(10)
+                    x: Math.round((root.width - width) / 2)
+                    y: Theme.dp(40)
+                    onAboutToShow: {
+                        selectedJoint = 1
+                        selectedParamIndex = 0
+                        selectedTactileRegion = 0
                     }
-                    DarkCombo {
-                        id: tactileRegionCombo
-                        objectName: "tactileRegionCombo"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: Theme.dp(22)
-                        implicitHeight: Theme.dp(22)
-                        topPadding: 0
-                        bottomPadding: 0
-                        fontPixelSize: Theme.dp(11)
-                        model: addCurvePopup.tactileRegions.map(function(r) { return r.name })
-                        currentIndex: addCurvePopup.selectedTactileRegion
-                        onActivated: function(index) { addCurvePopup.selectedTactileRegion = index }
-                    }
-                }
-                RowLayout {
-                    spacing: Theme.dp(6)
-                    Text {
-                        Layout.preferredWidth: Theme.dp(40)
-                        text: qsTr("参数")
-                        color: Theme.textSecondary
-                        font.pixelSize: Theme.dp(11)
-                        font.family: Theme.fontFamily
-                    }
-                    DarkCombo {
-                        id: paramCombo
-                        objectName: "paramCombo"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: Theme.dp(22)
-                        implicitHeight: Theme.dp(22)
-                        topPadding: 0
-                        bottomPadding: 0
-                        fontPixelSize: Theme.dp(11)
-                        model: addCurvePopup.paramOptions.map(function(o) { return o.name })
-                        currentIndex: addCurvePopup.selectedParamIndex
-                        onActivated: function(index) { addCurvePopup.selectedParamIndex = index }
-                    }
-                }
-                RowLayout {
-                    spacing: Theme.dp(6)
-                    Item { Layout.fillWidth: true }
-                    Rectangle {
-                        objectName: "addCurveCancel"
-                        Layout.preferredWidth: Theme.dp(54)
-                        Layout.preferredHeight: Theme.dp(22)
-                        radius: Theme.dp(3)
-                        color: cancelMouse.containsMouse ? Theme.elevated : Theme.surface
+                    background: Rectangle {
+                        color: Theme.elevated
                         border.width: 1
                         border.color: Theme.border
-                        Text {
-                            anchors.centerIn: parent
-                            text: qsTr("取消")
-                            color: Theme.textPrimary
-                            font.pixelSize: Theme.dp(10)
-                            font.weight: Theme.weightMedium
-                            font.family: Theme.fontFamily
-                        }
-                        MouseArea {
-                            id: cancelMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: addCurvePopup.close()
-                        }
+                        radius: Theme.dp(4)
                     }
-                    Rectangle {
-                        objectName: "addCurveConfirm"
-                        Layout.preferredWidth: Theme.dp(54)
-                        Layout.preferredHeight: Theme.dp(22)
-                        radius: Theme.dp(3)
-                        color: addMouse.containsMouse ? Theme.greenBtnHover : Theme.greenBtnNormal
+
+                    contentItem: ColumnLayout {
+                        spacing: Theme.dp(8)
                         Text {
-                            anchors.centerIn: parent
-                            text: qsTr("添加")
-                            color: Theme.white
-                            font.pixelSize: Theme.dp(10)
-                            font.weight: Theme.weightMedium
+                            text: qsTr("添加曲线")
+                            color: Theme.textPrimary
+                            font.pixelSize: Theme.dp(12)
+                            font.bold: true
                             font.family: Theme.fontFamily
                         }
-                        MouseArea {
-                            id: addMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: addCurvePopup.confirm()
+                        RowLayout {
+                            visible: !addCurvePicker.isTactileParam
+                            spacing: Theme.dp(6)
+                            Text {
+                                Layout.preferredWidth: Theme.dp(40)
+                                text: qsTr("关节")
+                                color: Theme.textSecondary
+                                font.pixelSize: Theme.dp(11)
+                                font.family: Theme.fontFamily
+                            }
+                            DarkCombo {
+                                id: jointCombo
+                                objectName: "jointCombo"
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: Theme.dp(22)
+                                implicitHeight: Theme.dp(22)
+                                topPadding: 0
+                                bottomPadding: 0
+                                fontPixelSize: Theme.dp(11)
+                                model: {
+                                    const items = []
+                                    const count = root.backend ? root.backend.jointCount : 0
+                                    for (let i = 1; i <= count; ++i)
+                                        items.push(qsTr("关节 ") + i)
+                                    return items
+                                }
+                                currentIndex: addCurvePicker.selectedJoint - 1
+                                onActivated: function(index) { addCurvePicker.selectedJoint = index + 1 }
+                            }
+                        }
+                        RowLayout {
+                            visible: addCurvePicker.isTactileParam
+                            spacing: Theme.dp(6)
+                            Text {
+                                Layout.preferredWidth: Theme.dp(40)
+                                text: qsTr("区域")
+                                color: Theme.textSecondary
+                                font.pixelSize: Theme.dp(11)
+                                font.family: Theme.fontFamily
+                            }
+                            DarkCombo {
+                                id: tactileRegionCombo
+                                objectName: "tactileRegionCombo"
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: Theme.dp(22)
+                                implicitHeight: Theme.dp(22)
+                                topPadding: 0
+                                bottomPadding: 0
+                                fontPixelSize: Theme.dp(11)
+                                model: addCurvePicker.tactileRegions.map(function(r) { return r.name })
+                                currentIndex: addCurvePicker.selectedTactileRegion
+                                onActivated: function(index) { addCurvePicker.selectedTactileRegion = index }
+                            }
+                        }
+                        RowLayout {
+                            spacing: Theme.dp(6)
+                            Text {
+                                Layout.preferredWidth: Theme.dp(40)
+                                text: qsTr("参数")
+                                color: Theme.textSecondary
+                                font.pixelSize: Theme.dp(11)
+                                font.family: Theme.fontFamily
+                            }
+                            DarkCombo {
+                                id: paramCombo
+                                objectName: "paramCombo"
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: Theme.dp(22)
+                                implicitHeight: Theme.dp(22)
+                                topPadding: 0
+                                bottomPadding: 0
+                                fontPixelSize: Theme.dp(11)
+                                model: addCurvePicker.paramOptions.map(function(o) { return o.name })
+                                currentIndex: addCurvePicker.selectedParamIndex
+                                onActivated: function(index) { addCurvePicker.selectedParamIndex = index }
+                            }
+                        }
+                        RowLayout {
+                            spacing: Theme.dp(6)
+                            Item { Layout.fillWidth: true }
+                            Rectangle {
+                                objectName: "addCurveCancel"
+                                Layout.preferredWidth: Theme.dp(54)
+                                Layout.preferredHeight: Theme.dp(22)
+                                radius: Theme.dp(3)
+                                color: cancelMouse.containsMouse ? Theme.elevated : Theme.surface
+                                border.width: 1
+                                border.color: Theme.border
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: qsTr("取消")
+                                    color: Theme.textPrimary
+                                    font.pixelSize: Theme.dp(10)
+                                    font.weight: Theme.weightMedium
+                                    font.family: Theme.fontFamily
+                                }
+                                MouseArea {
+                                    id: cancelMouse
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: addCurvePicker.close()
+                                }
+                            }
+                            Rectangle {
+                                objectName: "addCurveConfirm"
+                                Layout.preferredWidth: Theme.dp(54)
+                                Layout.preferredHeight: Theme.dp(22)
+                                radius: Theme.dp(3)
+                                color: addMouse.containsMouse ? Theme.greenBtnHover : Theme.greenBtnNormal
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: qsTr("添加")
+                                    color: Theme.white
+                                    font.pixelSize: Theme.dp(10)
+                                    font.weight: Theme.weightMedium
+                                    font.family: Theme.fontFamily
+                                }
+                                MouseArea {
+                                    id: addMouse
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: addCurvePicker.confirm()
+                                }
+                            }
                         }
                     }
                 }

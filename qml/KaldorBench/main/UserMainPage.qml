@@ -109,8 +109,9 @@ ApplicationWindow {
     function showMessage(title, message) {
         root._msgDialogTitle = title
         root._msgDialogMessage = message
-        if (!msgDialog.opened)
-            msgDialog.open()
+        const dialog = msgDialog.get()
+        if (!dialog.opened)
+            dialog.open()
     }
 
     function openFirmwareDialog() {
@@ -603,23 +604,29 @@ ApplicationWindow {
     }
 
     // ---- overlays ----
-    UserDialog {
+    LazyPopup {
         id: msgDialog
-        objectName: "msgDialog"
-        showCancel: false
-        title: root._msgDialogTitle
-        width: Math.min(Theme.dp(400), root.width - 40)
+        owner: root.contentItem
+        component: Component {
+            UserDialog {
+                id: msgDialogPopup
+                objectName: "msgDialog"
+                showCancel: false
+                title: root._msgDialogTitle
+                width: Math.min(Theme.dp(400), root.width - 40)
 
-        Text {
-            objectName: "msgDialogText"
-            width: msgDialog.availableWidth
-            text: root._msgDialogMessage
-            // Messages may carry device or file texts: never interpreted as markup.
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            color: Theme.textPrimary
-            font.pixelSize: Theme.fontBody()
-            font.family: Theme.fontFamily
+                Text {
+                    objectName: "msgDialogText"
+                    width: msgDialogPopup.availableWidth
+                    text: root._msgDialogMessage
+                    // Messages may carry device or file texts: never interpreted as markup.
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    color: Theme.textPrimary
+                    font.pixelSize: Theme.fontBody()
+                    font.family: Theme.fontFamily
+                }
+            }
         }
     }
 

@@ -79,9 +79,10 @@ private:
     }
     void addStep(int sourceIndex, const QString& delay)
     {
-        QObject* d = dialog("addStepDialog");
+        // Built the first time it opens, kept from then on.
         click(anyItemNamed(panel(), "addStepCard"));
-        QTRY_VERIFY(d->property("visible").toBool());
+        QObject* d = nullptr;
+        QTRY_VERIFY((d = dialog("addStepDialog")) && d->property("visible").toBool());
         inDialog("addStepDialog", "addStepSourceCombo")->setProperty("currentIndex", sourceIndex);
         inDialog("addStepDialog", "addStepDelayField")->setProperty("text", delay);
         QMetaObject::invokeMethod(d, "accept");
@@ -313,9 +314,10 @@ void tst_ActionConfigPanel::sequenceSteps()
     QTRY_COMPARE(hub().sequenceSteps().size(), 2);
 
     // Clearing asks first; Cancel keeps the steps.
-    QObject* clear = dialog("seqClearConfirmDialog");
+    QVERIFY(!dialog("seqClearConfirmDialog"));
     click(anyItemNamed(panel(), "seqClearButton"));
-    QTRY_VERIFY(clear->property("visible").toBool());
+    QObject* clear = nullptr;
+    QTRY_VERIFY((clear = dialog("seqClearConfirmDialog")) && clear->property("visible").toBool());
     QMetaObject::invokeMethod(clear, "reject");
     QTRY_VERIFY(!clear->property("visible").toBool());
     QCOMPARE(hub().sequenceSteps().size(), 2);

@@ -225,10 +225,12 @@ void tst_ControlHubPanel::actionComboAndExecute()
 
 void tst_ControlHubPanel::saveAndDeleteDialogs()
 {
-    auto* dialog = objectNamed(panel(), "actionNameDialog");
-    QVERIFY(dialog);
+    // The dialogs are built the first time they open.
+    QVERIFY(!objectNamed(panel(), "actionNameDialog"));
+    QVERIFY(!objectNamed(panel(), "deleteActionDialog"));
     click(anyItemNamed(panel(), "saveActionButton"));
-    QTRY_VERIFY(dialog->property("visible").toBool());
+    QObject* dialog = nullptr;
+    QTRY_VERIFY((dialog = objectNamed(panel(), "actionNameDialog")) && dialog->property("visible").toBool());
     auto* input = inDialog(dialog, "actionNameInput");
     QVERIFY(input);
     input->setProperty("text", "我的动作");
@@ -238,9 +240,10 @@ void tst_ControlHubPanel::saveAndDeleteDialogs()
     QCOMPARE(takeMessage(), QString("保存动作"));
 
     // A factory action cannot be deleted: the notice has a single button.
-    auto* del = objectNamed(panel(), "deleteActionDialog");
-    QMetaObject::invokeMethod(del, "ask", Q_ARG(QVariant, QString("握拳")));
-    QTRY_VERIFY(del->property("visible").toBool());
+    auto* combo = anyItemNamed(panel(), "hubActionCombo");
+    QMetaObject::invokeMethod(combo, "itemDeleteRequested", Q_ARG(QString, QString("握拳")));
+    QObject* del = nullptr;
+    QTRY_VERIFY((del = objectNamed(panel(), "deleteActionDialog")) && del->property("visible").toBool());
     QCOMPARE(del->property("deletable").toBool(), false);
     QCOMPARE(del->property("showCancel").toBool(), false);
     QCOMPARE(del->property("okText").toString(), QString("知道了"));
@@ -250,7 +253,6 @@ void tst_ControlHubPanel::saveAndDeleteDialogs()
     QVERIFY(!del->property("visible").toBool());
 
     // Deleting the shown custom action puts the combo back on "None".
-    auto* combo = anyItemNamed(panel(), "hubActionCombo");
     QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, hub().actionNames().indexOf("我的动作")));
     QTRY_COMPARE(combo->property("currentText").toString(), QString("我的动作"));
     QMetaObject::invokeMethod(del, "ask", Q_ARG(QVariant, QString("我的动作")));
@@ -278,9 +280,10 @@ void tst_ControlHubPanel::importConfirmation()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QJsonDocument(actions).toJson());
     f.close();
-    auto* confirm = objectNamed(panel(), "importConfirmDialog");
+    QVERIFY(!objectNamed(panel(), "importConfirmDialog"));
     hub().loadActionsJson(QUrl::fromLocalFile(file).toString());
-    QTRY_VERIFY(confirm->property("visible").toBool());
+    QObject* confirm = nullptr;
+    QTRY_VERIFY((confirm = objectNamed(panel(), "importConfirmDialog")) && confirm->property("visible").toBool());
     QCOMPARE(confirm->property("okVariant").toString(), QString("danger"));
     QCOMPARE(inDialog(confirm, "importHeadline")->property("text").toString(),
              QString("其中 1 个同名动作将被覆盖，且无法撤销。"));

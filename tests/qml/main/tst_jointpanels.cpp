@@ -258,13 +258,15 @@ void tst_JointPanels::dragHandleReordersCards()
 
 void tst_JointPanels::popupAddsCommandFeedbackAndTactileCharts()
 {
-    QObject* popup = nullptr;
-    for (QObject* o : column()->findChildren<QObject*>("addCurvePopup"))
-        popup = o;
-    QVERIFY(popup);
+    // The popup is built the first time it opens.
+    QVERIFY(!column()->findChild<QObject*>("addCurvePopup"));
     QQuickItem* add = itemNamed(column(), "addCurveButton");
     QTest::mouseClick(window_, Qt::LeftButton, {}, add->mapToScene(QPointF(5, 5)).toPoint());
-    QTRY_VERIFY(popup->property("opened").toBool());
+    QObject* popup = nullptr;
+    QTRY_VERIFY((popup = column()->findChild<QObject*>("addCurvePopup")) && popup->property("opened").toBool());
+    // Placed in the column, over its chart list, not in the window's corner.
+    auto* placedIn = popup->property("parent").value<QQuickItem*>();
+    QVERIFY(placedIn && column()->isAncestorOf(placedIn));
     QCOMPARE(popup->property("selectedJoint").toInt(), 1);
     popup->setProperty("selectedJoint", 2);
     popup->setProperty("selectedParamIndex", 1); // position command and feedback
