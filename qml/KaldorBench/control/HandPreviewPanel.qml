@@ -687,72 +687,75 @@ Rectangle {
                             }
                         }
 
-                        // Downsampled page.
-                        TactilePage {
-                            id: downsampledPage
-                            objectName: "downsampledPage"
-                            legibleWidth: previewDownsampledCanvas.minimumLegibleWidth
-                            legibleHeight: previewDownsampledCanvas.minimumLegibleHeight
+                        // Downsampled page: built the first time it is the shown one.
+                        ShownLoader {
+                            shown: visible
+                            sourceComponent: TactilePage {
+                                id: downsampledPage
+                                objectName: "downsampledPage"
+                                legibleWidth: previewDownsampledCanvas.minimumLegibleWidth
+                                legibleHeight: previewDownsampledCanvas.minimumLegibleHeight
 
-                            ForceListFlick {
-                                id: downsampledForceListFlick
-                                objectName: "downsampledForceListFlick"
-                                x: Theme.dp(6)
-                                y: Theme.dp(2)
-                                width: Theme.dp(72)
-                                height: Math.max(0, downsampledPage.pageHeight - Theme.dp(2) - Theme.dp(4))
-                                contentHeight: downsampledForceListCol.height
+                                ForceListFlick {
+                                    id: downsampledForceListFlick
+                                    objectName: "downsampledForceListFlick"
+                                    x: Theme.dp(6)
+                                    y: Theme.dp(2)
+                                    width: Theme.dp(72)
+                                    height: Math.max(0, downsampledPage.pageHeight - Theme.dp(2) - Theme.dp(4))
+                                    contentHeight: downsampledForceListCol.height
 
-                            Column {
-                                id: downsampledForceListCol
-                                objectName: "downsampledForceListCol"
-                                property int dsTrigger: 0
-                                width: downsampledForceListFlick.cardsWidth
-                                height: Math.max(downsampledForceListFlick.height, root.cardsHeight(root.handCards.length))
-                                spacing: Theme.dp(3)
-                                readonly property real cardHeight: root.cardHeightIn(height, root.handCards.length)
+                                Column {
+                                    id: downsampledForceListCol
+                                    objectName: "downsampledForceListCol"
+                                    property int dsTrigger: 0
+                                    width: downsampledForceListFlick.cardsWidth
+                                    height: Math.max(downsampledForceListFlick.height, root.cardsHeight(root.handCards.length))
+                                    spacing: Theme.dp(3)
+                                    readonly property real cardHeight: root.cardHeightIn(height, root.handCards.length)
 
-                                function sum(arr) {
-                                    void dsTrigger
-                                    return root.listSum(arr)
-                                }
-                                function colorFor(value) {
-                                    return forceListCol.colorFor(value)
-                                }
+                                    function sum(arr) {
+                                        void dsTrigger
+                                        return root.listSum(arr)
+                                    }
+                                    function colorFor(value) {
+                                        return forceListCol.colorFor(value)
+                                    }
 
-                                Connections {
-                                    target: UserMainWindow.pressureDownsampledBackend
-                                    function onThumbDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                    function onIndexFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                    function onMiddleFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                    function onRingFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                    function onPinkyFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                    function onPalmDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                    function onBackDataChanged() { downsampledForceListCol.dsTrigger++ }
-                                }
+                                    Connections {
+                                        target: UserMainWindow.pressureDownsampledBackend
+                                        function onThumbDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                        function onIndexFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                        function onMiddleFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                        function onRingFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                        function onPinkyFingerDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                        function onPalmDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                        function onBackDataChanged() { downsampledForceListCol.dsTrigger++ }
+                                    }
 
-                                Repeater {
-                                    model: root.handCards
-                                    ForceCard {
-                                        objectName: "dsForceCard"
-                                        width: downsampledForceListCol.width
-                                        height: downsampledForceListCol.cardHeight
-                                        forceValue: UserMainWindow.pressureDownsampledBackend
-                                            ? downsampledForceListCol.sum(root.listOf(UserMainWindow.pressureDownsampledBackend,
-                                                                                      modelData.key)) : 0
-                                        valueText: forceValue + "g"
+                                    Repeater {
+                                        model: root.handCards
+                                        ForceCard {
+                                            objectName: "dsForceCard"
+                                            width: downsampledForceListCol.width
+                                            height: downsampledForceListCol.cardHeight
+                                            forceValue: UserMainWindow.pressureDownsampledBackend
+                                                ? downsampledForceListCol.sum(root.listOf(UserMainWindow.pressureDownsampledBackend,
+                                                                                          modelData.key)) : 0
+                                            valueText: forceValue + "g"
+                                        }
                                     }
                                 }
-                            }
-                            }
+                                }
 
-                            DownsampledTactileCanvas {
-                                id: previewDownsampledCanvas
-                                objectName: "previewDownsampledCanvas"
-                                x: downsampledPage.pictureX
-                                width: downsampledPage.pictureWidth
-                                height: downsampledPage.pictureHeight
-                                backend: UserMainWindow.pressureDownsampledBackend
+                                DownsampledTactileCanvas {
+                                    id: previewDownsampledCanvas
+                                    objectName: "previewDownsampledCanvas"
+                                    x: downsampledPage.pictureX
+                                    width: downsampledPage.pictureWidth
+                                    height: downsampledPage.pictureHeight
+                                    backend: UserMainWindow.pressureDownsampledBackend
+                                }
                             }
                         }
                     }
