@@ -126,23 +126,31 @@ Item {
                             anchors.fill: parent
                             hoverEnabled: true
                             acceptedButtons: Qt.NoButton
+                            onContainsMouseChanged: if (containsMouse) valueToolTip.get()
                         }
 
-                        ToolTip {
-                            objectName: "valueToolTip"
-                            visible: hoverArea.containsMouse && valueText.realValue !== ""
-                            delay: 400
-                            contentItem: Text {
-                                text: valueText.realValue
-                                textFormat: Text.PlainText
-                                color: Theme.textPrimary
-                                font.family: Theme.fontFamily
-                                font.pixelSize: Theme.dp(10)
-                            }
-                            background: Rectangle {
-                                color: Theme.elevated
-                                border.color: Theme.border
-                                radius: Theme.dp(4)
+                        // Built the first time the pointer rests on the value.
+                        LazyPopup {
+                            id: valueToolTip
+                            owner: valueText
+                            component: Component {
+                                ToolTip {
+                                    objectName: "valueToolTip"
+                                    visible: hoverArea.containsMouse && valueText.realValue !== ""
+                                    delay: 400
+                                    contentItem: Text {
+                                        text: valueText.realValue
+                                        textFormat: Text.PlainText
+                                        color: Theme.textPrimary
+                                        font.family: Theme.fontFamily
+                                        font.pixelSize: Theme.dp(10)
+                                    }
+                                    background: Rectangle {
+                                        color: Theme.elevated
+                                        border.color: Theme.border
+                                        radius: Theme.dp(4)
+                                    }
+                                }
                             }
                         }
                     }

@@ -172,6 +172,17 @@ void tst_UserMainPage::deviceInformationFills()
     QCOMPARE(model->property("textFormat").toInt(), 0); // Text.PlainText: device texts are never markup
     QCOMPARE(rowValue("serialNumber"), QStringLiteral("SN-2025-0042"));
     QCOMPARE(rowValue("voltage"), QStringLiteral("24000 mV"));
+
+    // A value's tip, built the first time the pointer rests on it, shows the
+    // whole value.
+    QQuickItem* serial = itemNamed(itemNamed(root(), "deviceInfoRow_serialNumber"), "value");
+    QVERIFY(!kbtest::objectNamed(serial, "valueToolTip"));
+    QTest::mouseMove(window_, serial->mapToScene(QPointF(serial->width() / 2, serial->height() / 2)).toPoint());
+    QObject* tip = nullptr;
+    QTRY_VERIFY((tip = kbtest::objectNamed(serial, "valueToolTip")) && tip->property("opened").toBool());
+    QCOMPARE(textOf(tip->property("contentItem").value<QQuickItem*>()), QStringLiteral("SN-2025-0042"));
+    QTest::mouseMove(window_, QPoint(1, 1));
+    QTRY_VERIFY(!tip->property("visible").toBool());
     QCOMPARE(rowValue("dof"), QStringLiteral("10"));
 
     // The joint matrix follows the poll.

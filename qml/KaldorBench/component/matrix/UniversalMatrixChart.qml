@@ -584,12 +584,14 @@ Rectangle {
                                             root.selectedRow = cellRect.rowIndex
                                             root.selectedColumn = cellRect.columnIndex
                                             if (mouse.button === Qt.RightButton) {
-                                                if (root.cellMenuActions.length > 0 && root.backend
-                                                        && cellContextMenu.actionsFor(cellRect.rowIndex).length > 0) {
-                                                    cellContextMenu.rowIndex = cellRect.rowIndex
-                                                    cellContextMenu.columnIndex = cellRect.columnIndex
-                                                    cellContextMenu.parent = cellRect
-                                                    cellContextMenu.popup()
+                                                if (root.cellMenuActions.length > 0 && root.backend) {
+                                                    const menu = cellContextMenu.get()
+                                                    if (menu.actionsFor(cellRect.rowIndex).length > 0) {
+                                                        menu.rowIndex = cellRect.rowIndex
+                                                        menu.columnIndex = cellRect.columnIndex
+                                                        menu.parent = cellRect
+                                                        menu.popup()
+                                                    }
                                                 }
                                                 return
                                             }
@@ -723,42 +725,49 @@ Rectangle {
         }
     }
 
-    // One menu for every cell, opened on the cell it was asked on: a menu in
-    // each cell cost every cell a popup and its list at creation.
-    Menu {
+    // One menu for every cell, opened on the cell it was asked on and built
+    // the first time one asks: a menu in each cell cost every cell a popup
+    // and its list at creation.
+    LazyPopup {
         id: cellContextMenu
-        objectName: "cellContextMenu"
-        property int rowIndex: -1
-        property int columnIndex: -1
-        readonly property var offered: {
-            const yItems = root.backend ? root.backend.yAxisItems : []
-            return cellContextMenu.actionsFor(cellContextMenu.rowIndex, yItems)
-        }
+        owner: root
+        component: Component {
+            Menu {
+                id: cellMenu
+                objectName: "cellContextMenu"
+                property int rowIndex: -1
+                property int columnIndex: -1
+                readonly property var offered: {
+                    const yItems = root.backend ? root.backend.yAxisItems : []
+                    return cellMenu.actionsFor(cellMenu.rowIndex, yItems)
+                }
 
-        function actionsFor(row) {
-            if (!root.backend || !root.cellMenuActions || root.cellMenuActions.length === 0)
-                return []
-            const yId = root._axisId(root.backend.yAxisItems, row)
-            const out = []
-            for (let i = 0; i < root.cellMenuActions.length; ++i) {
-                const a = root.cellMenuActions[i]
-                if (!a.yId || String(a.yId) === yId)
-                    out.push(a)
-            }
-            return out
-        }
+                function actionsFor(row) {
+                    if (!root.backend || !root.cellMenuActions || root.cellMenuActions.length === 0)
+                        return []
+                    const yId = root._axisId(root.backend.yAxisItems, row)
+                    const out = []
+                    for (let i = 0; i < root.cellMenuActions.length; ++i) {
+                        const a = root.cellMenuActions[i]
+                        if (!a.yId || String(a.yId) === yId)
+                            out.push(a)
+                    }
+                    return out
+                }
 
-        Instantiator {
-            model: cellContextMenu.offered
-            delegate: MenuItem {
-                required property var modelData
-                text: modelData.text
-                onTriggered: root.cellMenuTriggered(cellContextMenu.rowIndex, cellContextMenu.columnIndex,
-                                                    root.backend ? root.backend.cellAt(cellContextMenu.rowIndex, cellContextMenu.columnIndex) : ({}),
-                                                    String(modelData.actionId))
+                Instantiator {
+                    model: cellMenu.offered
+                    delegate: MenuItem {
+                        required property var modelData
+                        text: modelData.text
+                        onTriggered: root.cellMenuTriggered(cellMenu.rowIndex, cellMenu.columnIndex,
+                                                            root.backend ? root.backend.cellAt(cellMenu.rowIndex, cellMenu.columnIndex) : ({}),
+                                                            String(modelData.actionId))
+                    }
+                    onObjectAdded: function(index, object) { cellMenu.insertItem(index, object) }
+                    onObjectRemoved: function(index, object) { cellMenu.removeItem(object) }
+                }
             }
-            onObjectAdded: function(index, object) { cellContextMenu.insertItem(index, object) }
-            onObjectRemoved: function(index, object) { cellContextMenu.removeItem(object) }
         }
     }
 }
