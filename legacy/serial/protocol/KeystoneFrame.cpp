@@ -132,9 +132,10 @@ bool wholeFrameAfterFront(const uint8_t* bytes, qsizetype size, Lookahead& state
 
 // The search of takeFrame over any buffer of bytes: `Bytes` gives data()
 // and size() of what is held, drops bytes off the front and can be left
-// holding only a last EE.
-template <typename Bytes>
-bool takeFrameFrom(Bytes& buffer, FrameData& out, Lookahead& state)
+// holding only a last EE. The frame found is handed to `found(frame,
+// length)` (its payload's length) before it is dropped.
+template <typename Bytes, typename Found>
+bool takeFrameFrom(Bytes& buffer, Lookahead& state, Found&& found)
 {
     for (;;) {
         const qsizetype size = buffer.size();
@@ -180,10 +181,7 @@ bool takeFrameFrom(Bytes& buffer, FrameData& out, Lookahead& state)
             dropFront(state, 1);
             continue;
         }
-        out.cmd = bytes[4];
-        out.childId = bytes[5];
-        out.writeFlag = bytes[6];
-        buffer.payload(out.data, bytes + kHeaderSize, length);
+        found(bytes, length);
         buffer.dropFront(length + kFrameOverhead);
         dropFront(state, length + kFrameOverhead);
         return true;
@@ -202,13 +200,24 @@ struct ArrayBytes {
     }
 };
 
+template <typename Out>
+void setHeader(Out& out, const uint8_t* frame)
+{
+    out.cmd = frame[4];
+    out.childId = frame[5];
+    out.writeFlag = frame[6];
+}
+
 } // namespace
 
 bool takeFrame(QByteArray& buffer, FrameData& out)
 {
     Lookahead state;
     ArrayBytes bytes {buffer};
-    return takeFrameFrom(bytes, out, state);
+    return takeFrameFrom(bytes, state, [&](const uint8_t* frame, int length) {
+        setHeader(out, frame);
+        ArrayBytes::payload(out.data, frame + kHeaderSize, length);
+    });
 }
 
 struct Receiver::Bytes {
@@ -265,7 +274,22 @@ void Receiver::appendMore(const char* data, qsizetype n)
 bool Receiver::takeMore(FrameData& out)
 {
     Bytes bytes {*this};
-    return takeFrameFrom(bytes, out, state_);
+    return takeFrameFrom(bytes, state_, [&](const uint8_t* frame, int length) {
+        setHeader(out, frame);
+        bytes.payload(out.data, frame + kHeaderSize, length);
+    });
+}
+
+bool Receiver::takeMore(FrameView& out)
+{
+    // Dropping bytes off the front leaves the storage as it is: the payload
+    // stays where it is until bytes are appended.
+    Bytes bytes {*this};
+    return takeFrameFrom(bytes, state_, [&out](const uint8_t* frame, int length) {
+        setHeader(out, frame);
+        out.data = frame + kHeaderSize;
+        out.size = length;
+    });
 }
 
 QByteArray Receiver::held() const

@@ -19,6 +19,16 @@ struct FrameData {
 };
 Q_DECLARE_METATYPE(FrameData)
 
+// A frame taken off a receiver, its payload read in place: valid until the
+// receiver is next given bytes.
+struct FrameView {
+    uint8_t cmd = 0;
+    uint8_t childId = 0;
+    uint8_t writeFlag = 0;
+    const uint8_t* data = nullptr;
+    int size = 0;
+};
+
 // The serial worker's framing: EE AA 01 01, cmd, childId, writeFlag, payload
 // length, payload, CRC-16/XMODEM of everything before it, low byte first.
 namespace keystone {
@@ -119,6 +129,9 @@ public:
     }
     // The next valid frame, as takeFrame; false when no whole frame is there yet.
     bool take(FrameData& out) { return mayTake() && takeMore(out); }
+    // The same, its payload left where it was received: no copy, no
+    // shared array.
+    bool take(FrameView& out) { return mayTake() && takeMore(out); }
     // The bytes held for frames still coming.
     QByteArray held() const;
 
@@ -126,6 +139,7 @@ private:
     struct Bytes;
     void appendMore(const char* data, qsizetype n);
     bool takeMore(FrameData& out);
+    bool takeMore(FrameView& out);
     std::vector<uint8_t> bytes_; // the storage, all of it room for bytes
     qsizetype size_ = 0; // bytes_ up to this were received
     qsizetype head_ = 0; // bytes_ before this were taken

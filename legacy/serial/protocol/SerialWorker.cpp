@@ -8,16 +8,12 @@
 
 namespace {
 
-int u16At(const QByteArray& b, int at)
-{
-    return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8);
-}
+int u16At(const uint8_t* b, int at) { return b[at] | (b[at + 1] << 8); }
 
-QList<int> twentyValues(const QByteArray& data)
+QList<int> twentyValues(const uint8_t* b)
 {
     QList<int> values(SerialWorker::kJointCount);
     int* out = values.data();
-    const auto* b = reinterpret_cast<const uint8_t*>(data.constData());
     for (int i = 0; i < SerialWorker::kJointCount; ++i)
         out[i] = b[2 * i] | (b[2 * i + 1] << 8);
     return values;
@@ -116,47 +112,49 @@ void SerialWorker::processBytes(const QByteArray& bytes)
 
 void SerialWorker::takeFrames()
 {
-    FrameData frame;
+    // Each frame is decoded where it was received, before anything more is.
+    FrameView frame;
     while (receiver.take(frame))
         decodeFrame(frame);
 }
 
-bool SerialWorker::applyJointValues(QList<int>& list, const FrameData& frame)
+bool SerialWorker::applyJointValues(QList<int>& list, const FrameView& frame)
 {
     if (frame.childId == 0) {
-        if (frame.data.size() < 2 * kJointCount)
+        if (frame.size < 2 * kJointCount)
             return false;
         list = twentyValues(frame.data);
         return true;
     }
-    if (frame.data.size() < 2)
+    if (frame.size < 2)
         return false;
     if (frame.childId <= kJointCount)
         list[frame.childId - 1] = u16At(frame.data, 0);
     return true;
 }
 
-void SerialWorker::decodeFrame(const FrameData& frame)
+void SerialWorker::decodeFrame(const FrameView& frame)
 {
-    const QByteArray& data = frame.data;
+    const uint8_t* data = frame.data;
+    const int size = frame.size;
     switch (frame.cmd) {
     case FdCmdManufacturerInfo: {
-        const QStringList list = decodeManufacturerRecord(data);
+        const QStringList list = decodeManufacturerRecord(QByteArray(reinterpret_cast<const char*>(data), size));
         if (!list.isEmpty())
             emit manufacturerInformation(list);
         break;
     }
     case FdCmdDeviceInfo:
-        if (data.size() == 5) {
+        if (size == 5) {
             QList<int> values;
-            for (char c : data)
-                values.append(uint8_t(c));
+            for (int i = 0; i < size; ++i)
+                values.append(data[i]);
             emit deviceInformationAll(values);
         }
         break;
     case FdCmdCurrentThreshold:
     case FdCmdTemperatureThreshold:
-        if (frame.childId == 0 && data.size() == 2 * kJointCount)
+        if (frame.childId == 0 && size == 2 * kJointCount)
             (frame.cmd == FdCmdCurrentThreshold ? currentThresholds : temperatureThresholds) = twentyValues(data);
         break;
     case FdCmdPositionControl:
@@ -175,14 +173,14 @@ void SerialWorker::decodeFrame(const FrameData& frame)
         applyJointValues(currentReports, frame);
         break;
     case FdCmdOtaReply:
-        if (data.size() == 4) {
+        if (size == 4) {
             qDebug().noquote() << "[SerialWorker] 收到回复" << QStringLiteral("%1, %2, %3, %4")
-                                                                  .arg(uint8_t(data[0]))
-                                                                  .arg(uint8_t(data[1]))
-                                                                  .arg(uint8_t(data[2]))
-                                                                  .arg(uint8_t(data[3]));
-            const quint32 status = quint32(uint8_t(data[0])) | (quint32(uint8_t(data[1])) << 8)
-                | (quint32(uint8_t(data[2])) << 16) | (quint32(uint8_t(data[3])) << 24);
+                                                                  .arg(data[0])
+                                                                  .arg(data[1])
+                                                                  .arg(data[2])
+                                                                  .arg(data[3]);
+            const quint32 status = quint32(data[0]) | (quint32(data[1]) << 8) | (quint32(data[2]) << 16)
+                | (quint32(data[3]) << 24);
             emit otaResponseStatus(int(status));
         }
         break;

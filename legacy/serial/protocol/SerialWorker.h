@@ -57,9 +57,9 @@ signals:
 private:
     void onPortError(QSerialPort::SerialPortError error);
     void takeFrames();
-    void decodeFrame(const FrameData& frame);
+    void decodeFrame(const FrameView& frame);
     // Replies 19, 32, 33, 34: all twenty values (childId 0) or one joint.
-    bool applyJointValues(QList<int>& list, const FrameData& frame);
+    bool applyJointValues(QList<int>& list, const FrameView& frame);
 
     QSerialPort* serialPort = nullptr;
     PortLossWatch lossWatch;
