@@ -50,22 +50,30 @@ constexpr auto kModbusTable = makeModbusTable();
 
 // The tables are read through plain pointers: an unoptimised or
 // instrumented build (the fuzz targets) otherwise makes a call of each read.
-uint16_t crc16Xmodem(const uint8_t* data, size_t count)
+// Two bytes left are taken in one step too: the check is sixteen bits, so the
+// two bytes with it give the next check by two independent reads.
+uint16_t crc16XmodemFrom(uint16_t crc, const uint8_t* data, size_t count)
 {
     const uint16_t* t0 = kXmodemSlices[0].data();
     const uint16_t* t1 = kXmodemSlices[1].data();
     const uint16_t* t2 = kXmodemSlices[2].data();
     const uint16_t* t3 = kXmodemSlices[3].data();
-    uint16_t crc = 0x0000;
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const uint16_t x = uint16_t(crc ^ ((data[i] << 8) | data[i + 1]));
         crc = uint16_t(t3[x >> 8] ^ t2[x & 0xFF] ^ t1[data[i + 2]] ^ t0[data[i + 3]]);
     }
-    for (; i < count; ++i)
+    if (i + 2 <= count) {
+        const uint16_t x = uint16_t(crc ^ ((data[i] << 8) | data[i + 1]));
+        crc = uint16_t(t1[x >> 8] ^ t0[x & 0xFF]);
+        i += 2;
+    }
+    if (i < count)
         crc = uint16_t((crc << 8) ^ t0[((crc >> 8) ^ data[i]) & 0xFF]);
     return crc;
 }
+
+uint16_t crc16Xmodem(const uint8_t* data, size_t count) { return crc16XmodemFrom(0x0000, data, count); }
 
 uint16_t crc16Modbus(const uint8_t* data, size_t count)
 {

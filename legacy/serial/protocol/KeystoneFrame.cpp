@@ -41,6 +41,10 @@ QByteArray encodeFrame(const FrameData& frame)
 
 namespace {
 
+// The check of a frame's first four bytes, the same in every frame.
+const uint8_t kMagicAndAddress[4] = {0xEE, 0xAA, 0x01, 0x01};
+const uint16_t kMagicAndAddressCrc = crc16Xmodem(kMagicAndAddress, 4);
+
 // Length of the valid whole frame at the start of `f` (`size` bytes there),
 // or 0.
 int validFrameAt(const uint8_t* f, qsizetype size)
@@ -52,7 +56,7 @@ int validFrameAt(const uint8_t* f, qsizetype size)
     const int length = f[7];
     if (size < length + kFrameOverhead)
         return 0;
-    const uint16_t crc = crc16Xmodem(f, size_t(length) + kHeaderSize);
+    const uint16_t crc = crc16XmodemFrom(kMagicAndAddressCrc, f + 4, size_t(length) + kHeaderSize - 4);
     return crc == uint16_t(f[length + 8] | (f[length + 9] << 8)) ? length + kFrameOverhead : 0;
 }
 
@@ -263,33 +267,77 @@ void Receiver::appendMore(const char* data, qsizetype n)
     if (head_ > 0 && 2 * head_ >= size_) {
         std::memmove(bytes_.data(), bytes_.data() + head_, size_t(size_ - head_));
         size_ -= head_;
+        if (nextStart_ != Lookahead::kNone)
+            nextStart_ -= head_;
         head_ = 0;
     }
     if (size_ + n > qsizetype(bytes_.size()))
         bytes_.resize(size_t(std::max<qsizetype>({size_ + n, 2 * qsizetype(bytes_.size()), 64})));
     std::memcpy(bytes_.data() + size_, data, size_t(n));
+    const qsizetype from = std::max(size_, head_ + state_.scanned);
     size_ += n;
+    if (nextStart_ == Lookahead::kNone && from < size_) {
+        if (const uint8_t* ee = findStartByte(bytes_.data() + from, size_t(size_ - from)))
+            nextStart_ = ee - bytes_.data();
+    }
+}
+
+void Receiver::findNextStart()
+{
+    nextStart_ = Lookahead::kNone;
+    const qsizetype from = head_ + state_.scanned;
+    if (from < size_) {
+        if (const uint8_t* ee = findStartByte(bytes_.data() + from, size_t(size_ - from)))
+            nextStart_ = ee - bytes_.data();
+    }
+}
+
+// Whether the front is a frame still coming, with nothing known behind it
+// and no start whose header has come since the last look: what the search
+// would find then (nothing to take, and nothing before the front's end),
+// taken as it would be left, without the search. The receiver holds at
+// least the shortest frame.
+bool Receiver::frontStillComing()
+{
+    const uint8_t* front = bytes_.data() + head_;
+    if (front[0] != 0xEE || front[1] != 0xAA || state_.validAt > 0 || !state_.pending.empty())
+        return false;
+    const qsizetype held = size_ - head_;
+    const qsizetype end = front[7] + kFrameOverhead;
+    if (held >= end || nextStart_ <= size_ - kHeaderSize)
+        return false;
+    state_.scanned = std::max(state_.scanned, held - kHeaderSize + 1);
+    state_.waitFor = end;
+    return true;
 }
 
 bool Receiver::takeMore(FrameData& out)
 {
+    if (frontStillComing())
+        return false;
     Bytes bytes {*this};
-    return takeFrameFrom(bytes, state_, [&](const uint8_t* frame, int length) {
+    const bool taken = takeFrameFrom(bytes, state_, [&](const uint8_t* frame, int length) {
         setHeader(out, frame);
         bytes.payload(out.data, frame + kHeaderSize, length);
     });
+    findNextStart();
+    return taken;
 }
 
 bool Receiver::takeMore(FrameView& out)
 {
     // Dropping bytes off the front leaves the storage as it is: the payload
     // stays where it is until bytes are appended.
+    if (frontStillComing())
+        return false;
     Bytes bytes {*this};
-    return takeFrameFrom(bytes, state_, [&out](const uint8_t* frame, int length) {
+    const bool taken = takeFrameFrom(bytes, state_, [&out](const uint8_t* frame, int length) {
         setHeader(out, frame);
         out.data = frame + kHeaderSize;
         out.size = length;
     });
+    findNextStart();
+    return taken;
 }
 
 QByteArray Receiver::held() const

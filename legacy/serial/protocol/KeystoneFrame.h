@@ -93,11 +93,14 @@ public:
     void append(const char* data, qsizetype n)
     {
         // One byte onto a buffer with room, the stores kept apart from the
-        // loads that follow them.
+        // loads that follow them; a start byte is noted as it comes.
         const qsizetype size = size_;
         if (n == 1 && head_ == 0 && size < qsizetype(bytes_.size())) {
-            bytes_.data()[size] = uint8_t(*data);
+            const uint8_t byte = uint8_t(*data);
+            bytes_.data()[size] = byte;
             size_ = size + 1;
+            if (byte == 0xEE && nextStart_ == Lookahead::kNone && size >= state_.scanned)
+                nextStart_ = size;
         } else {
             appendMore(data, n);
         }
@@ -105,7 +108,7 @@ public:
     // Whether take may find a frame or let bytes go: false while the bytes
     // held can neither (fewer than the shortest frame, or the front is a
     // frame still coming and no new start has come since it was looked at).
-    bool mayTake()
+    bool mayTake() const
     {
         const qsizetype held = size_ - head_;
         if (held < kFrameOverhead)
@@ -113,19 +116,8 @@ public:
         if (held >= state_.waitFor)
             return true;
         // The front is a frame still coming and nothing looked at ends
-        // sooner: only a new start can change that, and a start is an EE.
-        const uint8_t* bytes = bytes_.data() + head_;
-        const qsizetype j = state_.scanned;
-        const qsizetype last = held - kHeaderSize; // the last start a header fits after
-        if (j > last)
-            return false;
-        const uint8_t* ee = findStartByte(bytes + j, size_t(last + 1 - j));
-        if (!ee) {
-            state_.scanned = last + 1;
-            return false;
-        }
-        state_.scanned = ee - bytes;
-        return true;
+        // sooner: only a new start whose header has come can change that.
+        return nextStart_ <= size_ - kHeaderSize;
     }
     // The next valid frame, as takeFrame; false when no whole frame is there yet.
     bool take(FrameData& out) { return mayTake() && takeMore(out); }
@@ -140,11 +132,17 @@ private:
     void appendMore(const char* data, qsizetype n);
     bool takeMore(FrameData& out);
     bool takeMore(FrameView& out);
+    void findNextStart();
+    bool frontStillComing();
     std::vector<uint8_t> bytes_; // the storage, all of it room for bytes
     qsizetype size_ = 0; // bytes_ up to this were received
     qsizetype head_ = 0; // bytes_ before this were taken
     QByteArray payload_; // the last frame's payload, handed out shared
     Lookahead state_;
+    // The first EE held at or past the look-ahead's scanned start (an index
+    // of bytes_), or kNone: the search has not looked at it yet, and until
+    // its header has come nothing can be taken before waitFor.
+    qsizetype nextStart_ = Lookahead::kNone;
 };
 
 } // namespace keystone

@@ -39,6 +39,56 @@ QList<int> ramp(int count, int base)
     return v;
 }
 
+// About 600 bytes of frames (of this worker's replies, joint values among
+// them, whole and one-joint), false starts (with lengths short and long),
+// frames of another address, flipped checks, bare headers and garbage.
+QByteArray messyStream(QRandomGenerator& random)
+{
+    QByteArray bytes;
+    while (bytes.size() < 600) {
+        QByteArray data(int(random.bounded(0, 45)), Qt::Uninitialized);
+        for (char& c : data)
+            c = char(random.bounded(256));
+        switch (random.bounded(8)) {
+        case 0: bytes += frame(19, uint8_t(random.bounded(21)), 0, data); break;
+        case 1: bytes += frame(34, 0, 0, data, false); break;
+        case 2: { // a flipped check
+            QByteArray f = frame(33, 1, 0, data);
+            f[f.size() - 2] = char(f[f.size() - 2] ^ 0x10);
+            bytes += f;
+            break;
+        }
+        case 3: // a false start whose length reaches past what follows
+            bytes += hex("EE AA 01 01 13 00 00");
+            bytes.append(char(random.bounded(256)));
+            break;
+        case 4: bytes += hex("EE AA 01 01"); break;
+        case 5: { // joint values, all twenty or one
+            const uint8_t cmd = uint8_t(QList<int> {19, 32, 33, 34, 3, 4}[random.bounded(6)]);
+            const bool all = random.bounded(2) == 0;
+            bytes += frame(cmd, all ? 0 : uint8_t(random.bounded(1, 21)), 0, all ? data.leftJustified(40, '\x07', true) : data.left(2));
+            break;
+        }
+        case 6: bytes += frame(19, 0, 0, data.leftJustified(40, '\x33', true)); break;
+        default: bytes += data.left(int(random.bounded(8))); break;
+        }
+    }
+    return bytes;
+}
+
+// What a worker reported and holds after a stream.
+struct Decoded {
+    QList<QList<int>> positionReports;
+    QList<QList<int>> lists;
+    bool operator==(const Decoded&) const = default;
+};
+
+QList<QList<int>> listsOf(const SerialWorker& w)
+{
+    return {w.currentThresholdList(), w.temperatureThresholdList(), w.positionList(),
+            w.errorReportList(), w.temperatureReportList(), w.currentReportList()};
+}
+
 QByteArray manufacturerRecord()
 {
     QByteArray r = QByteArray("KALDOR-M4-HAND\0\0", 16) + QByteArray("SN 42\0\0\0\0\0\0\0\0\0", 14);
@@ -130,11 +180,12 @@ private slots:
     // those taken when every call looks at its buffer anew.
     void lookaheadKeptBetweenArrivalsTakesTheSameFrames_data()
     {
-        QTest::addColumn<int>("chunk"); // 0: sizes drawn per chunk
+        QTest::addColumn<int>("chunk"); // 0: sizes drawn per chunk; -1: the whole stream
         QTest::newRow("one byte") << 1;
         QTest::newRow("three bytes") << 3;
         QTest::newRow("seventeen bytes") << 17;
         QTest::newRow("mixed") << 0;
+        QTest::newRow("whole stream") << -1;
     }
     void lookaheadKeptBetweenArrivalsTakesTheSameFrames()
     {
@@ -142,35 +193,15 @@ private slots:
         QRandomGenerator random(4711u + uint(chunk));
         qsizetype taken = 0;
         for (int stream = 0; stream < 200; ++stream) {
-            QByteArray bytes;
-            while (bytes.size() < 600) {
-                QByteArray data(int(random.bounded(0, 45)), Qt::Uninitialized);
-                for (char& c : data)
-                    c = char(random.bounded(256));
-                switch (random.bounded(6)) {
-                case 0: bytes += frame(19, uint8_t(random.bounded(21)), 0, data); break;
-                case 1: bytes += frame(34, 0, 0, data, false); break;
-                case 2: { // a flipped check
-                    QByteArray f = frame(33, 1, 0, data);
-                    f[f.size() - 2] = char(f[f.size() - 2] ^ 0x10);
-                    bytes += f;
-                    break;
-                }
-                case 3: // a false start whose length reaches past what follows
-                    bytes += hex("EE AA 01 01 13 00 00");
-                    bytes.append(char(random.bounded(256)));
-                    break;
-                case 4: bytes += hex("EE AA 01 01"); break;
-                default: bytes += data.left(int(random.bounded(8))); break;
-                }
-            }
+            const QByteArray bytes = messyStream(random);
             keystone::Receiver receiver;
             QByteArray fresh;
             QList<QByteArray> takenKept;
             QList<QByteArray> takenFresh;
             FrameData fd;
             for (qsizetype pos = 0; pos < bytes.size();) {
-                const qsizetype n = std::min<qsizetype>(chunk > 0 ? chunk : random.bounded(1, 40), bytes.size() - pos);
+                const qsizetype want = chunk > 0 ? chunk : chunk < 0 ? bytes.size() : random.bounded(1, 40);
+                const qsizetype n = std::min(want, bytes.size() - pos);
                 receiver.append(bytes.constData() + pos, n);
                 fresh += bytes.mid(pos, n);
                 pos += n;
@@ -184,6 +215,57 @@ private slots:
             taken += takenKept.size();
         }
         QVERIFY2(taken > 1000, qPrintable(QString::number(taken))); // the streams do hold frames
+    }
+
+    // The worker decodes a stream, however it is handed over (a byte at a
+    // time, in odd sizes, all at once), as it decodes the frames a fresh
+    // search takes off the whole stream, each handed over on its own.
+    void workerDecodesAStreamAsItsFramesOneByOne_data()
+    {
+        QTest::addColumn<int>("chunk"); // 0: sizes drawn per chunk; -1: the whole stream
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("two bytes") << 2;
+        QTest::newRow("five bytes") << 5;
+        QTest::newRow("eleven bytes") << 11;
+        QTest::newRow("mixed") << 0;
+        QTest::newRow("whole stream") << -1;
+    }
+    void workerDecodesAStreamAsItsFramesOneByOne()
+    {
+        QFETCH(int, chunk);
+        QRandomGenerator random(90210u + uint(chunk + 1));
+        qsizetype reports = 0;
+        for (int stream = 0; stream < 150; ++stream) {
+            const QByteArray bytes = messyStream(random);
+            const auto decode = [](const QList<QByteArray>& chunks) {
+                SerialWorker worker;
+                Decoded d;
+                QObject::connect(&worker, &SerialWorker::positionControlAll,
+                                 [&d](const QList<int>& list) { d.positionReports.append(list); });
+                for (const QByteArray& c : chunks)
+                    worker.processBytes(c);
+                d.lists = listsOf(worker);
+                return d;
+            };
+            QList<QByteArray> frames;
+            QByteArray fresh = bytes;
+            FrameData fd;
+            while (keystone::takeFrame(fresh, fd))
+                frames.append(keystone::encodeFrame(fd));
+            QList<QByteArray> chunks;
+            for (qsizetype pos = 0; pos < bytes.size();) {
+                const qsizetype want = chunk > 0 ? chunk : chunk < 0 ? bytes.size() : random.bounded(1, 40);
+                const qsizetype n = std::min(want, bytes.size() - pos);
+                chunks.append(bytes.mid(pos, n));
+                pos += n;
+            }
+            const Decoded expected = decode(frames);
+            const Decoded got = decode(chunks);
+            QCOMPARE(got.positionReports, expected.positionReports);
+            QCOMPARE(got.lists, expected.lists);
+            reports += expected.positionReports.size();
+        }
+        QVERIFY2(reports > 300, qPrintable(QString::number(reports))); // the streams do hold replies
     }
 
     void badFramesProduceNothing()

@@ -93,6 +93,22 @@ private slots:
         QCOMPARE(crc16Xmodem(reinterpret_cast<const uint8_t*>(block.constData()), 2048), refXmodem(block));
     }
 
+    // Every length (each way its last bytes are taken), and the check carried
+    // on from any cut of the same bytes.
+    void checkOfEachLengthAndCutMatchesBitwiseReference()
+    {
+        QByteArray block(40, '\0');
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char((i * 113 + 0xEE) & 0xFF);
+        const auto* p = reinterpret_cast<const uint8_t*>(block.constData());
+        for (int n = 0; n <= block.size(); ++n) {
+            const uint16_t whole = refXmodem(block.left(n));
+            QCOMPARE(crc16Xmodem(p, size_t(n)), whole);
+            for (int cut = 0; cut <= n; ++cut)
+                QCOMPARE(crc16XmodemFrom(crc16Xmodem(p, size_t(cut)), p + cut, size_t(n - cut)), whole);
+        }
+    }
+
     // Every sender's frame, byte for byte, with the unknown id and an adopted one.
     void requestFrames_data()
     {
