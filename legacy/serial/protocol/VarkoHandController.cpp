@@ -357,14 +357,32 @@ std::vector<uint8_t> VarkoHandController::tactileRecord(uint8_t sensor)
 
 void VarkoHandController::onBytesReceived(const uint8_t* data, size_t count)
 {
-    if (count == 1)
-        receiveBuffer.push_back(*data);
-    else if (count > 0)
-        receiveBuffer.insert(receiveBuffer.end(), data, data + count);
+    // One byte into room the buffer has; anything else takes the longer way.
+    if (count != 1 || receiveBuffer.size() == receiveBuffer.capacity()) {
+        receiveChunk(data, count);
+        return;
+    }
+    receiveBuffer.push_back(*data);
     // The front is a frame still coming (or less than a header): the search
-    // below would end where it ended last time until that many bytes are held.
+    // would end where it ended last time until that many bytes are held.
     if (receiveBuffer.size() < receiveWaitFor)
         return;
+    cutFrames();
+}
+
+void VarkoHandController::receiveChunk(const uint8_t* data, size_t count)
+{
+    if (count > 0)
+        receiveBuffer.insert(receiveBuffer.end(), data, data + count);
+    if (receiveBuffer.size() < receiveWaitFor)
+        return;
+    cutFrames();
+}
+
+// Apart from the arrivals above: most of them (a byte or a few at a time)
+// end before it, without the registers its loop needs saved and restored.
+void VarkoHandController::cutFrames()
+{
     size_t pos = 0;
     size_t waitFor = 7;
     while (receiveBuffer.size() - pos >= 7) {

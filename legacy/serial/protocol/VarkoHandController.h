@@ -122,6 +122,10 @@ public:
 
 private:
     bool sendWith(CheckForm form, uint8_t cmd, const uint8_t* payload, size_t n);
+    // The arrival of any other number of bytes than one.
+    void receiveChunk(const uint8_t* data, size_t count);
+    // Cuts and decodes every whole frame the receive buffer holds.
+    void cutFrames();
     int64_t nowTicks() const;
     void setStatus(uint8_t cmd, int value);
     std::array<uint8_t, 25>& record(uint8_t key) { return tactileRecords[key]; }
