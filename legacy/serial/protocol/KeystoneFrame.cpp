@@ -280,6 +280,27 @@ void Receiver::appendMore(const char* data, qsizetype n)
         if (const uint8_t* ee = findStartByte(bytes_.data() + from, size_t(size_ - from)))
             nextStart_ = ee - bytes_.data();
     }
+    updateQuiet();
+}
+
+void Receiver::noteStart(qsizetype at)
+{
+    if (nextStart_ == Lookahead::kNone && at >= head_ + state_.scanned) {
+        nextStart_ = at;
+        updateQuiet();
+    }
+}
+
+void Receiver::updateQuiet()
+{
+    if (head_ != 0) {
+        quiet_ = 0;
+        return;
+    }
+    // mayTake is true from this many bytes held on.
+    const qsizetype byStart = nextStart_ == Lookahead::kNone ? Lookahead::kNone : nextStart_ + kHeaderSize;
+    const qsizetype from = std::max<qsizetype>(kFrameOverhead, std::min(state_.waitFor, byStart));
+    quiet_ = std::min(qsizetype(bytes_.size()), from - 1);
 }
 
 void Receiver::findNextStart()
@@ -290,6 +311,7 @@ void Receiver::findNextStart()
         if (const uint8_t* ee = findStartByte(bytes_.data() + from, size_t(size_ - from)))
             nextStart_ = ee - bytes_.data();
     }
+    updateQuiet();
 }
 
 // Whether the front is a frame still coming, with nothing known behind it
@@ -308,6 +330,7 @@ bool Receiver::frontStillComing()
         return false;
     state_.scanned = std::max(state_.scanned, held - kHeaderSize + 1);
     state_.waitFor = end;
+    updateQuiet();
     return true;
 }
 

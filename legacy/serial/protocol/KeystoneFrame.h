@@ -99,11 +99,25 @@ public:
             const uint8_t byte = uint8_t(*data);
             bytes_.data()[size] = byte;
             size_ = size + 1;
-            if (byte == 0xEE && nextStart_ == Lookahead::kNone && size >= state_.scanned)
-                nextStart_ = size;
+            if (byte == 0xEE)
+                noteStart(size);
         } else {
             appendMore(data, n);
         }
+    }
+    // Appends the `n` bytes as append when they are one byte that leaves
+    // nothing to take (mayTake stays false), and says whether it did.
+    bool appendQuietly(const char* data, qsizetype n)
+    {
+        const qsizetype size = size_;
+        if (n != 1 || size >= quiet_)
+            return false;
+        const uint8_t byte = uint8_t(*data);
+        bytes_.data()[size] = byte;
+        size_ = size + 1;
+        if (byte == 0xEE)
+            noteStart(size);
+        return true;
     }
     // Whether take may find a frame or let bytes go: false while the bytes
     // held can neither (fewer than the shortest frame, or the front is a
@@ -133,6 +147,8 @@ private:
     bool takeMore(FrameData& out);
     bool takeMore(FrameView& out);
     void findNextStart();
+    void noteStart(qsizetype at);
+    void updateQuiet();
     bool frontStillComing();
     std::vector<uint8_t> bytes_; // the storage, all of it room for bytes
     qsizetype size_ = 0; // bytes_ up to this were received
@@ -143,6 +159,10 @@ private:
     // of bytes_), or kNone: the search has not looked at it yet, and until
     // its header has come nothing can be taken before waitFor.
     qsizetype nextStart_ = Lookahead::kNone;
+    // While size_ is below this, one more byte fits and leaves mayTake
+    // false (nothing taken off the front, the storage not full); 0 when
+    // bytes were taken off the front.
+    qsizetype quiet_ = 0;
 };
 
 } // namespace keystone

@@ -105,6 +105,8 @@ void SerialWorker::processBytes(const QByteArray& bytes)
 {
     // Most arrivals (a byte at a time from some ports) complete nothing:
     // they are appended and looked at in place.
+    if (receiver.appendQuietly(bytes.constData(), bytes.size()))
+        return;
     receiver.append(bytes.constData(), bytes.size());
     if (receiver.mayTake())
         takeFrames();
