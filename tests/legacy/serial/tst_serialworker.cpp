@@ -76,11 +76,37 @@ QByteArray messyStream(QRandomGenerator& random)
     return bytes;
 }
 
+// The ways a port hands a stream over: a byte at a time, in odd sizes, in
+// sizes drawn per chunk (0) and all at once (-1).
+void addChunkRows()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("one byte") << 1;
+    QTest::newRow("two bytes") << 2;
+    QTest::newRow("three bytes") << 3;
+    QTest::newRow("five bytes") << 5;
+    QTest::newRow("eleven bytes") << 11;
+    QTest::newRow("seventeen bytes") << 17;
+    QTest::newRow("mixed") << 0;
+    QTest::newRow("whole stream") << -1;
+}
+
+QList<QByteArray> chunksOf(const QByteArray& bytes, int chunk, QRandomGenerator& random)
+{
+    QList<QByteArray> chunks;
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        const qsizetype want = chunk > 0 ? chunk : chunk < 0 ? bytes.size() : random.bounded(1, 40);
+        const qsizetype n = std::min(want, bytes.size() - pos);
+        chunks.append(bytes.mid(pos, n));
+        pos += n;
+    }
+    return chunks;
+}
+
 // What a worker reported and holds after a stream.
 struct Decoded {
     QList<QList<int>> positionReports;
     QList<QList<int>> lists;
-    bool operator==(const Decoded&) const = default;
 };
 
 QList<QList<int>> listsOf(const SerialWorker& w)
@@ -178,15 +204,7 @@ private slots:
     // frames of another address, flipped checks and garbage, fed in chunks
     // down to one byte, the frames taken with the kept state are exactly
     // those taken when every call looks at its buffer anew.
-    void lookaheadKeptBetweenArrivalsTakesTheSameFrames_data()
-    {
-        QTest::addColumn<int>("chunk"); // 0: sizes drawn per chunk; -1: the whole stream
-        QTest::newRow("one byte") << 1;
-        QTest::newRow("three bytes") << 3;
-        QTest::newRow("seventeen bytes") << 17;
-        QTest::newRow("mixed") << 0;
-        QTest::newRow("whole stream") << -1;
-    }
+    void lookaheadKeptBetweenArrivalsTakesTheSameFrames_data() { addChunkRows(); }
     void lookaheadKeptBetweenArrivalsTakesTheSameFrames()
     {
         QFETCH(int, chunk);
@@ -199,12 +217,9 @@ private slots:
             QList<QByteArray> takenKept;
             QList<QByteArray> takenFresh;
             FrameData fd;
-            for (qsizetype pos = 0; pos < bytes.size();) {
-                const qsizetype want = chunk > 0 ? chunk : chunk < 0 ? bytes.size() : random.bounded(1, 40);
-                const qsizetype n = std::min(want, bytes.size() - pos);
-                receiver.append(bytes.constData() + pos, n);
-                fresh += bytes.mid(pos, n);
-                pos += n;
+            for (const QByteArray& c : chunksOf(bytes, chunk, random)) {
+                receiver.append(c.constData(), c.size());
+                fresh += c;
                 while (receiver.take(fd))
                     takenKept.append(keystone::encodeFrame(fd));
                 while (keystone::takeFrame(fresh, fd))
@@ -220,16 +235,7 @@ private slots:
     // The worker decodes a stream, however it is handed over (a byte at a
     // time, in odd sizes, all at once), as it decodes the frames a fresh
     // search takes off the whole stream, each handed over on its own.
-    void workerDecodesAStreamAsItsFramesOneByOne_data()
-    {
-        QTest::addColumn<int>("chunk"); // 0: sizes drawn per chunk; -1: the whole stream
-        QTest::newRow("one byte") << 1;
-        QTest::newRow("two bytes") << 2;
-        QTest::newRow("five bytes") << 5;
-        QTest::newRow("eleven bytes") << 11;
-        QTest::newRow("mixed") << 0;
-        QTest::newRow("whole stream") << -1;
-    }
+    void workerDecodesAStreamAsItsFramesOneByOne_data() { addChunkRows(); }
     void workerDecodesAStreamAsItsFramesOneByOne()
     {
         QFETCH(int, chunk);
@@ -252,15 +258,8 @@ private slots:
             FrameData fd;
             while (keystone::takeFrame(fresh, fd))
                 frames.append(keystone::encodeFrame(fd));
-            QList<QByteArray> chunks;
-            for (qsizetype pos = 0; pos < bytes.size();) {
-                const qsizetype want = chunk > 0 ? chunk : chunk < 0 ? bytes.size() : random.bounded(1, 40);
-                const qsizetype n = std::min(want, bytes.size() - pos);
-                chunks.append(bytes.mid(pos, n));
-                pos += n;
-            }
             const Decoded expected = decode(frames);
-            const Decoded got = decode(chunks);
+            const Decoded got = decode(chunksOf(bytes, chunk, random));
             QCOMPARE(got.positionReports, expected.positionReports);
             QCOMPARE(got.lists, expected.lists);
             reports += expected.positionReports.size();
