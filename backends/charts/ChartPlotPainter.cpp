@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace corvane::hmi {
@@ -321,9 +322,18 @@ void ChartPlotPainter::detach()
 
 // A change of the chart is looked at before the next frame, which is drawn
 // only if what it would show differs from what is shown.
+//
+// The item is marked for its next frame here as well, outside any frame:
+// marked from its polish, which runs inside the frame, it would still be
+// drawn in that frame, but the software scene graph's loop would take the
+// mark for a request of one more frame and present a second one that draws
+// nothing, after every change. A frame that shows what is shown already
+// keeps the picture it has (paintDue_).
 void ChartPlotPainter::refresh()
 {
     polish();
+    update();
+    updateAsked_ = true;
 }
 
 void ChartPlotPainter::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
@@ -365,7 +375,9 @@ void ChartPlotPainter::updatePolish()
     if (!framed_ || key != frameKey_) {
         frameKey_ = key;
         framed_ = true;
-        update();
+        paintDue_ = true;
+        if (!updateAsked_)
+            update();
     }
 }
 
@@ -1084,11 +1096,20 @@ private:
 
 QSGNode* ChartPlotPainter::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
 {
+    updateAsked_ = false;
+    // What the node shows is what this frame would draw: it stays as it is.
+    const bool kept = oldNode && !std::exchange(paintDue_, false) && chart_ && scene_ && view_ && width() > 0
+        && height() > 0;
     const QSGRendererInterface* renderer = window() ? window()->rendererInterface() : nullptr;
     if (!renderer)
         return QQuickPaintedItem::updatePaintNode(oldNode, data);
-    if (renderer->graphicsApi() == QSGRendererInterface::Software)
+    if (renderer->graphicsApi() == QSGRendererInterface::Software) {
+        if (kept && static_cast<SoftwareChartNode*>(oldNode)->smooth == smooth())
+            return oldNode;
         return updateSoftwareNode(oldNode);
+    }
+    if (kept)
+        return oldNode;
     return updateNodes(oldNode);
 }
 

@@ -166,6 +166,8 @@ private:
     // What the frame asked for last shows (frameKey), once one was asked for.
     size_t frameKey_ = 0;
     bool framed_ = false;
+    bool paintDue_ = false;    // the next frame draws anew: what it shows changed
+    bool updateAsked_ = false; // the item is marked for the next frame already
 };
 
 } // namespace corvane::hmi

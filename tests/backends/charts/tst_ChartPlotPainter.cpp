@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -225,6 +226,7 @@ private slots:
     void strokesALongLineInRunsAsInOnePiece();
     void pointsThatAreNotNumbersLeaveAGap();
     void restsWhileNothingChanges();
+    void showsEachChangeInOneFrame();
     void drawsAGradientBackgroundAsTheViewDoes();
     void leavesWhatLiesOverItInEveryFrameShown();
     void theViewRendersNothingOfItsOwn();
@@ -599,6 +601,39 @@ void TstChartPlotPainter::restsWhileNothingChanges()
     QCOMPARE(painted.painter()->paintCount(), settled);
     painted.line(0)->replace(wave(600, 0, 10, 1000));
     QTRY_VERIFY(painted.painter()->paintCount() > settled);
+}
+
+// Each change of the chart is shown in one frame, with no second frame after
+// it that draws nothing; a change notice that shows nothing new leaves the
+// window's picture as it was.
+void TstChartPlotPainter::showsEachChangeInOneFrame()
+{
+    ChartWindow painted(*engine_, kEngineeringChart, true, true);
+    QVERIFY(painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    painted.line(0)->replace(wave(300, 0, 30, 2500));
+    const QImage shown = painted.grab();
+    QTest::qWait(100); // the frames the window's start left behind
+    // Swapped on the thread that renders, which a threaded scene graph has.
+    const auto frames = std::make_shared<std::atomic<int>>(0);
+    connect(
+        painted.window.get(), &QQuickWindow::frameSwapped, this, [frames] { ++*frames; }, Qt::DirectConnection);
+    const int paints = painted.painter()->paintCount();
+    for (int i = 1; i <= 3; ++i) {
+        painted.line(0)->replace(wave(300, 0, 30, 2500 - 300 * i));
+        QTRY_COMPARE(painted.painter()->paintCount(), paints + i);
+        QTRY_COMPARE(frames->load(), i);
+        QTest::qWait(100);
+        QCOMPARE(frames->load(), i);
+    }
+    painted.line(0)->replace(wave(300, 0, 30, 2500));
+    QTRY_COMPARE(painted.painter()->paintCount(), paints + 4);
+    auto* scene = painted.find<QQuickItem>("chart")->findChild<QGraphicsScene*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(scene);
+    emit scene->changed({QRectF(0, 0, 320, 140)});
+    const Difference moved = compare(painted.grab(), shown, 0);
+    QCOMPARE(moved.differing, 0);
+    QCOMPARE(painted.painter()->paintCount(), paints + 4);
 }
 
 // A chart background that is not of one plain colour (a gradient, as the
