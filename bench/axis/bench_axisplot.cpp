@@ -9,9 +9,9 @@
 //   is fed through it, each shown in a frame, as an engineer leaves it
 //   recording; resident memory before and after the hour is printed, and
 //   the window's frame after the hour is set against the same window's
-//   after a minute of recording (taking turns, in three times as many rounds
-//   a third as long), to tell that both stay flat, with the points each
-//   window's charts drew in its last frame;
+//   after a minute of recording (taking turns, each first in every other
+//   round, in three times as many rounds a third as long), to tell that both
+//   stay flat, with the points each window's charts drew in its last frame;
 // - "full history": the window opens on the whole default history of 30 000
 //   points per curve.
 //
@@ -291,12 +291,22 @@ bool runRow(const Row& row)
     // as many. The two windows do the same work a frame, so what tells them
     // apart is how the loaded machine treats each burst, and a burst struck
     // by a spike of other load moves a median of seven ratios far more than
-    // one of twenty-one.
+    // one of twenty-one. Each goes first in every other round (A B, B A, ...),
+    // so that neither always follows the other's burst.
     std::vector<double> agedCpu, youngCpu, ageRatios;
     if (young) {
         for (int r = 0; r < 3 * rounds(); ++r) {
-            const kbbench::Burst a = kbbench::timeBurst(kIterationsPerRound / 3, [&] { return window.frame(); });
-            const kbbench::Burst b = kbbench::timeBurst(kIterationsPerRound / 3, [&] { return young->frame(); });
+            const auto burstOf = [](PlotWindow& w) {
+                return kbbench::timeBurst(kIterationsPerRound / 3, [&] { return w.frame(); });
+            };
+            kbbench::Burst a, b;
+            if (r % 2 == 0) {
+                a = burstOf(window);
+                b = burstOf(*young);
+            } else {
+                b = burstOf(*young);
+                a = burstOf(window);
+            }
             if (!a.ok || !b.ok)
                 break;
             agedCpu.push_back(a.uiCpuSeconds);
