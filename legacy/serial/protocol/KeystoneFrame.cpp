@@ -243,20 +243,6 @@ struct Receiver::Bytes {
         r.size_ = keep ? 1 : 0;
         r.head_ = 0;
     }
-    // Into the array the last payload was in, where no one holds it still.
-    void payload(QByteArray& out, const uint8_t* data, int length)
-    {
-        // Moves and the copy constructor rather than the assignments: they
-        // are inline.
-        out = QByteArray();
-        if (!r.payload_.isDetached())
-            r.payload_ = QByteArray();
-        if (r.payload_.size() != length)
-            r.payload_.resize(length);
-        if (length > 0)
-            std::memcpy(r.payload_.data(), data, size_t(length));
-        out = QByteArray(r.payload_);
-    }
 };
 
 void Receiver::appendMore(const char* data, qsizetype n)
@@ -334,19 +320,6 @@ bool Receiver::frontStillComing()
     return true;
 }
 
-bool Receiver::takeMore(FrameData& out)
-{
-    if (frontStillComing())
-        return false;
-    Bytes bytes {*this};
-    const bool taken = takeFrameFrom(bytes, state_, [&](const uint8_t* frame, int length) {
-        setHeader(out, frame);
-        bytes.payload(out.data, frame + kHeaderSize, length);
-    });
-    findNextStart();
-    return taken;
-}
-
 bool Receiver::takeMore(FrameView& out)
 {
     // Dropping bytes off the front leaves the storage as it is: the payload
@@ -361,6 +334,18 @@ bool Receiver::takeMore(FrameView& out)
     });
     findNextStart();
     return taken;
+}
+
+bool Receiver::take(FrameData& out)
+{
+    FrameView view;
+    if (!take(view))
+        return false;
+    out.cmd = view.cmd;
+    out.childId = view.childId;
+    out.writeFlag = view.writeFlag;
+    out.data = QByteArray(reinterpret_cast<const char*>(view.data), view.size);
+    return true;
 }
 
 QByteArray Receiver::held() const

@@ -133,18 +133,17 @@ public:
         // sooner: only a new start whose header has come can change that.
         return nextStart_ <= size_ - kHeaderSize;
     }
-    // The next valid frame, as takeFrame; false when no whole frame is there yet.
-    bool take(FrameData& out) { return mayTake() && takeMore(out); }
-    // The same, its payload left where it was received: no copy, no
-    // shared array.
+    // The next valid frame, as takeFrame, its payload left where it was
+    // received; false when no whole frame is there yet.
     bool take(FrameView& out) { return mayTake() && takeMore(out); }
+    // The same, with a copy of its payload.
+    bool take(FrameData& out);
     // The bytes held for frames still coming.
     QByteArray held() const;
 
 private:
     struct Bytes;
     void appendMore(const char* data, qsizetype n);
-    bool takeMore(FrameData& out);
     bool takeMore(FrameView& out);
     void findNextStart();
     void noteStart(qsizetype at);
@@ -153,7 +152,6 @@ private:
     std::vector<uint8_t> bytes_; // the storage, all of it room for bytes
     qsizetype size_ = 0; // bytes_ up to this were received
     qsizetype head_ = 0; // bytes_ before this were taken
-    QByteArray payload_; // the last frame's payload, handed out shared
     Lookahead state_;
     // The first EE held at or past the look-ahead's scanned start (an index
     // of bytes_), or kNone: the search has not looked at it yet, and until
