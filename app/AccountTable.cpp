@@ -15,6 +15,7 @@
 #include <QDebug>
 
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <dlfcn.h>
 
@@ -168,14 +169,24 @@ qint64 AccountTable::derivationCount()
 
 namespace {
 
-// The system's cryptography library derives the same key as Qt's own
-// derivation in about a third of the time (it keeps each HMAC key's padded
-// states instead of hashing them again on every iteration), which is most of
-// what a login waits for. It is loaded by its run-time name at the first
-// derivation, so that starting the tool does not load it.
+// The derivation runs on the system's cryptography library, loaded by its
+// run-time name at the first derivation, so that starting the tool does not
+// load it. Its own PBKDF2 spends most of each iteration on the generic MAC
+// interface around two block hashes; the loop below keeps the HMAC key's two
+// padded states and hashes each iteration's one-block message with the
+// library's block function alone: the same key, in about a quarter of the
+// time, which is most of what a login waits for. The library's PBKDF2 stays
+// the way when its block functions are not there (they are kept in it for
+// compatibility and may go), Qt's own derivation when the library is not.
 struct CryptoLibrary {
     decltype(&PKCS5_PBKDF2_HMAC) pbkdf2Hmac = nullptr;
     decltype(&EVP_sha256) sha256 = nullptr;
+    int (*sha256Init)(SHA256_CTX*) = nullptr;
+    int (*sha256Update)(SHA256_CTX*, const void*, size_t) = nullptr;
+    int (*sha256Final)(unsigned char*, SHA256_CTX*) = nullptr;
+    void (*sha256Block)(SHA256_CTX*, const unsigned char*) = nullptr;
+
+    bool hasBlockFunctions() const { return sha256Init && sha256Update && sha256Final && sha256Block; }
 };
 
 const CryptoLibrary* cryptoLibrary()
@@ -188,9 +199,97 @@ const CryptoLibrary* cryptoLibrary()
         // The library stays loaded for the life of the process.
         loaded.pbkdf2Hmac = reinterpret_cast<decltype(loaded.pbkdf2Hmac)>(dlsym(handle, "PKCS5_PBKDF2_HMAC"));
         loaded.sha256 = reinterpret_cast<decltype(loaded.sha256)>(dlsym(handle, "EVP_sha256"));
+        loaded.sha256Init = reinterpret_cast<decltype(loaded.sha256Init)>(dlsym(handle, "SHA256_Init"));
+        loaded.sha256Update = reinterpret_cast<decltype(loaded.sha256Update)>(dlsym(handle, "SHA256_Update"));
+        loaded.sha256Final = reinterpret_cast<decltype(loaded.sha256Final)>(dlsym(handle, "SHA256_Final"));
+        loaded.sha256Block = reinterpret_cast<decltype(loaded.sha256Block)>(dlsym(handle, "SHA256_Transform"));
         return loaded;
     }();
-    return library.pbkdf2Hmac && library.sha256 ? &library : nullptr;
+    return (library.pbkdf2Hmac && library.sha256) || library.hasBlockFunctions() ? &library : nullptr;
+}
+
+constexpr int kShaBlock = 64;
+constexpr int kShaDigest = 32;
+
+// The chaining state after a block, as the digest's bytes (big-endian words).
+void stateBytes(const SHA256_CTX& state, unsigned char* out)
+{
+    for (int i = 0; i < 8; ++i) {
+        const SHA_LONG word = state.h[i];
+        out[4 * i] = static_cast<unsigned char>(word >> 24);
+        out[4 * i + 1] = static_cast<unsigned char>(word >> 16);
+        out[4 * i + 2] = static_cast<unsigned char>(word >> 8);
+        out[4 * i + 3] = static_cast<unsigned char>(word);
+    }
+}
+
+// PBKDF2-HMAC-SHA256 on the library's block functions.
+QByteArray deriveWithBlocks(const CryptoLibrary& crypto, const QByteArray& secret, const QByteArray& salt,
+                            int iterations, int keyBytes)
+{
+    // The HMAC key: the secret, or its hash when longer than a block, padded.
+    unsigned char key[kShaBlock] = {};
+    SHA256_CTX state;
+    if (secret.size() > kShaBlock) {
+        crypto.sha256Init(&state);
+        crypto.sha256Update(&state, secret.constData(), size_t(secret.size()));
+        crypto.sha256Final(key, &state);
+    } else {
+        std::copy(secret.cbegin(), secret.cend(), key);
+    }
+    unsigned char pad[kShaBlock];
+    SHA256_CTX inner;
+    SHA256_CTX outer;
+    for (int i = 0; i < kShaBlock; ++i)
+        pad[i] = key[i] ^ 0x36;
+    crypto.sha256Init(&inner);
+    crypto.sha256Update(&inner, pad, kShaBlock);
+    for (int i = 0; i < kShaBlock; ++i)
+        pad[i] = key[i] ^ 0x5c;
+    crypto.sha256Init(&outer);
+    crypto.sha256Update(&outer, pad, kShaBlock);
+
+    // From the second iteration on, each HMAC hashes one 32-byte digest after
+    // its padded key: one block holding the digest, the end mark and the
+    // message's length in bits, (64 + 32) * 8 = 768.
+    unsigned char block[kShaBlock] = {};
+    block[kShaDigest] = 0x80;
+    block[kShaBlock - 2] = 0x03;
+    block[kShaBlock - 1] = 0x00;
+
+    QByteArray derived(keyBytes, Qt::Uninitialized);
+    for (int blockIndex = 1, done = 0; done < keyBytes; ++blockIndex) {
+        const unsigned char index[4] = {static_cast<unsigned char>(blockIndex >> 24),
+                                        static_cast<unsigned char>(blockIndex >> 16),
+                                        static_cast<unsigned char>(blockIndex >> 8),
+                                        static_cast<unsigned char>(blockIndex)};
+        unsigned char u[kShaDigest];
+        state = inner;
+        crypto.sha256Update(&state, salt.constData(), size_t(salt.size()));
+        crypto.sha256Update(&state, index, sizeof index);
+        crypto.sha256Final(u, &state);
+        state = outer;
+        crypto.sha256Update(&state, u, kShaDigest);
+        crypto.sha256Final(u, &state);
+
+        unsigned char t[kShaDigest];
+        std::copy(u, u + kShaDigest, t);
+        std::copy(u, u + kShaDigest, block);
+        for (int n = 1; n < iterations; ++n) {
+            state = inner;
+            crypto.sha256Block(&state, block);
+            stateBytes(state, block);
+            state = outer;
+            crypto.sha256Block(&state, block);
+            stateBytes(state, block);
+            for (int i = 0; i < kShaDigest; ++i)
+                t[i] ^= block[i];
+        }
+        const int take = std::min(kShaDigest, keyBytes - done);
+        std::copy(t, t + take, derived.begin() + done);
+        done += take;
+    }
+    return derived;
 }
 
 } // namespace
@@ -200,6 +299,8 @@ QByteArray AccountTable::deriveHash(const QString& password, const QByteArray& s
     ++g_derivations;
     const QByteArray secret = password.toUtf8();
     if (const CryptoLibrary* crypto = cryptoLibrary(); crypto && iterations > 0) {
+        if (crypto->hasBlockFunctions())
+            return deriveWithBlocks(*crypto, secret, salt, iterations, kHashBytes);
         QByteArray key(kHashBytes, Qt::Uninitialized);
         if (crypto->pbkdf2Hmac(secret.constData(), int(secret.size()),
                                reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,

@@ -302,6 +302,11 @@ void tst_AccountTable::derivedKeys_data()
                                         << QByteArray();
     QTest::newRow("password longer than a block") << QString(100, QLatin1Char('x')) << QByteArray(16, 's') << 3
                                                   << QByteArray();
+    QTest::newRow("password of exactly a block") << QString(64, QLatin1Char('x')) << QByteArray(16, 's') << 3
+                                                 << QByteArray();
+    QTest::newRow("password one byte over a block") << QString(65, QLatin1Char('x')) << QByteArray(16, 's') << 3
+                                                    << QByteArray();
+    QTest::newRow("salt and index across a block") << QStringLiteral("pw") << QByteArray(58, 's') << 5 << QByteArray();
     QTest::newRow("salt of binary bytes") << QStringLiteral("pw") << QByteArray("\0\xff\x01\x80salt\0", 9) << 2
                                           << QByteArray();
     QTest::newRow("empty salt") << QStringLiteral("pw") << QByteArray() << 2 << QByteArray();
