@@ -7,10 +7,12 @@
 #include <QFutureWatcher>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTranslator>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
 #include <utility>
 
 using corvane::hmi::AccountTable;
@@ -130,26 +132,34 @@ void LoginBackend::login(const QString& user, const QString& pwd)
     prepareWindows();
 }
 
-// The UI thread has nothing to do while the password is checked: meanwhile the
-// windows library loads on the pool and, once it is there, the user main
-// page compiles on its window's engine. The same for every account and every
-// answer, so the check's time tells nothing more than before. Nothing is
-// created or connected before a matched login opens its window; any other
-// answer drops what was prepared.
+// The same for every account and every answer, so that neither the page's
+// time nor the check's tells anything about an account.
 void LoginBackend::prepareWindows()
 {
     using PrepareFunction = void (*)(LoginBackend*);
+    if (preparing_ || loggedIn_)
+        return;
+    preparing_ = true;
     auto* loaded = new QFutureWatcher<void*>(this);
     connect(loaded, &QFutureWatcher<void*>::finished, this, [this, loaded] {
         const auto prepare = reinterpret_cast<PrepareFunction>(loaded->result());
         loaded->deleteLater();
-        // A check that has answered meanwhile has opened its window without it.
-        if (prepare && busy_ && !loggedIn_ && !preparedUserEngine_)
+        // A login that has opened its window meanwhile has opened it without it.
+        if (prepare && !loggedIn_ && !preparedUserEngine_)
             prepare(this);
     });
     // LoginWindows::prepare (backends/login/LoginWindows.cpp).
     loaded->setFuture(
         QtConcurrent::run([] { return corvane::hmi::windowsLibraryFunction("kaldorbench_prepare_login_windows"); }));
+}
+
+void LoginBackend::prepareWindowsOnceShown(QQuickWindow& login)
+{
+    auto shown = std::make_shared<QMetaObject::Connection>();
+    *shown = connect(&login, &QQuickWindow::frameSwapped, this, [this, shown] {
+        disconnect(*shown);
+        prepareWindows();
+    }, Qt::QueuedConnection);
 }
 
 void LoginBackend::dropPreparedWindows()
@@ -165,7 +175,6 @@ void LoginBackend::finishLogin(const QString& user, LoginTarget target, bool tab
         // Only the account name is logged, never what was typed as password.
         qWarning() << "[LoginBackend] login refused for account" << user;
         setLoginFailed(true, tableFound);
-        dropPreparedWindows();
         return;
     }
     setLoginFailed(false);

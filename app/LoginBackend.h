@@ -12,6 +12,7 @@ class CanFdInterfaceWidget;
 class InterfanceNewWidge;
 class KeystoneInterfanceWidget;
 class QQmlApplicationEngine;
+class QQuickWindow;
 class QTranslator;
 class QWidget;
 
@@ -71,6 +72,19 @@ public:
     // answer is back on this thread. Ignored while a check runs.
     Q_INVOKABLE void login(const QString& user, const QString& pwd);
 
+    // Loads the windows library on the pool and, once it is there, compiles
+    // the user main page on its window's engine, while the page waits for an
+    // account and a password: the runtime calls it when the login window has
+    // shown its first frame, a login calls it too. Once per run; no window is
+    // created or connected before a matched login opens it.
+    void prepareWindows();
+    // prepareWindows() once `login` has presented its first frame from now
+    // on: not on the way of that frame, and done by the time its user has
+    // typed an account and a password.
+    void prepareWindowsOnceShown(QQuickWindow& login);
+    // The backend the login page made, if it has made one.
+    static LoginBackend* instance() { return s_instance_; }
+
     // appDataDir() + "/accounts.json".
     QString accountTablePath() const { return accountTablePath_; }
 
@@ -97,7 +111,6 @@ private:
     void setWindowsLibraryFailed(bool failed);
     void finishLogin(const QString& user, corvane::hmi::LoginTarget target, bool tableFound = true);
     void openWindow(corvane::hmi::LoginTarget target);
-    void prepareWindows();
     void dropPreparedWindows();
 
     static LoginBackend* s_instance_;
@@ -109,6 +122,7 @@ private:
     bool loginFailed_ = false;
     bool accountTableFound_ = true;
     bool busy_ = false;
+    bool preparing_ = false;
     bool windowsLibraryFailed_ = false;
     // The opened window, as its base class: its own is not known here.
     QPointer<QWidget> serialWindow_;
@@ -116,9 +130,10 @@ private:
     QPointer<QWidget> keystoneWindow_;
     QObject* corvWindow_ = nullptr;
     QObject* userWindow_ = nullptr;
-    // Made while the password is checked (prepareWindows()): the user main
-    // window's engine with its page compiling. Taken by that window when the
-    // login opens it, dropped otherwise.
+    // Made while the login page waits (prepareWindows()): the user main
+    // window's engine with its page compiling. Taken by that window when a
+    // login opens it, kept over a refused login, dropped when a login opens
+    // another window.
     QQmlApplicationEngine* preparedUserEngine_ = nullptr;
     QString accountTablePath_;
     QString defaultAccount_;

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AsyncLogger.h"
+#include "LoginBackend.h"
 #include "LoginPictures.h"
 #include "QuitSignals.h"
 #include "SaveFile.h"
@@ -301,6 +302,9 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
 
     int exitCode = -1;
     if (!engine->rootObjects().isEmpty()) {
+        auto* login = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+        if (LoginBackend* backend = LoginBackend::instance(); backend && login)
+            backend->prepareWindowsOnceShown(*login);
         if (options.beforeEventLoop)
             options.beforeEventLoop(*app);
         exitCode = QApplication::exec();

@@ -40,9 +40,9 @@ public:
         }
     }
 
-    // While the password is checked: the user main window's engine, its
-    // page compiling on the engine's loader thread (the engine of any other
-    // window is made with the window).
+    // While the login page waits: the user main window's engine, its page
+    // compiling on the engine's loader thread (the engine of any other window
+    // is made with the window).
     static void prepare(LoginBackend& backend)
     {
         if (!backend.preparedUserEngine_ && !backend.engine_) {
@@ -59,7 +59,7 @@ private:
     static void openUserWindow(LoginBackend& backend)
     {
         backend.setLoggedIn();
-        // On the engine prepared while the password was checked, if there is one.
+        // On the engine prepared while the login page waited, if there is one.
         std::unique_ptr<QQmlApplicationEngine> prepared(std::exchange(backend.preparedUserEngine_, nullptr));
         if (prepared)
             prepared->setParent(nullptr); // the window's from here on

@@ -26,7 +26,10 @@
 // Then the tool's start-up once more, logging in (a user-role account) as soon
 // as its login window is up: from the login to the first frame of the user
 // main window, against the login window's own start-up (spawn to its first
-// frame) in the same run.
+// frame) in the same run. In turns with those runs, for the diagnosis, runs
+// that log in a second after the login window is up, as a user who types an
+// account and a password first: what the tool prepares while the login window
+// waits is then done.
 //
 // Printed: minimum and median of each, the ratio of the medians and the
 // median of the pairwise ratios; the goals (against the stock window: to the
@@ -240,7 +243,7 @@ int main(int argc, char** argv)
                                               corvane::hmi::LoginTarget::UserWindow, AccountTable::kMinIterations));
 
     Display display;
-    const auto loginRun = [&login, &display, &accounts](bool toUserWindow) {
+    const auto loginRun = [&login, &display, &accounts](bool toUserWindow, int loginAfterMs = 0) {
         // A fresh data and log folder: no launch stamp, no log of an earlier run.
         QTemporaryDir home;
         const std::string h = home.path().toStdString();
@@ -252,7 +255,7 @@ int main(int argc, char** argv)
         return runOnce(display, login,
                        {"HOME=" + h, "XDG_DATA_HOME=" + h + "/data", "XDG_CONFIG_HOME=" + h + "/config",
                         "XDG_CACHE_HOME=" + h + "/cache", "KALDOR_LOG_DIR=" + h + "/logs", "KB_STARTUP_ACCOUNT=bench",
-                        "KB_STARTUP_PASSWORD=bench"},
+                        "KB_STARTUP_PASSWORD=bench", "KB_STARTUP_LOGIN_AFTER_MS=" + std::to_string(loginAfterMs)},
                        toUserWindow ? "--to-user-window" : nullptr);
     };
     // The references at their best: on the scene graph the tool's start-up
@@ -343,18 +346,27 @@ int main(int argc, char** argv)
 
     // From the login to the user main window, against the login window's own
     // start-up in the same run.
+    constexpr int kTypedLoginAfterMs = 1000;
     std::vector<double> windowRatios, loginToWindow, loginStart;
+    std::vector<double> typedRatios, typedToWindow;
     const int windowRounds = std::max(3, rounds / 2);
     loginRun(true);
     for (int i = 0; i < windowRounds; ++i) {
-        const Run r = loginRun(true);
-        if (!r.ok || r.loginToWindowMs <= 0) {
-            std::fprintf(stderr, "[bench_startup] run %d to the user window showed no window\n", i);
-            continue;
+        for (const bool typed : {i % 2 == 1, i % 2 == 0}) {
+            const Run r = loginRun(true, typed ? kTypedLoginAfterMs : 0);
+            if (!r.ok || r.loginToWindowMs <= 0) {
+                std::fprintf(stderr, "[bench_startup] run %d to the user window showed no window\n", i);
+                continue;
+            }
+            if (typed) {
+                typedToWindow.push_back(r.loginToWindowMs);
+                typedRatios.push_back(r.loginToWindowMs / r.toFrameMs);
+                continue;
+            }
+            loginToWindow.push_back(r.loginToWindowMs);
+            loginStart.push_back(r.toFrameMs);
+            windowRatios.push_back(r.loginToWindowMs / r.toFrameMs);
         }
-        loginToWindow.push_back(r.loginToWindowMs);
-        loginStart.push_back(r.toFrameMs);
-        windowRatios.push_back(r.loginToWindowMs / r.toFrameMs);
     }
     if (windowRatios.empty()) {
         std::printf("  login to the user main window shown: no run showed the window (goal <= %.1f x the login "
@@ -366,6 +378,12 @@ int main(int argc, char** argv)
                 "start-up %.1f ms, median of the runs' ratios %.2f (goal <= %.1f: %s)\n",
                 windowRatios.size(), median(loginToWindow), minimum(loginToWindow), median(loginStart), windowRatio,
                 kUserWindowGoal, windowRatio <= kUserWindowGoal ? "met" : "NOT met");
+    if (!typedRatios.empty())
+        std::printf("    the same with the login %.0f s after the login window's first frame (as after typing the account "
+                    "and password), %zu runs: %.1f ms (min %.1f), median of the runs' ratios %.2f (not judged: the "
+                    "verdict is the login at once)\n",
+                    kTypedLoginAfterMs / 1000.0, typedRatios.size(), median(typedToWindow), minimum(typedToWindow),
+                    median(typedRatios));
     std::printf("  load average %.2f at the end\n", kbbench::loadAverage());
     return 0;
 }

@@ -20,8 +20,9 @@ extern "C" Q_DECL_EXPORT void kb_report_first_frame(void* context)
     }
 }
 
-// Once the login window has shown its first frame, logs in with
-// KB_STARTUP_ACCOUNT and KB_STARTUP_PASSWORD through the login's backend and
+// Once the login window has shown its first frame (and KB_STARTUP_LOGIN_AFTER_MS
+// more, 0 by default), logs in with KB_STARTUP_ACCOUNT and KB_STARTUP_PASSWORD
+// through the login's backend and
 // waits for the window the login opens to present its first frame; prints
 // "main <ns> frame <ns> login <ns> shown <ns>" (the monotonic clock) and ends.
 extern "C" Q_DECL_EXPORT void kb_report_user_window(void* context)
@@ -35,7 +36,7 @@ extern "C" Q_DECL_EXPORT void kb_report_user_window(void* context)
         if (shown[0] != 0)
             return;
         shown[0] = kbstartup::monotonicNs();
-        QTimer::singleShot(0, login, [login, shown] {
+        QTimer::singleShot(qEnvironmentVariableIntValue("KB_STARTUP_LOGIN_AFTER_MS"), login, [login, shown] {
             QQmlEngine* engine = qmlEngine(login);
             QObject* backend = engine ? engine->singletonInstance<QObject*>(qmlTypeId("KaldorBench", 1, 0, "LoginBackend"))
                                       : nullptr;

@@ -127,6 +127,7 @@ private slots:
     void passwordCheckRunsOffTheUiThread();
     void userWindowIsPreparedDuringTheCheck_data();
     void userWindowIsPreparedDuringTheCheck();
+    void userWindowIsPreparedOnceTheLoginIsShown();
     void loginButtonIsSetInThePagesChineseFace();
     void backgroundReadAheadIsThePicturePageReadsItself();
 };
@@ -498,9 +499,10 @@ void tst_LoginPage::userWindowIsPreparedDuringTheCheck_data()
     QTest::newRow("user") << "op-pw" << true;
 }
 
-// While the password is checked the user main window's engine is made and its
-// page compiled, but no window, page object or backend: a refusal leaves
-// nothing of it, a match builds the window on it.
+// A login that finds nothing prepared prepares it while the password is
+// checked: the user main window's engine is made and its page compiled, but
+// no window, page object or backend. A refusal keeps it for the next login,
+// a match builds the window on it.
 void tst_LoginPage::userWindowIsPreparedDuringTheCheck()
 {
     QFETCH(QString, password);
@@ -540,19 +542,21 @@ void tst_LoginPage::userWindowIsPreparedDuringTheCheck()
     QCOMPARE(QGuiApplication::topLevelWindows().size(), 1);
 
     QVERIFY(submit(*page, QStringLiteral("slow-op"), password));
-    backend->removeEventFilter(&watch);
     QVERIFY2(prepared.whileBusy, "no engine was prepared while the password was checked");
     QVERIFY(prepared.nothingBuilt);
     QCOMPARE(backend->loginFailed(), !matches);
     if (!matches) {
-        QVERIFY(!prepared.engine);
-        QVERIFY(backend->findChildren<QQmlApplicationEngine*>().isEmpty());
+        QVERIFY(prepared.engine);
+        QCOMPARE(backend->findChildren<QQmlApplicationEngine*>(), {prepared.engine.data()});
+        QVERIFY(prepared.engine->rootObjects().isEmpty());
         QVERIFY(!backend->userWindow());
         QVERIFY(!UserMainWindow::instance());
         QCOMPARE(QGuiApplication::topLevelWindows().size(), 1);
         QVERIFY(page->window->isVisible());
-        return;
+        // The right password then opens the window on what was kept.
+        QVERIFY(submit(*page, QStringLiteral("slow-op"), QStringLiteral("op-pw")));
     }
+    backend->removeEventFilter(&watch);
     // The window took the engine over and built its page on it.
     QVERIFY(prepared.engine);
     QVERIFY(backend->userWindow());
@@ -561,6 +565,45 @@ void tst_LoginPage::userWindowIsPreparedDuringTheCheck()
     QCOMPARE(prepared.engine->rootObjects().first()->objectName(), QStringLiteral("userMainPage"));
     QTRY_VERIFY(!page->window->isVisible());
     QPointer<QQmlApplicationEngine> engine = prepared.engine;
+    page->engine.reset();
+    QVERIFY(!engine);
+}
+
+// As the start-up asks it to: once the login window has presented a frame,
+// the user main window's engine is made and its page compiled before any
+// login, once; nothing is built on it before a login opens the window.
+void tst_LoginPage::userWindowIsPreparedOnceTheLoginIsShown()
+{
+    auto page = loadPage();
+    QVERIFY(page);
+    LoginBackend* backend = page->backend;
+    QVERIFY(QTest::qWaitForWindowExposed(page->window));
+    QCOMPARE(LoginBackend::instance(), backend);
+    QTest::qWait(50);
+    QVERIFY(backend->findChildren<QQmlApplicationEngine*>().isEmpty());
+
+    backend->prepareWindowsOnceShown(*page->window);
+    page->window->update();
+    QTRY_COMPARE(backend->findChildren<QQmlApplicationEngine*>().size(), 1);
+    QPointer<QQmlApplicationEngine> engine = backend->findChild<QQmlApplicationEngine*>();
+    QVERIFY(!backend->busy());
+    QVERIFY(engine->rootObjects().isEmpty());
+    QVERIFY(!UserMainWindow::instance());
+    QCOMPARE(QGuiApplication::topLevelWindows().size(), 1);
+    // Its page compiles on the engine's loader thread.
+    auto* compiling = engine->findChild<QQmlComponent*>();
+    QVERIFY(compiling);
+    QTRY_VERIFY_WITH_TIMEOUT(compiling->isReady(), 30000);
+
+    // Later frames and a login prepare nothing more.
+    page->window->update();
+    QTest::qWait(50);
+    QCOMPARE(backend->findChildren<QQmlApplicationEngine*>(), {engine.data()});
+    QVERIFY(submit(*page, QStringLiteral("operator"), QStringLiteral("op-pw")));
+    QTRY_VERIFY(backend->userWindow());
+    QVERIFY(engine);
+    QCOMPARE(engine->parent(), backend->userWindow());
+    QCOMPARE(engine->rootObjects().size(), 1);
     page->engine.reset();
     QVERIFY(!engine);
 }
