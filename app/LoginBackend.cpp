@@ -12,7 +12,6 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <memory>
 #include <utility>
 
 using corvane::hmi::AccountTable;
@@ -155,11 +154,8 @@ void LoginBackend::prepareWindows()
 
 void LoginBackend::prepareWindowsOnceShown(QQuickWindow& login)
 {
-    auto shown = std::make_shared<QMetaObject::Connection>();
-    *shown = connect(&login, &QQuickWindow::frameSwapped, this, [this, shown] {
-        disconnect(*shown);
-        prepareWindows();
-    }, Qt::QueuedConnection);
+    connect(&login, &QQuickWindow::frameSwapped, this, &LoginBackend::prepareWindows,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void LoginBackend::dropPreparedWindows()
