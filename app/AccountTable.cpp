@@ -223,9 +223,10 @@ void stateBytes(const SHA256_CTX& state, unsigned char* out)
     }
 }
 
-// PBKDF2-HMAC-SHA256 on the library's block functions.
+// PBKDF2-HMAC-SHA256 on the library's block functions: the first block of
+// the derived key, all a key of one digest's length takes.
 QByteArray deriveWithBlocks(const CryptoLibrary& crypto, const QByteArray& secret, const QByteArray& salt,
-                            int iterations, int keyBytes)
+                            int iterations)
 {
     // The HMAC key: the secret, or its hash when longer than a block, padded.
     unsigned char key[kShaBlock] = {};
@@ -249,6 +250,17 @@ QByteArray deriveWithBlocks(const CryptoLibrary& crypto, const QByteArray& secre
     crypto.sha256Init(&outer);
     crypto.sha256Update(&outer, pad, kShaBlock);
 
+    // The first iteration: the HMAC of the salt and the block's index, 1.
+    const unsigned char firstBlock[4] = {0, 0, 0, 1};
+    unsigned char u[kShaDigest];
+    state = inner;
+    crypto.sha256Update(&state, salt.constData(), size_t(salt.size()));
+    crypto.sha256Update(&state, firstBlock, sizeof firstBlock);
+    crypto.sha256Final(u, &state);
+    state = outer;
+    crypto.sha256Update(&state, u, kShaDigest);
+    crypto.sha256Final(u, &state);
+
     // From the second iteration on, each HMAC hashes one 32-byte digest after
     // its padded key: one block holding the digest, the end mark and the
     // message's length in bits, (64 + 32) * 8 = 768.
@@ -256,38 +268,19 @@ QByteArray deriveWithBlocks(const CryptoLibrary& crypto, const QByteArray& secre
     block[kShaDigest] = 0x80;
     block[kShaBlock - 2] = 0x03;
     block[kShaBlock - 1] = 0x00;
-
-    QByteArray derived(keyBytes, Qt::Uninitialized);
-    for (int blockIndex = 1, done = 0; done < keyBytes; ++blockIndex) {
-        const unsigned char index[4] = {static_cast<unsigned char>(blockIndex >> 24),
-                                        static_cast<unsigned char>(blockIndex >> 16),
-                                        static_cast<unsigned char>(blockIndex >> 8),
-                                        static_cast<unsigned char>(blockIndex)};
-        unsigned char u[kShaDigest];
+    QByteArray derived(kShaDigest, Qt::Uninitialized);
+    auto* t = reinterpret_cast<unsigned char*>(derived.data());
+    std::copy(u, u + kShaDigest, t);
+    std::copy(u, u + kShaDigest, block);
+    for (int n = 1; n < iterations; ++n) {
         state = inner;
-        crypto.sha256Update(&state, salt.constData(), size_t(salt.size()));
-        crypto.sha256Update(&state, index, sizeof index);
-        crypto.sha256Final(u, &state);
+        crypto.sha256Block(&state, block);
+        stateBytes(state, block);
         state = outer;
-        crypto.sha256Update(&state, u, kShaDigest);
-        crypto.sha256Final(u, &state);
-
-        unsigned char t[kShaDigest];
-        std::copy(u, u + kShaDigest, t);
-        std::copy(u, u + kShaDigest, block);
-        for (int n = 1; n < iterations; ++n) {
-            state = inner;
-            crypto.sha256Block(&state, block);
-            stateBytes(state, block);
-            state = outer;
-            crypto.sha256Block(&state, block);
-            stateBytes(state, block);
-            for (int i = 0; i < kShaDigest; ++i)
-                t[i] ^= block[i];
-        }
-        const int take = std::min(kShaDigest, keyBytes - done);
-        std::copy(t, t + take, derived.begin() + done);
-        done += take;
+        crypto.sha256Block(&state, block);
+        stateBytes(state, block);
+        for (int i = 0; i < kShaDigest; ++i)
+            t[i] ^= block[i];
     }
     return derived;
 }
@@ -299,8 +292,9 @@ QByteArray AccountTable::deriveHash(const QString& password, const QByteArray& s
     ++g_derivations;
     const QByteArray secret = password.toUtf8();
     if (const CryptoLibrary* crypto = cryptoLibrary(); crypto && iterations > 0) {
+        static_assert(kHashBytes == kShaDigest, "the block functions' derivation gives one digest");
         if (crypto->hasBlockFunctions())
-            return deriveWithBlocks(*crypto, secret, salt, iterations, kHashBytes);
+            return deriveWithBlocks(*crypto, secret, salt, iterations);
         QByteArray key(kHashBytes, Qt::Uninitialized);
         if (crypto->pbkdf2Hmac(secret.constData(), int(secret.size()),
                                reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
