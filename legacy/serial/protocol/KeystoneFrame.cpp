@@ -262,11 +262,17 @@ void Receiver::appendMore(const char* data, qsizetype n)
     std::memcpy(bytes_.data() + size_, data, size_t(n));
     const qsizetype from = std::max(size_, head_ + state_.scanned);
     size_ += n;
-    if (nextStart_ == Lookahead::kNone && from < size_) {
+    if (nextStart_ == Lookahead::kNone)
+        noteFirstStartFrom(from);
+    updateQuiet();
+}
+
+void Receiver::noteFirstStartFrom(qsizetype from)
+{
+    if (from < size_) {
         if (const uint8_t* ee = findStartByte(bytes_.data() + from, size_t(size_ - from)))
             nextStart_ = ee - bytes_.data();
     }
-    updateQuiet();
 }
 
 void Receiver::noteStart(qsizetype at)
@@ -292,11 +298,7 @@ void Receiver::updateQuiet()
 void Receiver::findNextStart()
 {
     nextStart_ = Lookahead::kNone;
-    const qsizetype from = head_ + state_.scanned;
-    if (from < size_) {
-        if (const uint8_t* ee = findStartByte(bytes_.data() + from, size_t(size_ - from)))
-            nextStart_ = ee - bytes_.data();
-    }
+    noteFirstStartFrom(head_ + state_.scanned);
     updateQuiet();
 }
 

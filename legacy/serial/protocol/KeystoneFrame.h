@@ -146,6 +146,8 @@ private:
     void appendMore(const char* data, qsizetype n);
     bool takeMore(FrameView& out);
     void findNextStart();
+    // nextStart_ = the first EE held at or past `from`, if there is one.
+    void noteFirstStartFrom(qsizetype from);
     void noteStart(qsizetype at);
     void updateQuiet();
     bool frontStillComing();
