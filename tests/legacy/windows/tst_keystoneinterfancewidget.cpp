@@ -655,15 +655,17 @@ void tst_KeystoneInterfanceWidget::aPortVanishingInATransferIsToldOnce()
     connectWindow();
     FirmwareTransfer& transfer = w->firmwarePage->transfer();
     QList<bool> switchOnAtBox;
+    QList<bool> transferEndedUnderBox;
     dialogs->onMessage = [&](const kbtest::RecordingDialogs::Message&) {
         switchOnAtBox << w->connectSwitch->isConnected();
-        QTest::qWaitFor([&] { return !transfer.isRunning(); }, 60000);
+        transferEndedUnderBox << QTest::qWaitFor([&] { return !transfer.isRunning(); }, 60000);
     };
     transfer.variant().timeScale = 0.25;
     transfer.start(QByteArray(3000, char(0x22)));
     QTRY_VERIFY_WITH_TIMEOUT(!transfer.isRunning(), 60000);
     QTRY_VERIFY(w->firmwarePage->logView()->toPlainText().contains(QStringLiteral("开始升级 没有回应")));
     QVERIFY2(!switchOnAtBox.contains(true), "a box opened beside a switch still on");
+    QVERIFY2(!transferEndedUnderBox.contains(false), "the transfer went on behind the box");
     QCOMPARE(dialogs->messageLines(), QStringList{"警告|串口已断开"});
     QVERIFY(!w->isConnected());
     QVERIFY(!w->connectSwitch->isConnected());
