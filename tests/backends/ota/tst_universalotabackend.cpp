@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QRegularExpression>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +84,10 @@ class tst_UniversalOtaBackend : public QObject
     Q_OBJECT
 
 private slots:
+    // Downloads are named to the second: what an earlier run left there (its
+    // images, the names it took for the coming seconds) would change the
+    // names this one is given.
+    void init() { QDir(UniversalOtaBackend::downloadFolder()).removeRecursively(); }
     void cleanup() { UniversalOtaBackend::setAllowedSchemesForTesting({}); }
     void initialState();
     void fileSize_data();
