@@ -143,8 +143,9 @@ void LoginBackend::prepareWindows()
     connect(loaded, &QFutureWatcher<void*>::finished, this, [this, loaded] {
         const auto prepare = reinterpret_cast<PrepareFunction>(loaded->result());
         loaded->deleteLater();
-        // A login that has opened its window meanwhile has opened it without it.
-        if (prepare && !loggedIn_ && !preparedUserEngine_)
+        // A login that has opened its window meanwhile has opened it without
+        // it; prepare() itself makes nothing a second time.
+        if (prepare && !loggedIn_)
             prepare(this);
     });
     // LoginWindows::prepare (backends/login/LoginWindows.cpp).
