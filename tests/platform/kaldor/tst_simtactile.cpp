@@ -39,7 +39,11 @@ private slots:
 
         int indexPeak = 0, palmPeak = 0, backPeak = 0, restFrames = 0;
         bool distal = true;
-        for (int ms = 0; ms < kCycleMs; ms += kStepMs) {
+        // Two grasps: the hand's clock starts anywhere, and the palm's contact
+        // spot wanders on a slower beat than the grasp, so in a rare grasp it
+        // sits at the sensor's edge and the palm peaks under 100 (98 for a
+        // start at 73 015 s of the clock); the next grasp presses it fully.
+        for (int ms = 0; ms < 2 * kCycleMs; ms += kStepMs) {
             const auto frame = k10->GetAllTactileData();
             QCOMPARE(frame.size(), std::size_t(7));
             const auto& index = frame[1].values;
