@@ -67,7 +67,8 @@ private slots:
         QVERIFY2(indexPeak > 150 && indexPeak <= 255, qPrintable(QString::number(indexPeak)));
         QVERIFY(palmPeak > 100);
         QVERIFY2(backPeak > 0 && backPeak < indexPeak, "the back only brushes the object");
-        QVERIFY2(restFrames >= 3, "between grasps the hand rests with no pressure");
+        // Three resting frames for each of the two grasps watched.
+        QVERIFY2(restFrames >= 2 * 3, "between grasps the hand rests with no pressure");
 
         // The downsampled frame presses in the same rhythm as the full one.
         const auto down = m1->GetAllTactileSensorData();
