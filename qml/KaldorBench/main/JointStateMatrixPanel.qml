@@ -234,11 +234,17 @@ Item {
                     appendCell(cells, "error", jointId, i + 1, error,
                                (typeof error === "number" && error > 0) ? "error" : "normal")
                 }
-                configure({
+                configure(Object.assign({
                     title: qsTr("关节状态"),
                     xAxis: { label: qsTr("参数"), items: metricColumns() },
                     yAxis: { label: qsTr("关节"), items: jointRows() },
-                    cells: cells,
+                    cells: cells
+                }, look()))
+            }
+
+            // How the cells look, the same on every rebuild.
+            function look() {
+                return {
                     display: { mode: "value", showUnit: false, showGridLine: true, stickyHeader: true },
                     appearance: {
                         emptyCellText: "--", valuePrecision: 0,
@@ -246,10 +252,16 @@ Item {
                         emptyCellTextColor: String(Theme.textSecondary),
                         noRuleBackground: String(Theme.elevated), noRuleTextColor: String(Theme.textPrimary)
                     }
-                })
+                }
             }
 
-            Component.onCompleted: rebuild()
+            // The look goes first, while the chart has no rows: each of its
+            // changes re-reads every cell, and the first rebuild then builds
+            // the rows once in their final look.
+            Component.onCompleted: {
+                configure(look())
+                rebuild()
+            }
             onCellClicked: function(row, column, cell) { root.parameterClicked(cell) }
 
             Connections {

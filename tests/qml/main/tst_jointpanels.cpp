@@ -8,6 +8,7 @@
 #include "backends/joints/JointCurveBackend.h"
 #include "backends/joints/JointMatrixBackend.h"
 #include "backends/charts/CurveChartBackend.h"
+#include "backends/charts/UniversalMatrixChartBackend.h"
 #include "backends/user/UserMainWindow.h"
 #include "backends/user/WindowHarness.h"
 #include "connection/ConnectionBackend.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -42,6 +44,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void matrixShowsEveryJoint();
+    void matrixBuildsItsRowsInTheirFinalLook();
     void signedValuesAndErrorStatus();
     void intervalConfirmNeverSetsOneMillisecond_data();
     void intervalConfirmNeverSetsOneMillisecond();
@@ -111,6 +114,34 @@ void tst_JointPanels::matrixShowsEveryJoint()
 
     connection_->hand()->SetJointPosition(1, 1500);
     QTRY_VERIFY_WITH_TIMEOUT(cellText(0, 0).toInt() > 100, 5000);
+}
+
+// Every change of the chart's look makes each cell ask the model again for
+// its text and colours: a panel that set the look after building its rows
+// re-read every cell once for each look setting while its window opened.
+void tst_JointPanels::matrixBuildsItsRowsInTheirFinalLook()
+{
+    auto* engine = main_->findChild<QQmlApplicationEngine*>();
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/KaldorBench/main/JointStateMatrixPanel.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> panel(component.beginCreate(engine->rootContext()));
+    QVERIFY(panel);
+    panel->setProperty("backend", QVariant::fromValue(main_->jointMatrixBackend()));
+    auto* model = panel->findChild<UniversalMatrixChartBackend*>();
+    QVERIFY(model);
+    QList<int> rowsAtEachRevision;
+    connect(model, &UniversalMatrixChartBackend::revisionChanged, this,
+            [&] { rowsAtEachRevision << int(model->yAxisItems().size()); });
+    component.completeCreate();
+
+    QCOMPARE(model->yAxisItems().size(), 10);
+    QCOMPARE(model->cells().size(), 40);
+    // The look and the columns came while there were no rows; then the rows
+    // and their cells, one step each.
+    QCOMPARE(rowsAtEachRevision.count(10), 2);
+    QCOMPARE(rowsAtEachRevision.last(), 10);
+    QCOMPARE(model->displayMode(), QStringLiteral("value"));
+    QCOMPARE(model->emptyCellText(), QStringLiteral("--"));
 }
 
 void tst_JointPanels::signedValuesAndErrorStatus()
