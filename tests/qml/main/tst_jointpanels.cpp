@@ -124,13 +124,14 @@ void tst_JointPanels::matrixBuildsItsRowsInTheirFinalLook()
     auto* engine = main_->findChild<QQmlApplicationEngine*>();
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/KaldorBench/main/JointStateMatrixPanel.qml")));
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    // Declared before the panel, so it outlives the model that writes to it.
+    QList<int> rowsAtEachRevision;
     std::unique_ptr<QObject> panel(component.beginCreate(engine->rootContext()));
     QVERIFY(panel);
     panel->setProperty("backend", QVariant::fromValue(main_->jointMatrixBackend()));
     auto* model = panel->findChild<UniversalMatrixChartBackend*>();
     QVERIFY(model);
-    QList<int> rowsAtEachRevision;
-    connect(model, &UniversalMatrixChartBackend::revisionChanged, this,
+    connect(model, &UniversalMatrixChartBackend::revisionChanged, model,
             [&] { rowsAtEachRevision << int(model->yAxisItems().size()); });
     component.completeCreate();
 
