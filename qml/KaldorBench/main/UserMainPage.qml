@@ -128,6 +128,7 @@ ApplicationWindow {
     Component.onCompleted: {
         Theme.windowWidth = root.width
         Theme.windowHeight = root.height
+        pageContent.active = true
     }
     onWidthChanged: Theme.windowWidth = root.width
     onHeightChanged: Theme.windowHeight = root.height
@@ -145,424 +146,435 @@ ApplicationWindow {
         function onSaveLogFileRequested() { root.openSaveLogDialog() }
     }
 
-    ColumnLayout {
+    // The content is made once the window has the size it opens at. The
+    // window shows itself maximized as it completes; where the platform
+    // applies that size at once, every scaled size, font and picture is
+    // worked out once, at the final scale, instead of first at the design
+    // size and again before the first frame.
+    Loader {
+        id: pageContent
+        objectName: "pageContent"
         anchors.fill: parent
-        spacing: 0
+        active: false
 
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+        sourceComponent: ColumnLayout {
             spacing: 0
 
-            // ---- navigation bar ----
-            Rectangle {
-                id: navBar
-                objectName: "navBar"
-                Layout.preferredWidth: Theme.dp(80)
-                Layout.fillHeight: true
-                color: Theme.surface
-                clip: true
-                z: 1
-
-                Column {
-                    anchors.fill: parent
-                    spacing: 0
-
-                    Item { width: parent.width; height: Theme.dp(15) }
-                    Item {
-                        width: parent.width
-                        height: Theme.dp(60)
-                        Image {
-                            anchors.centerIn: parent
-                            width: Theme.dp(44)
-                            height: Theme.dp(44)
-                            sourceSize.width: Theme.dp(44)
-                            sourceSize.height: Theme.dp(44)
-                            fillMode: Image.PreserveAspectFit
-                            source: "qrc:/image/corvane.png"
-                        }
-                    }
-                    Item { width: parent.width; height: Theme.dp(20) }
-
-                    Repeater {
-                        id: navRepeater
-                        objectName: "navRepeater"
-                        model: root.gr1Layout ? root.gr1NavItems : root.navItems
-
-                        delegate: Item {
-                            id: navCell
-                            objectName: "navCell_" + modelData.pageIndex
-                            required property var modelData
-                            readonly property bool selected: modelData.pageIndex === UserMainWindow.currentPageIndex
-                            readonly property string label: modelData.text
-
-                            width: navBar.width
-                            height: visible ? Theme.dp(76) : 0
-                            visible: root.navItemShown(modelData)
-
-                            Rectangle {
-                                id: navButton
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                width: Theme.dp(72)
-                                height: Theme.dp(70)
-                                radius: Theme.dp(8)
-                                color: navMouse.containsMouse ? Theme.elevated : "transparent"
-
-                                Column {
-                                    anchors.centerIn: parent
-                                    spacing: Theme.dp(5)
-
-                                    Image {
-                                        anchors.horizontalCenter: parent.horizontalCenter
-                                        width: Theme.dp(28)
-                                        height: Theme.dp(28)
-                                        sourceSize.width: Theme.dp(28)
-                                        sourceSize.height: Theme.dp(28)
-                                        fillMode: Image.PreserveAspectFit
-                                        visible: navCell.modelData.iconNormal !== ""
-                                        source: navCell.selected ? navCell.modelData.iconSelected
-                                                                 : navCell.modelData.iconNormal
-                                    }
-                                    Text {
-                                        anchors.horizontalCenter: parent.horizontalCenter
-                                        visible: navCell.modelData.iconNormal === "" && navCell.modelData.iconChar !== ""
-                                        text: navCell.modelData.iconChar
-                                        font.pixelSize: Theme.dp(22)
-                                        horizontalAlignment: Text.AlignHCenter
-                                        color: navCell.selected ? Theme.accent : Theme.textSecondary
-                                    }
-                                    Text {
-                                        width: Theme.dp(72)
-                                        text: navCell.modelData.text
-                                        font.pixelSize: Theme.dp(11)
-                                        font.family: Theme.fontFamily
-                                        horizontalAlignment: Text.AlignHCenter
-                                        wrapMode: Text.WordWrap
-                                        color: navCell.selected ? Theme.accent : Theme.textSecondary
-                                    }
-                                }
-
-                                MouseArea {
-                                    id: navMouse
-                                    anchors.fill: parent
-                                    hoverEnabled: true
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: root.navigateTo(navCell.modelData.pageIndex)
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-
-            // ---- centre column ----
-            Rectangle {
-                id: centerPanel
-                objectName: "centerPanel"
-                Layout.preferredWidth: Theme.dp(320)
-                Layout.fillHeight: true
-                color: Theme.bg
-                clip: true
-                visible: root.gr1Layout || UserMainWindow.currentPageIndex === 0
-                         || UserMainWindow.currentPageIndex === 3
-
-                ColumnLayout {
-                    anchors.fill: parent
-                    anchors.margins: Theme.dp(8)
-                    spacing: Theme.dp(8)
-
-                    ConnectionScannerPanel {
-                        objectName: "connectionScannerPanel"
-                        Layout.fillWidth: true
-                        backend: root.connectionBackend
-                    }
-
-                    // The device rows take what more they need than their
-                    // design height from the motor picture, which scales down.
-                    HandMotorPanel {
-                        objectName: "handMotorPanel"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: Theme.dp(272) - Math.max(0, deviceInfoPanel.implicitHeight - Theme.dp(125))
-                    }
-
-                    Rectangle {
-                        id: areaControlsRow
-                        objectName: "areaControlsRow"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: visible ? Theme.dp(22) : 0
-                        visible: !root.gr1Layout
-                        color: "transparent"
-                        border.width: 0
-
-                        RowLayout {
-                            anchors.fill: parent
-                            anchors.leftMargin: Theme.dp(2)
-                            anchors.rightMargin: Theme.dp(2)
-                            spacing: Theme.dp(2)
-
-                            Repeater {
-                                model: root.areaControls
-
-                                delegate: CheckBox {
-                                    id: chip
-                                    objectName: "areaControlChip"
-                                    required property var modelData
-                                    property string controlId: modelData.controlId
-
-                                    Layout.fillWidth: true
-                                    Layout.preferredWidth: 1
-                                    Layout.preferredHeight: Theme.dp(20)
-                                    padding: 0
-                                    text: modelData.label
-                                    checked: root.areaChecked(modelData.controlId)
-                                    onToggled: root.setAreaChecked(modelData.controlId, checked)
-
-                                    ToolTip.visible: hovered
-                                    ToolTip.text: modelData.tip
-
-                                    indicator: Rectangle {
-                                        x: Theme.dp(6)
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: Theme.dp(5)
-                                        height: Theme.dp(5)
-                                        radius: width / 2
-                                        border.width: 1
-                                        border.color: chip.checked ? Theme.accent : Theme.textSecondary
-                                        color: chip.checked ? Theme.accent : "transparent"
-                                    }
-                                    contentItem: Text {
-                                        leftPadding: Theme.dp(15)
-                                        rightPadding: Theme.dp(3)
-                                        text: chip.text
-                                        font.pixelSize: Theme.dp(9)
-                                        font.bold: true
-                                        font.family: Theme.fontFamily
-                                        horizontalAlignment: Text.AlignHCenter
-                                        verticalAlignment: Text.AlignVCenter
-                                        elide: Text.ElideRight
-                                        color: chip.checked ? Theme.textPrimary : Theme.textSecondary
-                                    }
-                                    background: Rectangle {
-                                        radius: height / 2
-                                        border.width: 1
-                                        border.color: chip.checked ? Theme.accent : "transparent"
-                                        color: chip.checked ? Theme.surface : "transparent"
-                                    }
-                                }
-                            }
-                        }
-                    }
-
-                    DeviceInfoPanel {
-                        id: deviceInfoPanel
-                        objectName: "deviceInfoPanel"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: Math.max(Theme.dp(125), implicitHeight)
-                    }
-
-                    JointStateMatrixPanel {
-                        id: jointMatrixPanel
-                        objectName: "jointStateMatrixPanel"
-                        visible: !root.gr1Layout
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        backend: UserMainWindow.jointMatrixBackend
-                        stale: root.valuesStale
-                        onParameterClicked: function(cell) {
-                            UserMainWindow.currentPageIndex = 0
-                            jointCurveColumn.addCurveChart(cell)
-                        }
-                    }
-
-                    // Keeps the rows at the top when the matrix is hidden.
-                    Item {
-                        visible: root.gr1Layout
-                        Layout.fillHeight: true
-                    }
-                }
-            }
-
-            // ---- gripper pages ----
-            // Built the first time the gripper's layout is shown: a hand's
-            // window never shows them, and they cost its first frame.
-            ShownLoader {
-                objectName: "gr1PageLoader"
+            RowLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                visible: root.gr1Layout
-                shown: root.gr1Layout
-                sourceComponent: StackLayout {
-                    objectName: "gr1PageStack"
-                    clip: true
-                    currentIndex: UserMainWindow.currentPageIndex
+                spacing: 0
 
-                    Gr1Page {
-                        objectName: "gr1Page"
-                        backend: UserMainWindow.gr1Backend
-                    }
-
-                    LogPage {
-                        objectName: "gr1LogPage"
-                    }
-
-                    OtaPage {
-                        objectName: "gr1OtaPage"
-                        backend: UserMainWindow.otaBackend
-                        userStyle: true
-                        bgColor: Theme.bg
-                        textColor: Theme.textSecondary
-                        logBgColor: Theme.elevated
-                        logBorderColor: Theme.border
-                        logBorderWidth: 1
-                        logFocusBorderColor: Theme.accentHover
-                        logTextColor: Theme.textPrimary
-                    }
-
-                    SettingsPane {
-                        objectName: "gr1SettingsPage"
-                    }
-                }
-            }
-
-            // ---- hand pages ----
-            StackLayout {
-                id: pageStack
-                objectName: "pageStack"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                visible: !root.gr1Layout
-                currentIndex: UserMainWindow.currentPageIndex
-
+                // ---- navigation bar ----
                 Rectangle {
-                    objectName: "mainPage"
+                    id: navBar
+                    objectName: "navBar"
+                    Layout.preferredWidth: Theme.dp(80)
+                    Layout.fillHeight: true
                     color: Theme.surface
+                    clip: true
+                    z: 1
 
-                    // The curve column and the hub keep their widths and the
-                    // preview column keeps room for its views; a window too
-                    // narrow for all of them scrolls the row sideways under a
-                    // scroll bar. Drags stay with the panels: only the bar
-                    // (and a horizontal wheel) moves the row.
-                    Flickable {
-                        id: mainPageFlick
-                        objectName: "mainPageFlick"
+                    Column {
                         anchors.fill: parent
-                        clip: true
-                        interactive: false
-                        flickableDirection: Flickable.HorizontalFlick
-                        boundsBehavior: Flickable.StopAtBounds
-                        // From the columns' own widths, never from the row's layout:
-                        // the row takes its width from here.
-                        readonly property real columnsWidth: (root.curveColumnVisible ? Theme.dp(320) + Theme.dp(8) : 0)
-                            + (root.controlHubVisible ? Theme.dp(320) + Theme.dp(8) : 0) + Theme.dp(360)
-                        contentWidth: Math.max(width, columnsWidth)
-                        contentHeight: height
-                        readonly property bool scrolls: contentWidth > width + 0.5
-                        ScrollBar.horizontal: ScrollBar {
-                            id: mainPageScrollBar
-                            objectName: "mainPageScrollBar"
-                            policy: mainPageFlick.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-                        }
+                        spacing: 0
 
-                    RowLayout {
-                        id: mainPageRow
-                        width: mainPageFlick.contentWidth
-                        // The bar gets a strip of its own under the panels.
-                        height: mainPageFlick.height - (mainPageFlick.scrolls ? mainPageScrollBar.height : 0)
+                        Item { width: parent.width; height: Theme.dp(15) }
+                        Item {
+                            width: parent.width
+                            height: Theme.dp(60)
+                            Image {
+                                anchors.centerIn: parent
+                                width: Theme.dp(44)
+                                height: Theme.dp(44)
+                                sourceSize.width: Theme.dp(44)
+                                sourceSize.height: Theme.dp(44)
+                                fillMode: Image.PreserveAspectFit
+                                source: "qrc:/image/corvane.png"
+                            }
+                        }
+                        Item { width: parent.width; height: Theme.dp(20) }
+
+                        Repeater {
+                            id: navRepeater
+                            objectName: "navRepeater"
+                            model: root.gr1Layout ? root.gr1NavItems : root.navItems
+
+                            delegate: Item {
+                                id: navCell
+                                objectName: "navCell_" + modelData.pageIndex
+                                required property var modelData
+                                readonly property bool selected: modelData.pageIndex === UserMainWindow.currentPageIndex
+                                readonly property string label: modelData.text
+
+                                width: navBar.width
+                                height: visible ? Theme.dp(76) : 0
+                                visible: root.navItemShown(modelData)
+
+                                Rectangle {
+                                    id: navButton
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: Theme.dp(72)
+                                    height: Theme.dp(70)
+                                    radius: Theme.dp(8)
+                                    color: navMouse.containsMouse ? Theme.elevated : "transparent"
+
+                                    Column {
+                                        anchors.centerIn: parent
+                                        spacing: Theme.dp(5)
+
+                                        Image {
+                                            anchors.horizontalCenter: parent.horizontalCenter
+                                            width: Theme.dp(28)
+                                            height: Theme.dp(28)
+                                            sourceSize.width: Theme.dp(28)
+                                            sourceSize.height: Theme.dp(28)
+                                            fillMode: Image.PreserveAspectFit
+                                            visible: navCell.modelData.iconNormal !== ""
+                                            source: navCell.selected ? navCell.modelData.iconSelected
+                                                                     : navCell.modelData.iconNormal
+                                        }
+                                        Text {
+                                            anchors.horizontalCenter: parent.horizontalCenter
+                                            visible: navCell.modelData.iconNormal === "" && navCell.modelData.iconChar !== ""
+                                            text: navCell.modelData.iconChar
+                                            font.pixelSize: Theme.dp(22)
+                                            horizontalAlignment: Text.AlignHCenter
+                                            color: navCell.selected ? Theme.accent : Theme.textSecondary
+                                        }
+                                        Text {
+                                            width: Theme.dp(72)
+                                            text: navCell.modelData.text
+                                            font.pixelSize: Theme.dp(11)
+                                            font.family: Theme.fontFamily
+                                            horizontalAlignment: Text.AlignHCenter
+                                            wrapMode: Text.WordWrap
+                                            color: navCell.selected ? Theme.accent : Theme.textSecondary
+                                        }
+                                    }
+
+                                    MouseArea {
+                                        id: navMouse
+                                        anchors.fill: parent
+                                        hoverEnabled: true
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: root.navigateTo(navCell.modelData.pageIndex)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // ---- centre column ----
+                Rectangle {
+                    id: centerPanel
+                    objectName: "centerPanel"
+                    Layout.preferredWidth: Theme.dp(320)
+                    Layout.fillHeight: true
+                    color: Theme.bg
+                    clip: true
+                    visible: root.gr1Layout || UserMainWindow.currentPageIndex === 0
+                             || UserMainWindow.currentPageIndex === 3
+
+                    ColumnLayout {
+                        anchors.fill: parent
+                        anchors.margins: Theme.dp(8)
                         spacing: Theme.dp(8)
 
-                        JointCurveColumn {
-                            id: jointCurveColumn
-                            objectName: "jointCurveColumn"
-                            visible: root.curveColumnVisible
-                            Layout.fillHeight: true
-                            Layout.preferredWidth: Theme.dp(320)
-                            Layout.maximumWidth: Theme.dp(320)
-                            backend: UserMainWindow.jointCurveBackend
-                            stale: root.valuesStale
+                        ConnectionScannerPanel {
+                            objectName: "connectionScannerPanel"
+                            Layout.fillWidth: true
+                            backend: root.connectionBackend
                         }
 
-                        ControlHubPanel {
-                            objectName: "controlHubPanel"
-                            visible: root.controlHubVisible
-                            Layout.fillHeight: true
-                            Layout.preferredWidth: Theme.dp(320)
-                            Layout.maximumWidth: Theme.dp(320)
-                            backend: UserMainWindow.controlPanelBackend
+                        // The device rows take what more they need than their
+                        // design height from the motor picture, which scales down.
+                        HandMotorPanel {
+                            objectName: "handMotorPanel"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Theme.dp(272) - Math.max(0, deviceInfoPanel.implicitHeight - Theme.dp(125))
                         }
 
-                        ColumnLayout {
-                            objectName: "previewColumn"
+                        Rectangle {
+                            id: areaControlsRow
+                            objectName: "areaControlsRow"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: visible ? Theme.dp(22) : 0
+                            visible: !root.gr1Layout
+                            color: "transparent"
+                            border.width: 0
+
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.leftMargin: Theme.dp(2)
+                                anchors.rightMargin: Theme.dp(2)
+                                spacing: Theme.dp(2)
+
+                                Repeater {
+                                    model: root.areaControls
+
+                                    delegate: CheckBox {
+                                        id: chip
+                                        objectName: "areaControlChip"
+                                        required property var modelData
+                                        property string controlId: modelData.controlId
+
+                                        Layout.fillWidth: true
+                                        Layout.preferredWidth: 1
+                                        Layout.preferredHeight: Theme.dp(20)
+                                        padding: 0
+                                        text: modelData.label
+                                        checked: root.areaChecked(modelData.controlId)
+                                        onToggled: root.setAreaChecked(modelData.controlId, checked)
+
+                                        ToolTip.visible: hovered
+                                        ToolTip.text: modelData.tip
+
+                                        indicator: Rectangle {
+                                            x: Theme.dp(6)
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: Theme.dp(5)
+                                            height: Theme.dp(5)
+                                            radius: width / 2
+                                            border.width: 1
+                                            border.color: chip.checked ? Theme.accent : Theme.textSecondary
+                                            color: chip.checked ? Theme.accent : "transparent"
+                                        }
+                                        contentItem: Text {
+                                            leftPadding: Theme.dp(15)
+                                            rightPadding: Theme.dp(3)
+                                            text: chip.text
+                                            font.pixelSize: Theme.dp(9)
+                                            font.bold: true
+                                            font.family: Theme.fontFamily
+                                            horizontalAlignment: Text.AlignHCenter
+                                            verticalAlignment: Text.AlignVCenter
+                                            elide: Text.ElideRight
+                                            color: chip.checked ? Theme.textPrimary : Theme.textSecondary
+                                        }
+                                        background: Rectangle {
+                                            radius: height / 2
+                                            border.width: 1
+                                            border.color: chip.checked ? Theme.accent : "transparent"
+                                            color: chip.checked ? Theme.surface : "transparent"
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
+                        DeviceInfoPanel {
+                            id: deviceInfoPanel
+                            objectName: "deviceInfoPanel"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Math.max(Theme.dp(125), implicitHeight)
+                        }
+
+                        JointStateMatrixPanel {
+                            id: jointMatrixPanel
+                            objectName: "jointStateMatrixPanel"
+                            visible: !root.gr1Layout
                             Layout.fillWidth: true
                             Layout.fillHeight: true
-                            // Room for the preview's views, its tactile picture and the action tabs.
-                            Layout.minimumWidth: Theme.dp(360)
-                            Layout.preferredWidth: Theme.dp(360)
+                            backend: UserMainWindow.jointMatrixBackend
+                            stale: root.valuesStale
+                            onParameterClicked: function(cell) {
+                                UserMainWindow.currentPageIndex = 0
+                                jointCurveColumn.addCurveChart(cell)
+                            }
+                        }
+
+                        // Keeps the rows at the top when the matrix is hidden.
+                        Item {
+                            visible: root.gr1Layout
+                            Layout.fillHeight: true
+                        }
+                    }
+                }
+
+                // ---- gripper pages ----
+                // Built the first time the gripper's layout is shown: a hand's
+                // window never shows them, and they cost its first frame.
+                ShownLoader {
+                    objectName: "gr1PageLoader"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    visible: root.gr1Layout
+                    shown: root.gr1Layout
+                    sourceComponent: StackLayout {
+                        objectName: "gr1PageStack"
+                        clip: true
+                        currentIndex: UserMainWindow.currentPageIndex
+
+                        Gr1Page {
+                            objectName: "gr1Page"
+                            backend: UserMainWindow.gr1Backend
+                        }
+
+                        LogPage {
+                            objectName: "gr1LogPage"
+                        }
+
+                        OtaPage {
+                            objectName: "gr1OtaPage"
+                            backend: UserMainWindow.otaBackend
+                            userStyle: true
+                            bgColor: Theme.bg
+                            textColor: Theme.textSecondary
+                            logBgColor: Theme.elevated
+                            logBorderColor: Theme.border
+                            logBorderWidth: 1
+                            logFocusBorderColor: Theme.accentHover
+                            logTextColor: Theme.textPrimary
+                        }
+
+                        SettingsPane {
+                            objectName: "gr1SettingsPage"
+                        }
+                    }
+                }
+
+                // ---- hand pages ----
+                StackLayout {
+                    id: pageStack
+                    objectName: "pageStack"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    visible: !root.gr1Layout
+                    currentIndex: UserMainWindow.currentPageIndex
+
+                    Rectangle {
+                        objectName: "mainPage"
+                        color: Theme.surface
+
+                        // The curve column and the hub keep their widths and the
+                        // preview column keeps room for its views; a window too
+                        // narrow for all of them scrolls the row sideways under a
+                        // scroll bar. Drags stay with the panels: only the bar
+                        // (and a horizontal wheel) moves the row.
+                        Flickable {
+                            id: mainPageFlick
+                            objectName: "mainPageFlick"
+                            anchors.fill: parent
+                            clip: true
+                            interactive: false
+                            flickableDirection: Flickable.HorizontalFlick
+                            boundsBehavior: Flickable.StopAtBounds
+                            // From the columns' own widths, never from the row's layout:
+                            // the row takes its width from here.
+                            readonly property real columnsWidth: (root.curveColumnVisible ? Theme.dp(320) + Theme.dp(8) : 0)
+                                + (root.controlHubVisible ? Theme.dp(320) + Theme.dp(8) : 0) + Theme.dp(360)
+                            contentWidth: Math.max(width, columnsWidth)
+                            contentHeight: height
+                            readonly property bool scrolls: contentWidth > width + 0.5
+                            ScrollBar.horizontal: ScrollBar {
+                                id: mainPageScrollBar
+                                objectName: "mainPageScrollBar"
+                                policy: mainPageFlick.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                            }
+
+                        RowLayout {
+                            id: mainPageRow
+                            width: mainPageFlick.contentWidth
+                            // The bar gets a strip of its own under the panels.
+                            height: mainPageFlick.height - (mainPageFlick.scrolls ? mainPageScrollBar.height : 0)
                             spacing: Theme.dp(8)
 
-                            ActionConfigPanel {
-                                objectName: "actionConfigPanel"
-                                visible: root.actionConfigVisible
-                                Layout.fillWidth: true
-                                Layout.preferredHeight: Theme.dp(150)
-                                Layout.maximumHeight: Theme.dp(150)
+                            JointCurveColumn {
+                                id: jointCurveColumn
+                                objectName: "jointCurveColumn"
+                                visible: root.curveColumnVisible
+                                Layout.fillHeight: true
+                                Layout.preferredWidth: Theme.dp(320)
+                                Layout.maximumWidth: Theme.dp(320)
+                                backend: UserMainWindow.jointCurveBackend
+                                stale: root.valuesStale
+                            }
+
+                            ControlHubPanel {
+                                objectName: "controlHubPanel"
+                                visible: root.controlHubVisible
+                                Layout.fillHeight: true
+                                Layout.preferredWidth: Theme.dp(320)
+                                Layout.maximumWidth: Theme.dp(320)
                                 backend: UserMainWindow.controlPanelBackend
                             }
 
-                            HandPreviewPanel {
-                                objectName: "handPreviewPanel"
+                            ColumnLayout {
+                                objectName: "previewColumn"
                                 Layout.fillWidth: true
                                 Layout.fillHeight: true
-                                handModel3dVisible: root.handModelVisible
-                                hmBackend: UserMainWindow.handModelBackend
-                                rawPressureBackend: UserMainWindow.pressureRawBackend
+                                // Room for the preview's views, its tactile picture and the action tabs.
+                                Layout.minimumWidth: Theme.dp(360)
+                                Layout.preferredWidth: Theme.dp(360)
+                                spacing: Theme.dp(8)
+
+                                ActionConfigPanel {
+                                    objectName: "actionConfigPanel"
+                                    visible: root.actionConfigVisible
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: Theme.dp(150)
+                                    Layout.maximumHeight: Theme.dp(150)
+                                    backend: UserMainWindow.controlPanelBackend
+                                }
+
+                                HandPreviewPanel {
+                                    objectName: "handPreviewPanel"
+                                    Layout.fillWidth: true
+                                    Layout.fillHeight: true
+                                    handModel3dVisible: root.handModelVisible
+                                    hmBackend: UserMainWindow.handModelBackend
+                                    rawPressureBackend: UserMainWindow.pressureRawBackend
+                                }
                             }
                         }
+                        }
                     }
-                    }
-                }
 
-                // The pages but the first load the first time each is shown.
-                PageLoader {
-                    objectName: "pressureMatrixLoader"
-                    pageIndex: 1
-                    sourceComponent: PressureMatrixQmlPage {
-                        objectName: "pressureMatrixPage"
-                        rawTactileSupported: UserMainWindow.pressureRawTactileSupported
-                        onPressureTabChanged: function(index) { UserMainWindow.onPressureTabSwitched(index) }
+                    // The pages but the first load the first time each is shown.
+                    PageLoader {
+                        objectName: "pressureMatrixLoader"
+                        pageIndex: 1
+                        sourceComponent: PressureMatrixQmlPage {
+                            objectName: "pressureMatrixPage"
+                            rawTactileSupported: UserMainWindow.pressureRawTactileSupported
+                            onPressureTabChanged: function(index) { UserMainWindow.onPressureTabSwitched(index) }
+                        }
                     }
-                }
 
-                PageLoader {
-                    objectName: "logPageLoader"
-                    pageIndex: 2
-                    sourceComponent: LogPage {
-                        objectName: "logPage"
+                    PageLoader {
+                        objectName: "logPageLoader"
+                        pageIndex: 2
+                        sourceComponent: LogPage {
+                            objectName: "logPage"
+                        }
                     }
-                }
 
-                PageLoader {
-                    objectName: "otaPageLoader"
-                    pageIndex: 3
-                    sourceComponent: OtaPage {
-                        objectName: "otaPage"
-                        backend: UserMainWindow.otaBackend
-                        userStyle: true
-                        bgColor: Theme.bg
-                        textColor: Theme.textSecondary
-                        logBgColor: Theme.elevated
-                        logBorderColor: Theme.border
-                        logBorderWidth: 1
-                        logFocusBorderColor: Theme.accentHover
-                        logTextColor: Theme.textPrimary
+                    PageLoader {
+                        objectName: "otaPageLoader"
+                        pageIndex: 3
+                        sourceComponent: OtaPage {
+                            objectName: "otaPage"
+                            backend: UserMainWindow.otaBackend
+                            userStyle: true
+                            bgColor: Theme.bg
+                            textColor: Theme.textSecondary
+                            logBgColor: Theme.elevated
+                            logBorderColor: Theme.border
+                            logBorderWidth: 1
+                            logFocusBorderColor: Theme.accentHover
+                            logTextColor: Theme.textPrimary
+                        }
                     }
-                }
 
-                PageLoader {
-                    objectName: "settingsPageLoader"
-                    pageIndex: 4
-                    sourceComponent: SettingsPane {
-                        objectName: "settingsPage"
+                    PageLoader {
+                        objectName: "settingsPageLoader"
+                        pageIndex: 4
+                        sourceComponent: SettingsPane {
+                            objectName: "settingsPage"
+                        }
                     }
                 }
             }

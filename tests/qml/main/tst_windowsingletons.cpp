@@ -1,13 +1,15 @@
 // Both main windows reach their pages through the module's declarative
 // singletons: each page sees the live window and the live AppContext, a later
 // window's page sees its own, and building a window logs no registration
-// complaint.
+// complaint. The user page is built at the size its window opens at, which
+// it learns from the Theme singleton.
 
 #include "app/AppContext.h"
 #include "backends/engineering/CorvMainWindow.h"
 #include "backends/user/UserMainWindow.h"
 #include "connection/ConnectionBackend.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStringList>
@@ -55,6 +57,35 @@ T* singleton(QQmlEngine* engine, const char* name)
     return typeId < 0 ? nullptr : engine->singletonInstance<T*>(typeId);
 }
 
+// Follows the Theme's window size, from which every scaled size and font of
+// a page follows, and notes at each change whether the user page had its
+// content then.
+class ThemeSizeWatch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ThemeSizeWatch(QObject* theme)
+    {
+        for (const char* signal : {"windowWidthChanged()", "windowHeightChanged()"}) {
+            const int index = theme->metaObject()->indexOfSignal(signal);
+            connect(theme, theme->metaObject()->method(index), this,
+                    metaObject()->method(metaObject()->indexOfSlot("sizeChanged()")));
+        }
+    }
+    QList<bool> changesWithContent;
+
+public slots:
+    void sizeChanged()
+    {
+        bool content = false;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            content = content
+                || (window->objectName() == QLatin1String("userMainPage")
+                    && window->findChild<QObject*>(QStringLiteral("navBar")));
+        changesWithContent << content;
+    }
+};
+
 QQuickWindow* pageOf(QQmlApplicationEngine* engine)
 {
     const QList<QObject*> roots = engine ? engine->rootObjects() : QList<QObject*>();
@@ -70,6 +101,7 @@ private slots:
     void userWindow();
     void engineeringWindow();
     void laterWindowSeesItsOwnContext();
+    void userPageIsBuiltAtTheSizeItOpensAt();
 };
 
 void tst_WindowSingletons::userWindow()
@@ -116,6 +148,29 @@ void tst_WindowSingletons::laterWindowSeesItsOwnContext()
     second.connectionBackend()->setProductIndex(2); // KaldorM3
     QCOMPARE(panel->property("pictureSource").toString(), QStringLiteral("qrc:/images/hand_m3.png"));
     QVERIFY2(messages.complaints().isEmpty(), qPrintable(messages.complaints().join('\n')));
+}
+
+// The window shows itself maximized before its content is made, so the page
+// is laid out once, at its final scale: the Theme takes the opening size
+// while the window is still empty, and never changes once the content is
+// there. Off-screen, the maximized window is smaller than the design size.
+void tst_WindowSingletons::userPageIsBuiltAtTheSizeItOpensAt()
+{
+    std::unique_ptr<QQmlApplicationEngine> prepared = UserMainWindow::prepareEngine();
+    QObject* theme = singleton<QObject>(prepared.get(), "Theme");
+    QVERIFY(theme);
+    const QSize design(theme->property("windowWidth").toInt(), theme->property("windowHeight").toInt());
+    ThemeSizeWatch watch(theme);
+
+    UserMainWindow window(kal::ProductType::KaldorM1, std::move(prepared), nullptr);
+    QQuickWindow* page = pageOf(window.findChild<QQmlApplicationEngine*>());
+    QVERIFY(page);
+    QVERIFY(page->findChild<QObject*>(QStringLiteral("navBar")));
+    QCOMPARE(page->visibility(), QWindow::Maximized);
+    QVERIFY2(page->size() != design, "the window opened at the design size: nothing to tell apart here");
+    QCOMPARE(QSize(theme->property("windowWidth").toInt(), theme->property("windowHeight").toInt()), page->size());
+    QVERIFY(!watch.changesWithContent.isEmpty());
+    QCOMPARE(watch.changesWithContent.count(true), 0);
 }
 
 QTEST_MAIN(tst_WindowSingletons)
