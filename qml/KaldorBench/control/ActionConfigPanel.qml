@@ -234,82 +234,77 @@ Rectangle {
             // ---- presets ----
             ColumnLayout {
                 spacing: root.px(6)
-                Flickable {
+                // A product has up to eighteen presets and the panel shows a few
+                // of them: only the tiles in view are made, each as it scrolls in.
+                ListView {
                     id: presetArea
                     objectName: "presetArea"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.margins: root.px(8)
                     clip: true
-                    flickableDirection: Flickable.HorizontalFlick
+                    orientation: ListView.Horizontal
                     boundsBehavior: Flickable.StopAtBounds
-                    contentWidth: presetRow.implicitWidth
-                    contentHeight: presetRow.implicitHeight
+                    spacing: root.px(12)
+                    cacheBuffer: 0
+                    model: root.backend ? root.backend.builtinPresetList : []
                     ScrollBar.horizontal: ScrollBar {
                         policy: presetArea.contentWidth > presetArea.width + 0.5 ? ScrollBar.AlwaysOn
                                                                                  : ScrollBar.AlwaysOff
                     }
 
-                    Row {
-                        id: presetRow
-                        objectName: "presetRow"
-                        spacing: root.px(12)
-                        Repeater {
-                            model: root.backend ? root.backend.builtinPresetList : []
-                            delegate: Rectangle {
-                                id: tile
-                                required property int index
-                                required property var modelData
-                                objectName: "presetTile" + index
-                                readonly property bool selected: root.backend !== null
-                                                                 && root.backend.selectedBuiltinPresetIndex === index
-                                width: root.px(72)
-                                height: root.px(72)
-                                radius: root.px(8)
-                                color: selected ? Theme.accent : Theme.elevated
-                                border.color: selected || tileArea.containsMouse ? Theme.accentHover : Theme.border
-                                border.width: selected ? 2 : 1
+                    delegate: Rectangle {
+                        id: tile
+                        required property int index
+                        required property var modelData
+                        objectName: "presetTile" + index
+                        readonly property bool selected: root.backend !== null
+                                                         && root.backend.selectedBuiltinPresetIndex === index
+                        width: root.px(72)
+                        height: root.px(72)
+                        radius: root.px(8)
+                        color: selected ? Theme.accent : Theme.elevated
+                        border.color: selected || tileArea.containsMouse ? Theme.accentHover : Theme.border
+                        border.width: selected ? 2 : 1
 
-                                Column {
-                                    anchors.centerIn: parent
-                                    width: tile.width - root.px(8)
-                                    spacing: root.px(2)
-                                    Text {
-                                        objectName: "presetIcon"
-                                        anchors.horizontalCenter: parent.horizontalCenter
-                                        text: tile.modelData && tile.modelData.icon ? tile.modelData.icon : ""
-                                        visible: text !== ""
-                                        font.pixelSize: root.px(10)
-                                        color: tile.selected ? Theme.textOnAccent : Theme.textPrimary
-                                    }
-                                    // A longer name (an English one) takes a second line.
-                                    Text {
-                                        objectName: "presetName"
-                                        width: parent.width
-                                        horizontalAlignment: Text.AlignHCenter
-                                        text: tile.modelData && tile.modelData.name ? tile.modelData.name : ""
-                                        wrapMode: Text.Wrap
-                                        maximumLineCount: 2
-                                        elide: Text.ElideRight
-                                        font.pixelSize: root.px(10)
-                                        font.weight: Theme.weightMedium
-                                        font.family: Theme.fontFamily
-                                        color: tile.selected ? Theme.textOnAccent : Theme.textPrimary
-                                    }
-                                }
-                                MouseArea {
-                                    id: tileArea
-                                    anchors.fill: parent
-                                    hoverEnabled: true
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: {
-                                        root.clearTextInputFocus()
-                                        if (!root.backend)
-                                            return
-                                        root.backend.selectedBuiltinPresetIndex = tile.index
-                                        root.backend.applyBuiltinPreset(tile.index)
-                                    }
-                                }
+                        Column {
+                            anchors.centerIn: parent
+                            width: tile.width - root.px(8)
+                            spacing: root.px(2)
+                            Text {
+                                objectName: "presetIcon"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: tile.modelData && tile.modelData.icon ? tile.modelData.icon : ""
+                                visible: text !== ""
+                                font.pixelSize: root.px(10)
+                                color: tile.selected ? Theme.textOnAccent : Theme.textPrimary
+                            }
+                            // A longer name (an English one) takes a second line.
+                            Text {
+                                objectName: "presetName"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: tile.modelData && tile.modelData.name ? tile.modelData.name : ""
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: root.px(10)
+                                font.weight: Theme.weightMedium
+                                font.family: Theme.fontFamily
+                                color: tile.selected ? Theme.textOnAccent : Theme.textPrimary
+                            }
+                        }
+                        MouseArea {
+                            id: tileArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: {
+                                root.clearTextInputFocus()
+                                if (!root.backend)
+                                    return
+                                root.backend.selectedBuiltinPresetIndex = tile.index
+                                root.backend.applyBuiltinPreset(tile.index)
                             }
                         }
                     }

@@ -137,8 +137,18 @@ void tst_ActionConfigPanel::cleanupTestCase()
 void tst_ActionConfigPanel::presetTiles()
 {
     QCOMPARE(panel()->property("currentTab").toInt(), 0);
+    // The hand's eighteen presets: the tiles in view are made, the others as
+    // they scroll in.
+    QCOMPARE(hub().builtinPresetList().size(), 18);
+    QQuickItem* area = anyItemNamed(panel(), "presetArea");
+    QVERIFY(area);
+    QTRY_VERIFY(anyItemNamed(panel(), "presetTile0"));
+    QVERIFY(!anyItemNamed(panel(), "presetTile17"));
+    QVERIFY(QMetaObject::invokeMethod(area, "positionViewAtEnd"));
     QTRY_VERIFY(anyItemNamed(panel(), "presetTile17"));
     QVERIFY(!anyItemNamed(panel(), "presetTile18"));
+    QVERIFY(QMetaObject::invokeMethod(area, "positionViewAtBeginning"));
+    QTRY_VERIFY(anyItemNamed(panel(), "presetTile0"));
     QCOMPARE(anyItemNamed(anyItemNamed(panel(), "presetTile0"), "presetIcon")->property("text").toString(), QString("AllZero"));
     QCOMPARE(anyItemNamed(anyItemNamed(panel(), "presetTile1"), "presetName")->property("text").toString(), QString("张开手"));
     const int handId = sim::handId(*main_->connectionBackend()->hand());
