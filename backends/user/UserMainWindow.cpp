@@ -271,7 +271,34 @@ QQmlApplicationEngine* newPageEngine(QObject* parent)
     return engine;
 }
 
+const QString kOpeningPictureName = QStringLiteral("openingMotorPicture");
+
+// The motor picture the window opens on is the largest picture of its first
+// frame. Asked for here by a picture of the engine's own, it is decoded on
+// the engine's image reader thread while the login waits, and the page's
+// motor picture, asked for with the same source and fill mode (the cache
+// tells pictures apart by both), finds it decoded in the engine's picture
+// cache instead of decoding it on the UI thread while the window is built.
+void warmOpeningPicture(QQmlEngine* engine)
+{
+    QQmlComponent component(engine);
+    component.setData("import QtQuick\nImage { asynchronous: true; fillMode: Image.PreserveAspectFit }", QUrl());
+    QObject* picture = component.createWithInitialProperties(
+        {{QStringLiteral("source"), UserMainWindow::openingMotorPicture()}});
+    if (!picture) {
+        qWarning().noquote() << "[UserMainWindow] opening picture:" << component.errorString();
+        return;
+    }
+    picture->setObjectName(kOpeningPictureName);
+    picture->setParent(engine);
+}
+
 } // namespace
+
+QUrl UserMainWindow::openingMotorPicture()
+{
+    return QUrl(QStringLiteral("qrc:/images/hand.png"));
+}
 
 std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine()
 {
@@ -279,6 +306,7 @@ std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine()
     // The component, a child of the engine, keeps the compiled page in the
     // engine's cache until the window loads it from there.
     new QQmlComponent(engine.get(), userMainPageUrl(), QQmlComponent::Asynchronous, engine.get());
+    warmOpeningPicture(engine.get());
     return engine;
 }
 
@@ -370,6 +398,9 @@ void UserMainWindow::setupEngine()
     // declarative singletons, whose factories hand out the live instances.
 
     connect(engine_, &QQmlApplicationEngine::objectCreated, this, [this](QObject* object, const QUrl& url) {
+        // From here on the page's motor picture holds the decoded picture,
+        // and lets it go when the product changes.
+        delete engine_->findChild<QObject*>(kOpeningPictureName, Qt::FindDirectChildrenOnly);
         if (!object) {
             qWarning() << "[UserMainWindow] Failed to create QML object:" << url;
             return;

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -125,6 +126,9 @@ public:
     // dropping the engine leaves no trace. The module's types must be
     // registered (the windows library loaded).
     static std::unique_ptr<QQmlApplicationEngine> prepareEngine();
+    // The motor picture of the product a window opens on (KaldorM1), which
+    // prepareEngine() has decoded ahead.
+    static QUrl openingMotorPicture();
     ~UserMainWindow() override;
 
     // Shows the page's window maximized.

@@ -102,6 +102,7 @@ private slots:
     void engineeringWindow();
     void laterWindowSeesItsOwnContext();
     void userPageIsBuiltAtTheSizeItOpensAt();
+    void preparedEngineDecodesTheOpeningPicture();
 };
 
 void tst_WindowSingletons::userWindow()
@@ -171,6 +172,30 @@ void tst_WindowSingletons::userPageIsBuiltAtTheSizeItOpensAt()
     QCOMPARE(QSize(theme->property("windowWidth").toInt(), theme->property("windowHeight").toInt()), page->size());
     QVERIFY(!watch.changesWithContent.isEmpty());
     QCOMPARE(watch.changesWithContent.count(true), 0);
+}
+
+// The engine made while the login waits decodes, off the UI thread, the
+// motor picture the window then opens on, asked for as the page asks for it
+// (source and fill mode), and lets it go once the page holds it.
+void tst_WindowSingletons::preparedEngineDecodesTheOpeningPicture()
+{
+    std::unique_ptr<QQmlApplicationEngine> prepared = UserMainWindow::prepareEngine();
+    QObject* ahead = prepared->findChild<QObject*>(QStringLiteral("openingMotorPicture"));
+    QVERIFY(ahead);
+    QCOMPARE(ahead->property("asynchronous").toBool(), true);
+    QTRY_COMPARE(ahead->property("status").toInt(), 1); // Image.Ready
+    const QVariant fillMode = ahead->property("fillMode");
+
+    UserMainWindow window(kal::ProductType::KaldorM1, std::move(prepared), nullptr);
+    auto* engine = window.findChild<QQmlApplicationEngine*>();
+    QQuickWindow* page = pageOf(engine);
+    QVERIFY(page);
+    QObject* motor = page->findChild<QObject*>(QStringLiteral("motorPicture"));
+    QVERIFY(motor);
+    QCOMPARE(motor->property("source").toUrl(), UserMainWindow::openingMotorPicture());
+    QCOMPARE(motor->property("fillMode"), fillMode);
+    QCOMPARE(motor->property("status").toInt(), 1);
+    QVERIFY(!engine->findChild<QObject*>(QStringLiteral("openingMotorPicture")));
 }
 
 QTEST_MAIN(tst_WindowSingletons)
