@@ -303,10 +303,12 @@ QUrl UserMainWindow::openingMotorPicture()
 std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine()
 {
     std::unique_ptr<QQmlApplicationEngine> engine(newPageEngine(nullptr));
+    // The picture first: its small component compiles at once on this
+    // thread, where after the page it would wait for the page to compile.
+    warmOpeningPicture(engine.get());
     // The component, a child of the engine, keeps the compiled page in the
     // engine's cache until the window loads it from there.
     new QQmlComponent(engine.get(), userMainPageUrl(), QQmlComponent::Asynchronous, engine.get());
-    warmOpeningPicture(engine.get());
     return engine;
 }
 

@@ -9,8 +9,10 @@
 #include "backends/user/UserMainWindow.h"
 #include "connection/ConnectionBackend.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTest>
@@ -174,12 +176,24 @@ void tst_WindowSingletons::userPageIsBuiltAtTheSizeItOpensAt()
     QCOMPARE(watch.changesWithContent.count(true), 0);
 }
 
-// The engine made while the login waits decodes, off the UI thread, the
-// motor picture the window then opens on, asked for as the page asks for it
-// (source and fill mode), and lets it go once the page holds it.
+// The engine made while the login waits is made at once, with its page
+// compiling on the loader thread, and decodes, off the UI thread, the motor
+// picture the window then opens on, asked for as the page asks for it
+// (source and fill mode); it lets it go once the page holds it.
 void tst_WindowSingletons::preparedEngineDecodesTheOpeningPicture()
 {
+    QElapsedTimer clock;
+    clock.start();
     std::unique_ptr<QQmlApplicationEngine> prepared = UserMainWindow::prepareEngine();
+    const qint64 madeNs = clock.nsecsElapsed();
+    auto* pageComponent = prepared->findChild<QQmlComponent*>();
+    QVERIFY(pageComponent);
+    QTRY_VERIFY(pageComponent->isReady());
+    const qint64 compiledNs = clock.nsecsElapsed();
+    // Made while the login page is up, so made without waiting for the page
+    // to compile.
+    QVERIFY2(madeNs * 4 < compiledNs * 3, qPrintable(QStringLiteral("made in %1 ms, the page compiled at %2 ms")
+                                                     .arg(madeNs / 1e6).arg(compiledNs / 1e6)));
     QObject* ahead = prepared->findChild<QObject*>(QStringLiteral("openingMotorPicture"));
     QVERIFY(ahead);
     QCOMPARE(ahead->property("asynchronous").toBool(), true);
