@@ -10,8 +10,10 @@
 //   recording; resident memory before and after the hour is printed, and
 //   the window's frame after the hour is set against the same window's
 //   after a minute of recording (taking turns, each first in every other
-//   round, in three times as many rounds a third as long), to tell that both
-//   stay flat, with the points each window's charts drew in its last frame;
+//   round, in three times as many rounds a third as long; the minute's
+//   window is fed the hour's values over the last 30 s of its minute, so
+//   that both draw the same curves), to tell that both stay flat, with the
+//   points each window's charts drew in its last frame;
 // - "full history": the window opens on the whole default history of 30 000
 //   points per curve.
 //
@@ -66,6 +68,8 @@ constexpr double kFrameGoal = 1.0;   // the window's frames per second over QCus
 constexpr double kShareGoal = 0.01;  // share of the poll a sample with its frame may take
 constexpr double kMemoryGoal = 0.05; // growth of resident memory over the hour
 constexpr int kIterationsPerRound = 150;
+// The samples a chart of the window draws: its 30 s and the one before.
+constexpr int kShownSamples = int(kWindowS / kPeriodS) + 2;
 
 struct Row {
     const char* name;
@@ -80,11 +84,12 @@ struct Sample {
 };
 
 // The detail joint of a moving hand: a slow sweep, a warm motor, a current
-// that follows the motion.
-Sample sampleAt(long i)
+// that follows the motion. The i-th sample's time, with the values of the
+// (i + valueShift)-th.
+Sample sampleAt(long i, long valueShift = 0)
 {
     const double t = 36000.0 + double(i) * kPeriodS; // 10:00 in the morning
-    const double phase = double(i) * 0.02;
+    const double phase = double(i + valueShift) * 0.02;
     return {t, 2048.0 + 1500.0 * std::sin(phase), 40.0 + 5.0 * std::sin(phase * 0.1), 800.0 * std::cos(phase)};
 }
 
@@ -108,8 +113,20 @@ struct PlotWindow {
     }
     void feedBackend()
     {
-        const Sample s = sampleAt(next++);
+        const Sample s = sampleAt(next++, valueShift);
         backend.appendSampleAt(s.t, s.position, s.temperature, s.current);
+    }
+    // From here on, fed the values `other` is fed, sample for sample: the
+    // samples a chart shows (its window's and the one before) are fed now,
+    // ahead of `other`, so that from the next sample on both draw the same
+    // curves over their own times. What a frame costs depends on the curves'
+    // shape (a steep stretch of a line covers more pixels): two windows at
+    // different places of the sweep differ by up to a fifth from that alone.
+    void followValuesOf(const PlotWindow& other)
+    {
+        valueShift = other.next + other.valueShift - next - kShownSamples;
+        for (int i = 0; i < kShownSamples; ++i)
+            frame();
     }
     // One sample and the frame that shows it.
     bool frame()
@@ -121,6 +138,7 @@ struct PlotWindow {
     AxisPlotBackend backend;
     QQuickView view;
     long next = 0;
+    long valueShift = 0;
 };
 
 // ---- QCustomPlot, the same three charts ----
@@ -235,8 +253,9 @@ bool runRow(const Row& row)
     // changes what a frame costs.
     std::unique_ptr<PlotWindow> young;
     if (row.fedThroughWindow) {
+        // Its last shown samples are fed later, in step with the hour's.
         young = std::make_unique<PlotWindow>(0);
-        for (int i = 0; i < int(60.0 / kPeriodS); ++i)
+        for (int i = 0; i < int(60.0 / kPeriodS) - kShownSamples; ++i)
             young->frame();
     }
     double rssBefore = 0;
@@ -288,13 +307,15 @@ bool runRow(const Row& row)
 
     // The hour's window against the minute's, taking turns: the same
     // iterations as the rounds above, in bursts a third as long, three times
-    // as many. The two windows do the same work a frame, so what tells them
+    // as many. The two windows draw the same curves (the minute's follows
+    // the hour's values) and do the same work a frame, so what tells them
     // apart is how the loaded machine treats each burst, and a burst struck
     // by a spike of other load moves a median of seven ratios far more than
     // one of twenty-one. Each goes first in every other round (A B, B A, ...),
     // so that neither always follows the other's burst.
     std::vector<double> agedCpu, youngCpu, ageRatios;
     if (young) {
+        young->followValuesOf(window);
         for (int r = 0; r < 3 * rounds(); ++r) {
             const auto burstOf = [](PlotWindow& w) {
                 return kbbench::timeBurst(kIterationsPerRound / 3, [&] { return w.frame(); });
