@@ -9,11 +9,11 @@
 //   is fed through it, each shown in a frame, as an engineer leaves it
 //   recording; resident memory before and after the hour is printed, and
 //   the window's frame after the hour is set against the same window's
-//   after a minute of recording (taking turns, each first in every other
-//   round, in three times as many rounds a third as long; the minute's
-//   window is fed the hour's values over the last 30 s of its minute, so
-//   that both draw the same curves), to tell that both stay flat, with the
-//   points each window's charts drew in its last frame;
+//   after a minute of recording (taking turns at every sample, each first
+//   in every other one, in three times as many rounds a third as long; the
+//   minute's window is fed the hour's values over the last 30 s of its
+//   minute, so that both draw the same curves), to tell that both stay flat,
+//   with the points each window's charts drew in its last frame;
 // - "full history": the window opens on the whole default history of 30 000
 //   points per curve.
 //
@@ -305,34 +305,51 @@ bool runRow(const Row& row)
     });
     kbbench::nextFrame(&window.view);
 
-    // The hour's window against the minute's, taking turns: the same
-    // iterations as the rounds above, in bursts a third as long, three times
-    // as many. The two windows draw the same curves (the minute's follows
-    // the hour's values) and do the same work a frame, so what tells them
-    // apart is how the loaded machine treats each burst, and a burst struck
-    // by a spike of other load moves a median of seven ratios far more than
-    // one of twenty-one. Each goes first in every other round (A B, B A, ...),
-    // so that neither always follows the other's burst.
+    // The hour's window against the minute's, sample by sample: the same
+    // iterations as the rounds above, counted in three times as many rounds
+    // a third as long. The two windows draw the same curves (the minute's
+    // follows the hour's values) and do the same work a frame, so what tells
+    // them apart is how the loaded machine treats each one's frames. Taking
+    // turns at every sample, each first in every other one, the two frames of
+    // a pair lie a millisecond apart and meet the same load; taken in bursts
+    // of fifty, 50 ms apart, they met loads whose rounds' ratios spread from
+    // two thirds to three halves, and the median of twenty-one of them moved
+    // past five per cent either way from run to run. What a frame leaves
+    // posted (some ten microseconds, alike for both) is delivered as the next
+    // frame, the other window's, begins.
     std::vector<double> agedCpu, youngCpu, ageRatios;
     if (young) {
         young->followValuesOf(window);
-        for (int r = 0; r < 3 * rounds(); ++r) {
-            const auto burstOf = [](PlotWindow& w) {
-                return kbbench::timeBurst(kIterationsPerRound / 3, [&] { return w.frame(); });
-            };
-            kbbench::Burst a, b;
-            if (r % 2 == 0) {
-                a = burstOf(window);
-                b = burstOf(*young);
-            } else {
-                b = burstOf(*young);
-                a = burstOf(window);
-            }
-            if (!a.ok || !b.ok)
+        // Adds the UI thread's processor time of one sample with its frame.
+        const auto timedFrame = [](PlotWindow& w, double& seconds) {
+            const double start = kbbench::threadCpuSeconds();
+            const bool ok = w.frame();
+            seconds += kbbench::threadCpuSeconds() - start;
+            return ok;
+        };
+        const auto pair = [&](int i, double& aged, double& fresh) {
+            return i % 2 == 0 ? timedFrame(window, aged) && timedFrame(*young, fresh)
+                              : timedFrame(*young, fresh) && timedFrame(window, aged);
+        };
+        bool ok = true;
+        double warmAged = 0, warmFresh = 0;
+        for (int i = 0; i < 10 && ok; ++i)
+            ok = pair(i, warmAged, warmFresh);
+        const int perRound = kIterationsPerRound / 3;
+        for (int r = 0; r < 3 * rounds() && ok; ++r) {
+            double aged = 0, fresh = 0;
+            for (int i = 0; i < perRound && ok; ++i)
+                ok = pair(i, aged, fresh);
+            if (!ok)
                 break;
-            agedCpu.push_back(a.uiCpuSeconds);
-            youngCpu.push_back(b.uiCpuSeconds);
-            ageRatios.push_back(a.uiCpuSeconds / b.uiCpuSeconds);
+            agedCpu.push_back(aged / perRound);
+            youngCpu.push_back(fresh / perRound);
+            ageRatios.push_back(aged / fresh);
+        }
+        if (!ok) {
+            std::printf("  %s: no frame came while the hour's window was set against the minute's (goal: NOT met)\n",
+                        row.name);
+            return false;
         }
     }
     const double ratio = kbbench::median(ratios);
