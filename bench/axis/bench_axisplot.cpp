@@ -52,6 +52,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -372,10 +373,17 @@ bool runRow(const Row& row)
                 kbbench::verdict(shareMedian < kShareGoal).c_str(), sampleAlone.uiCpuSeconds * 1000.0);
     if (!ageRatios.empty()) {
         const double age = kbbench::median(ageRatios);
+        // What a sample with its frame took: each window's mean over all the
+        // rounds, the same pairs of frames for both. Each one's median round,
+        // taken apart, may come from a round under another load: those stood
+        // up to 5 % apart beside a median ratio of 1.00.
+        const auto perSample = [](const std::vector<double>& rounds) {
+            return std::accumulate(rounds.begin(), rounds.end(), 0.0) / double(rounds.size());
+        };
         std::printf("  the engineering window's joint curve window after %s of recording at the poll rate against "
                     "after a minute or two: a sample with its frame takes %.3f vs %.3f ms of the UI thread, median of "
                     "the rounds' ratios %.3f over %d rounds (%.3f to %.3f) (goal: flat within 5 %%: %s)\n",
-                    "1 h", kbbench::median(agedCpu) * 1000.0, kbbench::median(youngCpu) * 1000.0, age,
+                    "1 h", perSample(agedCpu) * 1000.0, perSample(youngCpu) * 1000.0, age,
                     int(ageRatios.size()), *std::min_element(ageRatios.begin(), ageRatios.end()),
                     *std::max_element(ageRatios.begin(), ageRatios.end()),
                     kbbench::verdict(std::fabs(age - 1.0) <= 0.05).c_str());
