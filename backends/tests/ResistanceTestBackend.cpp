@@ -77,7 +77,9 @@ inline bool scanPlainNumber(const char*& p, const char* end, double& out)
     }
     if (digits == 0 || digits > 15)
         return false;
-    const double value = double(mantissa) / kPow10[fraction > 0 ? fraction : 0];
+    // Most fields are whole numbers, and a division is the dearest step of a
+    // row: they skip it (over 1 it changes nothing).
+    const double value = fraction > 0 ? double(mantissa) / kPow10[fraction] : double(mantissa);
     out = negative ? -value : value;
     return true;
 }
