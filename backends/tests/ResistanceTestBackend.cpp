@@ -133,31 +133,38 @@ struct Row {
     double t, cmd, fb;
 };
 
-// The rows of a sweep file that carry a time, a commanded and a fed-back
-// position (columns 0, 3 and 4), into rows (cleared first; its storage is
-// reused from file to file). False when the file is missing, unreadable,
-// empty, larger than a sweep ever gets (hours of samples) or no regular file:
-// a folder handed to the tool may hold anything under a sweep's name, and a
-// pipe there must not hold the window, nor a link to a device fill memory.
-bool readRows(const QString& path, std::vector<Row>& rows)
+constexpr qint64 kMaxSweepFileBytes = qint64(256) * 1024 * 1024;
+
+// The bytes of a sweep file into data. False when the file is missing,
+// unreadable, larger than a sweep ever gets (hours of samples) or no regular
+// file: a folder handed to the tool may hold anything under a sweep's name,
+// and a pipe there must not hold the window, nor a link to a device fill
+// memory.
+bool readSweepFile(const QString& path, QByteArray& data)
 {
-    constexpr qint64 kMaxSweepFileBytes = qint64(256) * 1024 * 1024;
-    rows.clear();
-    const ReadResult read = readRegularFile(path, kMaxSweepFileBytes);
+    ReadResult read = readRegularFile(path, kMaxSweepFileBytes);
     if (!read) {
         if (read.tooLarge || QFileInfo::exists(path))
             qWarning().noquote() << "[ResistanceTestBackend]" << read.error;
         return false;
     }
-    const QByteArray& data = read.data;
-    if (data.isEmpty())
-        return false;
-    const char* p = data.constData();
-    const char* const end = p + data.size();
-    // The first line is a header, whatever it holds.
-    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-    p = nl ? nl + 1 : end;
-    rows.reserve(size_t(data.size() / 24));
+    data = std::move(read.data);
+    return true;
+}
+
+// Where the rows of a sweep file's bytes begin: the first line is a header,
+// whatever it holds.
+const char* rowsBegin(const char* begin, const char* end)
+{
+    const char* nl = static_cast<const char*>(memchr(begin, '\n', size_t(end - begin)));
+    return nl ? nl + 1 : end;
+}
+
+// The rows of whole lines [p, end) (end is the end of the data or the start
+// of a line) that carry a time, a commanded and a fed-back position (columns
+// 0, 3 and 4), appended to rows.
+void appendRows(const char* p, const char* const end, std::vector<Row>& rows)
+{
     while (p < end) {
         double t = 0, cmd = 0, fb = 0;
         if (const char* next = readPlainLine(p, end, t, cmd, fb)) {
@@ -165,7 +172,7 @@ bool readRows(const QString& path, std::vector<Row>& rows)
             p = next;
             continue;
         }
-        nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
         const char* lineEnd = nl ? nl : end;
         if (lineEnd > p && lineEnd[-1] == '\r') // a file with CR LF line ends
             --lineEnd;
@@ -190,6 +197,20 @@ bool readRows(const QString& path, std::vector<Row>& rows)
         }
         p = nl ? nl + 1 : end;
     }
+}
+
+// The rows of a sweep file, into rows (cleared first). False when the file
+// is empty or readSweepFile refuses it.
+bool readRows(const QString& path, std::vector<Row>& rows)
+{
+    rows.clear();
+    QByteArray data;
+    if (!readSweepFile(path, data) || data.isEmpty())
+        return false;
+    const char* const end = data.constData() + data.size();
+    const char* const begin = rowsBegin(data.constData(), end);
+    rows.reserve(size_t(data.size() / 24));
+    appendRows(begin, end, rows);
     return true;
 }
 
@@ -218,6 +239,104 @@ void forEachKept(qsizetype n, int limit, TimeAt timeAt, Keep keep)
     if (kept != last || std::isnan(kept) || std::isnan(last))
         keep(n - 1);
 }
+
+// The start of the first line at or after `at` among the lines [begin, end).
+const char* lineStartFrom(const char* begin, const char* at, const char* end)
+{
+    if (at <= begin)
+        return begin;
+    if (at >= end)
+        return end;
+    const char* nl = static_cast<const char*>(memchr(at - 1, '\n', size_t(end - (at - 1))));
+    return nl ? nl + 1 : end;
+}
+
+// A chart file on its way in. The worker that reads it parses its pieces in
+// turn while its bytes are still in that worker's cache; a worker with no
+// file left to read takes the pieces not yet taken, and whichever finishes
+// the last piece thins the rows.
+struct FileLoad {
+    QByteArray data;
+    const char* rows = nullptr; // where the rows begin, after the header
+    int pieceCount = 0;         // none for a file unread or empty
+    std::vector<std::vector<Row>> pieces;
+    std::atomic<bool> read {false}; // all of the above is set
+    std::atomic<int> nextPiece {0};
+    std::atomic<int> piecesLeft {0};
+
+    void load(const QString& path)
+    {
+        if (readSweepFile(path, data) && !data.isEmpty()) {
+            rows = rowsBegin(data.constData(), data.constData() + data.size());
+            const qsizetype length = data.constData() + data.size() - rows;
+            pieceCount = int(std::max<qsizetype>(1, (length + ResistanceTestBackend::kChartPieceBytes - 1)
+                                                         / ResistanceTestBackend::kChartPieceBytes));
+            pieces.resize(size_t(pieceCount));
+            piecesLeft = pieceCount;
+        }
+        read = true;
+        read.notify_all();
+    }
+    // Takes the pieces left one by one; true for the worker that finished the last.
+    bool parsePieces()
+    {
+        bool last = false;
+        for (int k = nextPiece++; k < pieceCount; k = nextPiece++) {
+            parsePiece(k);
+            if (piecesLeft.fetch_sub(1) == 1)
+                last = true;
+        }
+        return last;
+    }
+    // The lines that start in piece k's bytes.
+    void parsePiece(int k)
+    {
+        const char* const end = data.constData() + data.size();
+        const qsizetype piece = ResistanceTestBackend::kChartPieceBytes;
+        const char* const from = lineStartFrom(rows, rows + std::min<qsizetype>(end - rows, piece * k), end);
+        const char* const to = lineStartFrom(rows, rows + std::min<qsizetype>(end - rows, piece * (k + 1)), end);
+        std::vector<Row>& out = pieces[size_t(k)];
+        out.reserve(size_t((to - from) / 24));
+        appendRows(from, to, out);
+    }
+    // Row i of the file: the pieces' rows in their order.
+    const Row& row(qsizetype i) const
+    {
+        size_t k = 0;
+        while (i >= qsizetype(pieces[k].size()))
+            i -= qsizetype(pieces[k++].size());
+        return pieces[k][size_t(i)];
+    }
+    // The rows thinned as decimateSeries thins them; the file's bytes and
+    // rows are let go.
+    void thinInto(QVector<double>& tMs, QVector<double>& fbPos, QVector<double>& cmdPos)
+    {
+        qsizetype n = 0;
+        for (const std::vector<Row>& piece : pieces)
+            n += qsizetype(piece.size());
+        const qsizetype most = std::min<qsizetype>(n, ResistanceTestBackend::kMaxChartPoints + 1);
+        tMs.resize(most);
+        fbPos.resize(most);
+        cmdPos.resize(most);
+        double* t = tMs.data();
+        double* fb = fbPos.data();
+        double* cmd = cmdPos.data();
+        qsizetype kept = 0;
+        forEachKept(n, ResistanceTestBackend::kMaxChartPoints, [&](qsizetype i) { return row(i).t; },
+                    [&](qsizetype i) {
+                        const Row& r = row(i);
+                        t[kept] = r.t;
+                        fb[kept] = r.fb;
+                        cmd[kept] = r.cmd;
+                        ++kept;
+                    });
+        tMs.resize(kept);
+        fbPos.resize(kept);
+        cmdPos.resize(kept);
+        pieces = {};
+        data = QByteArray();
+    }
+};
 
 } // namespace
 
@@ -528,35 +647,34 @@ void ResistanceTestBackend::reloadCharts(const QString& folder)
     const QString tKey = QStringLiteral("tMs");
     const QString fbKey = QStringLiteral("fbPos");
     const QString cmdKey = QStringLiteral("cmdPos");
-    // The files are read and thinned side by side, each by one worker: a run
-    // holds millions of rows, and one file after another kept the window
-    // waiting for all of them in turn. Only the thinned series come back.
+    // The files are read, parsed and thinned side by side: a run holds
+    // millions of rows, and one file after another kept the window waiting
+    // for all of them in turn. Only the thinned series come back.
     const qsizetype count = chartModels_.size();
     std::vector<ChartSeries> loaded(static_cast<size_t>(count));
+    std::vector<FileLoad> files(static_cast<size_t>(count));
     std::vector<QString> paths;
     for (qsizetype i = 0; i < count; ++i)
         paths.push_back(folder + QLatin1Char('/') + chartFiles_.value(i));
     std::atomic<qsizetype> nextFile {0};
     const auto work = [&] {
-        std::vector<Row> rows;
         for (qsizetype i = nextFile++; i < count; i = nextFile++) {
-            ChartSeries& series = loaded[size_t(i)];
-            // The file's rows thinned as decimateSeries thins them, taken
-            // straight from the rows read.
-            if (!readRows(paths[size_t(i)], rows))
-                continue;
-            const qsizetype n = qsizetype(rows.size());
-            const qsizetype kept = std::min<qsizetype>(n, kMaxChartPoints + 1);
-            series.tMs.reserve(kept);
-            series.fbPos.reserve(kept);
-            series.cmdPos.reserve(kept);
-            forEachKept(n, kMaxChartPoints, [&](qsizetype k) { return rows[size_t(k)].t; },
-                        [&](qsizetype k) {
-                            const Row& r = rows[size_t(k)];
-                            series.tMs.append(r.t);
-                            series.fbPos.append(r.fb);
-                            series.cmdPos.append(r.cmd);
-                        });
+            FileLoad& file = files[size_t(i)];
+            file.load(paths[size_t(i)]);
+            if (file.parsePieces()) {
+                ChartSeries& series = loaded[size_t(i)];
+                file.thinInto(series.tMs, series.fbPos, series.cmdPos);
+            }
+        }
+        // Every file has been taken for reading: what is left are pieces of
+        // files being read or parsed right now.
+        for (qsizetype i = 0; i < count; ++i) {
+            FileLoad& file = files[size_t(i)];
+            file.read.wait(false);
+            if (file.parsePieces()) {
+                ChartSeries& series = loaded[size_t(i)];
+                file.thinInto(series.tMs, series.fbPos, series.cmdPos);
+            }
         }
     };
     const qsizetype helpers = std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())) - 1;

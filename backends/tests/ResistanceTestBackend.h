@@ -49,6 +49,9 @@ class ResistanceTestBackend : public QObject {
 public:
     static constexpr int kChartCount = 20;
     static constexpr int kMaxChartPoints = 12000;
+    // A chart file's rows are parsed in pieces of this many bytes (line
+    // aligned, the last one shorter) side by side.
+    static constexpr qsizetype kChartPieceBytes = 256 * 1024;
 
     explicit ResistanceTestBackend(QObject* parent = nullptr);
     // Cancels a running test and waits for its task: the engine holds the
