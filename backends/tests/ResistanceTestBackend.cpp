@@ -54,26 +54,23 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 // for no digit or more.
 inline bool scanPlainNumber(const char*& p, const char* end, double& out)
 {
-    bool negative = false;
-    if (p < end && *p == '-') {
-        negative = true;
+    const bool negative = p < end && *p == '-';
+    if (negative)
         ++p;
-    }
     uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = -1;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            mantissa = mantissa * 10 + uint64_t(c - '0');
-            ++digits;
-            if (fraction >= 0)
-                ++fraction;
-        } else if (c == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            break;
-        }
+    // The digits from p on into the mantissa; how many.
+    const auto scanDigits = [&] {
+        const char* const first = p;
+        for (; p < end && unsigned(*p - '0') <= 9; ++p)
+            mantissa = mantissa * 10 + unsigned(*p - '0');
+        return int(p - first);
+    };
+    int digits = scanDigits();
+    int fraction = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        fraction = scanDigits();
+        digits += fraction;
     }
     if (digits == 0 || digits > 15)
         return false;
@@ -125,8 +122,11 @@ const char* readPlainLine(const char* p, const char* end, double& t, double& cmd
         return p + 1;
     if (*p != ',')
         return nullptr;
-    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-    return nl ? nl + 1 : end;
+    // The fields after it are a few characters: looked through here rather
+    // than by a call.
+    while (p < end && *p != '\n')
+        ++p;
+    return p < end ? p + 1 : end;
 }
 
 struct Row {
