@@ -21,6 +21,8 @@ class PrivateKaldor;
 
 namespace corvane::hmi {
 
+class ChartReaders;
+
 // Model of the joint resistance test. The engineering window hands it the
 // hand (the private interface for the ten-joint test, the twenty-joint
 // product class for the other) and shows its window; the backend runs one
@@ -175,6 +177,9 @@ private:
     QVariantList chartModels_;
     QVector<ChartSeries> chartSeries_;
     QStringList chartFiles_;
+    // The threads that read the chart files beside the window's thread,
+    // made at the first reload and kept for the next.
+    std::unique_ptr<ChartReaders> chartReaders_;
     // The hands as the window hands them over; a test is bound to the ones it
     // started with.
     HandLink link_;
