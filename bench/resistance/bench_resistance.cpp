@@ -4,10 +4,11 @@
 //
 // - reload: ResistanceTestBackend::reloadCharts over the folder (read, parse,
 //   thin to 12 000 points, build the chart models, on as many threads as the
-//   machine has, each taking the next file) beside a plain read of the same
-//   20 files' bytes on the same number of threads taking the files the same
-//   way. Ratio: reload time over read time; the processor time of both (all
-//   their threads) is printed beside it.
+//   machine has, kept from one reload to the next) beside a plain read of the
+//   same 20 files' bytes on the same number of threads, likewise kept from
+//   one read to the next, each taking the next file. Ratio: reload time over
+//   read time; the processor time of both (all their threads) is printed
+//   beside it.
 // - draw: the test page rebuilding its 20 cards after a chartModelsChanged
 //   and drawing them into an image once their charts have settled, beside
 //   QCustomPlot drawing the same 40 series (same points) in 20 axis
@@ -41,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -134,33 +136,52 @@ void makeRunFolder()
 }
 
 // The files' bytes read whole, on as many threads as the reload uses, each
-// taking the next file.
+// taking the next file. The threads are made once, before the loop, and wait
+// for the next read between reads, as the reload's do between reloads.
 void BM_PlainRead(benchmark::State& state)
 {
     const QFileInfoList files = QDir(g_folder).entryInfoList({QStringLiteral("case*_joint_*.csv")});
     const qsizetype count = files.size();
     const qsizetype helpers = std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())) - 1;
+    std::atomic<qsizetype> next {0};
+    std::atomic<qint64> total {0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < count; i = next++) {
+            QFile file(files.at(i).filePath());
+            if (file.open(QIODevice::ReadOnly))
+                total += file.readAll().size();
+        }
+    };
+    // Every thread meets the others at the start of a read and at its end.
+    std::barrier start(std::ptrdiff_t(helpers + 1));
+    std::barrier done(std::ptrdiff_t(helpers + 1));
+    std::atomic<bool> closing {false};
+    std::vector<std::thread> threads;
+    for (qsizetype h = 0; h < helpers; ++h)
+        threads.emplace_back([&] {
+            for (;;) {
+                start.arrive_and_wait();
+                if (closing)
+                    return;
+                work();
+                done.arrive_and_wait();
+            }
+        });
     LoopClock clock;
     const double cpu = kbbench::processCpuSeconds();
     for (auto _ : state) {
-        std::atomic<qsizetype> next {0};
-        std::atomic<qint64> total {0};
-        const auto work = [&] {
-            for (qsizetype i = next++; i < count; i = next++) {
-                QFile file(files.at(i).filePath());
-                if (file.open(QIODevice::ReadOnly))
-                    total += file.readAll().size();
-            }
-        };
-        std::vector<std::thread> threads;
-        for (qsizetype h = 0; h < helpers; ++h)
-            threads.emplace_back(work);
+        next = 0;
+        total = 0;
+        start.arrive_and_wait();
         work();
-        for (std::thread& thread : threads)
-            thread.join();
+        done.arrive_and_wait();
         benchmark::DoNotOptimize(total.load());
     }
     report(state, "BM_PlainRead", clock, cpu);
+    closing = true;
+    start.arrive_and_wait();
+    for (std::thread& thread : threads)
+        thread.join();
     state.counters["files"] = double(files.size());
     state.counters["threads"] = double(helpers + 1);
 }
