@@ -21,6 +21,10 @@ Rectangle {
     property int headerHeight: Math.round(34 * Theme.scaleFactor)
     property int rowHeight: Math.round(42 * Theme.scaleFactor)
     property int fontSize: Math.max(10, Math.round(12 * Theme.scaleFactor))
+    // The tool's face, as on the pages around the chart: left to the
+    // default face, its Chinese came from whatever face the machine falls
+    // back to, in the glyph forms of the machine's language.
+    property string fontFamily: Theme.fontFamily
     property int minVisibleColumnCount: 1
     property int minVisibleRowCount: 1
     property int maxVisibleColumnCount: 6
@@ -287,6 +291,7 @@ Rectangle {
                 text: root.backend ? root.backend.title : ""
                 color: Theme.lightCardText
                 font.pixelSize: Math.max(12, Math.round(14 * Theme.scaleFactor))
+                font.family: root.fontFamily
                 font.bold: true
                 elide: Text.ElideRight
                 verticalAlignment: Text.AlignVCenter
@@ -318,6 +323,7 @@ Rectangle {
                             text: modeButton.text
                             color: modeButton.checked ? Theme.white : Theme.lightCardText
                             font.pixelSize: root.fontSize
+                            font.family: root.fontFamily
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
@@ -349,6 +355,7 @@ Rectangle {
                         text: "✓"
                         color: Theme.white
                         font.pixelSize: Math.round(11 * Theme.scaleFactor)
+                        font.family: root.fontFamily
                     }
                 }
                 contentItem: Text {
@@ -356,6 +363,7 @@ Rectangle {
                     text: unitCheck.text
                     color: Theme.lightCardText
                     font.pixelSize: root.fontSize
+                    font.family: root.fontFamily
                     verticalAlignment: Text.AlignVCenter
                 }
             }
@@ -395,6 +403,7 @@ Rectangle {
                           : (root.backend ? root.backend.yAxisLabel + " / " + root.backend.xAxisLabel : "")
                     color: root.headerText
                     font.pixelSize: root.fontSize
+                    font.family: root.fontFamily
                     font.bold: true
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -431,6 +440,7 @@ Rectangle {
                                 text: root.backend ? root.axisName(root.backend.xAxisItems[parent.index], "") : ""
                                 color: root.headerText
                                 font.pixelSize: root.fontSize
+                                font.family: root.fontFamily
                                 font.bold: true
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
@@ -471,6 +481,7 @@ Rectangle {
                                 text: (root.backend && root.dataRevision >= 0) ? root.backend.rowHeaderText(parent.index) : ""
                                 color: root.rowHeaderTextColor
                                 font.pixelSize: root.fontSize
+                                font.family: root.fontFamily
                                 font.bold: true
                                 horizontalAlignment: Text.AlignLeft
                                 verticalAlignment: Text.AlignVCenter
@@ -569,6 +580,7 @@ Rectangle {
                                         color: (root.backend && cellRect.revision >= 0)
                                                ? root.backend.cellTextColor(cellRect.rowIndex, cellRect.columnIndex) : root.cellFallbackText
                                         font.pixelSize: root.fontSize
+                                        font.family: root.fontFamily
                                         font.bold: cellRect.selected
                                         horizontalAlignment: Text.AlignHCenter
                                         verticalAlignment: Text.AlignVCenter
@@ -678,6 +690,7 @@ Rectangle {
                                                 anchors.margins: Math.round(4 * Theme.scaleFactor)
                                                 color: root.backend ? root.backend.cellTextColor(cellRect.rowIndex, cellRect.columnIndex) : root.cellFallbackText
                                                 font.pixelSize: root.fontSize
+                                                font.family: root.fontFamily
                                                 font.bold: cellRect.selected
                                                 horizontalAlignment: TextInput.AlignHCenter
                                                 verticalAlignment: TextInput.AlignVCenter
@@ -720,6 +733,7 @@ Rectangle {
                     text: root.emptyHintText
                     color: root.cellFallbackText
                     font.pixelSize: root.fontSize
+                    font.family: root.fontFamily
                 }
             }
         }
