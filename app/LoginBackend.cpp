@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QTranslator>
 #include <QWidget>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -148,9 +149,17 @@ void LoginBackend::prepareWindows()
         if (prepare && !loggedIn_)
             prepare(this);
     });
-    // LoginWindows::prepare (backends/login/LoginWindows.cpp).
-    loaded->setFuture(
-        QtConcurrent::run([] { return corvane::hmi::windowsLibraryFunction("kaldorbench_prepare_login_windows"); }));
+    // LoginWindows::prepare (backends/login/LoginWindows.cpp). The plugins
+    // of the modules the page imports load on another thread while the page
+    // compiles, which starts as soon as the library is loaded.
+    loaded->setFuture(QtConcurrent::run([] {
+        void* prepare = corvane::hmi::windowsLibraryFunction("kaldorbench_prepare_login_windows");
+        using LoadFunction = void (*)();
+        if (const auto load = reinterpret_cast<LoadFunction>(
+                corvane::hmi::windowsLibraryFunction("kaldorbench_load_page_plugins")))
+            QThreadPool::globalInstance()->start(load);
+        return prepare;
+    }));
 }
 
 void LoginBackend::prepareWindowsOnceShown(QQuickWindow& login)

@@ -4,6 +4,7 @@
 #include "AsyncLogger.h"
 #include "LoginBackend.h"
 #include "LoginPictures.h"
+#include "PageEngine.h"
 #include "QuitSignals.h"
 #include "SaveFile.h"
 #include "platform/os/ProcessServices.h"
@@ -268,9 +269,8 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
     // imports, their plugins, the compiled page) from here on, while this
     // thread sets up the look; the page's load further down takes what it
     // loaded, waiting for what is still to come.
-    auto* engine = new QQmlApplicationEngine;
+    auto* engine = newPageEngine();
     loginPictures.install(*engine);
-    engine->addImportPath(QStringLiteral("qrc:/"));
     auto pageTypes = std::make_unique<QQmlComponent>(engine, options.loginPage, QQmlComponent::Asynchronous);
 
     QApplication::setStyle(QStringLiteral("windows"));

@@ -1,6 +1,7 @@
 #include "backends/engineering/CorvMainWindow.h"
 
 #include "app/AppContext.h"
+#include "app/PageEngine.h"
 #include "backends/aging/MultiAgingBackend.h"
 #include "backends/components/FileDialogPaths.h"
 #include "backends/control/ActionConfigService.h"
@@ -232,8 +233,7 @@ void CorvMainWindow::setupEngine()
 {
     qDebug() << "[CorvMainWindow] setupEngine() BEGIN, engine_=" << engine_;
     if (!engine_) {
-        engine_ = new QQmlApplicationEngine(this);
-        engine_->addImportPath(QStringLiteral("qrc:/"));
+        engine_ = newPageEngine(this);
         qDebug() << "[CorvMainWindow] created NEW engine:" << engine_;
     }
     // The window, its AppContext and the aging model reach the pages through

@@ -5,6 +5,7 @@
 #include "app/AppVersion.h"
 #include "app/LoginBackend.h"
 #include "backends/engineering/CorvMainWindow.h"
+#include "backends/login/ModulePlugins.h"
 #include "backends/user/UserMainWindow.h"
 #include "legacy/windows/CanFdInterfaceWidget.h"
 #include "legacy/windows/InterfanceNewWidge.h"
@@ -130,6 +131,13 @@ private:
 extern "C" Q_DECL_EXPORT void kaldorbench_prepare_login_windows(LoginBackend* backend)
 {
     corvane::hmi::LoginWindows::prepare(*backend);
+}
+
+// Found by its name (LoginBackend::prepareWindows), and run on a thread of
+// its own beside the page's compilation.
+extern "C" Q_DECL_EXPORT void kaldorbench_load_page_plugins()
+{
+    corvane::hmi::loadModulePlugins(corvane::hmi::UserMainWindow::pluginModules());
 }
 
 // Found by its name (LoginBackend::openWindow); `target` is a LoginTarget.

@@ -4,6 +4,7 @@
 #include "app/AppPaths.h"
 #include "app/AppVersion.h"
 #include "app/FileLog.h"
+#include "app/PageEngine.h"
 #include "app/SaveFile.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
@@ -264,13 +265,6 @@ const QUrl& userMainPageUrl()
     return url;
 }
 
-QQmlApplicationEngine* newPageEngine(QObject* parent)
-{
-    auto* engine = new QQmlApplicationEngine(parent);
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    return engine;
-}
-
 const QString kOpeningPictureName = QStringLiteral("openingMotorPicture");
 
 // The motor picture the window opens on is the largest picture of its first
@@ -298,6 +292,18 @@ void warmOpeningPicture(QQmlEngine* engine)
 QUrl UserMainWindow::openingMotorPicture()
 {
     return QUrl(QStringLiteral("qrc:/images/hand.png"));
+}
+
+QUrl UserMainWindow::homeColumnsUrl()
+{
+    static const QUrl url(QStringLiteral("qrc:/KaldorBench/main/UserHomeColumns.qml"), QUrl::TolerantMode);
+    return url;
+}
+
+QStringList UserMainWindow::pluginModules()
+{
+    return {QStringLiteral("QtQuick.Dialogs"), QStringLiteral("QtQuick.Layouts"), QStringLiteral("QtQuick.Window"),
+            QStringLiteral("QtQuick3D"), QStringLiteral("QtCharts")};
 }
 
 std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine()

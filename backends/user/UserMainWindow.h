@@ -70,6 +70,8 @@ class UserMainWindow : public QObject
     Q_PROPERTY(bool pressurePageSupported READ pressurePageSupported NOTIFY pressurePageSupportedChanged)
     Q_PROPERTY(bool controlPageSupported READ controlPageSupported NOTIFY controlPageSupportedChanged)
     Q_PROPERTY(bool isGr1Product READ isGr1Product NOTIFY isGr1ProductChanged)
+    // The home page's right-hand columns, a file the page loads by this name.
+    Q_PROPERTY(QUrl homeColumnsUrl READ homeColumnsUrl CONSTANT)
     Q_PROPERTY(corvane::hmi::ConnectionBackend* connectionBackend READ connectionBackend CONSTANT)
     Q_PROPERTY(corvane::hmi::JointMatrixBackend* jointMatrixBackend READ jointMatrixBackend CONSTANT)
     Q_PROPERTY(corvane::hmi::JointCurveBackend* jointCurveBackend READ jointCurveBackend CONSTANT)
@@ -129,6 +131,10 @@ public:
     // The motor picture of the product a window opens on (KaldorM1), which
     // prepareEngine() has decoded ahead.
     static QUrl openingMotorPicture();
+    static QUrl homeColumnsUrl();
+    // The modules the page imports that come with plugins the login page
+    // does not load, in the order the page's compilation meets them.
+    static QStringList pluginModules();
     ~UserMainWindow() override;
 
     // Shows the page's window maximized.

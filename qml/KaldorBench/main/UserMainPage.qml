@@ -4,6 +4,12 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
 import KaldorBench
+// Not used here: the home page's columns (UserHomeColumns.qml) use them. An
+// engine sets a module's plugin up on its own thread, so the columns' compile,
+// which runs while that thread builds this page, would stop until the page is
+// built; imported here, they are set up while the window waits for this file.
+import QtCharts
+import QtQuick3D
 
 // Top-level window of the user role: navigation, the connection, motor and
 // device panels, the page stacks of the hand products and of the gripper, and
@@ -125,9 +131,14 @@ ApplicationWindow {
         otaSaveLogDialog.open()
     }
 
+    // The home page's right-hand columns, compiling on the engine's loader
+    // thread while the content before them is built.
+    property Component _homeColumns: null
+
     Component.onCompleted: {
         Theme.windowWidth = root.width
         Theme.windowHeight = root.height
+        root._homeColumns = Qt.createComponent(UserMainWindow.homeColumnsUrl, Component.Asynchronous)
         pageContent.active = true
     }
     onWidthChanged: Theme.windowWidth = root.width
@@ -381,7 +392,8 @@ ApplicationWindow {
                             stale: root.valuesStale
                             onParameterClicked: function(cell) {
                                 UserMainWindow.currentPageIndex = 0
-                                jointCurveColumn.addCurveChart(cell)
+                                if (homeColumns.item)
+                                    homeColumns.item.addCurveChart(cell)
                             }
                         }
 
@@ -449,87 +461,13 @@ ApplicationWindow {
                         objectName: "mainPage"
                         color: Theme.surface
 
-                        // The curve column and the hub keep their widths and the
-                        // preview column keeps room for its views; a window too
-                        // narrow for all of them scrolls the row sideways under a
-                        // scroll bar. Drags stay with the panels: only the bar
-                        // (and a horizontal wheel) moves the row.
-                        Flickable {
-                            id: mainPageFlick
-                            objectName: "mainPageFlick"
+                        Loader {
+                            id: homeColumns
+                            objectName: "homeColumns"
                             anchors.fill: parent
-                            clip: true
-                            interactive: false
-                            flickableDirection: Flickable.HorizontalFlick
-                            boundsBehavior: Flickable.StopAtBounds
-                            // From the columns' own widths, never from the row's layout:
-                            // the row takes its width from here.
-                            readonly property real columnsWidth: (root.curveColumnVisible ? Theme.dp(320) + Theme.dp(8) : 0)
-                                + (root.controlHubVisible ? Theme.dp(320) + Theme.dp(8) : 0) + Theme.dp(360)
-                            contentWidth: Math.max(width, columnsWidth)
-                            contentHeight: height
-                            readonly property bool scrolls: contentWidth > width + 0.5
-                            ScrollBar.horizontal: ScrollBar {
-                                id: mainPageScrollBar
-                                objectName: "mainPageScrollBar"
-                                policy: mainPageFlick.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-                            }
-
-                        RowLayout {
-                            id: mainPageRow
-                            width: mainPageFlick.contentWidth
-                            // The bar gets a strip of its own under the panels.
-                            height: mainPageFlick.height - (mainPageFlick.scrolls ? mainPageScrollBar.height : 0)
-                            spacing: Theme.dp(8)
-
-                            JointCurveColumn {
-                                id: jointCurveColumn
-                                objectName: "jointCurveColumn"
-                                visible: root.curveColumnVisible
-                                Layout.fillHeight: true
-                                Layout.preferredWidth: Theme.dp(320)
-                                Layout.maximumWidth: Theme.dp(320)
-                                backend: UserMainWindow.jointCurveBackend
-                                stale: root.valuesStale
-                            }
-
-                            ControlHubPanel {
-                                objectName: "controlHubPanel"
-                                visible: root.controlHubVisible
-                                Layout.fillHeight: true
-                                Layout.preferredWidth: Theme.dp(320)
-                                Layout.maximumWidth: Theme.dp(320)
-                                backend: UserMainWindow.controlPanelBackend
-                            }
-
-                            ColumnLayout {
-                                objectName: "previewColumn"
-                                Layout.fillWidth: true
-                                Layout.fillHeight: true
-                                // Room for the preview's views, its tactile picture and the action tabs.
-                                Layout.minimumWidth: Theme.dp(360)
-                                Layout.preferredWidth: Theme.dp(360)
-                                spacing: Theme.dp(8)
-
-                                ActionConfigPanel {
-                                    objectName: "actionConfigPanel"
-                                    visible: root.actionConfigVisible
-                                    Layout.fillWidth: true
-                                    Layout.preferredHeight: Theme.dp(150)
-                                    Layout.maximumHeight: Theme.dp(150)
-                                    backend: UserMainWindow.controlPanelBackend
-                                }
-
-                                HandPreviewPanel {
-                                    objectName: "handPreviewPanel"
-                                    Layout.fillWidth: true
-                                    Layout.fillHeight: true
-                                    handModel3dVisible: root.handModelVisible
-                                    hmBackend: UserMainWindow.handModelBackend
-                                    rawPressureBackend: UserMainWindow.pressureRawBackend
-                                }
-                            }
-                        }
+                            // Set as the content completes, once everything
+                            // before it is built (see root._homeColumns).
+                            Component.onCompleted: setSource(UserMainWindow.homeColumnsUrl, { page: root })
                         }
                     }
 

@@ -119,6 +119,10 @@ void tst_WindowSingletons::userWindow()
     QCOMPARE(singleton<UserMainWindow>(engine, "UserMainWindow"), &window);
     QCOMPARE(singleton<AppContext>(engine, "AppContext"), AppContext::instance());
     QVERIFY(AppContext::instance());
+    // The page loaded with no file selector looking each file up again, and
+    // without the engine's set-up object left among its roots.
+    QVERIFY(engine->urlInterceptors().isEmpty());
+    QCOMPARE(engine->rootObjects().size(), 1);
     QVERIFY2(messages.complaints().isEmpty(), qPrintable(messages.complaints().join('\n')));
 }
 
