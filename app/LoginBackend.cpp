@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFutureWatcher>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTranslator>
@@ -13,6 +14,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <utility>
 
 using corvane::hmi::AccountTable;
@@ -38,6 +40,7 @@ LoginBackend::~LoginBackend()
 {
     if (s_instance_ == this)
         s_instance_ = nullptr;
+    dropPreparedWindows();
     // The main windows' shutdown runs here; the widget windows live on their own.
     delete userWindow_;
     userWindow_ = nullptr;
@@ -170,7 +173,23 @@ void LoginBackend::prepareWindowsOnceShown(QQuickWindow& login)
 
 void LoginBackend::dropPreparedWindows()
 {
-    delete std::exchange(preparedUserEngine_, nullptr);
+    QQmlApplicationEngine* const engine = std::exchange(preparedUserEngine_, nullptr);
+    if (!engine)
+        return;
+    // Deleted once nothing compiles on it any more. An engine deleted while
+    // it compiles waits for its loader thread to end, and that thread may be
+    // waiting for this one to set up a module's plugin: neither would go on.
+    engine->setParent(nullptr);
+    const auto deleteOnceIdle = [engine] {
+        const QList<QQmlComponent*> components = engine->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly);
+        if (std::none_of(components.begin(), components.end(), [](QQmlComponent* c) { return c->isLoading(); }))
+            engine->deleteLater();
+    };
+    for (QQmlComponent* component : engine->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
+        if (component->isLoading())
+            connect(component, &QQmlComponent::statusChanged, engine, deleteOnceIdle);
+    }
+    deleteOnceIdle();
 }
 
 void LoginBackend::finishLogin(const QString& user, LoginTarget target, bool tableFound)

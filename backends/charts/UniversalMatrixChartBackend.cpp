@@ -40,10 +40,23 @@ void UniversalMatrixChartBackend::warn(const QString& text) const
     qWarning() << "[UniversalMatrixChart]" << text;
 }
 
+void UniversalMatrixChartBackend::notify(Signal signal)
+{
+    if (!held_) {
+        emit(this->*signal)();
+        return;
+    }
+    if (!held_->contains(signal))
+        held_->append(signal);
+}
+
 void UniversalMatrixChartBackend::bumpRevision()
 {
     ++revision_;
-    emit revisionChanged();
+    if (held_)
+        revisionHeld_ = true;
+    else
+        emit revisionChanged();
 }
 
 template <typename T>
@@ -52,7 +65,7 @@ bool UniversalMatrixChartBackend::store(T& field, const T& value, void (Universa
     if (field == value)
         return false;
     field = value;
-    emit(this->*changed)();
+    notify(changed);
     if (revision)
         bumpRevision();
     return true;
@@ -166,8 +179,8 @@ void UniversalMatrixChartBackend::applyAxis(QVariantList& storeList, const QVari
     storeList = accepted;
     rebuildAxisIndexes();
     if (rebuildCellIndex())
-        emit cellsChanged();
-    emit(this->*changed)();
+        notify(&UniversalMatrixChartBackend::cellsChanged);
+    notify(changed);
     bumpRevision();
 }
 
@@ -224,7 +237,7 @@ void UniversalMatrixChartBackend::setCells(const QVariantList& cells)
         return;
     cells_ = accepted;
     rebuildCellIndex();
-    emit cellsChanged();
+    notify(&UniversalMatrixChartBackend::cellsChanged);
     bumpRevision();
 }
 
@@ -245,6 +258,31 @@ void UniversalMatrixChartBackend::setColorRules(const QVariantList& rules)
 }
 
 void UniversalMatrixChartBackend::configure(const QVariantMap& config)
+{
+    // What changes is told once, at the end, the axes last: a chart makes its
+    // rows and columns as the axes change, and each cell then reads its value
+    // and look as configured, instead of being made for the old ones and read
+    // again at every later change of the same call.
+    QList<Signal> held;
+    held_ = &held;
+    revisionHeld_ = false;
+    configureHeld(config);
+    held_ = nullptr;
+    const Signal axes[] = {&UniversalMatrixChartBackend::xAxisItemsChanged,
+                           &UniversalMatrixChartBackend::yAxisItemsChanged};
+    for (const Signal signal : std::as_const(held)) {
+        if (signal != axes[0] && signal != axes[1])
+            emit(this->*signal)();
+    }
+    if (revisionHeld_)
+        emit revisionChanged();
+    for (const Signal signal : axes) {
+        if (held.contains(signal))
+            emit(this->*signal)();
+    }
+}
+
+void UniversalMatrixChartBackend::configureHeld(const QVariantMap& config)
 {
     if (config.contains(QStringLiteral("title")))
         setTitle(config.value(QStringLiteral("title")).toString());

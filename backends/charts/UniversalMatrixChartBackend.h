@@ -126,6 +126,10 @@ signals:
     void statusColorsChanged();
 
 private:
+    using Signal = void (UniversalMatrixChartBackend::*)();
+    // Emits `signal`, or, while configure() runs, notes it for its end.
+    void notify(Signal signal);
+    void configureHeld(const QVariantMap& config);
     void bumpRevision();
     void warn(const QString& text) const;
     QVariantList normalizeAxis(const QVariantList& items, const QString& prefix) const;
@@ -155,6 +159,9 @@ private:
     bool stickyHeader_ = true;
     bool debugLogging_ = false;
     int revision_ = 0;
+    // The change signals configure() holds until it ends; null outside it.
+    QList<Signal>* held_ = nullptr;
+    bool revisionHeld_ = false;
     QString emptyCellText_ = QStringLiteral("--");
     int valuePrecision_ = 1;
     QString valueModeBackground_ = QStringLiteral("#FFFFFF");

@@ -275,8 +275,14 @@ const QString kOpeningPictureName = QStringLiteral("openingMotorPicture");
 // cache instead of decoding it on the UI thread while the window is built.
 void warmOpeningPicture(QQmlEngine* engine)
 {
+    // The charts and 3D modules are imported with it: the engine sets a
+    // module's plugin up on this thread, which it does here at once, where the
+    // home columns' compilation, which runs while this thread builds the page,
+    // would stop until the page is built.
     QQmlComponent component(engine);
-    component.setData("import QtQuick\nImage { asynchronous: true; fillMode: Image.PreserveAspectFit }", QUrl());
+    component.setData("import QtQuick\nimport QtCharts\nimport QtQuick3D\n"
+                      "Image { asynchronous: true; fillMode: Image.PreserveAspectFit }",
+                      QUrl());
     QObject* picture = component.createWithInitialProperties(
         {{QStringLiteral("source"), UserMainWindow::openingMotorPicture()}});
     if (!picture) {
@@ -313,8 +319,17 @@ std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine()
     // thread, where after the page it would wait for the page to compile.
     warmOpeningPicture(engine.get());
     // The component, a child of the engine, keeps the compiled page in the
-    // engine's cache until the window loads it from there.
-    new QQmlComponent(engine.get(), userMainPageUrl(), QQmlComponent::Asynchronous, engine.get());
+    // engine's cache until the window loads it from there. The columns the
+    // page loads follow once it is compiled, if the login leaves the time:
+    // a window built before then compiles them while it builds the page.
+    auto* page = new QQmlComponent(engine.get(), userMainPageUrl(), QQmlComponent::Asynchronous, engine.get());
+    QQmlEngine* const pageEngine = engine.get();
+    QObject::connect(page, &QQmlComponent::statusChanged, pageEngine, [pageEngine](QQmlComponent::Status status) {
+        // Only then: an engine that goes while the page compiles ends the
+        // page's compilation, and must not start another.
+        if (status == QQmlComponent::Ready)
+            new QQmlComponent(pageEngine, homeColumnsUrl(), QQmlComponent::Asynchronous, pageEngine);
+    }, Qt::SingleShotConnection);
     return engine;
 }
 

@@ -102,126 +102,130 @@ Rectangle {
 
 
         // The toolbar, like the rows below, scrolls sideways where the
-        // panel is narrower than it, under a bar that stays in sight.
-        Flickable {
-            id: seqToolbarFlick
-            objectName: "seqToolbarFlick"
+        // panel is narrower than it, under a bar that stays in sight. Built
+        // the first time the sequence tab is chosen.
+        ShownLoader {
             visible: root.currentTab === 2
+            shown: visible
             Layout.fillWidth: true
             Layout.preferredHeight: visible ? root.px(38) : 0
             Layout.leftMargin: root.px(12)
             Layout.rightMargin: root.px(8)
             Layout.topMargin: visible ? root.px(8) : 0
             Layout.bottomMargin: visible ? root.px(4) : 0
-            clip: true
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            contentWidth: seqControlsRow.width
-            contentHeight: height
-            readonly property bool overflowing: seqControlsRow.implicitWidth > width + 0.5
-            ScrollBar.horizontal: ScrollBar {
-                id: seqToolbarBar
-                policy: seqToolbarFlick.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-            }
+            sourceComponent: Flickable {
+                id: seqToolbarFlick
+                objectName: "seqToolbarFlick"
+                clip: true
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                contentWidth: seqControlsRow.width
+                contentHeight: height
+                readonly property bool overflowing: seqControlsRow.implicitWidth > width + 0.5
+                ScrollBar.horizontal: ScrollBar {
+                    id: seqToolbarBar
+                    policy: seqToolbarFlick.overflowing ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
 
-            RowLayout {
-                id: seqControlsRow
-                objectName: "seqControlsRow"
-                width: Math.max(seqToolbarFlick.width, implicitWidth)
-                height: seqToolbarFlick.height - (seqToolbarFlick.overflowing ? seqToolbarBar.height : 0)
-                spacing: root.px(6)
-                Text {
-                    text: qsTr("次数:")
-                    color: Theme.textPrimary
-                    font.pixelSize: root.px(10)
-                    font.family: Theme.fontFamily
-                }
-                TextField {
-                    id: seqRepeatField
-                    objectName: "seqRepeatField"
-                    Layout.preferredWidth: root.px(40)
-                    Layout.preferredHeight: root.px(22)
-                    text: "1"
-                    font.pixelSize: root.px(10)
-                    font.family: Theme.fontFamily
-                    horizontalAlignment: TextInput.AlignHCenter
-                    verticalAlignment: TextInput.AlignVCenter
-                    validator: IntValidator { bottom: 1; top: 9999 }
-                    enabled: !seqLoopCheck.checked
-                    color: enabled ? Theme.textPrimary : Theme.textDisabled
-                    background: Rectangle {
-                        color: Theme.elevated
-                        radius: root.px(3)
-                        border.width: 1
-                        border.color: seqRepeatField.activeFocus ? Theme.accentHover : Theme.border
+                RowLayout {
+                    id: seqControlsRow
+                    objectName: "seqControlsRow"
+                    width: Math.max(seqToolbarFlick.width, implicitWidth)
+                    height: seqToolbarFlick.height - (seqToolbarFlick.overflowing ? seqToolbarBar.height : 0)
+                    spacing: root.px(6)
+                    Text {
+                        text: qsTr("次数:")
+                        color: Theme.textPrimary
+                        font.pixelSize: root.px(10)
+                        font.family: Theme.fontFamily
                     }
-                }
-                CheckBox {
-                    id: seqLoopCheck
-                    objectName: "seqLoopCheck"
-                    implicitWidth: root.px(18)
-                    implicitHeight: root.px(18)
-                    padding: 0
-                    indicator: Rectangle {
-                        width: root.px(16)
-                        height: root.px(16)
-                        x: (seqLoopCheck.width - width) / 2
-                        y: (seqLoopCheck.height - height) / 2
-                        radius: root.px(3)
-                        color: seqLoopCheck.checked ? Theme.accent : Theme.elevated
-                        border.width: 1
-                        border.color: seqLoopCheck.checked ? Theme.accentHover : Theme.border
-                        Text {
-                            anchors.centerIn: parent
-                            visible: seqLoopCheck.checked
-                            text: "\u2713"
-                            color: Theme.textOnAccent
-                            font.pixelSize: root.px(11)
-                            font.bold: true
+                    TextField {
+                        id: seqRepeatField
+                        objectName: "seqRepeatField"
+                        Layout.preferredWidth: root.px(40)
+                        Layout.preferredHeight: root.px(22)
+                        text: "1"
+                        font.pixelSize: root.px(10)
+                        font.family: Theme.fontFamily
+                        horizontalAlignment: TextInput.AlignHCenter
+                        verticalAlignment: TextInput.AlignVCenter
+                        validator: IntValidator { bottom: 1; top: 9999 }
+                        enabled: !seqLoopCheck.checked
+                        color: enabled ? Theme.textPrimary : Theme.textDisabled
+                        background: Rectangle {
+                            color: Theme.elevated
+                            radius: root.px(3)
+                            border.width: 1
+                            border.color: seqRepeatField.activeFocus ? Theme.accentHover : Theme.border
                         }
                     }
-                    contentItem: Item {}
-                }
-                Text {
-                    text: qsTr("∞")
-                    color: Theme.textPrimary
-                    font.pixelSize: root.px(10)
-                    font.family: Theme.fontFamily
-                }
-                UserButton {
-                    objectName: "seqPlayButton"
-                    readonly property bool running: root.backend !== null && root.backend.seqPlayerRunning
-                    // While the start waits for the hand's gesture positions the
-                    // button is busy: a second press would be lost.
-                    readonly property bool starting: root.backend !== null && root.backend.seqPlayerStarting
-                    enabled: !starting
-                    text: running ? qsTr("停止") : starting ? qsTr("播放") + "\u2026" : qsTr("播放")
-                    variant: running ? "danger" : "success"
-                    onClicked: {
-                        root.clearTextInputFocus()
-                        if (!root.backend)
-                            return
-                        const count = parseInt(seqRepeatField.text) || 1
-                        root.backend.seqTogglePlay(count, seqLoopCheck.checked)
+                    CheckBox {
+                        id: seqLoopCheck
+                        objectName: "seqLoopCheck"
+                        implicitWidth: root.px(18)
+                        implicitHeight: root.px(18)
+                        padding: 0
+                        indicator: Rectangle {
+                            width: root.px(16)
+                            height: root.px(16)
+                            x: (seqLoopCheck.width - width) / 2
+                            y: (seqLoopCheck.height - height) / 2
+                            radius: root.px(3)
+                            color: seqLoopCheck.checked ? Theme.accent : Theme.elevated
+                            border.width: 1
+                            border.color: seqLoopCheck.checked ? Theme.accentHover : Theme.border
+                            Text {
+                                anchors.centerIn: parent
+                                visible: seqLoopCheck.checked
+                                text: "\u2713"
+                                color: Theme.textOnAccent
+                                font.pixelSize: root.px(11)
+                                font.bold: true
+                            }
+                        }
+                        contentItem: Item {}
                     }
+                    Text {
+                        text: qsTr("∞")
+                        color: Theme.textPrimary
+                        font.pixelSize: root.px(10)
+                        font.family: Theme.fontFamily
+                    }
+                    UserButton {
+                        objectName: "seqPlayButton"
+                        readonly property bool running: root.backend !== null && root.backend.seqPlayerRunning
+                        // While the start waits for the hand's gesture positions the
+                        // button is busy: a second press would be lost.
+                        readonly property bool starting: root.backend !== null && root.backend.seqPlayerStarting
+                        enabled: !starting
+                        text: running ? qsTr("停止") : starting ? qsTr("播放") + "\u2026" : qsTr("播放")
+                        variant: running ? "danger" : "success"
+                        onClicked: {
+                            root.clearTextInputFocus()
+                            if (!root.backend)
+                                return
+                            const count = parseInt(seqRepeatField.text) || 1
+                            root.backend.seqTogglePlay(count, seqLoopCheck.checked)
+                        }
+                    }
+                    UserButton {
+                        objectName: "seqImportButton"
+                        text: qsTr("导入")
+                        onClicked: seqImportDialog.openAt()
+                    }
+                    UserButton {
+                        objectName: "seqExportButton"
+                        text: qsTr("导出")
+                        onClicked: seqExportDialog.openAt()
+                    }
+                    UserButton {
+                        objectName: "seqClearButton"
+                        text: qsTr("清空")
+                        variant: "danger"
+                        onClicked: seqClearConfirmDialog.get().open()
+                    }
+                    Item { Layout.fillWidth: true }
                 }
-                UserButton {
-                    objectName: "seqImportButton"
-                    text: qsTr("导入")
-                    onClicked: seqImportDialog.openAt()
-                }
-                UserButton {
-                    objectName: "seqExportButton"
-                    text: qsTr("导出")
-                    onClicked: seqExportDialog.openAt()
-                }
-                UserButton {
-                    objectName: "seqClearButton"
-                    text: qsTr("清空")
-                    variant: "danger"
-                    onClicked: seqClearConfirmDialog.get().open()
-                }
-                Item { Layout.fillWidth: true }
             }
         }
 

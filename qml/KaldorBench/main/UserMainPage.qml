@@ -4,12 +4,6 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
 import KaldorBench
-// Not used here: the home page's columns (UserHomeColumns.qml) use them. An
-// engine sets a module's plugin up on its own thread, so the columns' compile,
-// which runs while that thread builds this page, would stop until the page is
-// built; imported here, they are set up while the window waits for this file.
-import QtCharts
-import QtQuick3D
 
 // Top-level window of the user role: navigation, the connection, motor and
 // device panels, the page stacks of the hand products and of the gripper, and

@@ -114,9 +114,22 @@ void tst_UniversalMatrixChartBackend::configureTwiceEmitsNothing()
 {
     UniversalMatrixChartBackend m;
     QSignalSpy revision(&m, &UniversalMatrixChartBackend::revisionChanged);
+    QStringList order;
+    for (const auto& [signal, name] : {std::pair{&UniversalMatrixChartBackend::xAxisItemsChanged, "x"},
+                                       std::pair{&UniversalMatrixChartBackend::yAxisItemsChanged, "y"},
+                                       std::pair{&UniversalMatrixChartBackend::cellsChanged, "cells"},
+                                       std::pair{&UniversalMatrixChartBackend::revisionChanged, "revision"}})
+        connect(&m, signal, this, [&order, name = QString::fromLatin1(name)] { order << name; });
+    // Rows are made as the axes change: by then each cell reads as configured.
+    QString firstCell;
+    connect(&m, &UniversalMatrixChartBackend::yAxisItemsChanged, this, [&] { firstCell = m.cellDisplayText(0, 0); });
     m.configure(jointConfig());
     QCOMPARE(m.revision(), 3); // x items, y items, cells
-    QCOMPARE(revision.count(), 3);
+    // Each change told once, at the end of the call, the axes last.
+    QCOMPARE(revision.count(), 1);
+    QCOMPARE(order, (QStringList{"cells", "revision", "x", "y"}));
+    QCOMPARE(firstCell, m.cellDisplayText(0, 0));
+    QVERIFY(!firstCell.isEmpty());
     QCOMPARE(m.title(), QString("Joints"));
     QCOMPARE(m.cells().size(), 2);
 
@@ -139,7 +152,7 @@ void tst_UniversalMatrixChartBackend::removingColumnsRemovesTheirCells()
     connect(&m, &UniversalMatrixChartBackend::xAxisItemsChanged, this, [&] { order << "x"; });
     connect(&m, &UniversalMatrixChartBackend::revisionChanged, this, [&] { order << "revision"; });
     m.configure({{"xAxis", QVariantMap{{"items", QVariantList()}}}});
-    QCOMPARE(order, (QStringList{"cells", "x", "revision"}));
+    QCOMPARE(order, (QStringList{"cells", "revision", "x"}));
     QVERIFY(m.cells().isEmpty());
     QVERIFY(m.cellById("position", "j1").isEmpty());
 

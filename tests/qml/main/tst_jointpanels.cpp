@@ -137,9 +137,9 @@ void tst_JointPanels::matrixBuildsItsRowsInTheirFinalLook()
 
     QCOMPARE(model->yAxisItems().size(), 10);
     QCOMPARE(model->cells().size(), 40);
-    // The look and the columns came while there were no rows; then the rows
-    // and their cells, one step each.
-    QCOMPARE(rowsAtEachRevision.count(10), 2);
+    // The look came while there were no rows; then the columns, the rows and
+    // their cells, in one step (a later poll may add more).
+    QCOMPARE(rowsAtEachRevision.mid(0, 2), (QList<int>{0, 10}));
     QCOMPARE(rowsAtEachRevision.last(), 10);
     QCOMPARE(model->displayMode(), QStringLiteral("value"));
     QCOMPARE(model->emptyCellText(), QStringLiteral("--"));
