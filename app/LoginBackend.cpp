@@ -14,7 +14,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
 #include <utility>
 
 using corvane::hmi::AccountTable;
@@ -176,20 +175,16 @@ void LoginBackend::dropPreparedWindows()
     QQmlApplicationEngine* const engine = std::exchange(preparedUserEngine_, nullptr);
     if (!engine)
         return;
-    // Deleted once nothing compiles on it any more. An engine deleted while
-    // it compiles waits for its loader thread to end, and that thread may be
-    // waiting for this one to set up a module's plugin: neither would go on.
-    engine->setParent(nullptr);
-    const auto deleteOnceIdle = [engine] {
-        const QList<QQmlComponent*> components = engine->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly);
-        if (std::none_of(components.begin(), components.end(), [](QQmlComponent* c) { return c->isLoading(); }))
-            engine->deleteLater();
-    };
+    // An engine deleted while it compiles waits for its loader thread to
+    // end, and that thread may be waiting for this one to set up a module's
+    // plugin: neither would go on. A component asked for at once waits for
+    // the compilation instead, doing meanwhile what the loader thread asks of
+    // this thread; it is at most what is left of the page's compilation.
     for (QQmlComponent* component : engine->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
         if (component->isLoading())
-            connect(component, &QQmlComponent::statusChanged, engine, deleteOnceIdle);
+            QQmlComponent(engine, component->url(), QQmlComponent::PreferSynchronous);
     }
-    deleteOnceIdle();
+    delete engine;
 }
 
 void LoginBackend::finishLogin(const QString& user, LoginTarget target, bool tableFound)
