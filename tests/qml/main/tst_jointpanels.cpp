@@ -111,6 +111,13 @@ void tst_JointPanels::matrixShowsEveryJoint()
     QVERIFY(!itemNamed(matrix(), "cell_10_0"));
     QCOMPARE(textOf(itemNamed(itemNamed(matrix(), "rowHeader2"), "rowHeaderText")), QStringLiteral("关节3"));
     QCOMPARE(textOf(itemNamed(matrix(), "cornerText")), QStringLiteral("关节"));
+    // Its texts are set in the tool's face, as the pages around it are: left
+    // to the default face, their Chinese came from the machine's fallback,
+    // in Japanese glyph forms where the machine's language is not Chinese.
+    for (QQuickItem* text : {itemNamed(itemNamed(matrix(), "rowHeader2"), "rowHeaderText"),
+                             itemNamed(matrix(), "cornerText"),
+                             itemNamed(itemNamed(matrix(), "cell_0_0"), "cellLabel")})
+        QCOMPARE(text->property("font").value<QFont>().family(), QStringLiteral("Microsoft YaHei"));
 
     connection_->hand()->SetJointPosition(1, 1500);
     QTRY_VERIFY_WITH_TIMEOUT(cellText(0, 0).toInt() > 100, 5000);
