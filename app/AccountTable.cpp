@@ -287,6 +287,11 @@ QByteArray deriveWithBlocks(const CryptoLibrary& crypto, const QByteArray& secre
 
 } // namespace
 
+void AccountTable::loadCryptography()
+{
+    cryptoLibrary();
+}
+
 QByteArray AccountTable::deriveHash(const QString& password, const QByteArray& salt, int iterations)
 {
     ++g_derivations;

@@ -74,6 +74,9 @@ public:
     static AccountEntry makeEntry(const QString& account, const QString& password,
                                   LoginTarget target, int iterations = kDefaultIterations);
     static QByteArray deriveHash(const QString& password, const QByteArray& salt, int iterations);
+    // Loads the cryptography library the derivation runs on, if it is not
+    // loaded yet (the first derivation does it otherwise). Any thread.
+    static void loadCryptography();
     static bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
 
     static QString targetKey(LoginTarget target);

@@ -1,5 +1,6 @@
 #include "LoginBackend.h"
 
+#include "PageEngine.h"
 #include "WindowsLibrary.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTranslator>
 #include <QWidget>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -155,6 +157,10 @@ void LoginBackend::prepareWindows()
     // of the modules the page imports load on another thread while the page
     // compiles, which starts as soon as the library is loaded.
     loaded->setFuture(QtConcurrent::run([] {
+        // The password check's library first: loading the windows library
+        // holds the dynamic loader for its whole length, and a login made at
+        // once would wait for it before its check could start.
+        AccountTable::loadCryptography();
         void* prepare = corvane::hmi::windowsLibraryFunction("kaldorbench_prepare_login_windows");
         using LoadFunction = void (*)();
         if (const auto load = reinterpret_cast<LoadFunction>(
@@ -162,6 +168,14 @@ void LoginBackend::prepareWindows()
             QThreadPool::globalInstance()->start(load);
         return prepare;
     }));
+    // The window's engine needs nothing of the library: made meanwhile, on
+    // this thread, after what is already waiting here (a login's check).
+    QTimer::singleShot(0, this, [this] {
+        if (loggedIn_ || preparedUserEngine_ || engine_)
+            return;
+        preparedUserEngine_ = corvane::hmi::newPageEngine();
+        preparedUserEngine_->setParent(this);
+    });
 }
 
 void LoginBackend::prepareWindowsOnceShown(QQuickWindow& login)
@@ -180,9 +194,13 @@ void LoginBackend::dropPreparedWindows()
     // plugin: neither would go on. A component asked for at once waits for
     // the compilation instead, doing meanwhile what the loader thread asks of
     // this thread; it is at most what is left of the page's compilation.
+    // The engine's end tells its components the end of what they compiled,
+    // and what they were told to do then must not be done on an engine that
+    // is going.
     for (QQmlComponent* component : engine->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
         if (component->isLoading())
             QQmlComponent(engine, component->url(), QQmlComponent::PreferSynchronous);
+        QObject::disconnect(component, nullptr, engine, nullptr);
     }
     delete engine;
 }

@@ -72,10 +72,11 @@ public:
     // answer is back on this thread. Ignored while a check runs.
     Q_INVOKABLE void login(const QString& user, const QString& pwd);
 
-    // Loads the windows library on the pool and, once it is there, compiles
-    // the user main page on its window's engine, while the page waits for an
-    // account and a password: the runtime calls it when the login window has
-    // shown its first frame, a login calls it too. Once per run; no window is
+    // Loads the windows library on the pool, makes the user main window's
+    // engine meanwhile and, once the library is there, compiles the user main
+    // page on that engine, while the page waits for an account and a
+    // password: the runtime calls it when the login window has shown its
+    // first frame, a login calls it too. Once per run; no window is
     // created or connected before a matched login opens it.
     void prepareWindows();
     // prepareWindows() once `login` has presented its first frame from now
@@ -131,9 +132,9 @@ private:
     QObject* corvWindow_ = nullptr;
     QObject* userWindow_ = nullptr;
     // Made while the login page waits (prepareWindows()): the user main
-    // window's engine with its page compiling. Taken by that window when a
-    // login opens it, kept over a refused login, dropped when a login opens
-    // another window.
+    // window's engine, with its page compiling once the windows library is
+    // loaded. Taken by that window when a login opens it, kept over a refused
+    // login, dropped when a login opens another window.
     QQmlApplicationEngine* preparedUserEngine_ = nullptr;
     QString accountTablePath_;
     QString defaultAccount_;

@@ -41,15 +41,17 @@ public:
         }
     }
 
-    // While the login page waits: the user main window's engine, its page
-    // compiling on the engine's loader thread (the engine of any other window
-    // is made with the window).
+    // While the login page waits: the user main window's page compiling on
+    // the loader thread of the engine the backend has made meanwhile, or of
+    // one made here (the engine of any other window is made with the window).
     static void prepare(LoginBackend& backend)
     {
-        if (!backend.preparedUserEngine_ && !backend.engine_) {
-            backend.preparedUserEngine_ = UserMainWindow::prepareEngine().release();
-            backend.preparedUserEngine_->setParent(&backend);
-        }
+        if (backend.engine_)
+            return;
+        std::unique_ptr<QQmlApplicationEngine> engine(std::exchange(backend.preparedUserEngine_, nullptr));
+        engine = UserMainWindow::prepareEngine(std::move(engine));
+        engine->setParent(&backend);
+        backend.preparedUserEngine_ = engine.release();
     }
 
 private:

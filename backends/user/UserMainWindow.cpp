@@ -267,22 +267,18 @@ const QUrl& userMainPageUrl()
 
 const QString kOpeningPictureName = QStringLiteral("openingMotorPicture");
 
-// The motor picture the window opens on is the largest picture of its first
-// frame. Asked for here by a picture of the engine's own, it is decoded on
-// the engine's image reader thread while the login waits, and the page's
-// motor picture, asked for with the same source and fill mode (the cache
-// tells pictures apart by both), finds it decoded in the engine's picture
-// cache instead of decoding it on the UI thread while the window is built.
-void warmOpeningPicture(QQmlEngine* engine)
+const QUrl& openingPictureUrl()
 {
-    // The charts and 3D modules are imported with it: the engine sets a
-    // module's plugin up on this thread, which it does here at once, where the
-    // home columns' compilation, which runs while this thread builds the page,
-    // would stop until the page is built.
-    QQmlComponent component(engine);
-    component.setData("import QtQuick\nimport QtCharts\nimport QtQuick3D\n"
-                      "Image { asynchronous: true; fillMode: Image.PreserveAspectFit }",
-                      QUrl());
+    static const QUrl url(QStringLiteral("qrc:/KaldorBench/main/OpeningMotorPicture.qml"), QUrl::TolerantMode);
+    return url;
+}
+
+// The motor picture asked for ahead (OpeningMotorPicture.qml), once the
+// engine has one: a child of the engine until the page holds the picture.
+void createOpeningPicture(QQmlEngine* engine, QQmlComponent& component)
+{
+    if (engine->findChild<QObject*>(kOpeningPictureName, Qt::FindDirectChildrenOnly))
+        return;
     QObject* picture = component.createWithInitialProperties(
         {{QStringLiteral("source"), UserMainWindow::openingMotorPicture()}});
     if (!picture) {
@@ -312,24 +308,23 @@ QStringList UserMainWindow::pluginModules()
             QStringLiteral("QtQuick3D"), QStringLiteral("QtCharts")};
 }
 
-std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine()
+std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine(std::unique_ptr<QQmlApplicationEngine> engine)
 {
-    std::unique_ptr<QQmlApplicationEngine> engine(newPageEngine(nullptr));
-    // The picture first: its small component compiles at once on this
-    // thread, where after the page it would wait for the page to compile.
-    warmOpeningPicture(engine.get());
-    // The component, a child of the engine, keeps the compiled page in the
-    // engine's cache until the window loads it from there. The columns the
-    // page loads follow once it is compiled, if the login leaves the time:
-    // a window built before then compiles them while it builds the page.
-    auto* page = new QQmlComponent(engine.get(), userMainPageUrl(), QQmlComponent::Asynchronous, engine.get());
+    if (!engine)
+        engine.reset(newPageEngine(nullptr));
     QQmlEngine* const pageEngine = engine.get();
-    QObject::connect(page, &QQmlComponent::statusChanged, pageEngine, [pageEngine](QQmlComponent::Status status) {
-        // Only then: an engine that goes while the page compiles ends the
-        // page's compilation, and must not start another.
+    // The page first, on the loader thread: it is what the window waits for.
+    // The component, a child of the engine, keeps the compiled page in the
+    // engine's cache until the window loads it from there.
+    new QQmlComponent(pageEngine, userMainPageUrl(), QQmlComponent::Asynchronous, pageEngine);
+    // Then the picture's file with the home columns' modules, whose plugins a
+    // thread of the pool loads meanwhile. Nothing else follows: an engine that
+    // goes while it compiles ends the compilation, and must not start another.
+    auto* picture = new QQmlComponent(pageEngine, openingPictureUrl(), QQmlComponent::Asynchronous, pageEngine);
+    QObject::connect(picture, &QQmlComponent::statusChanged, pageEngine, [pageEngine, picture](QQmlComponent::Status status) {
         if (status == QQmlComponent::Ready)
-            new QQmlComponent(pageEngine, homeColumnsUrl(), QQmlComponent::Asynchronous, pageEngine);
-    }, Qt::SingleShotConnection);
+            createOpeningPicture(pageEngine, *picture);
+    });
     return engine;
 }
 
@@ -433,6 +428,24 @@ void UserMainWindow::setupEngine()
             connect(window, QMetaMethod::fromSignal(&QQuickWindow::closing), this,
                     QMetaMethod::fromSignal(&UserMainWindow::windowClosed));
     });
+    // The picture's file sets the home columns' charts and 3D modules up on
+    // this thread, which creating the page keeps busy until the window is
+    // built: waited for here, as the page is, it is done while this thread
+    // waits anyway (on an engine prepareEngine() made, the file compiles right
+    // after the page). The columns then compile on the loader thread while
+    // the page is created, and are ready when the page loads them, last.
+    QQmlComponent openingPicture(engine_, openingPictureUrl(), QQmlComponent::PreferSynchronous);
+    if (openingPicture.isReady())
+        createOpeningPicture(engine_, openingPicture);
+    else
+        qWarning().noquote() << "[UserMainWindow] opening picture:" << openingPicture.errorString();
+    // The prepared engine's own request for the file is answered from here
+    // on too, and must not ask for the picture once the page holds it.
+    for (QQmlComponent* component : engine_->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
+        if (component->url() == openingPictureUrl())
+            delete component;
+    }
+    new QQmlComponent(engine_, homeColumnsUrl(), QQmlComponent::Asynchronous, engine_);
     engine_->load(userMainPageUrl());
 }
 

@@ -127,7 +127,8 @@ public:
     // compiled. Nothing of the page is created yet and nothing is connected:
     // dropping the engine leaves no trace. The module's types must be
     // registered (the windows library loaded).
-    static std::unique_ptr<QQmlApplicationEngine> prepareEngine();
+    // On `engine` if given (one newPageEngine() made), else on a new one.
+    static std::unique_ptr<QQmlApplicationEngine> prepareEngine(std::unique_ptr<QQmlApplicationEngine> engine = {});
     // The motor picture of the product a window opens on (KaldorM1), which
     // prepareEngine() has decoded ahead.
     static QUrl openingMotorPicture();

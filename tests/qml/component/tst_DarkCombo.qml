@@ -124,6 +124,9 @@ Item {
             compare(c.currentText, data.value)
             compare(c.displayText, data.value)
             compare(c.contentItem.text, data.shown)
+            c.hoverEnabled = true
+            mouseMove(c, c.width / 2, c.height / 2)
+            tryCompare(c, "hovered", true)
             compare(tipOf(c, "comboToolTip").text, data.shown)
             var list = openPopup(c)
             compare(list.itemAtIndex(1).contentItem.text, data.shown)
@@ -149,6 +152,8 @@ Item {
             c.hoverEnabled = true
             c.displayText = "AllZero"
             compare(c.contentItem.text, "电机全零")
+            // The tip is built the first time the pointer is on the box.
+            compare(tipOf(c, "comboToolTip"), null)
             mouseMove(c, c.width / 2, c.height / 2)
             tryCompare(c, "hovered", true)
             var tip = tipOf(c, "comboToolTip")

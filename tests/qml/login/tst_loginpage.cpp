@@ -590,9 +590,10 @@ void tst_LoginPage::userWindowIsPreparedOnceTheLoginIsShown()
     QVERIFY(engine->rootObjects().isEmpty());
     QVERIFY(!UserMainWindow::instance());
     QCOMPARE(QGuiApplication::topLevelWindows().size(), 1);
-    // Its page compiles on the engine's loader thread.
+    // Its page compiles on the engine's loader thread, once the windows
+    // library is loaded.
+    QTRY_VERIFY_WITH_TIMEOUT(engine->findChild<QQmlComponent*>(), 30000);
     auto* compiling = engine->findChild<QQmlComponent*>();
-    QVERIFY(compiling);
     QTRY_VERIFY_WITH_TIMEOUT(compiling->isReady(), 30000);
 
     // Later frames and a login prepare nothing more.

@@ -190,7 +190,11 @@ void tst_WindowSingletons::preparedEngineDecodesTheOpeningPicture()
     clock.start();
     std::unique_ptr<QQmlApplicationEngine> prepared = UserMainWindow::prepareEngine();
     const qint64 madeNs = clock.nsecsElapsed();
-    auto* pageComponent = prepared->findChild<QQmlComponent*>();
+    QQmlComponent* pageComponent = nullptr;
+    for (QQmlComponent* component : prepared->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
+        if (component->url().fileName() == QLatin1String("UserMainPage.qml"))
+            pageComponent = component;
+    }
     QVERIFY(pageComponent);
     QTRY_VERIFY(pageComponent->isReady());
     const qint64 compiledNs = clock.nsecsElapsed();
@@ -198,8 +202,8 @@ void tst_WindowSingletons::preparedEngineDecodesTheOpeningPicture()
     // to compile.
     QVERIFY2(madeNs * 4 < compiledNs * 3, qPrintable(QStringLiteral("made in %1 ms, the page compiled at %2 ms")
                                                      .arg(madeNs / 1e6).arg(compiledNs / 1e6)));
+    QTRY_VERIFY(prepared->findChild<QObject*>(QStringLiteral("openingMotorPicture")));
     QObject* ahead = prepared->findChild<QObject*>(QStringLiteral("openingMotorPicture"));
-    QVERIFY(ahead);
     QCOMPARE(ahead->property("asynchronous").toBool(), true);
     QTRY_COMPARE(ahead->property("status").toInt(), 1); // Image.Ready
     const QVariant fillMode = ahead->property("fillMode");

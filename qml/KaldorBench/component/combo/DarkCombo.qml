@@ -65,12 +65,22 @@ ComboBox {
     hoverEnabled: true
     opacity: enabled ? 1.0 : 0.45
 
-    PlainToolTip {
-        objectName: "comboToolTip"
-        visible: control.hovered && control.displayText !== ""
-        delay: 500
-        text: control.displayTextForValue(control.displayText)
+    // Built the first time the pointer is on the box: a window holds a dozen
+    // boxes whose tips it may never show, and each tip built with its box
+    // lays its text out in the window's first frame.
+    LazyPopup {
+        id: comboToolTip
+        owner: control
+        component: Component {
+            PlainToolTip {
+                objectName: "comboToolTip"
+                visible: control.hovered && control.displayText !== ""
+                delay: 500
+                text: control.displayTextForValue(control.displayText)
+            }
+        }
     }
+    onHoveredChanged: if (hovered) comboToolTip.get()
 
     FontMetrics {
         id: popupFontMetrics
