@@ -124,7 +124,6 @@ void LoginBackend::login(const QString& user, const QString& pwd)
 
     // The derivation runs on the pool; the watcher is a child of this
     // backend, so an answer that comes after the page is gone goes nowhere.
-    setBusy(true);
     auto* watcher = new QFutureWatcher<LoginTarget>(this);
     connect(watcher, &QFutureWatcher<LoginTarget>::finished, this, [this, watcher, user, tableFound] {
         const LoginTarget target = watcher->result();
@@ -133,6 +132,10 @@ void LoginBackend::login(const QString& user, const QString& pwd)
         finishLogin(user, target, tableFound);
     });
     watcher->setFuture(QtConcurrent::run([table, user, pwd] { return table.match(user, pwd); }));
+    // Told after the check has started: the page's busy look may have to be
+    // built, and while the windows library loads that waits for the dynamic
+    // loader, which the check need not.
+    setBusy(true);
     prepareWindows();
 }
 

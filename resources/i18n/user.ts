@@ -64,10 +64,6 @@
         <translation>Show or hide tactile area, and enable or stop tactile acquisition</translation>
     </message>
     <message>
-        <source>设备连接设置</source>
-        <translation>Device Connection Settings</translation>
-    </message>
-    <message>
         <source>选择固件文件</source>
         <translation>Select Firmware File</translation>
     </message>
@@ -78,6 +74,13 @@
     <message>
         <source>保存</source>
         <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsPage</name>
+    <message>
+        <source>设备连接设置</source>
+        <translation>Device Connection Settings</translation>
     </message>
 </context>
 <context>

@@ -408,37 +408,7 @@ ApplicationWindow {
                     Layout.fillHeight: true
                     visible: root.gr1Layout
                     shown: root.gr1Layout
-                    sourceComponent: StackLayout {
-                        objectName: "gr1PageStack"
-                        clip: true
-                        currentIndex: UserMainWindow.currentPageIndex
-
-                        Gr1Page {
-                            objectName: "gr1Page"
-                            backend: UserMainWindow.gr1Backend
-                        }
-
-                        LogPage {
-                            objectName: "gr1LogPage"
-                        }
-
-                        OtaPage {
-                            objectName: "gr1OtaPage"
-                            backend: UserMainWindow.otaBackend
-                            userStyle: true
-                            bgColor: Theme.bg
-                            textColor: Theme.textSecondary
-                            logBgColor: Theme.elevated
-                            logBorderColor: Theme.border
-                            logBorderWidth: 1
-                            logFocusBorderColor: Theme.accentHover
-                            logTextColor: Theme.textPrimary
-                        }
-
-                        SettingsPane {
-                            objectName: "gr1SettingsPage"
-                        }
-                    }
+                    source: "UserGr1Pages.qml"
                 }
 
                 // ---- hand pages ----
@@ -469,44 +439,25 @@ ApplicationWindow {
                     PageLoader {
                         objectName: "pressureMatrixLoader"
                         pageIndex: 1
-                        sourceComponent: PressureMatrixQmlPage {
-                            objectName: "pressureMatrixPage"
-                            rawTactileSupported: UserMainWindow.pressureRawTactileSupported
-                            onPressureTabChanged: function(index) { UserMainWindow.onPressureTabSwitched(index) }
-                        }
+                        source: "UserPressurePage.qml"
                     }
 
                     PageLoader {
                         objectName: "logPageLoader"
                         pageIndex: 2
-                        sourceComponent: LogPage {
-                            objectName: "logPage"
-                        }
+                        source: "UserLogPage.qml"
                     }
 
                     PageLoader {
                         objectName: "otaPageLoader"
                         pageIndex: 3
-                        sourceComponent: OtaPage {
-                            objectName: "otaPage"
-                            backend: UserMainWindow.otaBackend
-                            userStyle: true
-                            bgColor: Theme.bg
-                            textColor: Theme.textSecondary
-                            logBgColor: Theme.elevated
-                            logBorderColor: Theme.border
-                            logBorderWidth: 1
-                            logFocusBorderColor: Theme.accentHover
-                            logTextColor: Theme.textPrimary
-                        }
+                        source: "UserOtaPage.qml"
                     }
 
                     PageLoader {
                         objectName: "settingsPageLoader"
                         pageIndex: 4
-                        sourceComponent: SettingsPane {
-                            objectName: "settingsPage"
-                        }
+                        source: "UserSettingsPage.qml"
                     }
                 }
             }
@@ -521,31 +472,6 @@ ApplicationWindow {
         shown: UserMainWindow.currentPageIndex === pageIndex
     }
 
-    // The settings page of both layouts: the full connection bar.
-    component SettingsPane: Rectangle {
-        color: Theme.bg
-
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: Theme.dp(16)
-            spacing: Theme.dp(12)
-
-            Text {
-                text: qsTr("设备连接设置")
-                color: Theme.textPrimary
-                font.pixelSize: Theme.fontTitle()
-                font.bold: true
-                font.family: Theme.fontFamily
-            }
-
-            ConnectionPage {
-                Layout.fillWidth: true
-                backend: root.connectionBackend
-            }
-
-            Item { Layout.fillHeight: true }
-        }
-    }
 
     // ---- overlays ----
     LazyPopup {

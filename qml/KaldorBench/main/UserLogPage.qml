@@ -1,0 +1,8 @@
+import QtQuick
+import KaldorBench
+
+// The hand window's log page, in a file of its own: the window loads it the
+// first time it is shown, and compiles it then instead of with the window.
+LogPage {
+    objectName: "logPage"
+}
