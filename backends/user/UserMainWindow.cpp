@@ -434,13 +434,15 @@ void UserMainWindow::setupEngine()
     // waits anyway (on an engine prepareEngine() made, the file compiles right
     // after the page). The columns then compile on the loader thread while
     // the page is created, and are ready when the page loads them, last.
-    QQmlComponent openingPicture(engine_, openingPictureUrl(), QQmlComponent::PreferSynchronous);
-    if (openingPicture.isReady())
-        createOpeningPicture(engine_, openingPicture);
-    else
-        qWarning().noquote() << "[UserMainWindow] opening picture:" << openingPicture.errorString();
-    // The prepared engine's own request for the file is answered from here
-    // on too, and must not ask for the picture once the page holds it.
+    // The picture itself is not asked for here: asked for this late, its
+    // decoding could still be running when the page asks for it, and the
+    // page's picture would then miss the window's first frame; the page
+    // decodes it itself unless the prepared engine asked for it in time.
+    QQmlComponent modules(engine_, openingPictureUrl(), QQmlComponent::PreferSynchronous);
+    if (!modules.isReady())
+        qWarning().noquote() << "[UserMainWindow] opening picture:" << modules.errorString();
+    // The prepared engine's own request for the file must not ask for the
+    // picture once the page is being built.
     for (QQmlComponent* component : engine_->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
         if (component->url() == openingPictureUrl())
             delete component;

@@ -18,17 +18,8 @@ StackLayout {
         objectName: "gr1LogPage"
     }
 
-    OtaPage {
+    UserOtaPage {
         objectName: "gr1OtaPage"
-        backend: UserMainWindow.otaBackend
-        userStyle: true
-        bgColor: Theme.bg
-        textColor: Theme.textSecondary
-        logBgColor: Theme.elevated
-        logBorderColor: Theme.border
-        logBorderWidth: 1
-        logFocusBorderColor: Theme.accentHover
-        logTextColor: Theme.textPrimary
     }
 
     UserSettingsPage {

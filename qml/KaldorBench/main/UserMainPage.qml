@@ -125,14 +125,9 @@ ApplicationWindow {
         otaSaveLogDialog.open()
     }
 
-    // The home page's right-hand columns, compiling on the engine's loader
-    // thread while the content before them is built.
-    property Component _homeColumns: null
-
     Component.onCompleted: {
         Theme.windowWidth = root.width
         Theme.windowHeight = root.height
-        root._homeColumns = Qt.createComponent(UserMainWindow.homeColumnsUrl, Component.Asynchronous)
         pageContent.active = true
     }
     onWidthChanged: Theme.windowWidth = root.width
@@ -430,7 +425,8 @@ ApplicationWindow {
                             objectName: "homeColumns"
                             anchors.fill: parent
                             // Set as the content completes, once everything
-                            // before it is built (see root._homeColumns).
+                            // before it is built; the window has the columns
+                            // compiling meanwhile (UserMainWindow::setupEngine).
                             Component.onCompleted: setSource(UserMainWindow.homeColumnsUrl, { page: root })
                         }
                     }
