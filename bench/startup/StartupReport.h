@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QUrl>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <unistd.h>
 
 namespace kbstartup {
@@ -16,19 +20,50 @@ inline qint64 monotonicNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// On the window's first presented frame: prints "main <ns> frame <ns>" (the
-// monotonic clock at main() and at the frame) and ends the process without
-// tearing anything down, which is not what is measured.
+// Whether every visible picture under `item` has been decoded (or has
+// failed): a frame drawn while one is still loading shows the window without
+// it, and is not the window shown.
+inline bool picturesDecoded(const QQuickItem* item)
+{
+    if (item->isVisible() && item->inherits("QQuickImageBase") && !item->property("source").toUrl().isEmpty()
+        && item->property("status").toInt() == 2 /* Loading */)
+        return false;
+    for (const QQuickItem* child : item->childItems()) {
+        if (!picturesDecoded(child))
+            return false;
+    }
+    return true;
+}
+
+// Calls `shown` with the monotonic clock (ns) at the first presented frame of
+// `window` that holds every visible picture decoded. The items are read as the
+// frame is synchronized, when the UI thread waits for the renderer on any
+// render loop; `shown` runs where the frame is presented.
+template <typename F>
+void onFirstWholeFrame(QQuickWindow* window, F shown)
+{
+    auto whole = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [window, whole] {
+        whole->store(picturesDecoded(window->contentItem()));
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [whole, shown] {
+        if (whole->load())
+            shown(monotonicNs());
+    }, Qt::DirectConnection);
+}
+
+// On the window's first presented frame with its pictures: prints "main <ns>
+// frame <ns>" (the monotonic clock at main() and at the frame) and ends the
+// process without tearing anything down, which is not what is measured.
 inline void reportFirstFrame(QQuickWindow* window, qint64 mainEntered)
 {
     if (!window)
         return;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [mainEntered] {
-        std::printf("main %lld frame %lld\n", static_cast<long long>(mainEntered),
-                    static_cast<long long>(monotonicNs()));
+    onFirstWholeFrame(window, [mainEntered](qint64 now) {
+        std::printf("main %lld frame %lld\n", static_cast<long long>(mainEntered), static_cast<long long>(now));
         std::fflush(stdout);
         _exit(0);
-    }, Qt::DirectConnection);
+    });
 }
 
 } // namespace kbstartup

@@ -12,8 +12,8 @@
 // Each run is timed from its spawn
 // - to the mapping of its window, which this program sees as an X client
 //   watching the display's root window (only on a display: under xvfb-run);
-// - to the first frame the window presents, which the program reports and
-//   then ends;
+// - to the first frame the window presents with its pictures decoded, which
+//   the program reports and then ends;
 // - to its main(): the loading of the libraries it is linked with (the bare
 //   programs': Qt; the tool's executable links none: it loads the
 //   application library, and Qt with it, after main() has begun).
@@ -25,8 +25,8 @@
 //
 // Then the tool's start-up once more, logging in (a user-role account) as soon
 // as its login window is up: from the login to the first frame of the user
-// main window, against the login window's own start-up (spawn to its first
-// frame) in the same run. In turns with those runs, for the diagnosis, runs
+// main window that holds its pictures, against the login window's own
+// start-up (spawn to its first frame) in the same run. In turns with those runs, for the diagnosis, runs
 // that log in a second after the login window is up, as a user who types an
 // account and a password first: what the tool prepares while the login window
 // waits is then done.
@@ -50,6 +50,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -164,8 +165,10 @@ Run runOnce(Display& display, const std::string& program, const std::vector<std:
     char buffer[256];
     for (;;) {
         pollfd fds[2] = {{out[0], POLLIN, 0}, {display.connection ? xcb_get_file_descriptor(display.connection) : -1, POLLIN, 0}};
-        if (poll(fds, display.connection ? 2 : 1, 10000) <= 0)
+        if (poll(fds, display.connection ? 2 : 1, 10000) <= 0) {
+            kill(pid, SIGKILL); // ten seconds without a word: a run that hangs is a run that failed
             break;
+        }
         if (display.connection && mapped == 0)
             mapped = display.takeMapped();
         if (fds[0].revents & (POLLIN | POLLHUP)) {
