@@ -1,9 +1,9 @@
 import QtQuick
 import KaldorBench
 
-// The hand window's firmware update page, in a file of its own: the window
-// loads it the first time it is shown, and compiles it then instead of with
-// the window.
+// The user window's firmware update page, the hand's and the gripper's, in a
+// file of its own: the window loads it the first time it is shown, and
+// compiles it then instead of with the window.
 OtaPage {
     objectName: "otaPage"
     backend: UserMainWindow.otaBackend

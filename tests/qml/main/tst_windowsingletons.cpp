@@ -100,12 +100,32 @@ class tst_WindowSingletons : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: once any window has shown the motor picture, the process keeps
+    // it decoded, and there would be nothing left to decode.
+    void pageHasItsPictureWhenTheLoginIsAtOnce();
     void userWindow();
     void engineeringWindow();
     void laterWindowSeesItsOwnContext();
     void userPageIsBuiltAtTheSizeItOpensAt();
     void preparedEngineDecodesTheOpeningPicture();
 };
+
+// A login made at once hands the window an engine that had no time to ask
+// for the motor picture ahead: the page decodes it itself as it is built, so
+// the window's first frame holds it, instead of waiting for a decoding asked
+// for too late to be done by then.
+void tst_WindowSingletons::pageHasItsPictureWhenTheLoginIsAtOnce()
+{
+    std::unique_ptr<QQmlApplicationEngine> prepared = UserMainWindow::prepareEngine();
+    UserMainWindow window(kal::ProductType::KaldorM1, std::move(prepared), nullptr);
+    QQuickWindow* page = pageOf(window.findChild<QQmlApplicationEngine*>());
+    QVERIFY(page);
+    QObject* motor = page->findChild<QObject*>(QStringLiteral("motorPicture"));
+    QVERIFY(motor);
+    QCOMPARE(motor->property("source").toUrl(), UserMainWindow::openingMotorPicture());
+    // Before the window has handled a single event.
+    QCOMPARE(motor->property("status").toInt(), 1); // Image.Ready
+}
 
 void tst_WindowSingletons::userWindow()
 {
