@@ -35,20 +35,29 @@ inline bool picturesDecoded(const QQuickItem* item)
     return true;
 }
 
-// Calls `shown` with the monotonic clock (ns) at the first presented frame of
-// `window` that holds every visible picture decoded. The items are read as the
-// frame is synchronized, when the UI thread waits for the renderer on any
-// render loop; `shown` runs where the frame is presented.
+// Calls `shown` once, with the monotonic clock (ns) at the first presented
+// frame of `window` that holds every visible picture decoded. The items are
+// read as the frame is synchronized, when the UI thread waits for the
+// renderer on any render loop; `shown` runs where the frame is presented.
+// Later frames are not looked at.
 template <typename F>
 void onFirstWholeFrame(QQuickWindow* window, F shown)
 {
-    auto whole = std::make_shared<std::atomic<bool>>(false);
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [window, whole] {
-        whole->store(picturesDecoded(window->contentItem()));
+    struct Watch {
+        std::atomic<bool> whole {false};
+        QMetaObject::Connection synchronizing;
+        QMetaObject::Connection swapped;
+    };
+    auto watch = std::make_shared<Watch>();
+    watch->synchronizing = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [window, watch] {
+        watch->whole.store(picturesDecoded(window->contentItem()));
     }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [whole, shown] {
-        if (whole->load())
-            shown(monotonicNs());
+    watch->swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [watch, shown] {
+        if (!watch->whole.load())
+            return;
+        QObject::disconnect(watch->synchronizing);
+        QObject::disconnect(watch->swapped);
+        shown(monotonicNs());
     }, Qt::DirectConnection);
 }
 

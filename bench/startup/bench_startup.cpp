@@ -26,10 +26,10 @@
 // Then the tool's start-up once more, logging in (a user-role account) as soon
 // as its login window is up: from the login to the first frame of the user
 // main window that holds its pictures, against the login window's own
-// start-up (spawn to its first frame) in the same run. In turns with those runs, for the diagnosis, runs
-// that log in a second after the login window is up, as a user who types an
-// account and a password first: what the tool prepares while the login window
-// waits is then done.
+// start-up (spawn to its first frame) in the same run. In turns with those
+// runs, for the diagnosis, runs that log in a second after the login window
+// is up, as a user who types an account and a password first: what the tool
+// prepares while the login window waits is then done.
 //
 // Printed: minimum and median of each, the ratio of the medians and the
 // median of the pairwise ratios; the goals (against the stock window: to the

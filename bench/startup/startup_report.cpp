@@ -35,8 +35,6 @@ extern "C" Q_DECL_EXPORT void kb_report_user_window(void* context)
         return;
     auto* shown = new qint64[2] {0, 0}; // the login's first frame, the login's start
     kbstartup::onFirstWholeFrame(login, [login, shown](qint64 now) {
-        if (shown[0] != 0)
-            return;
         shown[0] = now;
         // The login, from the UI thread.
         QMetaObject::invokeMethod(login, [login, shown] {
