@@ -260,14 +260,21 @@ void Receiver::appendMore(const char* data, qsizetype n)
     if (size_ + n > qsizetype(bytes_.size()))
         bytes_.resize(size_t(std::max<qsizetype>({size_ + n, 2 * qsizetype(bytes_.size()), 64})));
     std::memcpy(bytes_.data() + size_, data, size_t(n));
+    // The start is looked for in the bytes as they were handed over, not in
+    // the copy just written: reading that back at once would wait for the
+    // copy's stores.
     const qsizetype from = std::max(size_, head_ + state_.scanned);
+    const qsizetype at = size_;
     size_ += n;
-    if (nextStart_ == Lookahead::kNone)
-        noteFirstStartFrom(from);
+    if (nextStart_ == Lookahead::kNone && from < size_) {
+        const auto* given = reinterpret_cast<const uint8_t*>(data) + (from - at);
+        if (const uint8_t* ee = findStartByte(given, size_t(size_ - from)))
+            nextStart_ = from + (ee - given);
+    }
     updateQuiet();
 }
 
-void Receiver::noteFirstStartFrom(qsizetype from)
+inline void Receiver::noteFirstStartFrom(qsizetype from)
 {
     if (from < size_) {
         if (const uint8_t* ee = findStartByte(bytes_.data() + from, size_t(size_ - from)))
@@ -275,15 +282,7 @@ void Receiver::noteFirstStartFrom(qsizetype from)
     }
 }
 
-void Receiver::noteStart(qsizetype at)
-{
-    if (nextStart_ == Lookahead::kNone && at >= head_ + state_.scanned) {
-        nextStart_ = at;
-        updateQuiet();
-    }
-}
-
-void Receiver::updateQuiet()
+inline void Receiver::updateQuiet()
 {
     if (head_ != 0) {
         quiet_ = 0;
@@ -295,39 +294,87 @@ void Receiver::updateQuiet()
     quiet_ = std::min(qsizetype(bytes_.size()), from - 1);
 }
 
-void Receiver::findNextStart()
+void Receiver::noteStart(qsizetype at)
+{
+    nextStart_ = at;
+    updateQuiet();
+}
+
+inline void Receiver::findNextStart()
 {
     nextStart_ = Lookahead::kNone;
     noteFirstStartFrom(head_ + state_.scanned);
     updateQuiet();
 }
 
-// Whether the front is a frame still coming, with nothing known behind it
-// and no start whose header has come since the last look: what the search
-// would find then (nothing to take, and nothing before the front's end),
-// taken as it would be left, without the search. The receiver holds at
-// least the shortest frame.
-bool Receiver::frontStillComing()
+// Whether, the front being a frame still coming, nothing is known behind it
+// and no start whose header has come was noted since the last look: what
+// the search would find then (nothing to take, and nothing before the
+// front's end), taken as it would be left, without the search.
+inline bool Receiver::frontStillComing(qsizetype end)
 {
-    const uint8_t* front = bytes_.data() + head_;
-    if (front[0] != 0xEE || front[1] != 0xAA || state_.validAt > 0 || !state_.pending.empty())
+    if (state_.validAt > 0 || !state_.pending.empty() || nextStart_ <= size_ - kHeaderSize)
         return false;
-    const qsizetype held = size_ - head_;
-    const qsizetype end = front[7] + kFrameOverhead;
-    if (held >= end || nextStart_ <= size_ - kHeaderSize)
-        return false;
-    state_.scanned = std::max(state_.scanned, held - kHeaderSize + 1);
+    state_.scanned = std::max(state_.scanned, size_ - head_ - kHeaderSize + 1);
     state_.waitFor = end;
     updateQuiet();
     return true;
 }
 
+// What the search does with a whole valid frame at the front: it is taken
+// whatever is known behind it, and what was looked at moves with the front.
+// When it was all that was held (a reply a port handed over whole, or its
+// last byte), nothing looked at is left and the search starts afresh.
+inline void Receiver::takeFront(FrameView& out, int length)
+{
+    const uint8_t* frame = bytes_.data() + head_;
+    setHeader(out, frame);
+    out.data = frame + kHeaderSize;
+    out.size = length;
+    const qsizetype n = length + kFrameOverhead;
+    if (head_ + n == size_) {
+        head_ = 0;
+        size_ = 0;
+        state_.scanned = 1;
+        state_.validAt = 0;
+        state_.pending.clear();
+        state_.pendingEnd = Lookahead::kNone;
+        state_.waitFor = 0;
+        nextStart_ = Lookahead::kNone;
+        updateQuiet();
+        return;
+    }
+    head_ += n;
+    dropFront(state_, n);
+    findNextStart();
+}
+
 bool Receiver::takeMore(FrameView& out)
+{
+    // The front is most often a frame: whole and valid (taken at once) or
+    // still coming (nothing to do until more comes). Anything else is left
+    // to the search, a call of its own so that these two do not pay for
+    // what it keeps in registers. The receiver holds at least the shortest
+    // frame.
+    const uint8_t* front = bytes_.data() + head_;
+    if (front[0] == 0xEE && front[1] == 0xAA) {
+        const qsizetype held = size_ - head_;
+        const int length = front[7];
+        if (held < length + kFrameOverhead) {
+            if (frontStillComing(length + kFrameOverhead))
+                return false;
+        } else if (validFrameAt(front, held) > 0) {
+            takeFront(out, length);
+            return true;
+        }
+    }
+    return search(out);
+}
+
+bool Receiver::search(FrameView& out)
 {
     // Dropping bytes off the front leaves the storage as it is: the payload
     // stays where it is until bytes are appended.
-    if (frontStillComing())
-        return false;
     Bytes bytes {*this};
     const bool taken = takeFrameFrom(bytes, state_, [&out](const uint8_t* frame, int length) {
         setHeader(out, frame);

@@ -99,7 +99,7 @@ public:
             const uint8_t byte = uint8_t(*data);
             bytes_.data()[size] = byte;
             size_ = size + 1;
-            if (byte == 0xEE)
+            if (isUnnotedStart(byte, size))
                 noteStart(size);
         } else {
             appendMore(data, n);
@@ -115,7 +115,7 @@ public:
         const uint8_t byte = uint8_t(*data);
         bytes_.data()[size] = byte;
         size_ = size + 1;
-        if (byte == 0xEE)
+        if (isUnnotedStart(byte, size))
             noteStart(size);
         return true;
     }
@@ -145,12 +145,28 @@ private:
     struct Bytes;
     void appendMore(const char* data, qsizetype n);
     bool takeMore(FrameView& out);
-    void findNextStart();
-    // nextStart_ = the first EE held at or past `from`, if there is one.
-    void noteFirstStartFrom(qsizetype from);
+    // takeMore's search for the next frame anywhere in what is held.
+    bool search(FrameView& out);
+    // Whether the byte stored at `at` is a start the search has not looked
+    // at and none before it is waiting: only the first such one is noted.
+    bool isUnnotedStart(uint8_t byte, qsizetype at) const
+    {
+        return byte == 0xEE && nextStart_ == Lookahead::kNone && at >= head_ + state_.scanned;
+    }
+    // nextStart_ = `at`, an unnoted start.
     void noteStart(qsizetype at);
-    void updateQuiet();
-    bool frontStillComing();
+    // The helpers of take and append below are defined (and only used) in
+    // the source file. They are inline so that the compiler may put them
+    // into their callers: an exported function of a shared library is
+    // otherwise called through its symbol table, once per arrival.
+    inline void findNextStart();
+    // nextStart_ = the first EE held at or past `from`, if there is one.
+    inline void noteFirstStartFrom(qsizetype from);
+    inline void updateQuiet();
+    // The front is a frame of `end` bytes that are not all held yet.
+    inline bool frontStillComing(qsizetype end);
+    // Takes the front, a whole valid frame whose payload is `length` bytes.
+    inline void takeFront(FrameView& out, int length);
     std::vector<uint8_t> bytes_; // the storage, all of it room for bytes
     qsizetype size_ = 0; // bytes_ up to this were received
     qsizetype head_ = 0; // bytes_ before this were taken
