@@ -10,13 +10,15 @@ namespace {
 
 int u16At(const uint8_t* b, int at) { return b[at] | (b[at + 1] << 8); }
 
-QList<int> twentyValues(const uint8_t* b)
+// Sets `list` to the twenty values at `b`. They are written over the list's
+// own: a list still shared (handed on with a signal) is copied first, as
+// for any write, and one that is not costs no new list per reply.
+void setTwentyValues(QList<int>& list, const uint8_t* b)
 {
-    QList<int> values(SerialWorker::kJointCount);
-    int* out = values.data();
+    list.resize(SerialWorker::kJointCount);
+    int* out = list.data();
     for (int i = 0; i < SerialWorker::kJointCount; ++i)
         out[i] = b[2 * i] | (b[2 * i + 1] << 8);
-    return values;
 }
 
 } // namespace
@@ -101,18 +103,14 @@ void SerialWorker::handleTimeout()
     }
 }
 
-void SerialWorker::processBytes(const QByteArray& bytes)
+void SerialWorker::receiveMore(const char* data, qsizetype n)
 {
-    // Most arrivals (a byte at a time from some ports) complete nothing:
-    // they are appended and looked at in place.
-    if (receiver.appendQuietly(bytes.constData(), bytes.size()))
-        return;
-    receiver.append(bytes.constData(), bytes.size());
+    receiver.append(data, n);
     if (receiver.mayTake())
         takeFrames();
 }
 
-void SerialWorker::takeFrames()
+inline void SerialWorker::takeFrames()
 {
     // Each frame is decoded where it was received, before anything more is.
     FrameView frame;
@@ -120,12 +118,12 @@ void SerialWorker::takeFrames()
         decodeFrame(frame);
 }
 
-bool SerialWorker::applyJointValues(QList<int>& list, const FrameView& frame)
+inline bool SerialWorker::applyJointValues(QList<int>& list, const FrameView& frame)
 {
     if (frame.childId == 0) {
         if (frame.size < 2 * kJointCount)
             return false;
-        list = twentyValues(frame.data);
+        setTwentyValues(list, frame.data);
         return true;
     }
     if (frame.size < 2)
@@ -135,7 +133,37 @@ bool SerialWorker::applyJointValues(QList<int>& list, const FrameView& frame)
     return true;
 }
 
-void SerialWorker::decodeFrame(const FrameView& frame)
+inline void SerialWorker::decodeFrame(const FrameView& frame)
+{
+    switch (frame.cmd) {
+    case FdCmdCurrentThreshold:
+    case FdCmdTemperatureThreshold:
+        if (frame.childId == 0 && frame.size == 2 * kJointCount)
+            setTwentyValues(frame.cmd == FdCmdCurrentThreshold ? currentThresholds : temperatureThresholds,
+                            frame.data);
+        break;
+    case FdCmdPositionControl:
+        // Every reply 19 is reported, one too short to use included: the
+        // window then shows the positions it had, and still hears the hand.
+        applyJointValues(positions, frame);
+        emit positionControlAll(positions);
+        break;
+    case FdCmdErrorReport:
+        applyJointValues(errorReports, frame);
+        break;
+    case FdCmdTemperatureReport:
+        applyJointValues(temperatureReports, frame);
+        break;
+    case FdCmdCurrentReport:
+        applyJointValues(currentReports, frame);
+        break;
+    default:
+        decodeOtherFrame(frame);
+        break;
+    }
+}
+
+void SerialWorker::decodeOtherFrame(const FrameView& frame)
 {
     const uint8_t* data = frame.data;
     const int size = frame.size;
@@ -153,26 +181,6 @@ void SerialWorker::decodeFrame(const FrameView& frame)
                 values.append(data[i]);
             emit deviceInformationAll(values);
         }
-        break;
-    case FdCmdCurrentThreshold:
-    case FdCmdTemperatureThreshold:
-        if (frame.childId == 0 && size == 2 * kJointCount)
-            (frame.cmd == FdCmdCurrentThreshold ? currentThresholds : temperatureThresholds) = twentyValues(data);
-        break;
-    case FdCmdPositionControl:
-        // Every reply 19 is reported, one too short to use included: the
-        // window then shows the positions it had, and still hears the hand.
-        applyJointValues(positions, frame);
-        emit positionControlAll(positions);
-        break;
-    case FdCmdErrorReport:
-        applyJointValues(errorReports, frame);
-        break;
-    case FdCmdTemperatureReport:
-        applyJointValues(temperatureReports, frame);
-        break;
-    case FdCmdCurrentReport:
-        applyJointValues(currentReports, frame);
         break;
     case FdCmdOtaReply:
         if (size == 4) {

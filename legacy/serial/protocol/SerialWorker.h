@@ -25,7 +25,14 @@ public:
     ~SerialWorker() override;
 
     // Frames and decodes received bytes as if the port had delivered them.
-    void processBytes(const QByteArray& bytes);
+    // Most arrivals (a byte at a time from some ports) complete nothing:
+    // they are appended and looked at in place, here rather than in a call
+    // into the library.
+    void processBytes(const QByteArray& bytes)
+    {
+        if (!receiver.appendQuietly(bytes.constData(), bytes.size()))
+            receiveMore(bytes.constData(), bytes.size());
+    }
 
     const QList<int>& currentThresholdList() const { return currentThresholds; }
     const QList<int>& temperatureThresholdList() const { return temperatureThresholds; }
@@ -56,10 +63,18 @@ signals:
 
 private:
     void onPortError(QSerialPort::SerialPortError error);
-    void takeFrames();
-    void decodeFrame(const FrameView& frame);
+    // The arrivals processBytes does not handle in place.
+    void receiveMore(const char* data, qsizetype n);
+    // Defined (and only used) in the source file, inline so that the
+    // compiler may put them into the receive path instead of calling them
+    // through the library's symbol table once per frame.
+    inline void takeFrames();
+    inline void decodeFrame(const FrameView& frame);
+    // The replies that are not joint values, the rare ones: kept out of
+    // decodeFrame, whose every call would otherwise set up what they need.
+    void decodeOtherFrame(const FrameView& frame);
     // Replies 19, 32, 33, 34: all twenty values (childId 0) or one joint.
-    bool applyJointValues(QList<int>& list, const FrameView& frame);
+    inline bool applyJointValues(QList<int>& list, const FrameView& frame);
 
     QSerialPort* serialPort = nullptr;
     PortLossWatch lossWatch;
