@@ -105,7 +105,7 @@ void VarkoHandController::beginConnection()
     receiveWaitFor = 0;
 }
 
-int64_t VarkoHandController::nowTicks() const
+inline int64_t VarkoHandController::nowTicks() const
 {
     if (tickSource)
         return tickSource();
@@ -132,10 +132,13 @@ int VarkoHandController::replyStatus(uint8_t cmd) const
     return cmd < kStatusSlots ? replyStatusTable[cmd].load() : 0;
 }
 
-void VarkoHandController::setStatus(uint8_t cmd, int value)
+// A release store: a waiter that reads the status sees what the reply
+// wrote before it, and the store is a plain write rather than a locked one
+// per reply.
+inline void VarkoHandController::setStatus(uint8_t cmd, int value)
 {
     if (cmd < kStatusSlots)
-        replyStatusTable[cmd].store(value);
+        replyStatusTable[cmd].store(value, std::memory_order_release);
 }
 
 // ---- sending --------------------------------------------------------------
@@ -355,7 +358,7 @@ std::vector<uint8_t> VarkoHandController::tactileRecord(uint8_t sensor)
 
 // ---- receiving -----------------------------------------------------------
 
-void VarkoHandController::onBytesReceived(const uint8_t* data, size_t count)
+void VarkoHandController::receiveMore(const uint8_t* data, size_t count)
 {
     // One byte into room the buffer has; anything else takes the longer way.
     if (count != 1 || receiveBuffer.size() == receiveBuffer.capacity()) {
@@ -450,8 +453,11 @@ void VarkoHandController::loadRegisterMap(const uint8_t* payload, size_t count)
 
 void VarkoHandController::handleFrame(const uint8_t* frame, size_t size)
 {
-    online.store(true);
-    lastArrival.store(nowTicks());
+    // Most replies find the hand online already: the flag is written only
+    // when it changes. The arrival is a release store, a plain write.
+    if (!online.load(std::memory_order_relaxed))
+        online.store(true);
+    lastArrival.store(nowTicks(), std::memory_order_release);
     if (size < 7)
         return;
     const uint8_t length = frame[4];

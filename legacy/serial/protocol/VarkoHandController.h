@@ -77,7 +77,18 @@ public:
     bool sendFrameModbus(uint8_t cmd, const uint8_t* payload, size_t n);
     bool sendFrameNoCrc(uint8_t cmd, const uint8_t* payload, size_t n);
     // Receive path: appends a chunk and decodes every whole frame in it.
-    void onBytesReceived(const uint8_t* data, size_t count);
+    // One byte into room the buffer has, while the front is a frame still
+    // coming (or less than a header), would leave the search where it ended
+    // last time: it is appended here, without a call into the library.
+    void onBytesReceived(const uint8_t* data, size_t count)
+    {
+        if (count == 1 && receiveBuffer.size() + 1 < receiveWaitFor
+            && receiveBuffer.size() < receiveBuffer.capacity()) {
+            receiveBuffer.push_back(*data);
+            return;
+        }
+        receiveMore(data, count);
+    }
     // Decodes one accepted frame of `size` bytes (length byte + 7).
     void handleFrame(const uint8_t* frame, size_t size);
     bool waitReply(uint8_t cmd, int timeoutMs);
@@ -122,12 +133,16 @@ public:
 
 private:
     bool sendWith(CheckForm form, uint8_t cmd, const uint8_t* payload, size_t n);
+    // The arrivals onBytesReceived does not append in place.
+    void receiveMore(const uint8_t* data, size_t count);
     // The arrival of any other number of bytes than one.
     void receiveChunk(const uint8_t* data, size_t count);
     // Cuts and decodes every whole frame the receive buffer holds.
     void cutFrames();
-    int64_t nowTicks() const;
-    void setStatus(uint8_t cmd, int value);
+    // Defined (and only used) in the source file, inline so that each reply
+    // does not call them through the library's symbol table.
+    inline int64_t nowTicks() const;
+    inline void setStatus(uint8_t cmd, int value);
     std::array<uint8_t, 25>& record(uint8_t key) { return tactileRecords[key]; }
 
     ComPort* port = nullptr;
