@@ -71,16 +71,17 @@ struct Lookahead {
 };
 
 // The first EE of the `n` bytes at `from`, or null. A few bytes are looked
-// at in place, more by the library's search.
+// at in place, every one of them, without a branch per byte: where a start
+// byte falls among them is not predictable, and a branch on each would
+// often be guessed wrong. More are looked at by the library's search.
 inline const uint8_t* findStartByte(const uint8_t* from, size_t n)
 {
     if (n > 16)
         return static_cast<const uint8_t*>(std::memchr(from, 0xEE, n));
-    for (const uint8_t* end = from + n; from != end; ++from) {
-        if (*from == 0xEE)
-            return from;
-    }
-    return nullptr;
+    size_t first = n;
+    for (size_t i = n; i-- > 0;)
+        first = from[i] == 0xEE ? i : first;
+    return first < n ? from + first : nullptr;
 }
 
 // A receiver's bytes and the frames taken off them, as takeFrame takes them
