@@ -249,17 +249,26 @@ void Receiver::appendMore(const char* data, qsizetype n)
 {
     if (n <= 0)
         return;
-    // What was taken off the front goes once it is as much as what is held.
-    if (head_ > 0 && 2 * head_ >= size_) {
-        std::memmove(bytes_.data(), bytes_.data() + head_, size_t(size_ - head_));
-        size_ -= head_;
-        if (nextStart_ != Lookahead::kNone)
-            nextStart_ -= head_;
-        head_ = 0;
+    if (n <= 16 && head_ == 0 && size_ + n <= qsizetype(bytes_.size())) {
+        // A few bytes that fit, with nothing taken off the front: copied in
+        // place rather than by a call of the library's copy.
+        uint8_t* to = bytes_.data() + size_;
+        for (qsizetype i = 0; i < n; ++i)
+            to[i] = uint8_t(data[i]);
+    } else {
+        // What was taken off the front goes once it is as much as what is
+        // held.
+        if (head_ > 0 && 2 * head_ >= size_) {
+            std::memmove(bytes_.data(), bytes_.data() + head_, size_t(size_ - head_));
+            size_ -= head_;
+            if (nextStart_ != Lookahead::kNone)
+                nextStart_ -= head_;
+            head_ = 0;
+        }
+        if (size_ + n > qsizetype(bytes_.size()))
+            bytes_.resize(size_t(std::max<qsizetype>({size_ + n, 2 * qsizetype(bytes_.size()), 64})));
+        std::memcpy(bytes_.data() + size_, data, size_t(n));
     }
-    if (size_ + n > qsizetype(bytes_.size()))
-        bytes_.resize(size_t(std::max<qsizetype>({size_ + n, 2 * qsizetype(bytes_.size()), 64})));
-    std::memcpy(bytes_.data() + size_, data, size_t(n));
     // The start is looked for in the bytes as they were handed over, not in
     // the copy just written: reading that back at once would wait for the
     // copy's stores.
