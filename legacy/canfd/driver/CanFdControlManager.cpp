@@ -81,12 +81,6 @@ int CanFdControlManager::jointCountForModel(int model)
     }
 }
 
-uint32_t CanFdControlManager::canFdId(uint8_t cmd, uint8_t childId, uint8_t writeFlag, uint8_t node, uint8_t host)
-{
-    return (uint32_t(childId & 0x1F) << 24) | (uint32_t(cmd) << 16) | (uint32_t(node) << 8)
-        | (uint32_t(writeFlag & 1) << 7) | (host & 0x7F);
-}
-
 bool CanFdControlManager::fillTransmitRecord(uint32_t id, const QByteArray& payload, ZcanFdTransmitRecord& record)
 {
     if (payload.size() > kMaxPayload)
@@ -95,8 +89,11 @@ bool CanFdControlManager::fillTransmitRecord(uint32_t id, const QByteArray& payl
     record.frame.len = uint8_t(payload.size());
     record.frame.flags = ZCAN_FLAG_BRS;
     record.frame.reserved0 = record.frame.reserved1 = 0;
+    // The whole data field is cleared by stores of a known size, made in
+    // place, and the payload copied over it: one call of the library's
+    // copy instead of that and a clear of what is left.
+    std::memset(record.frame.data, 0, size_t(kMaxPayload));
     std::memcpy(record.frame.data, payload.constData(), size_t(payload.size()));
-    std::memset(record.frame.data + payload.size(), 0, size_t(kMaxPayload - payload.size()));
     record.transmitType = 0;
     return true;
 }
@@ -177,7 +174,7 @@ void CanFdControlManager::closeLocked()
     started.store(false);
 }
 
-QList<int>* CanFdControlManager::listFor(int cmd)
+inline QList<int>* CanFdControlManager::listFor(int cmd)
 {
     switch (cmd) {
     case FdCmdCurrentThreshold: return &currentThresholds;
@@ -396,7 +393,81 @@ void CanFdControlManager::handleRecords(const ZcanFdReceiveRecord* records, uint
     }
 }
 
-void CanFdControlManager::decodeExtended(uint8_t cmd, uint8_t childId, const QByteArray& payload)
+inline void CanFdControlManager::decodeExtended(uint8_t cmd, uint8_t childId, const QByteArray& payload)
+{
+    switch (cmd) {
+    case FdCmdManufacturerInfo:
+    case FdCmdDeviceInfo:
+    case FdCmdTactileData:
+    case FdCmdOtaReply:
+        decodeExtendedOther(cmd, childId, payload);
+        return;
+    default:
+        break;
+    }
+    QList<int> copy;
+    bool all = false;
+    bool heard = false;
+    {
+        std::lock_guard lock(m_listsMutex);
+        QList<int>* list = listFor(cmd);
+        if (!list)
+            return; // FdCmd20 and codes outside the command set
+        all = payload.size() == 2 * m_jointCount;
+        if (all) {
+            // Written in place: the list is the driver's own and shared with
+            // no one, and a report of all joints is the longest the hand sends.
+            list->resize(m_jointCount);
+            int* values = list->data();
+            const auto* b = reinterpret_cast<const uint8_t*>(payload.constData());
+            if (cmd == FdCmdControlMode) {
+                for (int i = 0; i < m_jointCount; ++i)
+                    values[i] = b[i];
+            } else {
+                for (int i = 0; i < m_jointCount; ++i)
+                    values[i] = b[2 * i] | (b[2 * i + 1] << 8);
+            }
+        } else if (childId >= 1 && childId <= list->size()) {
+            if (cmd == FdCmdControlMode && payload.size() >= 1)
+                (*list)[childId - 1] = uint8_t(payload.at(0));
+            else if (payload.size() >= 2)
+                (*list)[childId - 1] = u16At(payload, 0);
+        }
+        // The copy is for the report's receivers: while its signal never had
+        // one there is no one to hand it to (a receiver that comes after is
+        // handed the next report).
+        heard = reportHeard[cmd].load(std::memory_order_acquire);
+        if (heard)
+            copy = unshared(*list);
+    }
+    // Most reports find their command answered already: the value is
+    // written only when it changes.
+    if (replyState[cmd].load(std::memory_order_relaxed) != 1)
+        replyState[cmd].store(1);
+    if (heard)
+        emitReport(cmd, all, std::move(copy));
+}
+
+void CanFdControlManager::emitReport(uint8_t cmd, bool all, QList<int> copy)
+{
+    switch (cmd) {
+    case FdCmdCurrentThreshold: emit currentThresholdAll(std::move(copy)); break;
+    case FdCmdTemperatureThreshold: emit temperatureThresholdAll(std::move(copy)); break;
+    case FdCmdControlMode: emit controlModeAll(std::move(copy)); break;
+    case FdCmdTorqueControl: emit torqueControlAll(std::move(copy)); break;
+    case FdCmdSpeedControl: emit speedControlAll(std::move(copy)); break;
+    case FdCmdPositionControl:
+        if (all)
+            emit positionControlAll(std::move(copy));
+        break;
+    case FdCmdErrorReport: emit errorReportingAll(std::move(copy)); break;
+    case FdCmdTemperatureReport: emit temperatureReportingAll(std::move(copy)); break;
+    case FdCmdCurrentReport: emit currentReportingAll(std::move(copy)); break;
+    default: break;
+    }
+}
+
+void CanFdControlManager::decodeExtendedOther(uint8_t cmd, uint8_t childId, const QByteArray& payload)
 {
     switch (cmd) {
     case FdCmdManufacturerInfo: {
@@ -448,62 +519,6 @@ void CanFdControlManager::decodeExtended(uint8_t cmd, uint8_t childId, const QBy
     }
     default:
         break;
-    }
-    QList<int> copy;
-    bool all = false;
-    bool heard = false;
-    {
-        std::lock_guard lock(m_listsMutex);
-        QList<int>* list = listFor(cmd);
-        if (!list)
-            return; // FdCmd20 and codes outside the command set
-        all = payload.size() == 2 * m_jointCount;
-        if (all) {
-            // Written in place: the list is the driver's own and shared with
-            // no one, and a report of all joints is the longest the hand sends.
-            list->resize(m_jointCount);
-            int* values = list->data();
-            const auto* b = reinterpret_cast<const uint8_t*>(payload.constData());
-            if (cmd == FdCmdControlMode) {
-                for (int i = 0; i < m_jointCount; ++i)
-                    values[i] = b[i];
-            } else {
-                for (int i = 0; i < m_jointCount; ++i)
-                    values[i] = b[2 * i] | (b[2 * i + 1] << 8);
-            }
-        } else if (childId >= 1 && childId <= list->size()) {
-            if (cmd == FdCmdControlMode && payload.size() >= 1)
-                (*list)[childId - 1] = uint8_t(payload.at(0));
-            else if (payload.size() >= 2)
-                (*list)[childId - 1] = u16At(payload, 0);
-        }
-        // The copy is for the report's receivers: while its signal never had
-        // one there is no one to hand it to (a receiver that comes after is
-        // handed the next report).
-        heard = reportHeard[cmd].load(std::memory_order_acquire);
-        if (heard)
-            copy = unshared(*list);
-    }
-    // Most reports find their command answered already: the value is
-    // written only when it changes.
-    if (replyState[cmd].load(std::memory_order_relaxed) != 1)
-        replyState[cmd].store(1);
-    if (!heard)
-        return;
-    switch (cmd) {
-    case FdCmdCurrentThreshold: emit currentThresholdAll(std::move(copy)); break;
-    case FdCmdTemperatureThreshold: emit temperatureThresholdAll(std::move(copy)); break;
-    case FdCmdControlMode: emit controlModeAll(std::move(copy)); break;
-    case FdCmdTorqueControl: emit torqueControlAll(std::move(copy)); break;
-    case FdCmdSpeedControl: emit speedControlAll(std::move(copy)); break;
-    case FdCmdPositionControl:
-        if (all)
-            emit positionControlAll(std::move(copy));
-        break;
-    case FdCmdErrorReport: emit errorReportingAll(std::move(copy)); break;
-    case FdCmdTemperatureReport: emit temperatureReportingAll(std::move(copy)); break;
-    case FdCmdCurrentReport: emit currentReportingAll(std::move(copy)); break;
-    default: break;
     }
 }
 

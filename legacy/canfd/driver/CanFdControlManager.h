@@ -31,7 +31,11 @@ public:
     ~CanFdControlManager() override;
 
     static int jointCountForModel(int model);
-    static uint32_t canFdId(uint8_t cmd, uint8_t childId, uint8_t writeFlag, uint8_t node, uint8_t host);
+    static uint32_t canFdId(uint8_t cmd, uint8_t childId, uint8_t writeFlag, uint8_t node, uint8_t host)
+    {
+        return (uint32_t(childId & 0x1F) << 24) | (uint32_t(cmd) << 16) | (uint32_t(node) << 8)
+            | (uint32_t(writeFlag & 1) << 7) | (host & 0x7F);
+    }
     // The record one request goes out in; false (record untouched) for a payload over 64 bytes.
     static bool fillTransmitRecord(uint32_t id, const QByteArray& payload, ZcanFdTransmitRecord& record);
 
@@ -106,9 +110,18 @@ private:
     bool transmit(uint32_t id, const QByteArray& payload, QHash<uint32_t, qint64>& throttle);
     void receiveLoop();
     void receiveBatch(uint32_t waiting);
-    void decodeExtended(uint8_t cmd, uint8_t childId, const QByteArray& payload);
+    // Defined (and only used) in the source file, inline so that the
+    // receive path has them put into it instead of calling them through the
+    // library's symbol table once per record.
+    inline void decodeExtended(uint8_t cmd, uint8_t childId, const QByteArray& payload);
+    // The extended records that are not reports of a per-joint list: kept
+    // out of decodeExtended, whose every call would otherwise set up what
+    // they need.
+    void decodeExtendedOther(uint8_t cmd, uint8_t childId, const QByteArray& payload);
+    // Hands `copy`, the list of `cmd`, on with the command's signal.
+    void emitReport(uint8_t cmd, bool all, QList<int> copy);
     void decodeStandard(uint32_t id, uint8_t cmd, const QByteArray& payload);
-    QList<int>* listFor(int cmd);
+    inline QList<int>* listFor(int cmd);
     // The signal that hands on the list of `cmd`; an invalid method for a
     // command that has none.
     static QMetaMethod reportSignal(uint8_t cmd);
