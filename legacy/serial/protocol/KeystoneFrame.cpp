@@ -46,8 +46,8 @@ const uint8_t kMagicAndAddress[4] = {0xEE, 0xAA, 0x01, 0x01};
 const uint16_t kMagicAndAddressCrc = crc16Xmodem(kMagicAndAddress, 4);
 
 // Length of the valid whole frame at the start of `f` (`size` bytes there),
-// or 0.
-int validFrameAt(const uint8_t* f, qsizetype size)
+// or 0. Inline: it is checked once per frame taken.
+inline int validFrameAt(const uint8_t* f, qsizetype size)
 {
     if (size < kFrameOverhead)
         return 0;
