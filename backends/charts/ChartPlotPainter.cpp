@@ -12,11 +12,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSGClipNode>
 #include <QSGGeometryNode>
 #include <QSGImageNode>
@@ -351,6 +353,7 @@ void ChartPlotPainter::updatePolish()
     layerItems_.clear();
     textItems_.clear();
     labels_.clear();
+    layerKeyPolished_ = false;
     if (!chart_ || !scene_)
         return;
     collectLabels();
@@ -371,7 +374,10 @@ void ChartPlotPainter::updatePolish()
             textItems_ << item;
         }
     }
-    const size_t key = frameKey();
+    // The layer's key, for this frame's paint as well.
+    polishedLayerKey_ = layerKey();
+    layerKeyPolished_ = true;
+    const size_t key = frameKey(polishedLayerKey_);
     if (!framed_ || key != frameKey_) {
         frameKey_ = key;
         framed_ = true;
@@ -401,11 +407,15 @@ void ChartPlotPainter::collectLabels()
     const int decimals = std::max(int(-std::floor(std::log10(span / (ticks - 1)))), 0) + 1;
     const QFont font = axis->labelsFont();
     const QFontMetricsF metrics(font);
+    const size_t fontKey = qHash(font);
     for (int i = 0; i < ticks; ++i) {
         const double value = axis->min() + span * (axis->isReverse() ? ticks - 1 - i : i) / (ticks - 1);
         Label label;
         label.text = format.isEmpty() ? QString::number(value, 'f', decimals) : QString::asprintf(format.constData(), value);
-        const double width = metrics.horizontalAdvance(label.text);
+        const ShapedLabel& shaped = shapedLabel(label.text, font, fontKey, metrics);
+        const double width = shaped.advance;
+        label.glyphs = shaped.glyphs;
+        label.ascent = shaped.ascent;
         const double left = plot.left() + plot.width() * i / (ticks - 1) - std::ceil(width) / 2;
         const double top = plot.bottom() + kLabelGap;
         label.baseline = QPointF(left, top + metrics.ascent());
@@ -417,10 +427,51 @@ void ChartPlotPainter::collectLabels()
     }
 }
 
+// A sliding axis' labels are mostly the texts of the frames before, at the
+// next tick along: each is shaped once, while it comes back, and drawn from
+// its glyphs, which lays them where drawing the text would.
+const ChartPlotPainter::ShapedLabel& ChartPlotPainter::shapedLabel(const QString& text, const QFont& font,
+                                                                   size_t fontKey, const QFontMetricsF& metrics)
+{
+    const size_t key = qHashMulti(fontKey, text);
+    auto found = shapedLabels_.find(key);
+    if (found != shapedLabels_.end() && found->text == text)
+        return *found;
+    auto older = olderShapedLabels_.find(key);
+    if (older != olderShapedLabels_.end() && older->text == text) {
+        found = shapedLabels_.insert(key, *older);
+    } else {
+        ShapedLabel shaped;
+        shaped.text = text;
+        shaped.advance = metrics.horizontalAdvance(text);
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        shaped.ascent = line.ascent();
+        shaped.glyphs = layout.glyphRuns();
+        found = shapedLabels_.insert(key, shaped);
+    }
+    // Two generations of a few hundred: a text comes back within the frames
+    // the axis takes to slide by its width, and the older ones go.
+    if (shapedLabels_.size() >= kShapedLabelGeneration) {
+        olderShapedLabels_.swap(shapedLabels_);
+        shapedLabels_.clear();
+        found = shapedLabels_.insert(key, olderShapedLabels_.value(key));
+    }
+    return *found;
+}
+
 void ChartPlotPainter::paintLabel(QPainter* painter, const Label& label)
 {
-    painter->setFont(label.font);
     painter->setPen(label.colour);
+    if (!label.glyphs.isEmpty()) {
+        const QPointF origin = label.baseline - QPointF(0, label.ascent);
+        for (const QGlyphRun& run : label.glyphs)
+            painter->drawGlyphRun(origin, run);
+        return;
+    }
+    painter->setFont(label.font);
     painter->drawText(label.baseline, label.text);
 }
 
@@ -465,11 +516,11 @@ size_t ChartPlotPainter::layerKey() const
     return seed;
 }
 
-size_t ChartPlotPainter::frameKey() const
+size_t ChartPlotPainter::frameKey(size_t layer) const
 {
     const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QPointF offset = mapToItem(view_, QPointF(0, 0));
-    size_t seed = qHashMulti(layerKey(), offset.x(), offset.y(), view_->width(), view_->height());
+    size_t seed = qHashMulti(layer, offset.x(), offset.y(), view_->width(), view_->height());
     for (const QGraphicsItem* item : textItems_) {
         const QRectF rect = textRect(item);
         hashRect(seed, rect);
@@ -775,7 +826,7 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
 // The plain items painted anew only when one of them changed.
 void ChartPlotPainter::ensureLayer()
 {
-    const size_t key = layerKey();
+    const size_t key = layerKeyPolished_ ? polishedLayerKey_ : layerKey();
     if (!layer_.isNull() && key == layerKey_)
         return;
     const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
@@ -1097,6 +1148,8 @@ private:
 QSGNode* ChartPlotPainter::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
 {
     updateAsked_ = false;
+    // The key the polish took holds for this frame only.
+    const auto unpolished = qScopeGuard([this] { layerKeyPolished_ = false; });
     // What the node shows is what this frame would draw: it stays as it is.
     const bool kept = oldNode && !std::exchange(paintDue_, false) && chart_ && scene_ && view_ && width() > 0
         && height() > 0;

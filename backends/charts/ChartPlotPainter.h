@@ -6,6 +6,8 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QMetaObject>
 #include <QPen>
@@ -115,9 +117,9 @@ private:
     void detach();
     void refresh();
     size_t layerKey() const;
-    // Everything the next paint reads, as one number: a new frame is asked
-    // for only when it changes.
-    size_t frameKey() const;
+    // Everything the next paint reads, as one number, the layer's key
+    // (layerKey) given: a new frame is asked for only when it changes.
+    size_t frameKey(size_t layer) const;
     void paintLayer(QPainter* painter) const;
     void paintTexts(QPainter* painter, const QList<QGraphicsItem*>& items) const;
     // A picture of one text item over `rect` (whole pixels of the scene).
@@ -129,7 +131,19 @@ private:
         QRectF rect; // whole pixels it covers, a pixel to spare on each side
         QFont font;
         QColor colour;
+        QList<QGlyphRun> glyphs; // the text shaped, from the top of its line
+        double ascent = 0;
     };
+    // A label's text as shaped in its font.
+    struct ShapedLabel {
+        QString text;
+        double advance = 0;
+        double ascent = 0;
+        QList<QGlyphRun> glyphs;
+    };
+    static constexpr qsizetype kShapedLabelGeneration = 256;
+    const ShapedLabel& shapedLabel(const QString& text, const QFont& font, size_t fontKey,
+                                   const QFontMetricsF& metrics);
     void collectLabels();
     static void paintLabel(QPainter* painter, const Label& label);
     QImage labelImage(const Label& label, double dpr, bool smooth) const;
@@ -150,12 +164,17 @@ private:
     QList<QGraphicsItem*> textItems_;
     QImage layer_;
     size_t layerKey_ = 0;
+    // layerKey() as the last polish found it, until the frame's paint.
+    size_t polishedLayerKey_ = 0;
+    bool layerKeyPolished_ = false;
     bool layerFillsPicture_ = false; // the picture painted into is not cleared: the layer is copied over it whole
     // Pictures of the texts last painted, by what they show (software path).
     QHash<size_t, QImage> textImages_;
     QPointer<QValueAxis> labelledAxis_;
     QMetaObject::Connection labelledAxisWatch_;
     QList<Label> labels_;
+    QHash<size_t, ShapedLabel> shapedLabels_;
+    QHash<size_t, ShapedLabel> olderShapedLabels_;
     QImage lineLayer_; // a translucent line, stroked opaque (software path)
     QPolygonF polyline_;
     QPolygonF corners_;
