@@ -516,7 +516,7 @@ size_t ChartPlotPainter::layerKey() const
     return seed;
 }
 
-size_t ChartPlotPainter::frameKey(size_t layer) const
+size_t ChartPlotPainter::frameKey(size_t layer)
 {
     const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QPointF offset = mapToItem(view_, QPointF(0, 0));
@@ -526,6 +526,7 @@ size_t ChartPlotPainter::frameKey(size_t layer) const
         hashRect(seed, rect);
         seed = qHashMulti(seed, textKey(item, rect, dpr));
     }
+    polishedStillKey_ = seed;
     for (const Label& label : labels_) {
         seed = qHashMulti(seed, label.text, label.baseline.x(), label.baseline.y(), qHash(label.font),
                           label.colour.rgba());
@@ -1108,12 +1109,15 @@ public:
 
     StateFlags changedStates() const override { return {}; }
     RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return QRectF(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio()); }
+    QRectF rect() const override
+    {
+        return QRectF(origin, QSizeF(picture.size()) / picture.devicePixelRatio());
+    }
     void render(const RenderState* state) override
     {
         auto* painter = static_cast<QPainter*>(
             window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
-        if (!painter || picture.isNull())
+        if (!painter || picture.isNull() || !shouldDraw())
             return;
         const QTransform transform = matrix()->toTransform();
         const QRect bounds = transform.mapRect(rect()).toAlignedRect();
@@ -1137,10 +1141,109 @@ public:
     }
 
     QImage picture; // premultiplied, cleared before each paint
+    QPointF origin; // of the picture in the item
     bool smooth = true;
+
+protected:
+    // Whether to draw, just before drawing.
+    virtual bool shouldDraw() { return true; }
 
 private:
     QQuickWindow* window_;
+};
+
+// The part of a chart that changes from sample to sample, the plot and the
+// labels of the axis that slides under it, drawn over the whole chart's
+// picture as a picture of its own: the frame of a sample paints, lays into
+// the window's buffer and hands on to the display only that part. Where the
+// chart's layer is opaque all over it the part is opaque as well, and kept
+// without a channel for its translucency, so that it is copied into the
+// window's buffer as it stands instead of blended; the scene graph then
+// leaves the picture under it alone. Elsewhere the part is drawn into the
+// whole chart's picture and this node draws nothing.
+class SoftwareMovingNode : public SoftwareChartNode
+{
+public:
+    SoftwareMovingNode(QQuickWindow* window, SoftwareChartNode* under)
+        : SoftwareChartNode(window)
+        , under_(under)
+    {
+    }
+
+    RenderingFlags flags() const override
+    {
+        return opaque && inheritedOpacity() >= 1.0 ? BoundedRectRendering | OpaqueRendering : BoundedRectRendering;
+    }
+
+    bool opaque = false;
+    // The whole chart's picture shows an older part where this one lies.
+    bool stale = false;
+
+    // Drawn translucent (an item above fades the window), the part shows
+    // through to what lies under it: the whole picture takes it over first.
+    bool settle()
+    {
+        if (!stale)
+            return true;
+        if (opaque && !picture.isNull()) {
+            QPainter painter(&under_->picture);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(origin - under_->origin, picture);
+        }
+        stale = false;
+        return true;
+    }
+
+protected:
+    bool shouldDraw() override
+    {
+        if (!opaque || inheritedOpacity() < 1.0)
+            return false;
+        return true;
+    }
+
+private:
+    SoftwareChartNode* under_;
+};
+
+// The whole chart's picture, and over it the moving part.
+class SoftwareChartFrame : public QSGNode
+{
+public:
+    explicit SoftwareChartFrame(QQuickWindow* window)
+    {
+        whole = new WholeNode(window, this);
+        moving = new SoftwareMovingNode(window, whole);
+        appendChildNode(whole);
+        appendChildNode(moving);
+    }
+
+    class WholeNode : public SoftwareChartNode
+    {
+    public:
+        WholeNode(QQuickWindow* window, SoftwareChartFrame* frame)
+            : SoftwareChartNode(window)
+            , frame_(frame)
+        {
+        }
+
+    protected:
+        bool shouldDraw() override
+        {
+            if (inheritedOpacity() < 1.0 || !frame_->moving->opaque)
+                frame_->moving->settle();
+            return true;
+        }
+
+    private:
+        SoftwareChartFrame* frame_;
+    };
+
+    WholeNode* whole;
+    SoftwareMovingNode* moving;
+    size_t stillKey = 0; // what the whole picture shows besides the moving part
+    bool painted = false;
+    size_t opaqueKey = 0; // the layer and part the opacity was looked at for
 };
 
 } // namespace
@@ -1157,7 +1260,7 @@ QSGNode* ChartPlotPainter::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData
     if (!renderer)
         return QQuickPaintedItem::updatePaintNode(oldNode, data);
     if (renderer->graphicsApi() == QSGRendererInterface::Software) {
-        if (kept && static_cast<SoftwareChartNode*>(oldNode)->smooth == smooth())
+        if (kept && static_cast<SoftwareChartFrame*>(oldNode)->whole->smooth == smooth())
             return oldNode;
         return updateSoftwareNode(oldNode);
     }
@@ -1172,9 +1275,11 @@ QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
         delete oldNode;
         return nullptr;
     }
-    auto* node = static_cast<SoftwareChartNode*>(oldNode);
-    if (!node)
-        node = new SoftwareChartNode(window());
+    auto* frame = static_cast<SoftwareChartFrame*>(oldNode);
+    if (!frame)
+        frame = new SoftwareChartFrame(window());
+    SoftwareChartNode* node = frame->whole;
+    SoftwareMovingNode* moving = frame->moving;
     // As a painted item paints: into a cleared picture of its size in device
     // pixels, its hints from the item's own antialiasing and smoothness.
     const double dpr = window()->effectiveDevicePixelRatio();
@@ -1182,24 +1287,95 @@ QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
     if (node->picture.size() != size || node->picture.devicePixelRatio() != dpr) {
         node->picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
         node->picture.setDevicePixelRatio(dpr);
+        frame->painted = false;
     }
     // A layer that covers the picture whole is copied into it, which clears
     // it as well; else the picture is cleared first.
     ensureLayer();
     layerFillsPicture_ = layer_.size() == size && mapToItem(view_, QPointF(0, 0)) == QPointF(0, 0);
-    if (!layerFillsPicture_)
-        node->picture.fill(Qt::transparent);
     node->smooth = smooth();
-    {
-        QPainter painter(&node->picture);
+    moving->smooth = smooth();
+    const auto paintInto = [this](QImage& picture, const QPointF& origin) {
+        QPainter painter(&picture);
         if (antialiasing())
             painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                                    | QPainter::SmoothPixmapTransform);
+        painter.translate(-origin);
         paint(&painter);
+    };
+
+    // The moving part, in whole device pixels of the picture: where the
+    // lines are clipped and the sliding axis' labels lie.
+    QRectF part;
+    if (layerFillsPicture_ && layerKeyPolished_) {
+        QRectF scene = chart_->mapRectToScene(lineClip(chart_->plotArea()));
+        for (const Label& label : std::as_const(labels_))
+            scene |= label.rect;
+        const QRect device = QRectF(scene.topLeft() * dpr, scene.size() * dpr)
+                                 .toAlignedRect()
+                                 .adjusted(-2, -2, 2, 2)
+                                 .intersected(QRect(QPoint(0, 0), size));
+        if (!device.isEmpty())
+            part = QRectF(QPointF(device.topLeft()) / dpr, QSizeF(device.size()) / dpr);
+    }
+    // Opaque where the layer is: no text or line drawn over it lets it
+    // through.
+    const QRect partPixels((part.topLeft() * dpr).toPoint(), (part.size() * dpr).toSize());
+    const size_t opaqueKey = qHashMulti(layerKey_, partPixels.x(), partPixels.y(), partPixels.width(),
+                                        partPixels.height());
+    if (!part.isEmpty() && opaqueKey != frame->opaqueKey) {
+        frame->opaqueKey = opaqueKey;
+        bool opaque = layer_.format() == QImage::Format_ARGB32_Premultiplied;
+        for (int y = partPixels.top(); opaque && y <= partPixels.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(layer_.constScanLine(y));
+            for (int x = partPixels.left(); opaque && x <= partPixels.right(); ++x)
+                opaque = qAlpha(line[x]) == 255;
+        }
+        moving->opaque = opaque;
+    } else if (part.isEmpty()) {
+        moving->opaque = false;
+        frame->opaqueKey = 0;
+    }
+    double opacity = 1.0;
+    for (const QQuickItem* item = this; item; item = item->parentItem())
+        opacity *= item->opacity();
+    const bool apart = !part.isEmpty() && moving->opaque && opacity >= 1.0;
+    const size_t stillKey = qHashMulti(polishedStillKey_, dpr, node->smooth, antialiasing(), partPixels.x(),
+                                       partPixels.y(), partPixels.width(), partPixels.height());
+
+    if (apart && frame->painted && stillKey == frame->stillKey) {
+        // Only the moving part changed: painted alone, and shown over the
+        // whole picture's older one.
+        if (moving->picture.size() != partPixels.size() || moving->picture.devicePixelRatio() != dpr) {
+            moving->picture = QImage(partPixels.size(), QImage::Format_RGB32);
+            moving->picture.setDevicePixelRatio(dpr);
+        }
+        moving->origin = part.topLeft();
+        paintInto(moving->picture, part.topLeft());
+        moving->stale = true;
+        moving->markDirty(QSGNode::DirtyMaterial);
+    } else {
+        if (!layerFillsPicture_)
+            node->picture.fill(Qt::transparent);
+        paintInto(node->picture, QPointF());
+        frame->painted = true;
+        frame->stillKey = stillKey;
+        moving->stale = false;
+        // The part shown over it is the same, from the picture.
+        if (apart) {
+            moving->picture = node->picture.copy(partPixels).convertToFormat(QImage::Format_RGB32);
+            moving->picture.setDevicePixelRatio(dpr);
+            moving->origin = part.topLeft();
+        } else {
+            moving->picture = QImage();
+            moving->opaque = false;
+            frame->opaqueKey = 0;
+        }
+        node->markDirty(QSGNode::DirtyMaterial);
+        moving->markDirty(QSGNode::DirtyMaterial);
     }
     layerFillsPicture_ = false;
-    node->markDirty(QSGNode::DirtyMaterial);
-    return node;
+    return frame;
 }
 
 QSGNode* ChartPlotPainter::updateNodes(QSGNode* oldNode)

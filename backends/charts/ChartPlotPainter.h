@@ -48,8 +48,11 @@ namespace corvane::hmi {
 //
 // With the software scene graph all of it is painted into a picture of the
 // item's size, laid into the window's own buffer rectangle by rectangle of
-// what the window redraws. Elsewhere (OpenGL) a painted picture would be uploaded whole on
-// every frame, so the frame is built of scene-graph nodes instead: the layer
+// what the window redraws; while only the lines and the labelled axis
+// change, only their part of it (the plot and the labels under it) is
+// painted again, as a picture of its own over the whole one. Elsewhere
+// (OpenGL) a painted picture would be uploaded whole on every frame, so the
+// frame is built of scene-graph nodes instead: the layer
 // as a texture uploaded only when it changes, each text as a small texture
 // kept while it stays the same, the lines as triangles with a one-pixel
 // shaded edge.
@@ -118,8 +121,9 @@ private:
     void refresh();
     size_t layerKey() const;
     // Everything the next paint reads, as one number, the layer's key
-    // (layerKey) given: a new frame is asked for only when it changes.
-    size_t frameKey(size_t layer) const;
+    // (layerKey) given: a new frame is asked for only when it changes. Sets
+    // polishedStillKey_ on the way.
+    size_t frameKey(size_t layer);
     void paintLayer(QPainter* painter) const;
     void paintTexts(QPainter* painter, const QList<QGraphicsItem*>& items) const;
     // A picture of one text item over `rect` (whole pixels of the scene).
@@ -167,6 +171,9 @@ private:
     // layerKey() as the last polish found it, until the frame's paint.
     size_t polishedLayerKey_ = 0;
     bool layerKeyPolished_ = false;
+    // What the polish found besides the series and the sliding axis' labels:
+    // the layer, the texts, the place (software path).
+    size_t polishedStillKey_ = 0;
     bool layerFillsPicture_ = false; // the picture painted into is not cleared: the layer is copied over it whole
     // Pictures of the texts last painted, by what they show (software path).
     QHash<size_t, QImage> textImages_;

@@ -231,6 +231,7 @@ private slots:
     void leavesWhatLiesOverItInEveryFrameShown();
     void theViewRendersNothingOfItsOwn();
     void labelsAHiddenAxisAsTheChartLabelsAShownOne();
+    void showsASlidingAxisFrameAsTheWindowDrawnWhole();
 
 private:
     std::unique_ptr<QQmlEngine> engine_;
@@ -788,6 +789,55 @@ void TstChartPlotPainter::labelsAHiddenAxisAsTheChartLabelsAShownOne()
         QVERIFY2(d.differing * 1000 < d.total * 4,
                  qPrintable(QStringLiteral("from %1: %2 of %3 pixels differ").arg(start).arg(d.differing).arg(d.total)));
     }
+}
+
+// Each frame of a chart whose time axis slides, as the window shows it: the
+// software scene graph redraws the plot and the sliding labels alone, over
+// the picture of the rest of the chart, and no pixel of the frames before
+// may stay behind (a label's, a line's) nor any of the rest go. Read back
+// from the off-screen window's buffer, against the same chart in a window of
+// its own that shows it from its first frame; and so once the window fades,
+// with no new frame of the chart.
+void TstChartPlotPainter::showsASlidingAxisFrameAsTheWindowDrawnWhole()
+{
+#ifdef KB_CHART_TEST_ON_DISPLAY
+    QSKIP("the frames shown are read back from the off-screen window's buffer");
+#endif
+    ChartWindow painted(*engine_, kHiddenTimeAxisChart, true, true);
+    QVERIFY(painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    painted.grab();
+    const auto shown = [&] { return painted.window->screen()->grabWindow(painted.window->winId()).toImage(); };
+    // Steps of a sample and of several (the labels' texts and widths change),
+    // the line steep and then flat.
+    double start = 36000.0;
+    for (int step = 0; step < 6; ++step) {
+        start += step % 3 == 2 ? 4.35 : 0.15;
+        const QList<QPointF> line = wave(200, start, start + 30.0, step < 4 ? 2800 : 300, 0.4 * step);
+        QSignalSpy shownFrames(painted.window.get(), &QQuickWindow::afterFrameEnd);
+        painted.axis("axisX")->setRange(start, start + 30.0);
+        painted.line(0)->replace(line);
+        QVERIFY(shownFrames.wait());
+        ChartWindow fresh(*engine_, kHiddenTimeAxisChart, true, true);
+        QVERIFY(fresh.window);
+        fresh.axis("axisX")->setRange(start, start + 30.0);
+        fresh.line(0)->replace(line);
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
+        const Difference d = compare(shown(), fresh.grab(), 0);
+        QVERIFY2(d.differing == 0,
+                 qPrintable(QStringLiteral("step %1: %2 of %3 pixels differ").arg(step).arg(d.differing).arg(d.total)));
+    }
+    QSignalSpy shownFrames(painted.window.get(), &QQuickWindow::afterFrameEnd);
+    painted.window->contentItem()->setOpacity(0.5);
+    QVERIFY(shownFrames.wait());
+    ChartWindow fresh(*engine_, kHiddenTimeAxisChart, true, true);
+    QVERIFY(fresh.window);
+    fresh.axis("axisX")->setRange(start, start + 30.0);
+    fresh.line(0)->replace(painted.line(0)->points());
+    fresh.window->contentItem()->setOpacity(0.5);
+    QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
+    const Difference d = compare(shown(), fresh.grab(), 0);
+    QVERIFY2(d.differing == 0, qPrintable(QStringLiteral("faded: %1 of %2 pixels differ").arg(d.differing).arg(d.total)));
 }
 
 int main(int argc, char** argv)
