@@ -312,6 +312,7 @@ void ChartPlotPainter::detach()
     layerItems_.clear();
     textItems_.clear();
     layer_ = QImage();
+    layerPart_ = QImage();
     textImages_.clear();
     labels_.clear();
     layerKey_ = 0;
@@ -853,7 +854,10 @@ void ChartPlotPainter::paint(QPainter* painter)
     ensureLayer();
     if (layerFillsPicture_) // the layer's pixels are the picture's: copied, nothing to blend with
         painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(QPointF(0, 0), layer_);
+    if (paintLayerPart_) // the part of it painted into, in that picture's format
+        painter->drawImage(layerPartOrigin_, layerPart_);
+    else
+        painter->drawImage(QPointF(0, 0), layer_);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The texts, each from a picture of its own kept while it stays the
     // same: most of a chart's texts (titles, labels of a still axis) do not
@@ -1351,7 +1355,18 @@ QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
             moving->picture.setDevicePixelRatio(dpr);
         }
         moving->origin = part.topLeft();
+        // The layer's part, kept in the part's own format: copied as it
+        // stands, where the premultiplied layer would be converted pixel by
+        // pixel on every frame.
+        if (layerPart_.isNull() || layerPartKey_ != opaqueKey) {
+            layerPart_ = layer_.copy(partPixels).convertToFormat(QImage::Format_RGB32);
+            layerPart_.setDevicePixelRatio(dpr);
+            layerPartOrigin_ = part.topLeft();
+            layerPartKey_ = opaqueKey;
+        }
+        paintLayerPart_ = true;
         paintInto(moving->picture, part.topLeft());
+        paintLayerPart_ = false;
         moving->stale = true;
         moving->markDirty(QSGNode::DirtyMaterial);
     } else {

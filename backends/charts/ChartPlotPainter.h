@@ -175,6 +175,13 @@ private:
     // the layer, the texts, the place (software path).
     size_t polishedStillKey_ = 0;
     bool layerFillsPicture_ = false; // the picture painted into is not cleared: the layer is copied over it whole
+    // The layer's part under the plot and the sliding labels, as the part's
+    // picture keeps it, and whether the paint draws that instead (software
+    // path).
+    QImage layerPart_;
+    QPointF layerPartOrigin_;
+    size_t layerPartKey_ = 0;
+    bool paintLayerPart_ = false;
     // Pictures of the texts last painted, by what they show (software path).
     QHash<size_t, QImage> textImages_;
     QPointer<QValueAxis> labelledAxis_;
