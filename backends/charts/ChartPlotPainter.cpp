@@ -1185,26 +1185,20 @@ public:
 
     // Drawn translucent (an item above fades the window), the part shows
     // through to what lies under it: the whole picture takes it over first.
-    bool settle()
+    void settle()
     {
         if (!stale)
-            return true;
+            return;
         if (opaque && !picture.isNull()) {
             QPainter painter(&under_->picture);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(origin - under_->origin, picture);
         }
         stale = false;
-        return true;
     }
 
 protected:
-    bool shouldDraw() override
-    {
-        if (!opaque || inheritedOpacity() < 1.0)
-            return false;
-        return true;
-    }
+    bool shouldDraw() override { return opaque && inheritedOpacity() >= 1.0; }
 
 private:
     SoftwareChartNode* under_;
