@@ -5,6 +5,7 @@
 #include "app/AppVersion.h"
 #include "app/FileLog.h"
 #include "app/PageEngine.h"
+#include "app/PicturesAhead.h"
 #include "app/SaveFile.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
@@ -310,9 +311,15 @@ QStringList UserMainWindow::pluginModules()
 
 std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine(std::unique_ptr<QQmlApplicationEngine> engine)
 {
+    // The motor picture is the page's largest: decoded from here on, on a
+    // thread of its own, it is ready when the page asks for it even if the
+    // login was made at once and the page is built right after. One for the
+    // run, as the engines it is installed on go before the run ends.
+    static PicturesAhead pictures(QStringLiteral("kaldorbench-user"), {openingMotorPicture()});
     if (!engine)
         engine.reset(newPageEngine(nullptr));
     QQmlEngine* const pageEngine = engine.get();
+    pictures.install(*pageEngine);
     // The page first, on the loader thread: it is what the window waits for.
     // The component, a child of the engine, keeps the compiled page in the
     // engine's cache until the window loads it from there.
@@ -436,8 +443,9 @@ void UserMainWindow::setupEngine()
     // the page is created, and are ready when the page loads them, last.
     // The picture itself is not asked for here: asked for this late, its
     // decoding could still be running when the page asks for it, and the
-    // page's picture would then miss the window's first frame; the page
-    // decodes it itself unless the prepared engine asked for it in time.
+    // page's picture would then miss the window's first frame. The page's
+    // own picture, loaded as the page is made, takes what the prepared
+    // engine's decoding thread made, or decodes the file itself.
     QQmlComponent modules(engine_, openingPictureUrl(), QQmlComponent::PreferSynchronous);
     if (!modules.isReady())
         qWarning().noquote() << "[UserMainWindow] opening picture:" << modules.errorString();

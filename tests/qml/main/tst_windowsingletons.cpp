@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -111,20 +112,27 @@ private slots:
 };
 
 // A login made at once hands the window an engine that had no time to ask
-// for the motor picture ahead: the page decodes it itself as it is built, so
-// the window's first frame holds it, instead of waiting for a decoding asked
-// for too late to be done by then.
+// for the motor picture ahead through the page's own file: the page takes it
+// from the thread that began decoding it when the engine was made, so the
+// window's first frame holds it, instead of waiting for a decoding asked for
+// too late to be done by then.
 void tst_WindowSingletons::pageHasItsPictureWhenTheLoginIsAtOnce()
 {
     std::unique_ptr<QQmlApplicationEngine> prepared = UserMainWindow::prepareEngine();
+    const QUrl provided = prepared->interceptUrl(UserMainWindow::openingMotorPicture(),
+                                                 QQmlAbstractUrlInterceptor::UrlString);
+    QCOMPARE(provided.scheme(), QStringLiteral("image"));
+    QVERIFY(prepared->imageProvider(provided.host()));
     UserMainWindow window(kal::ProductType::KaldorM1, std::move(prepared), nullptr);
     QQuickWindow* page = pageOf(window.findChild<QQmlApplicationEngine*>());
     QVERIFY(page);
     QObject* motor = page->findChild<QObject*>(QStringLiteral("motorPicture"));
     QVERIFY(motor);
     QCOMPARE(motor->property("source").toUrl(), UserMainWindow::openingMotorPicture());
-    // Before the window has handled a single event.
+    // Before the window has handled a single event, and the whole picture.
     QCOMPARE(motor->property("status").toInt(), 1); // Image.Ready
+    const QString file = QLatin1Char(':') + UserMainWindow::openingMotorPicture().path();
+    QCOMPARE(motor->property("sourceSize").toSize(), QImageReader(file).size());
 }
 
 void tst_WindowSingletons::userWindow()
