@@ -203,8 +203,22 @@ SeriesAxes axesOf(QAbstractSeries* series)
 
 } // namespace
 
+// Held by the painters alone: the shaped glyphs go with the last of them,
+// while their fonts are still there.
+std::shared_ptr<ChartPlotPainter::ShapedLabels> ChartPlotPainter::sharedShapedLabels()
+{
+    static std::weak_ptr<ShapedLabels> shared;
+    std::shared_ptr<ShapedLabels> labels = shared.lock();
+    if (!labels) {
+        labels = std::make_shared<ShapedLabels>();
+        shared = labels;
+    }
+    return labels;
+}
+
 ChartPlotPainter::ChartPlotPainter(QQuickItem* parent)
     : QQuickPaintedItem(parent)
+    , shapedLabels_(sharedShapedLabels())
 {
 }
 
@@ -434,16 +448,19 @@ void ChartPlotPainter::collectLabels()
 const ChartPlotPainter::ShapedLabel& ChartPlotPainter::shapedLabel(const QString& text, const QFont& font,
                                                                    size_t fontKey, const QFontMetricsF& metrics)
 {
+    QHash<size_t, ShapedLabel>& current = shapedLabels_->current;
+    QHash<size_t, ShapedLabel>& previous = shapedLabels_->older;
     const size_t key = qHashMulti(fontKey, text);
-    auto found = shapedLabels_.find(key);
-    if (found != shapedLabels_.end() && found->text == text)
+    auto found = current.find(key);
+    if (found != current.end() && found->text == text && found->font == font)
         return *found;
-    auto older = olderShapedLabels_.find(key);
-    if (older != olderShapedLabels_.end() && older->text == text) {
-        found = shapedLabels_.insert(key, *older);
+    auto older = previous.find(key);
+    if (older != previous.end() && older->text == text && older->font == font) {
+        found = current.insert(key, *older);
     } else {
         ShapedLabel shaped;
         shaped.text = text;
+        shaped.font = font;
         shaped.advance = metrics.horizontalAdvance(text);
         QTextLayout layout(text, font);
         layout.beginLayout();
@@ -451,14 +468,14 @@ const ChartPlotPainter::ShapedLabel& ChartPlotPainter::shapedLabel(const QString
         layout.endLayout();
         shaped.ascent = line.ascent();
         shaped.glyphs = layout.glyphRuns();
-        found = shapedLabels_.insert(key, shaped);
+        found = current.insert(key, shaped);
     }
     // Two generations of a few hundred: a text comes back within the frames
     // the axis takes to slide by its width, and the older ones go.
-    if (shapedLabels_.size() >= kShapedLabelGeneration) {
-        olderShapedLabels_.swap(shapedLabels_);
-        shapedLabels_.clear();
-        found = shapedLabels_.insert(key, olderShapedLabels_.value(key));
+    if (current.size() >= kShapedLabelGeneration) {
+        previous.swap(current);
+        current.clear();
+        found = current.insert(key, previous.value(key));
     }
     return *found;
 }

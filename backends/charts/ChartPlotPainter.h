@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QPolygonF>
 
+#include <memory>
+
 class QGraphicsItem;
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -141,6 +143,7 @@ private:
     // A label's text as shaped in its font.
     struct ShapedLabel {
         QString text;
+        QFont font;
         double advance = 0;
         double ascent = 0;
         QList<QGlyphRun> glyphs;
@@ -187,8 +190,15 @@ private:
     QPointer<QValueAxis> labelledAxis_;
     QMetaObject::Connection labelledAxisWatch_;
     QList<Label> labels_;
-    QHash<size_t, ShapedLabel> shapedLabels_;
-    QHash<size_t, ShapedLabel> olderShapedLabels_;
+    // Two generations of shaped texts, shared by the painters alive: the
+    // charts of one window mostly slide under the same times, in the same
+    // font, and each text is shaped once for all of them.
+    struct ShapedLabels {
+        QHash<size_t, ShapedLabel> current;
+        QHash<size_t, ShapedLabel> older;
+    };
+    static std::shared_ptr<ShapedLabels> sharedShapedLabels();
+    std::shared_ptr<ShapedLabels> shapedLabels_;
     QImage lineLayer_; // a translucent line, stroked opaque (software path)
     QPolygonF polyline_;
     QPolygonF corners_;
