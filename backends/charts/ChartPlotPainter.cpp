@@ -803,6 +803,32 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
             layerPainter.setPen(opaque);
             layerPainter.setBrush(Qt::NoBrush);
         }
+        // Where the line may cover a pixel: about each segment as far as
+        // the pen reaches out from a point (half its width, a square cap's
+        // corner, a mitre up to its limit) and an antialiased edge beyond.
+        const double penWidth = shape.pen.widthF() > 0 ? shape.pen.widthF() : 1.0;
+        const bool mitred = shape.pen.joinStyle() == Qt::MiterJoin || shape.pen.joinStyle() == Qt::SvgMiterJoin;
+        const double extent = penWidth * (mitred ? std::max(shape.pen.miterLimit(), 1.0) : 1.0) + 2.0;
+        if (!lineRect.isEmpty()) { // the translucent line's layer is laid over all of it
+            const double dpr = painter->device()->devicePixelRatioF();
+            touched_ << QRectF(QPointF(lineRect.topLeft()) * dpr, QSizeF(lineRect.size()) * dpr)
+                            .toAlignedRect()
+                            .adjusted(-1, -1, 1, 1);
+        }
+        for (const Piece& piece : shape.pieces) {
+            const qsizetype count = piece.points.size();
+            for (qsizetype i = 0; i < count; ++i) {
+                const QPointF& a = piece.points.at(i);
+                const QPointF& b = piece.points.at(std::min(i + 1, count - 1));
+                touch(painter, QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                      QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+                                   .adjusted(-extent, -extent, extent, extent));
+            }
+        }
+        for (const QPointF& p : shape.dots) {
+            const double r = shape.dotRadius + 2.0;
+            touch(painter, QRectF(p - QPointF(r, r), p + QPointF(r, r)));
+        }
         for (const Piece& piece : shape.pieces) {
             if (piece.band) {
                 segments_.clear();
@@ -869,37 +895,49 @@ void ChartPlotPainter::paint(QPainter* painter)
     painter->setRenderHint(QPainter::TextAntialiasing, smooth);
 
     ensureLayer();
-    if (layerFillsPicture_) // the layer's pixels are the picture's: copied, nothing to blend with
-        painter->setCompositionMode(QPainter::CompositionMode_Source);
-    if (paintLayerPart_) // the part of it painted into, in that picture's format
-        painter->drawImage(layerPartOrigin_, layerPart_);
-    else
-        painter->drawImage(QPointF(0, 0), layer_);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    // The texts, each from a picture of its own kept while it stays the
-    // same: most of a chart's texts (titles, labels of a still axis) do not
-    // change from frame to frame, and a picture is drawn far faster than its
-    // glyphs are laid and drawn.
-    const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    QHash<size_t, QImage> kept;
-    for (QGraphicsItem* item : std::as_const(textItems_)) {
-        const QRectF rect = textRect(item);
-        if (rect.isEmpty())
-            continue;
-        const size_t key = textKey(item, rect, dpr);
-        QImage image = kept.value(key);
-        if (image.isNull())
-            image = textImages_.take(key);
-        if (image.isNull())
-            image = textImage(item, rect, dpr, smooth);
-        kept.insert(key, image);
-        painter->drawImage(rect.topLeft(), image);
+    touched_.clear();
+    if (!paintOverBase_) {
+        if (layerFillsPicture_) // the layer's pixels are the picture's: copied, nothing to blend with
+            painter->setCompositionMode(QPainter::CompositionMode_Source);
+        if (paintLayerPart_) // the part of it painted into, in that picture's format
+            painter->drawImage(layerPartOrigin_, layerPart_);
+        else
+            painter->drawImage(QPointF(0, 0), layer_);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // The texts, each from a picture of its own kept while it stays the
+        // same: most of a chart's texts (titles, labels of a still axis) do
+        // not change from frame to frame, and a picture is drawn far faster
+        // than its glyphs are laid and drawn.
+        const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+        QHash<size_t, QImage> kept;
+        for (QGraphicsItem* item : std::as_const(textItems_)) {
+            const QRectF rect = textRect(item);
+            if (rect.isEmpty())
+                continue;
+            const size_t key = textKey(item, rect, dpr);
+            QImage image = kept.value(key);
+            if (image.isNull())
+                image = textImages_.take(key);
+            if (image.isNull())
+                image = textImage(item, rect, dpr, smooth);
+            kept.insert(key, image);
+            painter->drawImage(rect.topLeft(), image);
+        }
+        textImages_.swap(kept);
     }
-    textImages_.swap(kept);
-    for (const Label& label : std::as_const(labels_))
+    if (paintBase_)
+        return;
+    for (const Label& label : std::as_const(labels_)) {
         paintLabel(painter, label);
+        touch(painter, label.rect);
+    }
     paintSeries(painter);
     ++paints_;
+}
+
+void ChartPlotPainter::touch(const QPainter* painter, const QRectF& rect)
+{
+    touched_ << painter->deviceTransform().mapRect(rect).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 QImage ChartPlotPainter::textImage(QGraphicsItem* item, const QRectF& rect, double dpr, bool smooth) const
@@ -1112,6 +1150,67 @@ size_t textKey(const QGraphicsItem* item, const QRectF& rect, double dpr)
 } // namespace
 
 namespace {
+
+// Tiles of the moving part's picture, in device pixels: a few rows of a
+// few dozen columns, each row of a tile one short copy.
+constexpr int kTileWidth = 32;
+constexpr int kTileHeight = 8;
+
+int tileColumns(const QSize& size) { return (size.width() + kTileWidth - 1) / kTileWidth; }
+int tileRows(const QSize& size) { return (size.height() + kTileHeight - 1) / kTileHeight; }
+
+// The tiles the rectangles (device pixels of a picture of `size`) cover.
+void markTiles(std::vector<quint8>& tiles, const QSize& size, const QList<QRect>& rects)
+{
+    const int columns = tileColumns(size);
+    tiles.assign(size_t(columns) * size_t(tileRows(size)), 0);
+    const QRect bounds(QPoint(0, 0), size);
+    for (const QRect& rect : rects) {
+        const QRect r = rect.intersected(bounds);
+        if (r.isEmpty())
+            continue;
+        for (int ty = r.top() / kTileHeight; ty <= r.bottom() / kTileHeight; ++ty) {
+            quint8* row = tiles.data() + size_t(ty) * size_t(columns);
+            std::fill(row + r.left() / kTileWidth, row + r.right() / kTileWidth + 1, quint8(1));
+        }
+    }
+}
+
+// Lays `base` back into `picture` (both of one size and format) over the
+// tiles marked, or all over it.
+void restoreTiles(QImage& picture, const QImage& base, const std::vector<quint8>* tiles)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    const int depth = picture.depth() / 8;
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const uchar* from = base.constBits();
+    const qsizetype fromStride = base.bytesPerLine();
+    if (!tiles || tiles->size() != size_t(tileColumns(picture.size())) * size_t(tileRows(picture.size()))) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bits + y * stride, from + y * fromStride, size_t(width) * size_t(depth));
+        return;
+    }
+    const int columns = tileColumns(picture.size());
+    for (int ty = 0; ty * kTileHeight < height; ++ty) {
+        const quint8* row = tiles->data() + size_t(ty) * size_t(columns);
+        for (int tx = 0; tx < columns;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < columns && row[end])
+                ++end;
+            const int x = tx * kTileWidth;
+            const size_t bytes = size_t(std::min(end * kTileWidth, width) - x) * size_t(depth);
+            for (int y = ty * kTileHeight; y < std::min((ty + 1) * kTileHeight, height); ++y)
+                std::memcpy(bits + y * stride + x * depth, from + y * fromStride + x * depth, bytes);
+            tx = end;
+        }
+    }
+}
 
 // The frame's picture laid into the window's buffer by the software scene
 // graph, as a painted item's is, but one rectangle of the region to redraw
@@ -1364,6 +1463,7 @@ QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
         if (moving->picture.size() != partPixels.size() || moving->picture.devicePixelRatio() != dpr) {
             moving->picture = QImage(partPixels.size(), QImage::Format_RGB32);
             moving->picture.setDevicePixelRatio(dpr);
+            allDirty_ = true;
         }
         moving->origin = part.topLeft();
         // The layer's part, kept in the part's own format: copied as it
@@ -1375,15 +1475,35 @@ QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
             layerPartOrigin_ = part.topLeft();
             layerPartKey_ = opaqueKey;
         }
+        // Under the labels and the lines the part stays as long as the rest
+        // of the chart: painted once, and laid back where the frame before
+        // drew over it, instead of the whole part copied again.
         paintLayerPart_ = true;
+        const size_t baseKey = qHashMulti(stillKey, opaqueKey);
+        if (basePart_.isNull() || basePartKey_ != baseKey || basePart_.size() != partPixels.size()
+            || basePart_.devicePixelRatio() != dpr) {
+            basePart_ = QImage(partPixels.size(), QImage::Format_RGB32);
+            basePart_.setDevicePixelRatio(dpr);
+            paintBase_ = true;
+            paintInto(basePart_, part.topLeft());
+            paintBase_ = false;
+            basePartKey_ = baseKey;
+            allDirty_ = true;
+        }
+        restoreTiles(moving->picture, basePart_, allDirty_ ? nullptr : &dirtyTiles_);
+        paintOverBase_ = true;
         paintInto(moving->picture, part.topLeft());
+        paintOverBase_ = false;
         paintLayerPart_ = false;
+        markTiles(dirtyTiles_, moving->picture.size(), touched_);
+        allDirty_ = false;
         moving->stale = true;
         moving->markDirty(QSGNode::DirtyMaterial);
     } else {
         if (!layerFillsPicture_)
             node->picture.fill(Qt::transparent);
         paintInto(node->picture, QPointF());
+        allDirty_ = true; // the moving part's picture is taken from this one, or none is shown
         frame->painted = true;
         frame->stillKey = stillKey;
         moving->stale = false;

@@ -155,6 +155,8 @@ private:
     static void paintLabel(QPainter* painter, const Label& label);
     QImage labelImage(const Label& label, double dpr, bool smooth) const;
     void paintSeries(QPainter* painter);
+    // Notes a rectangle of the scene drawn over (touched_).
+    void touch(const QPainter* painter, const QRectF& rect);
     // The visible line series and where they are clipped, in the scene;
     // sets drawnCounts_.
     void collectSeries(QRectF& clip);
@@ -185,6 +187,21 @@ private:
     QPointF layerPartOrigin_;
     size_t layerPartKey_ = 0;
     bool paintLayerPart_ = false;
+    // The moving part without the labels and the lines, as its picture
+    // shows it under them: the layer's part with the texts over it, and what
+    // it was painted for (software path). A frame of the moving part lays
+    // it back only where the frame before drew labels or lines.
+    QImage basePart_;
+    size_t basePartKey_ = 0;
+    bool paintBase_ = false;     // the paint draws the layer and the texts alone
+    bool paintOverBase_ = false; // the paint draws the labels and the lines alone
+    // Where in the picture painted into the last paint drew labels and
+    // lines, whole device pixels.
+    QList<QRect> touched_;
+    // The tiles of the moving part's picture that show labels or lines, or
+    // all of them (allDirty_).
+    std::vector<quint8> dirtyTiles_;
+    bool allDirty_ = true;
     // Pictures of the texts last painted, by what they show (software path).
     QHash<size_t, QImage> textImages_;
     QPointer<QValueAxis> labelledAxis_;

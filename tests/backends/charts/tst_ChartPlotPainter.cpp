@@ -232,6 +232,7 @@ private slots:
     void theViewRendersNothingOfItsOwn();
     void labelsAHiddenAxisAsTheChartLabelsAShownOne();
     void showsASlidingAxisFrameAsTheWindowDrawnWhole();
+    void leavesNothingOfAWideLineBehindAsTheAxisSlides();
 
 private:
     std::unique_ptr<QQmlEngine> engine_;
@@ -838,6 +839,48 @@ void TstChartPlotPainter::showsASlidingAxisFrameAsTheWindowDrawnWhole()
     QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
     const Difference d = compare(shown(), fresh.grab(), 0);
     QVERIFY2(d.differing == 0, qPrintable(QStringLiteral("faded: %1 of %2 pixels differ").arg(d.differing).arg(d.total)));
+}
+
+// Each frame of a sliding axis lays the rest of the chart back only where
+// the frame before drew its labels and lines: a wide line, level on one
+// frame and steep on the next, far from where it lay, leaves none of its
+// pixels behind, its edges and ends included.
+void TstChartPlotPainter::leavesNothingOfAWideLineBehindAsTheAxisSlides()
+{
+#ifdef KB_CHART_TEST_ON_DISPLAY
+    QSKIP("the frames shown are read back from the off-screen window's buffer");
+#endif
+    ChartWindow painted(*engine_, kHiddenTimeAxisChart, true, true);
+    QVERIFY(painted.window);
+    QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
+    painted.line(0)->setPen(QPen(QColor(0x20, 0x60, 0xd0), 9));
+    painted.grab();
+    const auto shown = [&] { return painted.window->screen()->grabWindow(painted.window->winId()).toImage(); };
+    double start = 36000.0;
+    for (int step = 0; step < 18; ++step) {
+        start += 0.15;
+        QList<QPointF> line;
+        for (int i = 0; i <= 40; ++i) {
+            const double x = start + 30.0 * i / 40;
+            // level, in turns low and high, a little further on at each
+            // turn (past every row of a few), then a saw across the plot
+            const double y = step == 17 ? (i % 2 ? 2500.0 : -2500.0) : (step % 2 ? 1500.0 : -1500.0) + 41.0 * step;
+            line << QPointF(x, y);
+        }
+        QSignalSpy shownFrames(painted.window.get(), &QQuickWindow::afterFrameEnd);
+        painted.axis("axisX")->setRange(start, start + 30.0);
+        painted.line(0)->replace(line);
+        QVERIFY(shownFrames.wait());
+        ChartWindow fresh(*engine_, kHiddenTimeAxisChart, true, true);
+        QVERIFY(fresh.window);
+        fresh.line(0)->setPen(QPen(QColor(0x20, 0x60, 0xd0), 9));
+        fresh.axis("axisX")->setRange(start, start + 30.0);
+        fresh.line(0)->replace(line);
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
+        const Difference d = compare(shown(), fresh.grab(), 0);
+        QVERIFY2(d.differing == 0,
+                 qPrintable(QStringLiteral("step %1: %2 of %3 pixels differ").arg(step).arg(d.differing).arg(d.total)));
+    }
 }
 
 int main(int argc, char** argv)
