@@ -326,7 +326,7 @@ void ChartPlotPainter::detach()
     layerItems_.clear();
     textItems_.clear();
     layer_ = QImage();
-    layerPart_ = QImage();
+    basePart_ = QImage();
     textImages_.clear();
     labels_.clear();
     layerKey_ = 0;
@@ -899,9 +899,7 @@ void ChartPlotPainter::paint(QPainter* painter)
     if (!paintOverBase_) {
         if (layerFillsPicture_) // the layer's pixels are the picture's: copied, nothing to blend with
             painter->setCompositionMode(QPainter::CompositionMode_Source);
-        if (paintLayerPart_) // the part of it painted into, in that picture's format
-            painter->drawImage(layerPartOrigin_, layerPart_);
-        else
+        if (!paintBase_) // (the moving part's base is the layer's part already)
             painter->drawImage(QPointF(0, 0), layer_);
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         // The texts, each from a picture of its own kept while it stays the
@@ -1469,20 +1467,14 @@ QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
         // The layer's part, kept in the part's own format: copied as it
         // stands, where the premultiplied layer would be converted pixel by
         // pixel on every frame.
-        if (layerPart_.isNull() || layerPartKey_ != opaqueKey) {
-            layerPart_ = layer_.copy(partPixels).convertToFormat(QImage::Format_RGB32);
-            layerPart_.setDevicePixelRatio(dpr);
-            layerPartOrigin_ = part.topLeft();
-            layerPartKey_ = opaqueKey;
-        }
         // Under the labels and the lines the part stays as long as the rest
-        // of the chart: painted once, and laid back where the frame before
-        // drew over it, instead of the whole part copied again.
-        paintLayerPart_ = true;
+        // of the chart: the layer's part, kept in the part's own format
+        // (copied as it stands, where the premultiplied layer would be
+        // converted pixel by pixel), with the texts painted over it once, and
+        // laid back only where the frame before drew over it.
         const size_t baseKey = qHashMulti(stillKey, opaqueKey);
-        if (basePart_.isNull() || basePartKey_ != baseKey || basePart_.size() != partPixels.size()
-            || basePart_.devicePixelRatio() != dpr) {
-            basePart_ = QImage(partPixels.size(), QImage::Format_RGB32);
+        if (basePart_.isNull() || basePartKey_ != baseKey) {
+            basePart_ = layer_.copy(partPixels).convertToFormat(QImage::Format_RGB32);
             basePart_.setDevicePixelRatio(dpr);
             paintBase_ = true;
             paintInto(basePart_, part.topLeft());
@@ -1494,7 +1486,6 @@ QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
         paintOverBase_ = true;
         paintInto(moving->picture, part.topLeft());
         paintOverBase_ = false;
-        paintLayerPart_ = false;
         markTiles(dirtyTiles_, moving->picture.size(), touched_);
         allDirty_ = false;
         moving->stale = true;

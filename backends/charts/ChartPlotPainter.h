@@ -180,20 +180,13 @@ private:
     // the layer, the texts, the place (software path).
     size_t polishedStillKey_ = 0;
     bool layerFillsPicture_ = false; // the picture painted into is not cleared: the layer is copied over it whole
-    // The layer's part under the plot and the sliding labels, as the part's
-    // picture keeps it, and whether the paint draws that instead (software
-    // path).
-    QImage layerPart_;
-    QPointF layerPartOrigin_;
-    size_t layerPartKey_ = 0;
-    bool paintLayerPart_ = false;
     // The moving part without the labels and the lines, as its picture
     // shows it under them: the layer's part with the texts over it, and what
     // it was painted for (software path). A frame of the moving part lays
     // it back only where the frame before drew labels or lines.
     QImage basePart_;
     size_t basePartKey_ = 0;
-    bool paintBase_ = false;     // the paint draws the layer and the texts alone
+    bool paintBase_ = false;     // the paint draws the texts alone, over the layer's part
     bool paintOverBase_ = false; // the paint draws the labels and the lines alone
     // Where in the picture painted into the last paint drew labels and
     // lines, whole device pixels.
