@@ -1464,16 +1464,13 @@ QSGNode* ChartPlotPainter::updateSoftwareNode(QSGNode* oldNode)
             allDirty_ = true;
         }
         moving->origin = part.topLeft();
-        // The layer's part, kept in the part's own format: copied as it
-        // stands, where the premultiplied layer would be converted pixel by
-        // pixel on every frame.
         // Under the labels and the lines the part stays as long as the rest
         // of the chart: the layer's part, kept in the part's own format
         // (copied as it stands, where the premultiplied layer would be
         // converted pixel by pixel), with the texts painted over it once, and
         // laid back only where the frame before drew over it.
         const size_t baseKey = qHashMulti(stillKey, opaqueKey);
-        if (basePart_.isNull() || basePartKey_ != baseKey) {
+        if (basePart_.isNull() || basePartKey_ != baseKey || basePart_.size() != partPixels.size()) {
             basePart_ = layer_.copy(partPixels).convertToFormat(QImage::Format_RGB32);
             basePart_.setDevicePixelRatio(dpr);
             paintBase_ = true;

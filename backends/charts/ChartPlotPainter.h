@@ -52,7 +52,9 @@ namespace corvane::hmi {
 // item's size, laid into the window's own buffer rectangle by rectangle of
 // what the window redraws; while only the lines and the labelled axis
 // change, only their part of it (the plot and the labels under it) is
-// painted again, as a picture of its own over the whole one. Elsewhere
+// painted again, as a picture of its own over the whole one, and in that
+// part only the labels and the lines: what lies under them is kept apart and
+// laid back only where the frame before drew labels or lines. Elsewhere
 // (OpenGL) a painted picture would be uploaded whole on every frame, so the
 // frame is built of scene-graph nodes instead: the layer
 // as a texture uploaded only when it changes, each text as a small texture
