@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import KaldorBench
 import KaldorBenchTest
@@ -117,6 +118,9 @@ Item {
             compare(label(1, 1), "--")
             compare(findChild(findChild(chart, "rowHeader0"), "rowHeaderText").text, "Joint 1 (deg)")
             compare(cell(0, 0).color, "#fff4c7") // warning
+            compare(findChild(cell(0, 0), "cellLabel").color, "#7c5b00")
+            compare(cell(1, 1).color, "#ffffff") // no record
+            compare(findChild(cell(1, 1), "cellLabel").color, "#888888")
             chart.cornerLabel = "关节"
             compare(findChild(chart, "cornerText").text, "关节")
 
@@ -143,6 +147,66 @@ Item {
             compare(cell(0, 0).border.width, 1)
             mouseDoubleClickSequence(cell(2, 0)) // not editable: only selects
             verify(chart._editingRow === -1)
+        }
+
+        // A press that ends on another cell is no click on either.
+        function test_pressMovedToAnotherCellIsNoClick() {
+            chart.configure(config())
+            mousePress(cell(0, 0), 10, 10)
+            mouseMove(cell(0, 1), 10, 10)
+            mouseRelease(cell(0, 1), 10, 10)
+            compare(clickedSpy.count, 0)
+            compare(chart.selectedRow, -1)
+            mouseClick(cell(0, 1), 10, 10)
+            compare(clickedSpy.count, 1)
+            compare(clickedSpy.signalArguments[0][1], 1)
+        }
+
+        // The window's one tip, and whether it stands centred just over or
+        // under `item`.
+        function tip() { return host.ToolTip.toolTip }
+        function tipIsOn(item) {
+            const t = tip()
+            const at = t.parent.mapToItem(null, t.x, t.y)
+            const box = item.mapToItem(null, 0, 0)
+            const centred = Math.abs(at.x + t.width / 2 - (box.x + item.width / 2)) < 1
+            const above = Math.abs(at.y + t.height - box.y) < 5
+            const below = Math.abs(at.y - (box.y + item.height)) < 5
+            return centred && (above || below)
+        }
+
+        // The pointer resting on a cell shows the cell's tip over it after the
+        // delay; moving to another cell with a tip takes the open tip along at
+        // once; a cell without a record, or leaving the grid, closes it.
+        function test_tipFollowsTheHoveredCell() {
+            chart.x = 250 // room for the whole tip on either side
+            chart.y = 200
+            chart.configure(config())
+            mouseMove(cell(0, 0), 10, 10)
+            verify(!tip().visible) // not before the delay
+            tryVerify(function() { return tip().opened })
+            compare(tip().text, "Quantity: Position\nJoint: Joint 1\nValue: 36.2\nUnit: deg\nStatus: warning")
+            tryVerify(function() { return tipIsOn(cell(0, 0)) })
+
+            mouseMove(cell(0, 1), 10, 10)
+            verify(tip().opened)
+            compare(tip().text, "Quantity: Temperature\nJoint: Joint 1\nValue: 20\nStatus: normal")
+            tryVerify(function() { return tipIsOn(cell(0, 1)) })
+
+            // The shown tip follows a write to its cell.
+            chart.setCellValue("temperature", "j1", 21.5)
+            compare(tip().text, "Quantity: Temperature\nJoint: Joint 1\nValue: 21.5\nStatus: normal")
+
+            mouseMove(cell(1, 1), 10, 10) // no record there: no tip
+            tryVerify(function() { return !tip().visible })
+            mouseMove(cell(1, 0), 10, 10)
+            verify(!tip().visible)
+            tryVerify(function() { return tip().opened })
+            compare(tip().text, "Quantity: Position\nJoint: Joint 2\nValue: 5\nStatus: normal")
+            tryVerify(function() { return tipIsOn(cell(1, 0)) })
+
+            mouseMove(host, 5, 5)
+            tryVerify(function() { return !tip().visible })
         }
 
         function test_copyTakesTheStoredValue() {
