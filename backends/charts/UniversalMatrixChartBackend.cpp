@@ -422,8 +422,11 @@ QVariantMap UniversalMatrixChartBackend::cellById(const QString& xId, const QStr
 QString UniversalMatrixChartBackend::cellDisplayText(int row, int column) const
 {
     const QVariantMap cell = cellAt(row, column);
-    if (cell.isEmpty())
-        return emptyCellText_;
+    return cell.isEmpty() ? emptyCellText_ : displayTextOf(cell, row);
+}
+
+QString UniversalMatrixChartBackend::displayTextOf(const QVariantMap& cell, int row) const
+{
     const QVariant value = cell.value(kValue);
     QString text;
     const int type = value.metaType().id();
@@ -518,9 +521,14 @@ QString UniversalMatrixChartBackend::cellBackground(int row, int column) const
     const QVariantMap cell = cellAt(row, column);
     if (cell.isEmpty())
         return noRuleBackground_;
+    return backgroundOf(cell, matchingRule(cell));
+}
+
+// `rule` is matchingRule(cell), worked out by the caller.
+QString UniversalMatrixChartBackend::backgroundOf(const QVariantMap& cell, const QVariantMap& rule) const
+{
     if (displayMode_ == QLatin1String("value"))
         return valueModeBackground_;
-    const QVariantMap rule = matchingRule(cell);
     if (!rule.isEmpty())
         return rule.value(kColor).toString();
     return statusBackground(cell.value(kStatus).toString());
@@ -531,9 +539,14 @@ QString UniversalMatrixChartBackend::cellTextColor(int row, int column) const
     const QVariantMap cell = cellAt(row, column);
     if (cell.isEmpty())
         return emptyCellTextColor_;
+    return textColorOf(cell, matchingRule(cell));
+}
+
+// `rule` is matchingRule(cell), worked out by the caller.
+QString UniversalMatrixChartBackend::textColorOf(const QVariantMap& cell, const QVariantMap& rule) const
+{
     if (displayMode_ == QLatin1String("value"))
         return valueModeTextColor_;
-    const QVariantMap rule = matchingRule(cell);
     const QString ruleText = rule.value(QStringLiteral("textColor")).toString();
     if (!ruleText.isEmpty())
         return ruleText;
@@ -545,6 +558,11 @@ QString UniversalMatrixChartBackend::cellTooltip(int row, int column) const
     const QVariantMap cell = cellAt(row, column);
     if (cell.isEmpty())
         return {};
+    return tooltipOf(cell, displayTextOf(cell, row), row, column);
+}
+
+QString UniversalMatrixChartBackend::tooltipOf(const QVariantMap& cell, const QString& displayText, int row, int column) const
+{
     const QString own = cell.value(QStringLiteral("tooltip")).toString();
     if (!own.isEmpty())
         return own;
@@ -553,12 +571,29 @@ QString UniversalMatrixChartBackend::cellTooltip(int row, int column) const
                                           xAxisItems_.at(column).toMap().value(kName).toString());
     lines << QStringLiteral("%1: %2").arg(yAxisLabel_.isEmpty() ? QStringLiteral("Y") : yAxisLabel_,
                                           yAxisItems_.at(row).toMap().value(kName).toString());
-    lines << QStringLiteral("Value: %1").arg(cellDisplayText(row, column));
+    lines << QStringLiteral("Value: %1").arg(displayText);
     const QString unit = cell.value(kUnit).toString();
     if (!unit.isEmpty())
         lines << QStringLiteral("Unit: %1").arg(unit);
     lines << QStringLiteral("Status: %1").arg(cell.value(kStatus).toString());
     return lines.join(QLatin1Char('\n'));
+}
+
+QVariantMap UniversalMatrixChartBackend::cellLook(int row, int column) const
+{
+    static const QString text = QStringLiteral("text");
+    static const QString background = QStringLiteral("background");
+    static const QString textColor = QStringLiteral("textColor");
+    static const QString tooltip = QStringLiteral("tooltip");
+    const QVariantMap cell = cellAt(row, column);
+    if (cell.isEmpty())
+        return {{text, emptyCellText_}, {background, noRuleBackground_}, {textColor, emptyCellTextColor_}, {tooltip, QString()}};
+    const QVariantMap rule = matchingRule(cell);
+    const QString shown = displayTextOf(cell, row);
+    return {{text, shown},
+            {background, backgroundOf(cell, rule)},
+            {textColor, textColorOf(cell, rule)},
+            {tooltip, tooltipOf(cell, shown, row, column)}};
 }
 
 QString UniversalMatrixChartBackend::rowHeaderText(int row) const

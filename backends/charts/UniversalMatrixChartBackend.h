@@ -96,6 +96,9 @@ public:
     Q_INVOKABLE QString cellBackground(int row, int column) const;
     Q_INVOKABLE QString cellTextColor(int row, int column) const;
     Q_INVOKABLE QString cellTooltip(int row, int column) const;
+    // The four above in one map (text, background, textColor, tooltip), from
+    // one look-up of the cell: what a chart's cell reads once per revision.
+    Q_INVOKABLE QVariantMap cellLook(int row, int column) const;
     Q_INVOKABLE QString rowHeaderText(int row) const;
     Q_INVOKABLE QString rowInputValidator(int row) const;
 
@@ -143,6 +146,10 @@ private:
     QString statusColorValue(const QString& status, const QString& key, const QString& fallback) const;
     QString statusBackground(const QString& status) const;
     QString statusTextColor(const QString& status) const;
+    QString displayTextOf(const QVariantMap& cell, int row) const;
+    QString backgroundOf(const QVariantMap& cell, const QVariantMap& rule) const;
+    QString textColorOf(const QVariantMap& cell, const QVariantMap& rule) const;
+    QString tooltipOf(const QVariantMap& cell, const QString& displayText, int row, int column) const;
     template <typename T>
     bool store(T& field, const T& value, void (UniversalMatrixChartBackend::*changed)(), bool revision);
 

@@ -69,6 +69,8 @@ private slots:
     void colours_data();
     void colours();
     void tooltipAndRowHeader();
+    void lookIsTheFourAnswersTogether_data();
+    void lookIsTheFourAnswersTogether();
 };
 
 void tst_UniversalMatrixChartBackend::defaults()
@@ -370,6 +372,52 @@ void tst_UniversalMatrixChartBackend::tooltipAndRowHeader()
     m.setYAxisItems({item("temperature", "Temperature", {{"inputValidator", "regex:^a$"}})});
     QCOMPARE(m.rowInputValidator(0), QString("regex:^a$"));
     QCOMPARE(m.rowInputValidator(1), QString());
+}
+
+void tst_UniversalMatrixChartBackend::lookIsTheFourAnswersTogether_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("coloured") << "colored";
+    QTest::newRow("values") << "value";
+}
+
+// A cell's look holds what the four separate questions answer, for every
+// kind of cell: ruled, by status, with its own tip, without a record, and
+// outside the grid.
+void tst_UniversalMatrixChartBackend::lookIsTheFourAnswersTogether()
+{
+    QFETCH(QString, mode);
+    UniversalMatrixChartBackend m;
+    m.configure(jointConfig());
+    m.setXAxisItems({item("position", "Position"), item("temperature", "Temperature"), item("current", "Current")});
+    m.setYAxisItems({item("j1", "Joint 1"), item("j2", "Joint 2", {{"precision", 2}})});
+    m.setColorRules({QVariantMap{{"xId", "position"}, {"max", 15}, {"color", "#A"}, {"textColor", "#TA"}},
+                     QVariantMap{{"yId", "j2"}, {"color", "#B"}}});
+    m.setCell(cell("current", "j1", "n/a", {{"status", "error"}, {"tooltip", "own text"}}));
+    m.setCell(cell("position", "j2", 1.5, {{"unit", "deg"}}));
+    m.setCell(cell("temperature", "j2", 7, {{"status", "disabled"}}));
+    m.setValueModeBackground("#V");
+    m.setEmptyCellTextColor("#E");
+    m.setDisplayMode(mode);
+    QCOMPARE(m.cellAt(1, 2), QVariantMap()); // a cell without a record
+    for (int row = -1; row <= 2; ++row) {
+        for (int column = -1; column <= 3; ++column) {
+            const QVariantMap look = m.cellLook(row, column);
+            const QString where = QStringLiteral("cell %1, %2").arg(row).arg(column);
+            QCOMPARE(look.size(), 4);
+            QVERIFY2(look.value("text").toString() == m.cellDisplayText(row, column), qPrintable(where));
+            QVERIFY2(look.value("background").toString() == m.cellBackground(row, column), qPrintable(where));
+            QVERIFY2(look.value("textColor").toString() == m.cellTextColor(row, column), qPrintable(where));
+            QVERIFY2(look.value("tooltip").toString() == m.cellTooltip(row, column), qPrintable(where));
+        }
+    }
+    // The answers are what the cells hold, not all alike.
+    QCOMPARE(m.cellLook(1, 0).value("text").toString(), QString("1.50"));
+    QCOMPARE(m.cellLook(0, 2).value("tooltip").toString(), QString("own text"));
+    QCOMPARE(m.cellLook(1, 2).value("textColor").toString(), QString("#E"));
+    QCOMPARE(m.cellLook(0, 0).value("background").toString(), mode == "value" ? QString("#V") : QString("#A"));
+    QCOMPARE(m.cellLook(1, 1).value("background").toString(), mode == "value" ? QString("#V") : QString("#B"));
+    QCOMPARE(m.cellLook(0, 2).value("background").toString(), mode == "value" ? QString("#V") : QString("#FFE0DC"));
 }
 
 QTEST_GUILESS_MAIN(tst_UniversalMatrixChartBackend)
