@@ -70,6 +70,7 @@ Rectangle {
     property bool editable: false
     property int _editingRow: -1
     property int _editingColumn: -1
+    property Item _editor: null
     property var cellMenuActions: []
     property var cellValidator: null
     property string _copiedValue: ""
@@ -91,6 +92,8 @@ Rectangle {
 
     onSelectedRowChanged: root._closeActiveEditor()
     onSelectedColumnChanged: root._closeActiveEditor()
+    on_EditingRowChanged: root._placeEditor()
+    on_EditingColumnChanged: root._placeEditor()
 
     function configure(config) {
         if (root.backend)
@@ -131,6 +134,46 @@ Rectangle {
                 return c
         }
         return root.selectedBorder
+    }
+
+    // The index of the grid cell at (x, y) in the grid, or -1 off the cells.
+    // A point on the line between two cells is in the later one, as it was
+    // in the cell drawn over the other.
+    function _cellIndexAt(x, y) {
+        if (root.columnCount <= 0 || root.rowCount <= 0 || root.cellWidth <= 0 || root.rowHeight <= 0)
+            return -1
+        if (x < 0 || y < 0 || x > root.columnCount * root.cellWidth || y > root.rowCount * root.rowHeight)
+            return -1
+        const column = Math.min(Math.floor(x / root.cellWidth), root.columnCount - 1)
+        const row = Math.min(Math.floor(y / root.rowHeight), root.rowCount - 1)
+        return row * root.columnCount + column
+    }
+
+    // The index of the cell being edited, or -1.
+    function _editingIndex() {
+        if (root._editingRow < 0 || root._editingColumn < 0
+                || root._editingRow >= root.rowCount || root._editingColumn >= root.columnCount)
+            return -1
+        return root._editingRow * root.columnCount + root._editingColumn
+    }
+
+    // Puts the editor on the cell being edited: the one editor is made when
+    // an edit begins, in its cell, and goes when the edit ends or moves.
+    function _placeEditor() {
+        const index = root._editingIndex()
+        const cell = (index >= 0 && index < cellRepeater.count) ? cellRepeater.itemAt(index) : null
+        if (root._editor && root._editor.cell === cell)
+            return
+        if (root._editor) {
+            const old = root._editor
+            root._editor = null
+            old.parent = null
+            old.destroy()
+        }
+        if (cell) {
+            root._editor = cellEditorComponent.createObject(cell, { cell: cell })
+            root._editor.begin()
+        }
     }
 
     function _closeActiveEditor() {
@@ -527,190 +570,132 @@ Rectangle {
                     policy: gridFlick.rowsOverflow ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 }
 
-                Item {
+                // The cells, over one pointer area: which cell is hovered,
+                // clicked or double-clicked is worked out from the position,
+                // and one tip and one editor are placed on the cell concerned.
+                // A pointer area, a tip and an editor holder in every cell cost
+                // each cell three objects and their bindings at creation.
+                MouseArea {
+                    id: gridMouse
+                    objectName: "gridMouse"
                     width: gridFlick.contentWidth
                     height: gridFlick.contentHeight
+                    hoverEnabled: true
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    // The cell a press began in: a click counts only where it
+                    // began, and while the button is held only that cell is
+                    // hovered, as a pointer area of its own would have it.
+                    property int pressedIndex: -1
+                    readonly property int pointedIndex: root._cellIndexAt(gridMouse.mouseX, gridMouse.mouseY)
+                    readonly property int hoveredIndex: !gridMouse.containsMouse ? -1
+                                                        : (gridMouse.pressed && gridMouse.pointedIndex !== gridMouse.pressedIndex)
+                                                          ? -1 : gridMouse.pointedIndex
 
-                    Repeater {
-                        id: rowRepeater
-                        model: chartArea.rowCount
-                        Item {
-                            id: rowItem
-                            required property int index
-                            readonly property int rowIndex: index
-                            y: rowIndex * root.rowHeight
-                            width: gridFlick.contentWidth
-                            height: root.rowHeight
-
-                            Repeater {
-                                model: chartArea.columnCount
-                                Rectangle {
-                                    id: cellRect
-                                    required property int index
-                                    readonly property int rowIndex: rowItem.rowIndex
-                                    readonly property int columnIndex: index
-                                    readonly property int revision: root.dataRevision
-                                    readonly property string displayText: (root.backend && revision >= 0)
-                                                                          ? root.backend.cellDisplayText(rowIndex, columnIndex) : ""
-                                    readonly property string tooltipText: (root.backend && revision >= 0)
-                                                                          ? root.backend.cellTooltip(rowIndex, columnIndex) : ""
-                                    readonly property bool selected: root.selectedRow === rowIndex && root.selectedColumn === columnIndex
-                                    readonly property bool isEditing: root._editingRow === rowIndex && root._editingColumn === columnIndex
-                                    objectName: "cell_" + rowIndex + "_" + columnIndex
-
-                                    x: columnIndex * root.cellWidth
-                                    width: root.cellWidth
-                                    height: root.rowHeight
-                                    color: (root.backend && revision >= 0) ? root.backend.cellBackground(rowIndex, columnIndex) : root.cellFallbackBg
-                                    border.color: selected ? root._selectedBorderColor(rowIndex, columnIndex) : root.gridColor
-                                    border.width: selected ? root.selectedBorderWidth : root.unselectedBorderWidth
-
-                                    ToolTip.visible: cellMouse.containsMouse && cellRect.tooltipText !== ""
-                                    ToolTip.delay: root.toolTipDelay
-                                    ToolTip.text: cellRect.tooltipText
-
-
-                                    Text {
-                                        id: cellLabel
-                                        objectName: "cellLabel"
-                                        anchors.fill: parent
-                                        anchors.margins: Math.round(5 * Theme.scaleFactor)
-                                        visible: !cellRect.isEditing
-                                        text: cellRect.displayText
-                                        color: (root.backend && cellRect.revision >= 0)
-                                               ? root.backend.cellTextColor(cellRect.rowIndex, cellRect.columnIndex) : root.cellFallbackText
-                                        font.pixelSize: root.fontSize
-                                        font.family: root.fontFamily
-                                        font.bold: cellRect.selected
-                                        horizontalAlignment: Text.AlignHCenter
-                                        verticalAlignment: Text.AlignVCenter
-                                        elide: Text.ElideRight
-                                    }
-
-                                    MouseArea {
-                                        id: cellMouse
-                                        anchors.fill: parent
-                                        hoverEnabled: true
-                                        acceptedButtons: Qt.LeftButton | Qt.RightButton
-                                        onClicked: function(mouse) {
-                                            root.selectedRow = cellRect.rowIndex
-                                            root.selectedColumn = cellRect.columnIndex
-                                            if (mouse.button === Qt.RightButton) {
-                                                if (root.cellMenuActions.length > 0 && root.backend) {
-                                                    const menu = cellContextMenu.get()
-                                                    if (menu.actionsFor(cellRect.rowIndex).length > 0) {
-                                                        menu.rowIndex = cellRect.rowIndex
-                                                        menu.columnIndex = cellRect.columnIndex
-                                                        menu.parent = cellRect
-                                                        menu.popup()
-                                                    }
-                                                }
-                                                return
-                                            }
-                                            root.cellClicked(cellRect.rowIndex, cellRect.columnIndex,
-                                                             root.backend ? root.backend.cellAt(cellRect.rowIndex, cellRect.columnIndex) : ({}))
-                                        }
-                                        onDoubleClicked: {
-                                            if (!root.editable || !root.backend)
-                                                return
-                                            root.selectedRow = cellRect.rowIndex
-                                            root.selectedColumn = cellRect.columnIndex
-                                            root._editingRow = cellRect.rowIndex
-                                            root._editingColumn = cellRect.columnIndex
-                                        }
-                                    }
-
-                                    // The editor is made when the cell's edit begins and goes when it
-                                    // ends: an editor in every cell cost each cell a text input and
-                                    // its value and rule at creation.
-                                    Repeater {
-                                        model: cellRect.isEditing ? 1 : 0
-                                        onItemAdded: function(index, item) { item.begin() }
-                                        Rectangle {
-                                            id: cellEditorBorder
-                                            z: 1
-                                            anchors.fill: parent
-                                            anchors.margins: Math.round(2 * Theme.scaleFactor)
-                                            color: "transparent"
-                                            border.color: Theme.highlightColor
-                                            border.width: Math.round(1 * Theme.scaleFactor)
-                                            radius: Math.round(2 * Theme.scaleFactor)
-
-                                            // Once it is in the shown cell, so the editor can take the focus.
-                                            function begin() {
-                                                // The cell's current value and rule, held while the edit lasts.
-                                                cellEditor.text = cellEditor._currentText()
-                                                cellEditor._validatorType = root.backend ? root.backend.rowInputValidator(cellRect.rowIndex) : ""
-                                                cellEditor.forceActiveFocus()
-                                                cellEditor.selectAll()
-                                            }
-
-                                            TextInput {
-                                                id: cellEditor
-                                                objectName: "cellEditor"
-                                                // Set by begin(), with the text: held while the edit lasts.
-                                                property string _validatorType: ""
-                                                readonly property string _regexPattern: _validatorType.indexOf("regex:") === 0 ? _validatorType.substring(6) : ""
-                                                property bool _committing: false
-
-                                                function _currentText() {
-                                                    if (!root.backend)
-                                                        return ""
-                                                    const v = root.backend.cellAt(cellRect.rowIndex, cellRect.columnIndex).value
-                                                    return (v === undefined || v === null) ? "" : String(v)
-                                                }
-
-                                                function _validateInput(inputText) {
-                                                    return root._validateInput(cellRect.rowIndex, cellRect.columnIndex, inputText, _validatorType)
-                                                }
-
-                                                function cancelEdit() {
-                                                    root._closeEditor()
-                                                }
-
-                                                // A rejected text and a write the backend refuses both close the
-                                                // editor like a cancel; whatever a handler throws, the editor closes
-                                                // and the re-entry guard is released.
-                                                function commitEdit() {
-                                                    if (_committing)
-                                                        return
-                                                    _committing = true
-                                                    try {
-                                                        const t = text.trim()
-                                                        if (t !== "" && root.backend)
-                                                            root._writeChecked(cellRect.rowIndex, cellRect.columnIndex, t, _validatorType)
-                                                    } finally {
-                                                        if (cellRect.isEditing)
-                                                            cancelEdit()
-                                                        _committing = false
-                                                    }
-                                                }
-
-                                                anchors.fill: parent
-                                                anchors.margins: Math.round(4 * Theme.scaleFactor)
-                                                color: root.backend ? root.backend.cellTextColor(cellRect.rowIndex, cellRect.columnIndex) : root.cellFallbackText
-                                                font.pixelSize: root.fontSize
-                                                font.family: root.fontFamily
-                                                font.bold: cellRect.selected
-                                                horizontalAlignment: TextInput.AlignHCenter
-                                                verticalAlignment: TextInput.AlignVCenter
-                                                clip: true
-                                                selectByMouse: true
-                                                Keys.onEscapePressed: function(event) {
-                                                    event.accepted = true
-                                                    cancelEdit()
-                                                }
-                                                onAccepted: commitEdit()
-                                                onActiveFocusChanged: {
-                                                    if (!activeFocus && cellRect.isEditing && !_committing)
-                                                        commitEdit()
-                                                }
-                                            }
-                                        }
-                                    }
-
+                    onPressed: function(mouse) {
+                        gridMouse.pressedIndex = root._cellIndexAt(mouse.x, mouse.y)
+                    }
+                    onClicked: function(mouse) {
+                        const index = root._cellIndexAt(mouse.x, mouse.y)
+                        if (index < 0 || index !== gridMouse.pressedIndex)
+                            return
+                        const row = Math.floor(index / chartArea.columnCount)
+                        const column = index % chartArea.columnCount
+                        root.selectedRow = row
+                        root.selectedColumn = column
+                        if (mouse.button === Qt.RightButton) {
+                            if (root.cellMenuActions.length > 0 && root.backend) {
+                                const menu = cellContextMenu.get()
+                                if (menu.actionsFor(row).length > 0) {
+                                    menu.rowIndex = row
+                                    menu.columnIndex = column
+                                    menu.parent = cellRepeater.itemAt(index)
+                                    menu.popup()
                                 }
                             }
+                            return
+                        }
+                        root.cellClicked(row, column, root.backend ? root.backend.cellAt(row, column) : ({}))
+                    }
+                    onDoubleClicked: function(mouse) {
+                        const index = root._cellIndexAt(mouse.x, mouse.y)
+                        if (index < 0 || !root.editable || !root.backend)
+                            return
+                        const row = Math.floor(index / chartArea.columnCount)
+                        const column = index % chartArea.columnCount
+                        root.selectedRow = row
+                        root.selectedColumn = column
+                        root._editingRow = row
+                        root._editingColumn = column
+                    }
+
+                    Repeater {
+                        id: cellRepeater
+                        model: chartArea.rowCount * chartArea.columnCount
+                        onItemAdded: function(index, item) {
+                            if (index === root._editingIndex())
+                                root._placeEditor()
+                        }
+
+                        Rectangle {
+                            id: cellRect
+                            required property int index
+                            readonly property int rowIndex: Math.floor(index / Math.max(1, chartArea.columnCount))
+                            readonly property int columnIndex: index % Math.max(1, chartArea.columnCount)
+                            // Text, colours and tip of the cell, read in one call per revision.
+                            readonly property var look: (root.backend && root.dataRevision >= 0)
+                                                        ? root.backend.cellLook(rowIndex, columnIndex) : null
+                            readonly property string displayText: look ? look.text : ""
+                            readonly property string tooltipText: look ? look.tooltip : ""
+                            readonly property bool selected: root.selectedRow === rowIndex && root.selectedColumn === columnIndex
+                            readonly property bool isEditing: root._editingRow === rowIndex && root._editingColumn === columnIndex
+                            objectName: "cell_" + rowIndex + "_" + columnIndex
+
+                            x: columnIndex * root.cellWidth
+                            y: rowIndex * root.rowHeight
+                            width: root.cellWidth
+                            height: root.rowHeight
+                            color: look ? look.background : root.cellFallbackBg
+                            border.color: selected ? root._selectedBorderColor(rowIndex, columnIndex) : root.gridColor
+                            border.width: selected ? root.selectedBorderWidth : root.unselectedBorderWidth
+
+                            Text {
+                                objectName: "cellLabel"
+                                anchors.fill: parent
+                                anchors.margins: Math.round(5 * Theme.scaleFactor)
+                                visible: !cellRect.isEditing
+                                text: cellRect.displayText
+                                color: cellRect.look ? cellRect.look.textColor : root.cellFallbackText
+                                font.pixelSize: root.fontSize
+                                font.family: root.fontFamily
+                                font.bold: cellRect.selected
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+
+                    // Carries the hovered cell's tip: placed on the cell, it
+                    // shows the tip there as the cell's own tip would.
+                    Item {
+                        id: cellTipAnchor
+                        readonly property Item cell: (gridMouse.hoveredIndex >= 0 && gridMouse.hoveredIndex < cellRepeater.count)
+                                                     ? cellRepeater.itemAt(gridMouse.hoveredIndex) : null
+                        readonly property string tipText: cellTipAnchor.cell ? cellTipAnchor.cell.tooltipText : ""
+                        x: cellTipAnchor.cell ? cellTipAnchor.cell.x : 0
+                        y: cellTipAnchor.cell ? cellTipAnchor.cell.y : 0
+                        width: cellTipAnchor.cell ? cellTipAnchor.cell.width : 0
+                        height: cellTipAnchor.cell ? cellTipAnchor.cell.height : 0
+                        ToolTip.delay: root.toolTipDelay
+                        // Shown with its text in one step: a tip asked to show
+                        // before its text came would wait out its delay empty.
+                        onCellChanged: cellTipAnchor.showTip()
+                        onTipTextChanged: cellTipAnchor.showTip()
+                        function showTip() {
+                            if (cellTipAnchor.tipText !== "")
+                                cellTipAnchor.ToolTip.show(cellTipAnchor.tipText)
+                            else
+                                cellTipAnchor.ToolTip.hide()
                         }
                     }
                 }
@@ -734,6 +719,102 @@ Rectangle {
                     color: root.cellFallbackText
                     font.pixelSize: root.fontSize
                     font.family: root.fontFamily
+                }
+            }
+        }
+    }
+
+    // The editor of the cell being edited, made in that cell (see _placeEditor).
+    Component {
+        id: cellEditorComponent
+        Rectangle {
+            id: cellEditorBorder
+            required property Item cell
+            readonly property int rowIndex: cellEditorBorder.cell.rowIndex
+            readonly property int columnIndex: cellEditorBorder.cell.columnIndex
+            z: 1
+            anchors.fill: parent
+            anchors.margins: Math.round(2 * Theme.scaleFactor)
+            color: "transparent"
+            border.color: Theme.highlightColor
+            border.width: Math.round(1 * Theme.scaleFactor)
+            radius: Math.round(2 * Theme.scaleFactor)
+
+            // Read when asked, not through a binding: the editor is taken away
+            // from within the change of the edited cell, which a binding may
+            // not have seen yet.
+            function isEditing() {
+                return root._editingRow === cellEditorBorder.rowIndex && root._editingColumn === cellEditorBorder.columnIndex
+            }
+
+            // Once it is in the shown cell, so the editor can take the focus.
+            function begin() {
+                // The cell's current value and rule, held while the edit lasts.
+                cellEditor.text = cellEditor._currentText()
+                cellEditor._validatorType = root.backend ? root.backend.rowInputValidator(cellEditorBorder.rowIndex) : ""
+                cellEditor.forceActiveFocus()
+                cellEditor.selectAll()
+            }
+
+            TextInput {
+                id: cellEditor
+                objectName: "cellEditor"
+                // Set by begin(), with the text: held while the edit lasts.
+                property string _validatorType: ""
+                readonly property string _regexPattern: _validatorType.indexOf("regex:") === 0 ? _validatorType.substring(6) : ""
+                property bool _committing: false
+
+                function _currentText() {
+                    if (!root.backend)
+                        return ""
+                    const v = root.backend.cellAt(cellEditorBorder.rowIndex, cellEditorBorder.columnIndex).value
+                    return (v === undefined || v === null) ? "" : String(v)
+                }
+
+                function _validateInput(inputText) {
+                    return root._validateInput(cellEditorBorder.rowIndex, cellEditorBorder.columnIndex, inputText, _validatorType)
+                }
+
+                function cancelEdit() {
+                    root._closeEditor()
+                }
+
+                // A rejected text and a write the backend refuses both close the
+                // editor like a cancel; whatever a handler throws, the editor closes
+                // and the re-entry guard is released.
+                function commitEdit() {
+                    if (_committing)
+                        return
+                    _committing = true
+                    try {
+                        const t = text.trim()
+                        if (t !== "" && root.backend)
+                            root._writeChecked(cellEditorBorder.rowIndex, cellEditorBorder.columnIndex, t, _validatorType)
+                    } finally {
+                        if (cellEditorBorder.isEditing())
+                            cancelEdit()
+                        _committing = false
+                    }
+                }
+
+                anchors.fill: parent
+                anchors.margins: Math.round(4 * Theme.scaleFactor)
+                color: root.backend ? root.backend.cellTextColor(cellEditorBorder.rowIndex, cellEditorBorder.columnIndex) : root.cellFallbackText
+                font.pixelSize: root.fontSize
+                font.family: root.fontFamily
+                font.bold: cellEditorBorder.cell.selected
+                horizontalAlignment: TextInput.AlignHCenter
+                verticalAlignment: TextInput.AlignVCenter
+                clip: true
+                selectByMouse: true
+                Keys.onEscapePressed: function(event) {
+                    event.accepted = true
+                    cancelEdit()
+                }
+                onAccepted: commitEdit()
+                onActiveFocusChanged: {
+                    if (!activeFocus && cellEditorBorder.isEditing() && !_committing)
+                        commitEdit()
                 }
             }
         }
