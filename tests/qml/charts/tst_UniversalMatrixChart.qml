@@ -108,6 +108,24 @@ Item {
             compare(chart.height, 76)
         }
 
+        // A chart made without its toolbar builds none; shown later, it is
+        // built then and works.
+        function test_toolbarBuiltWhenShown() {
+            const bare = createTemporaryObject(chartComponent, host, { showToolbar: false })
+            bare.configure(config())
+            verify(!findChild(bare, "matrixToolbar"))
+            compare(bare.height, 34 + 3 * 42)
+            bare.showToolbar = true
+            compare(bare.height, 44 + 1 + 34 + 3 * 42)
+            const title = findChild(bare, "matrixTitle")
+            verify(title)
+            compare(title.text, "Joints")
+            waitForRendering(bare)
+            mouseClick(findChild(bare, "modeButton_value"))
+            compare(bare.backend.displayMode, "value")
+            verify(findChild(bare, "modeButton_value").checked)
+        }
+
         function test_configuredGrid() {
             chart.configure(config())
             compare(chart.width, 346)

@@ -317,99 +317,18 @@ Rectangle {
         spacing: 0
 
         // ---- toolbar ----
-        RowLayout {
-            id: toolbar
-            objectName: "matrixToolbar"
+        // Loaded only while it is shown: a chart without one (the home
+        // page's joint table) no longer builds, nor even loads, its title,
+        // mode buttons and unit box.
+        Loader {
+            id: toolbarLoader
             visible: root.showToolbar
+            active: root.showToolbar
             Layout.fillWidth: true
             Layout.preferredHeight: root.showToolbar ? root.toolbarHeight : 0
             Layout.leftMargin: Math.round(10 * Theme.scaleFactor)
             Layout.rightMargin: Math.round(10 * Theme.scaleFactor)
-            spacing: Math.round(10 * Theme.scaleFactor)
-
-            Label {
-                objectName: "matrixTitle"
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignVCenter
-                text: root.backend ? root.backend.title : ""
-                color: Theme.lightCardText
-                font.pixelSize: Math.max(12, Math.round(14 * Theme.scaleFactor))
-                font.family: root.fontFamily
-                font.bold: true
-                elide: Text.ElideRight
-                verticalAlignment: Text.AlignVCenter
-            }
-
-            Row {
-                id: modeButtons
-                Layout.alignment: Qt.AlignVCenter
-                spacing: 0
-                Repeater {
-                    model: ["value", "colored"]
-                    Button {
-                        id: modeButton
-                        required property string modelData
-                        objectName: "modeButton_" + modelData
-                        width: root.modeButtonWidth
-                        height: root.modeButtonHeight
-                        checkable: false
-                        checked: !!root.backend && root.backend.displayMode === modelData
-                        text: root.modeLabel(modelData)
-                        onClicked: if (root.backend) root.backend.displayMode = modeButton.modelData
-                        background: Rectangle {
-                            color: modeButton.checked ? Theme.buttonBlue : (modeButton.hovered ? "#EEF6FB" : Theme.white)
-                            border.width: 1
-                            border.color: modeButton.checked ? Theme.buttonBlue : Theme.lightBorder
-                            radius: Math.round(3 * Theme.scaleFactor)
-                        }
-                        contentItem: Text {
-                            text: modeButton.text
-                            color: modeButton.checked ? Theme.white : Theme.lightCardText
-                            font.pixelSize: root.fontSize
-                            font.family: root.fontFamily
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
-                        }
-                    }
-                }
-            }
-
-            CheckBox {
-                id: unitCheck
-                objectName: "unitCheck"
-                Layout.alignment: Qt.AlignVCenter
-                text: root.unitCheckboxText
-                checked: !!root.backend && root.backend.showUnit
-                leftPadding: 0
-                onToggled: if (root.backend) root.backend.showUnit = unitCheck.checked
-                indicator: Rectangle {
-                    implicitWidth: Math.round(16 * Theme.scaleFactor)
-                    implicitHeight: Math.round(16 * Theme.scaleFactor)
-                    x: unitCheck.leftPadding
-                    y: unitCheck.height / 2 - height / 2
-                    radius: Math.round(2 * Theme.scaleFactor)
-                    border.width: 1
-                    border.color: unitCheck.checked ? Theme.buttonBlue : Theme.lightBorder
-                    color: unitCheck.checked ? Theme.buttonBlue : Theme.white
-                    Text {
-                        anchors.centerIn: parent
-                        visible: unitCheck.checked
-                        text: "✓"
-                        color: Theme.white
-                        font.pixelSize: Math.round(11 * Theme.scaleFactor)
-                        font.family: root.fontFamily
-                    }
-                }
-                contentItem: Text {
-                    leftPadding: unitCheck.indicator.width + Math.round(6 * Theme.scaleFactor)
-                    text: unitCheck.text
-                    color: Theme.lightCardText
-                    font.pixelSize: root.fontSize
-                    font.family: root.fontFamily
-                    verticalAlignment: Text.AlignVCenter
-                }
-            }
+            Component.onCompleted: toolbarLoader.setSource(Qt.resolvedUrl("MatrixToolbar.qml"), { chart: root })
         }
 
         Rectangle {
