@@ -438,6 +438,11 @@ Item {
             compare(chart.selectedRow, 2)
             wait(20)
             verify(!menu3.opened)
+            mouseClick(cell(1, 1), 5, 5, Qt.RightButton) // on j2 it opens with that one
+            tryVerify(function() { return menu3.opened })
+            compare(menu3.count, 1)
+            compare(menu3.itemAt(0).text, "Only j2")
+            menu3.close()
         }
 
         function test_toolbarSwitchesModeAndUnits() {
