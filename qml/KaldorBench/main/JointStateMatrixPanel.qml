@@ -139,8 +139,10 @@ Item {
             Item { Layout.fillWidth: true }
         }
 
+        // In the face, size and weight the row names are drawn in.
         TextMetrics {
             id: longestRowName
+            font.family: jointStateTable.fontFamily
             font.pixelSize: jointStateTable.fontSize
             font.bold: true
             text: qsTr("关节") + Math.max(10, root.backend ? root.backend.jointCount : 0)
