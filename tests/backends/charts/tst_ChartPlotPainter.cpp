@@ -31,6 +31,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using corvane::hmi::ChartPlotPainter;
 using kbtest::channelDistance;
@@ -206,6 +207,26 @@ struct ChartWindow {
     }
     std::unique_ptr<QQuickWindow> window;
 };
+
+// The time-axis chart as a window of its own shows it from its first frame:
+// the axis over [start, start + 30], the line's points, and the line's pen
+// and the window's opacity where given. A null picture if it could not show.
+QImage freshSlidingChart(QQmlEngine& engine, double start, const QList<QPointF>& line,
+                         const std::optional<QPen>& pen = std::nullopt, qreal opacity = 1.0)
+{
+    ChartWindow fresh(engine, kHiddenTimeAxisChart, true, true);
+    if (!fresh.window)
+        return {};
+    if (pen)
+        fresh.line(0)->setPen(*pen);
+    fresh.axis("axisX")->setRange(start, start + 30.0);
+    fresh.line(0)->replace(line);
+    if (opacity != 1.0)
+        fresh.window->contentItem()->setOpacity(opacity);
+    if (!QTest::qWaitForWindowExposed(fresh.window.get()))
+        return {};
+    return fresh.grab();
+}
 
 } // namespace
 
@@ -819,25 +840,14 @@ void TstChartPlotPainter::showsASlidingAxisFrameAsTheWindowDrawnWhole()
         painted.axis("axisX")->setRange(start, start + 30.0);
         painted.line(0)->replace(line);
         QVERIFY(shownFrames.wait());
-        ChartWindow fresh(*engine_, kHiddenTimeAxisChart, true, true);
-        QVERIFY(fresh.window);
-        fresh.axis("axisX")->setRange(start, start + 30.0);
-        fresh.line(0)->replace(line);
-        QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
-        const Difference d = compare(shown(), fresh.grab(), 0);
+        const Difference d = compare(shown(), freshSlidingChart(*engine_, start, line), 0);
         QVERIFY2(d.differing == 0,
                  qPrintable(QStringLiteral("step %1: %2 of %3 pixels differ").arg(step).arg(d.differing).arg(d.total)));
     }
     QSignalSpy shownFrames(painted.window.get(), &QQuickWindow::afterFrameEnd);
     painted.window->contentItem()->setOpacity(0.5);
     QVERIFY(shownFrames.wait());
-    ChartWindow fresh(*engine_, kHiddenTimeAxisChart, true, true);
-    QVERIFY(fresh.window);
-    fresh.axis("axisX")->setRange(start, start + 30.0);
-    fresh.line(0)->replace(painted.line(0)->points());
-    fresh.window->contentItem()->setOpacity(0.5);
-    QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
-    const Difference d = compare(shown(), fresh.grab(), 0);
+    const Difference d = compare(shown(), freshSlidingChart(*engine_, start, painted.line(0)->points(), std::nullopt, 0.5), 0);
     QVERIFY2(d.differing == 0, qPrintable(QStringLiteral("faded: %1 of %2 pixels differ").arg(d.differing).arg(d.total)));
 }
 
@@ -853,7 +863,8 @@ void TstChartPlotPainter::leavesNothingOfAWideLineBehindAsTheAxisSlides()
     ChartWindow painted(*engine_, kHiddenTimeAxisChart, true, true);
     QVERIFY(painted.window);
     QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
-    painted.line(0)->setPen(QPen(QColor(0x20, 0x60, 0xd0), 9));
+    const QPen widePen(QColor(0x20, 0x60, 0xd0), 9);
+    painted.line(0)->setPen(widePen);
     painted.grab();
     const auto shown = [&] { return painted.window->screen()->grabWindow(painted.window->winId()).toImage(); };
     double start = 36000.0;
@@ -871,13 +882,7 @@ void TstChartPlotPainter::leavesNothingOfAWideLineBehindAsTheAxisSlides()
         painted.axis("axisX")->setRange(start, start + 30.0);
         painted.line(0)->replace(line);
         QVERIFY(shownFrames.wait());
-        ChartWindow fresh(*engine_, kHiddenTimeAxisChart, true, true);
-        QVERIFY(fresh.window);
-        fresh.line(0)->setPen(QPen(QColor(0x20, 0x60, 0xd0), 9));
-        fresh.axis("axisX")->setRange(start, start + 30.0);
-        fresh.line(0)->replace(line);
-        QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
-        const Difference d = compare(shown(), fresh.grab(), 0);
+        const Difference d = compare(shown(), freshSlidingChart(*engine_, start, line, widePen), 0);
         QVERIFY2(d.differing == 0,
                  qPrintable(QStringLiteral("step %1: %2 of %3 pixels differ").arg(step).arg(d.differing).arg(d.total)));
     }
