@@ -803,31 +803,35 @@ void ChartPlotPainter::paintSeries(QPainter* painter)
             layerPainter.setPen(opaque);
             layerPainter.setBrush(Qt::NoBrush);
         }
-        // Where the line may cover a pixel: about each segment as far as
-        // the pen reaches out from a point (half its width, a square cap's
-        // corner, a mitre up to its limit) and an antialiased edge beyond.
-        const double penWidth = shape.pen.widthF() > 0 ? shape.pen.widthF() : 1.0;
-        const bool mitred = shape.pen.joinStyle() == Qt::MiterJoin || shape.pen.joinStyle() == Qt::SvgMiterJoin;
-        const double extent = penWidth * (mitred ? std::max(shape.pen.miterLimit(), 1.0) : 1.0) + 2.0;
-        if (!lineRect.isEmpty()) { // the translucent line's layer is laid over all of it
-            const double dpr = painter->device()->devicePixelRatioF();
-            touched_ << QRectF(QPointF(lineRect.topLeft()) * dpr, QSizeF(lineRect.size()) * dpr)
-                            .toAlignedRect()
-                            .adjusted(-1, -1, 1, 1);
-        }
-        for (const Piece& piece : shape.pieces) {
-            const qsizetype count = piece.points.size();
-            for (qsizetype i = 0; i < count; ++i) {
-                const QPointF& a = piece.points.at(i);
-                const QPointF& b = piece.points.at(std::min(i + 1, count - 1));
-                touch(painter, QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                                      QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
-                                   .adjusted(-extent, -extent, extent, extent));
+        // Where the line may cover a pixel, noted only for a paint over the
+        // moving part's base, the one paint the next frame lays the base
+        // back after: about each segment as far as the pen reaches out from
+        // a point (half its width, a square cap's corner, a mitre up to its
+        // limit) and an antialiased edge beyond.
+        if (paintOverBase_) {
+            const double penWidth = shape.pen.widthF() > 0 ? shape.pen.widthF() : 1.0;
+            const bool mitred = shape.pen.joinStyle() == Qt::MiterJoin || shape.pen.joinStyle() == Qt::SvgMiterJoin;
+            const double extent = penWidth * (mitred ? std::max(shape.pen.miterLimit(), 1.0) : 1.0) + 2.0;
+            if (!lineRect.isEmpty()) { // the translucent line's layer is laid over all of it
+                const double dpr = painter->device()->devicePixelRatioF();
+                touched_ << QRectF(QPointF(lineRect.topLeft()) * dpr, QSizeF(lineRect.size()) * dpr)
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1);
             }
-        }
-        for (const QPointF& p : shape.dots) {
-            const double r = shape.dotRadius + 2.0;
-            touch(painter, QRectF(p - QPointF(r, r), p + QPointF(r, r)));
+            for (const Piece& piece : shape.pieces) {
+                const qsizetype count = piece.points.size();
+                for (qsizetype i = 0; i < count; ++i) {
+                    const QPointF& a = piece.points.at(i);
+                    const QPointF& b = piece.points.at(std::min(i + 1, count - 1));
+                    touch(painter, QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                          QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+                                       .adjusted(-extent, -extent, extent, extent));
+                }
+            }
+            for (const QPointF& p : shape.dots) {
+                const double r = shape.dotRadius + 2.0;
+                touch(painter, QRectF(p - QPointF(r, r), p + QPointF(r, r)));
+            }
         }
         for (const Piece& piece : shape.pieces) {
             if (piece.band) {
@@ -927,7 +931,8 @@ void ChartPlotPainter::paint(QPainter* painter)
         return;
     for (const Label& label : std::as_const(labels_)) {
         paintLabel(painter, label);
-        touch(painter, label.rect);
+        if (paintOverBase_)
+            touch(painter, label.rect);
     }
     paintSeries(painter);
     ++paints_;

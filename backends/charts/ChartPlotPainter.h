@@ -190,8 +190,8 @@ private:
     size_t basePartKey_ = 0;
     bool paintBase_ = false;     // the paint draws the texts alone, over the layer's part
     bool paintOverBase_ = false; // the paint draws the labels and the lines alone
-    // Where in the picture painted into the last paint drew labels and
-    // lines, whole device pixels.
+    // Where in the picture painted into the last paint over the moving
+    // part's base drew labels and lines, whole device pixels.
     QList<QRect> touched_;
     // The tiles of the moving part's picture that show labels or lines, or
     // all of them (allDirty_).
