@@ -601,16 +601,24 @@ Rectangle {
                         readonly property Item cell: (gridMouse.hoveredIndex >= 0 && gridMouse.hoveredIndex < cellRepeater.count)
                                                      ? cellRepeater.itemAt(gridMouse.hoveredIndex) : null
                         readonly property string tipText: cellTipAnchor.cell ? cellTipAnchor.cell.tooltipText : ""
-                        x: cellTipAnchor.cell ? cellTipAnchor.cell.x : 0
-                        y: cellTipAnchor.cell ? cellTipAnchor.cell.y : 0
-                        width: cellTipAnchor.cell ? cellTipAnchor.cell.width : 0
-                        height: cellTipAnchor.cell ? cellTipAnchor.cell.height : 0
+                        // The cell the anchor lies on, set just before a tip is
+                        // shown: the tip is then laid out on the cell's place
+                        // and size, never on an anchor whose own bindings have
+                        // not followed the hovered cell yet; nor does it fall
+                        // to nothing while no cell is hovered.
+                        property Item placedCell: null
+                        x: cellTipAnchor.placedCell ? cellTipAnchor.placedCell.x : 0
+                        y: cellTipAnchor.placedCell ? cellTipAnchor.placedCell.y : 0
+                        width: cellTipAnchor.placedCell ? cellTipAnchor.placedCell.width : 0
+                        height: cellTipAnchor.placedCell ? cellTipAnchor.placedCell.height : 0
                         ToolTip.delay: root.toolTipDelay
                         // Shown with its text in one step: a tip asked to show
                         // before its text came would wait out its delay empty.
                         onCellChanged: cellTipAnchor.showTip()
                         onTipTextChanged: cellTipAnchor.showTip()
                         function showTip() {
+                            if (cellTipAnchor.cell)
+                                cellTipAnchor.placedCell = cellTipAnchor.cell
                             if (cellTipAnchor.tipText !== "")
                                 cellTipAnchor.ToolTip.show(cellTipAnchor.tipText)
                             else
