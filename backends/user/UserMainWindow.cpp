@@ -306,7 +306,7 @@ QUrl UserMainWindow::homeColumnsUrl()
 QStringList UserMainWindow::pluginModules()
 {
     return {QStringLiteral("QtQuick.Dialogs"), QStringLiteral("QtQuick.Layouts"), QStringLiteral("QtQuick.Window"),
-            QStringLiteral("QtQuick3D"), QStringLiteral("QtCharts")};
+            QStringLiteral("QtCharts")};
 }
 
 std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine(std::unique_ptr<QQmlApplicationEngine> engine)
@@ -435,7 +435,7 @@ void UserMainWindow::setupEngine()
             connect(window, QMetaMethod::fromSignal(&QQuickWindow::closing), this,
                     QMetaMethod::fromSignal(&UserMainWindow::windowClosed));
     });
-    // The picture's file sets the home columns' charts and 3D modules up on
+    // The picture's file sets the home columns' charts module up on
     // this thread, which creating the page keeps busy until the window is
     // built: waited for here, as the page is, it is done while this thread
     // waits anyway (on an engine prepareEngine() made, the file compiles right

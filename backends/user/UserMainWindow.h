@@ -134,7 +134,10 @@ public:
     static QUrl openingMotorPicture();
     static QUrl homeColumnsUrl();
     // The modules the page imports that come with plugins the login page
-    // does not load, in the order the page's compilation meets them.
+    // does not load, in the order the page's compilation meets them. The 3D
+    // module is not one: only the hand preview's scene imports it, and that
+    // is loaded after the page (HandModelScene.qml). Loaded ahead, its plugin
+    // held the dynamic loader for the length of the page's compilation.
     static QStringList pluginModules();
     ~UserMainWindow() override;
 

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick3D
 import KaldorBench
 
 // The preview block of the main page: the hand's joints as it follows the
@@ -55,140 +54,6 @@ Rectangle {
     readonly property real ringDIP: angleOf("mimicAngles", 4)
     readonly property real pinkyDIP: angleOf("mimicAngles", 5)
 
-    Component {
-        id: handModel3DComponent
-        View3D {
-            objectName: "handView3D"
-            renderMode: View3D.Offscreen
-            environment: SceneEnvironment {
-                clearColor: Theme.bg
-                backgroundMode: SceneEnvironment.Color
-                antialiasingMode: SceneEnvironment.MSAA
-                antialiasingQuality: SceneEnvironment.Medium
-            }
-
-            Node {
-                position: Qt.vector3d(0, 5, 0)
-                eulerRotation.x: root.cameraRotX
-                eulerRotation.y: root.cameraRotY
-                Node {
-                    position: Qt.vector3d(root.cameraPanX, root.cameraPanY, 0)
-                    PerspectiveCamera {
-                        z: root.cameraDistance
-                        clipNear: 0.1
-                        clipFar: 500
-                    }
-                }
-            }
-
-            DirectionalLight {
-                eulerRotation.x: -45
-                eulerRotation.y: -30
-                brightness: 1.2
-                ambientColor: "#757575"
-            }
-            DirectionalLight {
-                eulerRotation.x: 30
-                eulerRotation.y: 150
-                brightness: 0.8
-            }
-            PointLight {
-                position: Qt.vector3d(0, 20, 0)
-                brightness: 0.3
-            }
-
-            Node {
-                objectName: "modelHolder"
-                scale: Qt.vector3d(root.currentScaleFactor, root.currentScaleFactor, root.currentScaleFactor)
-                eulerRotation: Qt.vector3d(-90, 0, -90)
-                position: Qt.vector3d(0, -4, 0)
-                Loader3D {
-                    objectName: "handModelLoader"
-                    sourceComponent: !AppContext.meshAvailable ? null
-                                     : AppContext.meshSubdir === "k12" ? ccK12Component
-                                     : AppContext.meshSubdir === "km4" ? ccK20Component
-                                     : ccK10Component
-                }
-            }
-
-            Component {
-                id: ccK10Component
-                K10HandModel {
-                    meshPrefix: root.meshPrefix
-                    isRight: root.isRight
-                    thumbRoll: root.thumbRoll
-                    thumbAbAd: root.thumbAbAd
-                    thumbMCP: root.thumbMCP
-                    indexAbAd: root.indexAbAd
-                    indexPIP: root.indexPIP
-                    middlePIP: root.middlePIP
-                    ringAbAd: root.ringAbAd
-                    ringPIP: root.ringPIP
-                    pinkyAbAd: root.pinkyAbAd
-                    pinkyPIP: root.pinkyPIP
-                    thumbPIP: root.thumbPIP
-                    thumbDIP: root.thumbDIP
-                    indexDIP: root.indexDIP
-                    middleDIP: root.middleDIP
-                    ringDIP: root.ringDIP
-                    pinkyDIP: root.pinkyDIP
-                }
-            }
-            Component {
-                id: ccK12Component
-                K12HandModel {
-                    meshPrefix: root.meshPrefix
-                    isRight: root.isRight
-                    indexAbAd: root.angleOf("jointAngles", 0)
-                    indexMCP: root.angleOf("jointAngles", 1)
-                    middleAbAd: root.angleOf("jointAngles", 2)
-                    middleMCP: root.angleOf("jointAngles", 3)
-                    thumbAbAd: root.angleOf("jointAngles", 4)
-                    thumbRoll: root.angleOf("jointAngles", 5)
-                    indexPIP: root.angleOf("jointAngles", 6)
-                    middlePIP: root.angleOf("jointAngles", 7)
-                    ringMCP: root.angleOf("jointAngles", 8)
-                    pinkyMCP: root.angleOf("jointAngles", 9)
-                    thumbPIP: root.angleOf("jointAngles", 10)
-                    thumbMCP: root.angleOf("jointAngles", 11)
-                    thumbDIP: root.angleOf("mimicAngles", 0)
-                    indexDIP: root.angleOf("mimicAngles", 1)
-                    middleDIP: root.angleOf("mimicAngles", 2)
-                    ringPIP: root.angleOf("mimicAngles", 3)
-                    ringDIP: root.angleOf("mimicAngles", 4)
-                    pinkyPIP: root.angleOf("mimicAngles", 5)
-                    pinkyDIP: root.angleOf("mimicAngles", 6)
-                }
-            }
-            Component {
-                id: ccK20Component
-                K20HandModel {
-                    meshPrefix: root.meshPrefix
-                    isRight: root.isRight
-                    thumbAbAd: root.angleOf("jointAngles", 0)
-                    thumbMCP: root.angleOf("jointAngles", 1)
-                    thumbPIP: root.angleOf("jointAngles", 2)
-                    thumbDIP: root.angleOf("jointAngles", 3)
-                    indexAbAd: root.angleOf("jointAngles", 4)
-                    indexMCP: root.angleOf("jointAngles", 5)
-                    indexPIP: root.angleOf("jointAngles", 6)
-                    indexDIP: root.angleOf("jointAngles", 7)
-                    middleAbAd: root.angleOf("jointAngles", 8)
-                    middleMCP: root.angleOf("jointAngles", 9)
-                    middlePIP: root.angleOf("jointAngles", 10)
-                    middleDIP: root.angleOf("jointAngles", 11)
-                    ringAbAd: root.angleOf("jointAngles", 12)
-                    ringMCP: root.angleOf("jointAngles", 13)
-                    ringPIP: root.angleOf("jointAngles", 14)
-                    ringDIP: root.angleOf("jointAngles", 15)
-                    pinkyAbAd: root.angleOf("jointAngles", 16)
-                    pinkyMCP: root.angleOf("jointAngles", 17)
-                    pinkyPIP: root.angleOf("jointAngles", 18)
-                    pinkyDIP: root.angleOf("jointAngles", 19)
-                }
-            }
-        }
-    }
     // Raised by every region signal of the raw backend; only its change matters.
     property int rawTrigger: 0
 
@@ -492,10 +357,13 @@ Rectangle {
                 Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    // Asynchronous, in a file of its own: the page's first
+                    // frame needs neither the 3D module nor the scene.
                     Loader {
                         objectName: "modelSceneLoader"
                         anchors.fill: parent
-                        sourceComponent: handModel3DComponent
+                        asynchronous: true
+                        Component.onCompleted: setSource("HandModelScene.qml", { panel: root })
                     }
                     MouseArea {
                         objectName: "cameraMouseArea"

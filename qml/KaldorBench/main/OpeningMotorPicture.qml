@@ -1,13 +1,12 @@
 import QtQuick
 import QtCharts
-import QtQuick3D
 
 // The user main window's motor picture, asked for ahead, while the login
 // waits, by the engine prepared for the window: decoded on the engine's image
 // reader thread, it is in the engine's picture cache when the page asks for it
 // with the same source and fill mode (the cache tells pictures apart by both).
 //
-// The file imports the charts and 3D modules of the home columns too. An
+// The file imports the charts module of the home columns too. An
 // engine sets a module's plugin up on its UI thread, which from the page's
 // creation on is busy until the window is built; compiled before the page is
 // created, this file sets them up while that thread waits for the page, and

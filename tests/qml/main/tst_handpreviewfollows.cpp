@@ -1,7 +1,7 @@
 // The 3D hand of the user main page follows the simulated hand: one joint
 // moved on the hand turns the model's matching joint, and the joints it drives,
 // and nothing else, for each hand that has a model; a KaldorM2 at rest shows
-// the open hand.
+// the open hand. Its camera follows the preview's drag and reset buttons.
 
 #include "app/AppContext.h"
 #include "backends/control/ControlPanelBackend.h"
@@ -12,6 +12,7 @@
 #include "kaldor/kaldor.h"
 
 #include <QQuickItem>
+#include <QVector3D>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -82,7 +83,9 @@ bool openRig(PreviewRig& rig, int product, int productIndex, bool rightHand)
         QTest::qFail("the hand did not connect on the chosen side", __FILE__, __LINE__);
         return false;
     }
-    QQuickItem* view = kbtest::itemNamed(page->contentItem(), "handView3D");
+    // The scene is loaded after the page.
+    QQuickItem* view = nullptr;
+    QTest::qWaitFor([&] { return (view = kbtest::itemNamed(page->contentItem(), "handView3D")) != nullptr; }, 5000);
     QObject* loader = view ? kbtest::objectNamed(view, "handModelLoader") : nullptr;
     if (!loader || !QTest::qWaitFor([&] { return loader->property("item").value<QObject*>() != nullptr; }, 5000)) {
         QTest::qFail("the preview loaded no model", __FILE__, __LINE__);
@@ -112,6 +115,7 @@ private slots:
     void modelFollowsOneJoint();
     void m2RestShowsOpenHand_data();
     void m2RestShowsOpenHand();
+    void sceneFollowsThePanelsCamera();
 };
 
 void tst_HandPreviewFollows::initTestCase()
@@ -263,6 +267,46 @@ void tst_HandPreviewFollows::m2RestShowsOpenHand()
         if (name != QLatin1String("thumbAbAd"))
             QVERIFY2(std::abs(swung.value(name) - open.value(name)) <= 0.5, qPrintable(name));
     }
+}
+
+// The scene, a file of its own loaded after the page, turns, pans and moves
+// its camera as the preview's drag and reset buttons set the panel's camera.
+void tst_HandPreviewFollows::sceneFollowsThePanelsCamera()
+{
+    sim::reset();
+    usertest::WindowHarness h(kal::ProductType::KaldorM1);
+    QQuickWindow* page = usertest::showPage(*h.window);
+    QVERIFY(page);
+    QQuickItem* view = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((view = kbtest::itemNamed(page->contentItem(), "handView3D")) != nullptr, 5000);
+    QQuickItem* panel = view->property("panel").value<QQuickItem*>();
+    QVERIFY(panel);
+    QVERIFY(kbtest::itemNamed(panel, "modelSceneLoader"));
+    QVERIFY(view->isVisible());
+    QObject* orbit = kbtest::objectNamed(view, "cameraOrbit");
+    QObject* camera = kbtest::objectNamed(view, "handCamera");
+    QVERIFY(orbit);
+    QVERIFY(camera);
+    const auto shows = [&](double rotX, double rotY, double distance) {
+        const QVector3D turn = orbit->property("eulerRotation").value<QVector3D>();
+        return qFuzzyCompare(turn.x() + 1.0, rotX + 1.0) && qFuzzyCompare(turn.y() + 1.0, rotY + 1.0)
+            && qFuzzyCompare(camera->property("z").toDouble(), distance);
+    };
+    QVERIFY(shows(0, 0, 30));
+
+    panel->setProperty("cameraRotX", 25.0);
+    panel->setProperty("cameraRotY", -40.0);
+    panel->setProperty("cameraDistance", 55.0);
+    panel->setProperty("cameraPanX", 3.0);
+    panel->setProperty("cameraPanY", -2.0);
+    QVERIFY(shows(25, -40, 55));
+    QObject* pan = camera->parent();
+    QVERIFY(pan);
+    QCOMPARE(pan->property("position").value<QVector3D>(), QVector3D(3, -2, 0));
+
+    QMetaObject::invokeMethod(kbtest::itemNamed(panel, "resetViewButton"), "clicked");
+    QVERIFY(shows(0, 0, 30));
+    QCOMPARE(pan->property("position").value<QVector3D>(), QVector3D(0, 0, 0));
 }
 
 QTEST_MAIN(tst_HandPreviewFollows)

@@ -246,8 +246,9 @@ void tst_UserMainPage::previewColumnAtDesignSize()
     QQuickItem* modelArea = itemNamed(root(), "modelArea");
     QVERIFY(shown(modelArea));
     QVERIFY(inside(modelArea, root()));
-    QQuickItem* view3d = itemNamed(modelArea, "handView3D");
-    QVERIFY(view3d);
+    // The scene is loaded after the page.
+    QQuickItem* view3d = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((view3d = itemNamed(modelArea, "handView3D")) != nullptr, 5000);
     QVERIFY2(shown(view3d), qPrintable(QStringLiteral("%1x%2").arg(view3d->width()).arg(view3d->height())));
     QVERIFY(inside(view3d, modelArea));
     QQuickItem* status = itemNamed(modelArea, "modelStatusText");
