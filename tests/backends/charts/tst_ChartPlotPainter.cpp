@@ -205,6 +205,9 @@ struct ChartWindow {
             QCoreApplication::processEvents();
         return window->grabWindow();
     }
+    // The frame the window last showed, as the off-screen platform keeps
+    // it: what the software scene graph drew, redrawn parts and all.
+    QImage shown() const { return window->screen()->grabWindow(window->winId()).toImage(); }
     std::unique_ptr<QQuickWindow> window;
 };
 
@@ -738,7 +741,7 @@ void TstChartPlotPainter::leavesWhatLiesOverItInEveryFrameShown()
         for (int i = 0; i < 2; ++i)
             painted.line(i)->replace(wave(300, 0, 10, 2800 - 600 * step, 0.7 * step + i));
         QVERIFY(shownFrames.wait());
-        const QImage shown = painted.window->screen()->grabWindow(painted.window->winId()).toImage();
+        const QImage shown = painted.shown();
         int kept = 0;
         for (int y = swatch.top(); y <= swatch.bottom(); ++y) {
             for (int x = swatch.left(); x <= swatch.right(); ++x)
@@ -829,7 +832,6 @@ void TstChartPlotPainter::showsASlidingAxisFrameAsTheWindowDrawnWhole()
     QVERIFY(painted.window);
     QVERIFY(QTest::qWaitForWindowExposed(painted.window.get()));
     painted.grab();
-    const auto shown = [&] { return painted.window->screen()->grabWindow(painted.window->winId()).toImage(); };
     // Steps of a sample and of several (the labels' texts and widths change),
     // the line steep and then flat.
     double start = 36000.0;
@@ -840,14 +842,14 @@ void TstChartPlotPainter::showsASlidingAxisFrameAsTheWindowDrawnWhole()
         painted.axis("axisX")->setRange(start, start + 30.0);
         painted.line(0)->replace(line);
         QVERIFY(shownFrames.wait());
-        const Difference d = compare(shown(), freshSlidingChart(*engine_, start, line), 0);
+        const Difference d = compare(painted.shown(), freshSlidingChart(*engine_, start, line), 0);
         QVERIFY2(d.differing == 0,
                  qPrintable(QStringLiteral("step %1: %2 of %3 pixels differ").arg(step).arg(d.differing).arg(d.total)));
     }
     QSignalSpy shownFrames(painted.window.get(), &QQuickWindow::afterFrameEnd);
     painted.window->contentItem()->setOpacity(0.5);
     QVERIFY(shownFrames.wait());
-    const Difference d = compare(shown(), freshSlidingChart(*engine_, start, painted.line(0)->points(), std::nullopt, 0.5), 0);
+    const Difference d = compare(painted.shown(), freshSlidingChart(*engine_, start, painted.line(0)->points(), std::nullopt, 0.5), 0);
     QVERIFY2(d.differing == 0, qPrintable(QStringLiteral("faded: %1 of %2 pixels differ").arg(d.differing).arg(d.total)));
 }
 
@@ -866,7 +868,6 @@ void TstChartPlotPainter::leavesNothingOfAWideLineBehindAsTheAxisSlides()
     const QPen widePen(QColor(0x20, 0x60, 0xd0), 9);
     painted.line(0)->setPen(widePen);
     painted.grab();
-    const auto shown = [&] { return painted.window->screen()->grabWindow(painted.window->winId()).toImage(); };
     double start = 36000.0;
     for (int step = 0; step < 18; ++step) {
         start += 0.15;
@@ -882,7 +883,7 @@ void TstChartPlotPainter::leavesNothingOfAWideLineBehindAsTheAxisSlides()
         painted.axis("axisX")->setRange(start, start + 30.0);
         painted.line(0)->replace(line);
         QVERIFY(shownFrames.wait());
-        const Difference d = compare(shown(), freshSlidingChart(*engine_, start, line, widePen), 0);
+        const Difference d = compare(painted.shown(), freshSlidingChart(*engine_, start, line, widePen), 0);
         QVERIFY2(d.differing == 0,
                  qPrintable(QStringLiteral("step %1: %2 of %3 pixels differ").arg(step).arg(d.differing).arg(d.total)));
     }
