@@ -9,7 +9,7 @@ import QtCharts
 // The file imports the charts module of the home columns too. An
 // engine sets a module's plugin up on its UI thread, which from the page's
 // creation on is busy until the window is built; compiled before the page is
-// created, this file sets them up while that thread waits for the page, and
+// created, this file sets it up while that thread waits for the page, and
 // the columns then compile while the page is built (UserMainWindow::setupEngine).
 Image {
     asynchronous: true

@@ -510,6 +510,14 @@ Rectangle {
                                                         : (gridMouse.pressed && gridMouse.pointedIndex !== gridMouse.pressedIndex)
                                                           ? -1 : gridMouse.pointedIndex
 
+                    // Selects the cell at `index` (a cell of the grid) and gives it.
+                    function selectCell(index) {
+                        const cell = cellRepeater.itemAt(index)
+                        root.selectedRow = cell.rowIndex
+                        root.selectedColumn = cell.columnIndex
+                        return cell
+                    }
+
                     onPressed: function(mouse) {
                         gridMouse.pressedIndex = root._cellIndexAt(mouse.x, mouse.y)
                     }
@@ -517,17 +525,16 @@ Rectangle {
                         const index = root._cellIndexAt(mouse.x, mouse.y)
                         if (index < 0 || index !== gridMouse.pressedIndex)
                             return
-                        const row = Math.floor(index / chartArea.columnCount)
-                        const column = index % chartArea.columnCount
-                        root.selectedRow = row
-                        root.selectedColumn = column
+                        const cell = gridMouse.selectCell(index)
+                        const row = cell.rowIndex
+                        const column = cell.columnIndex
                         if (mouse.button === Qt.RightButton) {
                             if (root.cellMenuActions.length > 0 && root.backend) {
                                 const menu = cellContextMenu.get()
                                 if (menu.actionsFor(row).length > 0) {
                                     menu.rowIndex = row
                                     menu.columnIndex = column
-                                    menu.parent = cellRepeater.itemAt(index)
+                                    menu.parent = cell
                                     menu.popup()
                                 }
                             }
@@ -539,12 +546,9 @@ Rectangle {
                         const index = root._cellIndexAt(mouse.x, mouse.y)
                         if (index < 0 || !root.editable || !root.backend)
                             return
-                        const row = Math.floor(index / chartArea.columnCount)
-                        const column = index % chartArea.columnCount
-                        root.selectedRow = row
-                        root.selectedColumn = column
-                        root._editingRow = row
-                        root._editingColumn = column
+                        const cell = gridMouse.selectCell(index)
+                        root._editingRow = cell.rowIndex
+                        root._editingColumn = cell.columnIndex
                     }
 
                     Repeater {
