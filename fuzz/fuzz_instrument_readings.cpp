@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // of the whole input is what the last read of a measurement does. Every
     // token converts, so the batch comes exactly past 200 tokens.
     // The batch from the tokens found above; batchOf, which finds them
-    // again, is checked against it on an eighth of the inputs (picked by the
-    // first byte): it repeats the work above, and on every input it was a
-    // quarter of a run.
+    // again, is checked against it on an eighth of the inputs, picked by
+    // their length: it repeats the work above. Picked by the first byte it
+    // ran on half the inputs, as mutations and the seeds favour a zero there.
     double batch = -1;
     const QList<double> readings = ExternalSerialPort::parseReadingValues(tokens, QLocale::c());
     const bool emitted = readings.size() > ExternalSerialPort::kBatchThreshold;
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         batch = ExternalSerialPort::batchValue(readings);
     if (emitted != (tokens.size() > ExternalSerialPort::kBatchThreshold))
         __builtin_trap();
-    if (data[0] % 8 == 0) {
+    if (size % 8 == 0) {
         double again = -1;
         if (ExternalSerialPort::batchOf(bytes, again) != emitted || (emitted && again != batch))
             __builtin_trap();

@@ -1,7 +1,5 @@
 #include "legacy/serial/tools/ExternalSerialPort.h"
 
-#include <algorithm>
-
 #include <QDebug>
 #include <QSerialPort>
 
@@ -42,19 +40,26 @@ void ExternalSerialPort::closePort()
         port->close();
 }
 
+namespace {
+
+// One unsigned compare per character: below '0' wraps past 9.
+inline bool isDigit(QChar c)
+{
+    return unsigned(c.unicode()) - unsigned(u'0') <= 9;
+}
+
+} // namespace
+
 QStringList ExternalSerialPort::findReadingTokens(const QString& text)
 {
     QStringList tokens;
     const QChar* chars = text.constData();
     const qsizetype size = text.size();
-    const auto digit = [chars](qsizetype at) { return chars[at].unicode() >= u'0' && chars[at].unicode() <= u'9'; };
-    qsizetype i = text.indexOf(QLatin1Char('.'));
-    while (i >= 0) {
-        bool token = i >= 3 && i + 3 < size;
-        for (qsizetype k = 1; token && k <= 3; ++k)
-            token = digit(i - k) && digit(i + k);
-        if (token) {
-            tokens.append(text.mid(i - 3, 7));
+    qsizetype i = text.indexOf(QLatin1Char('.'), 3);
+    while (i >= 0 && i + 3 < size) {
+        const QChar* at = chars + i;
+        if (isDigit(at[-1]) && isDigit(at[1]) && isDigit(at[-2]) && isDigit(at[2]) && isDigit(at[-3]) && isDigit(at[3])) {
+            tokens.append(QString(at - 3, 7));
             i = text.indexOf(QLatin1Char('.'), i + 4);
         } else {
             i = text.indexOf(QLatin1Char('.'), i + 1);
@@ -78,11 +83,9 @@ QList<double> ExternalSerialPort::parseReadingValues(const QStringList& tokens, 
         // rounds as the conversion of the text does.
         const QChar* chars = token->constData();
         if (plainLocale && token->size() == 7 && chars[3] == QLatin1Char('.')) {
-            // Each of the six a digit: below '0' wraps past 9.
-            const auto digit = [chars](int k) { return unsigned(chars[k].unicode()) - unsigned(u'0'); };
-            const unsigned d0 = digit(0), d1 = digit(1), d2 = digit(2), d4 = digit(4), d5 = digit(5), d6 = digit(6);
-            if (std::max({d0, d1, d2, d4, d5, d6}) <= 9) {
-                const unsigned digits = ((d0 * 10 + d1) * 10 + d2) * 1000 + (d4 * 10 + d5) * 10 + d6;
+            if (isDigit(chars[0]) && isDigit(chars[1]) && isDigit(chars[2]) && isDigit(chars[4]) && isDigit(chars[5]) && isDigit(chars[6])) {
+                const auto digit = [chars](int k) { return unsigned(chars[k].unicode()) - unsigned(u'0'); };
+                const unsigned digits = ((digit(0) * 10 + digit(1)) * 10 + digit(2)) * 1000 + (digit(4) * 10 + digit(5)) * 10 + digit(6);
                 out[found++] = double(digits) / 1000.0;
                 continue;
             }

@@ -37,6 +37,7 @@ private slots:
         QTest::newRow("longer number") << QStringLiteral("1234.5678") << QStringList {QStringLiteral("234.567")};
         QTest::newRow("two in a row") << QStringLiteral("111.222,333.444") << QStringList {QStringLiteral("111.222"), QStringLiteral("333.444")};
         QTest::newRow("point at the ends") << QStringLiteral(".123 456.") << QStringList {};
+        QTest::newRow("next to the digits") << QStringLiteral("/12.345 :12.345 012.34/ 012.34:") << QStringList {};
         QTest::newRow("non-ASCII digits") << QStringLiteral("١٢٣.٤٥٦") << QStringList {};
     }
     void tokens()
