@@ -42,10 +42,16 @@ void ExternalSerialPort::closePort()
 
 namespace {
 
-// One unsigned compare per character: below '0' wraps past 9.
+// A character's value as a digit; below '0' wraps past 9, so a character is
+// a digit by one unsigned compare.
+inline unsigned digitValue(QChar c)
+{
+    return unsigned(c.unicode()) - unsigned(u'0');
+}
+
 inline bool isDigit(QChar c)
 {
-    return unsigned(c.unicode()) - unsigned(u'0') <= 9;
+    return digitValue(c) <= 9;
 }
 
 } // namespace
@@ -83,9 +89,10 @@ QList<double> ExternalSerialPort::parseReadingValues(const QStringList& tokens, 
         // rounds as the conversion of the text does.
         const QChar* chars = token->constData();
         if (plainLocale && token->size() == 7 && chars[3] == QLatin1Char('.')) {
-            if (isDigit(chars[0]) && isDigit(chars[1]) && isDigit(chars[2]) && isDigit(chars[4]) && isDigit(chars[5]) && isDigit(chars[6])) {
-                const auto digit = [chars](int k) { return unsigned(chars[k].unicode()) - unsigned(u'0'); };
-                const unsigned digits = ((digit(0) * 10 + digit(1)) * 10 + digit(2)) * 1000 + (digit(4) * 10 + digit(5)) * 10 + digit(6);
+            const unsigned d0 = digitValue(chars[0]), d1 = digitValue(chars[1]), d2 = digitValue(chars[2]),
+                           d4 = digitValue(chars[4]), d5 = digitValue(chars[5]), d6 = digitValue(chars[6]);
+            if (d0 <= 9 && d1 <= 9 && d2 <= 9 && d4 <= 9 && d5 <= 9 && d6 <= 9) {
+                const unsigned digits = ((d0 * 10 + d1) * 10 + d2) * 1000 + (d4 * 10 + d5) * 10 + d6;
                 out[found++] = double(digits) / 1000.0;
                 continue;
             }
