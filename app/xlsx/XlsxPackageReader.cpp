@@ -10,10 +10,14 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QRegularExpression>
+#include <QStringConverter>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 
 #include <unistd.h>
 
@@ -21,6 +25,195 @@
 namespace corvane::hmi::xlsx {
 
 namespace {
+
+// An XML part as the XML reader decodes it: bytes of UTF-8 (or of another
+// encoding that keeps ASCII as it is), or 16-bit units of UTF-16 in either
+// byte order. Markup is ASCII, so '<', '>', quotes and '=' are found without
+// decoding anything else.
+struct XmlUnits {
+    const uchar* data = nullptr;
+    qsizetype count = 0;
+    bool wide = false;
+    bool bigEndian = false;
+
+    char16_t at(qsizetype i) const
+    {
+        if (!wide)
+            return data[i];
+        const uchar a = data[2 * i];
+        const uchar b = data[2 * i + 1];
+        return bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a);
+    }
+    bool startsWith(qsizetype i, const char* text) const
+    {
+        for (; *text; ++text, ++i)
+            if (i >= count || at(i) != char16_t(uchar(*text)))
+                return false;
+        return true;
+    }
+    // The first unit at or after `from` that starts `text`; count when none.
+    qsizetype find(qsizetype from, const char* text) const
+    {
+        const char16_t first = uchar(*text);
+        for (qsizetype i = from; i < count; ++i) {
+            if (!wide) {
+                const void* hit = std::memchr(data + i, first, size_t(count - i));
+                if (!hit)
+                    return count;
+                i = static_cast<const uchar*>(hit) - data;
+            }
+            if (at(i) == first && startsWith(i, text))
+                return i;
+        }
+        return count;
+    }
+};
+
+bool isXmlSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// The encoding the XML reader reads `bytes` in, found the way it finds it (a
+// byte order mark, else the first character '<'); false when it is none of
+// UTF-8 and UTF-16, which the package format allows.
+bool xmlUnitsOf(const QByteArray& bytes, XmlUnits* units, qsizetype* start)
+{
+    const auto* raw = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    const auto begins = [&](std::initializer_list<uchar> head) {
+        return size >= qsizetype(head.size()) && std::equal(head.begin(), head.end(), raw);
+    };
+    if (begins({0, 0, 0xFE, 0xFF}) || begins({0xFF, 0xFE, 0, 0}) || begins({0, 0, 0, '<'}) || begins({'<', 0, 0, 0}))
+        return false;
+    *units = XmlUnits{raw, size, false, false};
+    *start = 0;
+    if (begins({0xEF, 0xBB, 0xBF})) {
+        *start = 3;
+    } else if (begins({0xFE, 0xFF}) || begins({0, '<'})) {
+        *units = XmlUnits{raw, size / 2, true, true};
+        *start = raw[0] == 0xFE ? 1 : 0;
+    } else if (begins({0xFF, 0xFE}) || begins({'<', 0})) {
+        *units = XmlUnits{raw, size / 2, true, false};
+        *start = raw[0] == 0xFF ? 1 : 0;
+    }
+    return true;
+}
+
+// The XML reader switches to the encoding an XML declaration names: one that
+// reads markup otherwise than the units above would let a part hide its
+// shape. Only those that read it the same way are taken.
+bool declaredEncodingAgrees(const XmlUnits& units, qsizetype start, QString* declared)
+{
+    if (!units.startsWith(start, "<?xml") || start + 5 >= units.count || !isXmlSpace(units.at(start + 5)))
+        return true;
+    const qsizetype end = std::min(units.find(start, "?>"), start + 512);
+    QString text;
+    for (qsizetype i = start; i < end; ++i)
+        text.append(QChar(units.at(i)));
+    static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([^\"']*)\\1"));
+    const QRegularExpressionMatch match = encoding.match(text);
+    if (!match.hasMatch())
+        return true;
+    *declared = match.captured(2);
+    const auto named = QStringConverter::encodingForName(declared->toLatin1().constData());
+    if (!named)
+        return false;
+    if (!units.wide)
+        return *named == QStringConverter::Utf8 || *named == QStringConverter::Latin1;
+    return *named == QStringConverter::Utf16
+           || *named == (units.bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+}
+
+// Looks at an XML part's shape before the XML reader parses it: the
+// attributes of each element, the namespace declarations in scope and the
+// depth, against `limits`. A document type declaration is refused too: a
+// part may not have one, and its attribute defaults and entities would add
+// what this look does not see. False with `error` set.
+bool checkXmlShape(const QString& part, const QByteArray& bytes, const ReadLimits& limits, QString* error)
+{
+    const auto refuse = [&](const QString& why) {
+        *error = QStringLiteral("%1: %2").arg(part, why);
+        return false;
+    };
+    XmlUnits u;
+    qsizetype i = 0;
+    if (!xmlUnitsOf(bytes, &u, &i))
+        return refuse(QStringLiteral("not UTF-8 or UTF-16"));
+    QString declared;
+    if (!declaredEncodingAgrees(u, i, &declared))
+        return refuse(QStringLiteral("declares the encoding \"%1\", not UTF-8 or UTF-16 as its bytes are").arg(declared));
+
+    // The declarations each open element made, innermost last.
+    QList<int> declarations;
+    int inScope = 0;
+    for (;;) {
+        i = u.find(i, "<");
+        if (i >= u.count)
+            return true;
+        if (u.startsWith(i, "<!--")) {
+            i = u.find(i + 4, "-->") + 3;
+        } else if (u.startsWith(i, "<![CDATA[")) {
+            i = u.find(i + 9, "]]>") + 3;
+        } else if (u.startsWith(i, "<!")) {
+            return refuse(QStringLiteral("a document type declaration"));
+        } else if (u.startsWith(i, "<?")) {
+            i = u.find(i + 2, "?>") + 2;
+        } else if (u.startsWith(i, "</")) {
+            i = u.find(i + 2, ">") + 1;
+            if (!declarations.isEmpty())
+                inScope -= declarations.takeLast();
+        } else {
+            // A start tag: every '=' outside the quoted values ends an
+            // attribute's name; those named xmlns or xmlns:… declare a namespace.
+            int attributes = 0;
+            int namespaces = 0;
+            char16_t quote = 0;
+            bool inToken = true;  // the element's name comes first
+            qsizetype name = -1;  // where the last name outside the quotes starts
+            char16_t last = 0;    // the last unit outside the values that is no space
+            for (++i; i < u.count; ++i) {
+                const char16_t c = u.at(i);
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                    continue;
+                }
+                if (c == u'>')
+                    break;
+                if (isXmlSpace(c)) {
+                    inToken = false;
+                    continue;
+                }
+                last = c;
+                if (c == u'"' || c == u'\'') {
+                    quote = c;
+                    inToken = false;
+                } else if (c == u'=') {
+                    if (++attributes > limits.attributes)
+                        return refuse(QStringLiteral("an element with more than %1 attributes").arg(limits.attributes));
+                    if (name >= 0 && u.startsWith(name, "xmlns")
+                        && (u.at(name + 5) == u'=' || u.at(name + 5) == u':' || isXmlSpace(u.at(name + 5))))
+                        ++namespaces;
+                    inToken = false;
+                    name = -1;
+                } else if (!inToken) {
+                    name = i;
+                    inToken = true;
+                }
+            }
+            ++i;
+            if (inScope + namespaces > limits.namespaces)
+                return refuse(QStringLiteral("more than %1 namespace declarations in scope").arg(limits.namespaces));
+            if (last != u'/') {
+                if (declarations.size() >= limits.depth)
+                    return refuse(QStringLiteral("elements nested deeper than %1").arg(limits.depth));
+                declarations.append(namespaces);
+                inScope += namespaces;
+            }
+        }
+    }
+}
 
 class Package {
 public:
@@ -120,6 +313,13 @@ public:
         return ok;
     }
 
+    // As read(), for a part to be parsed as XML: false as well when its
+    // shape passes the limits (checkXmlShape).
+    bool readXml(const QString& name, QByteArray* data)
+    {
+        return read(name, data) && checkXmlShape(name, *data, m_limits, &m_error);
+    }
+
 private:
     bool setError(const QString& message)
     {
@@ -159,14 +359,21 @@ QString relationshipsPartOf(const QString& part)
     return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
 }
 
-// Relationships of `part` by id; empty when the part has none.
-QHash<QString, Relationship> readRelationships(Package& package, const QString& part)
+// Relationships of `part` by id; empty when the part has none. False with
+// `error` set when its relationships part cannot be read.
+bool readRelationships(Package& package, const QString& part, QHash<QString, Relationship>* relationships,
+                       QString* error)
 {
-    QHash<QString, Relationship> result;
+    QHash<QString, Relationship>& result = *relationships;
+    result.clear();
     const QString relsPart = relationshipsPartOf(part);
     QByteArray data;
-    if (!package.contains(relsPart) || !package.read(relsPart, &data))
-        return result;
+    if (!package.contains(relsPart))
+        return true;
+    if (!package.readXml(relsPart, &data)) {
+        *error = package.error();
+        return false;
+    }
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -179,7 +386,7 @@ QHash<QString, Relationship> readRelationships(Package& package, const QString& 
                       { attrs.value(QLatin1String("Type")).toString(),
                         resolveTarget(part, attrs.value(QLatin1String("Target")).toString()) });
     }
-    return result;
+    return true;
 }
 
 // Characters XML cannot carry are stored as _xHHHH_.
@@ -236,7 +443,7 @@ bool readSharedStrings(Package& package, const QString& part, QStringList* strin
                        const ReadLimits& limits)
 {
     QByteArray data;
-    if (!package.read(part, &data)) {
+    if (!package.readXml(part, &data)) {
         *error = package.error();
         return false;
     }
@@ -309,7 +516,7 @@ bool readSheet(Package& package, const QString& part, const QStringList& sharedS
                QString* error, const ReadLimits& limits, Used& used)
 {
     QByteArray data;
-    if (!package.read(part, &data)) {
+    if (!package.readXml(part, &data)) {
         *error = package.error();
         return false;
     }
@@ -428,6 +635,8 @@ bool verifyPackage(const QString& path, QString* error)
         if (!name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
             && !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
             continue;
+        if (!checkXmlShape(name, data, ReadLimits(), error))
+            return false;
         QXmlStreamReader xml(data);
         while (!xml.atEnd())
             xml.readNext();
@@ -453,7 +662,9 @@ bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* err
     }
 
     QString workbookPart = QStringLiteral("xl/workbook.xml");
-    const auto rootRels = readRelationships(package, QString());
+    QHash<QString, Relationship> rootRels;
+    if (!readRelationships(package, QString(), &rootRels, error))
+        return false;
     for (const Relationship& rel : rootRels) {
         if (rel.type.endsWith(QLatin1String("/officeDocument"))) {
             workbookPart = rel.target;
@@ -461,11 +672,13 @@ bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* err
         }
     }
     QByteArray workbookData;
-    if (!package.read(workbookPart, &workbookData)) {
+    if (!package.readXml(workbookPart, &workbookData)) {
         *error = package.error();
         return false;
     }
-    const auto workbookRels = readRelationships(package, workbookPart);
+    QHash<QString, Relationship> workbookRels;
+    if (!readRelationships(package, workbookPart, &workbookRels, error))
+        return false;
 
     QStringList sharedStrings;
     for (const Relationship& rel : workbookRels) {

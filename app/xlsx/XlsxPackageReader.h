@@ -37,13 +37,22 @@ struct ReadLimits {
     qint64 merges = 100000;                        // of all sheets
     qint64 sharedStrings = 2000000;
     qint64 columnRanges = 16384;                   // <col> entries of one sheet
+    // The shape of each XML part, looked at before it is parsed: the XML
+    // reader's work for an element grows with the square of its attributes
+    // and with the namespace declarations in scope, and its memory with the
+    // depth. The largest elements of a sheet have a few dozen attributes and
+    // a workbook's parts nest a dozen deep under a dozen namespaces.
+    int attributes = 64;                           // of one element
+    int namespaces = 64;                           // declarations in scope at once
+    int depth = 256;                               // of nested elements
 };
 
 // Reads the sheets of the package at `path` in workbook order: shared and
 // inline strings, numbers, booleans, errors (as their text, e.g. "#N/A"),
 // dates and the cached values of formulas. False with `error` set when the
 // file is no readable workbook or passes one of `limits`. Only a regular
-// file is read, and opening it never waits.
+// file is read, and opening it never waits. As the package format asks, an
+// XML part must be UTF-8 or UTF-16 and declare no document type.
 bool readPackage(const QString& path, QList<SheetContents>* sheets, QString* error,
                  const ReadLimits& limits = ReadLimits());
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace sdk = corvane::kaldor;
 
@@ -685,6 +686,14 @@ void CalibrationBackend::saveLimitClicked()
         emit warningRequested(tr("保存限位"), tr("保存失败"));
 }
 
+void CalibrationBackend::setLimitFileReading(bool reading)
+{
+    if (reading == limitFileReading_)
+        return;
+    limitFileReading_ = reading;
+    emit limitFileReadingChanged();
+}
+
 void CalibrationBackend::onLimitFileSelected(const QString& path)
 {
     lastLimitFile_ = path;
@@ -692,9 +701,14 @@ void CalibrationBackend::onLimitFileSelected(const QString& path)
         return;
     if (!handOf(connectionBackend_) || !calibratorOf(connectionBackend_))
         return;
-    // A limit workbook holds a few dozen cells. It is read here on the UI
-    // thread, so a file that only looks like one is held to bounds far above
-    // that yet low enough that reading it never keeps the window waiting.
+    if (limitFileReading_) {
+        qWarning().noquote() << QStringLiteral("[CalibrationBackend] limit workbook %1 not read: another one is being read")
+                                    .arg(path);
+        return;
+    }
+    // A limit workbook holds a few dozen cells; a file that only looks like
+    // one is held to bounds far above that, and it is read beside the UI
+    // thread, so that even one at those bounds leaves the window answering.
     xlsx::ReadLimits limits;
     limits.fileBytes = 4 * 1024 * 1024;
     limits.partBytes = limits.totalBytes = 16 * 1024 * 1024;
@@ -702,8 +716,34 @@ void CalibrationBackend::onLimitFileSelected(const QString& path)
     limits.cells = 100000;
     limits.merges = 10000;
     limits.sharedStrings = 100000;
-    xlsx::Document doc;
-    if (!doc.load(path, limits)) {
+    setLimitFileReading(true);
+    // Bound to the open link: a workbook read for a hand that went away
+    // meanwhile is not applied to the next one.
+    const HandSession hand = link_.isReady() ? link_.session() : HandSession();
+    tasks_.start(
+        [this, path, limits](TaskContext& context) {
+            auto doc = std::make_shared<xlsx::Document>();
+            doc->load(path, limits);
+            context.post([this, path, doc, task = context.task()] {
+                setLimitFileReading(false);
+                if (task.isStopped()) {
+                    qWarning().noquote()
+                        << QStringLiteral("[CalibrationBackend] limit workbook %1 not applied: the hand went away "
+                                          "while it was read")
+                               .arg(path);
+                    return;
+                }
+                applyLimitWorkbook(path, *doc);
+            });
+        },
+        hand);
+}
+
+void CalibrationBackend::applyLimitWorkbook(const QString& path, const xlsx::Document& doc)
+{
+    if (!handOf(connectionBackend_) || !calibratorOf(connectionBackend_))
+        return;
+    if (!doc.isLoaded()) {
         qWarning().noquote() << "[CalibrationBackend] limit workbook not read:" << doc.errorString();
         return;
     }

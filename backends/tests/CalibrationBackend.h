@@ -17,6 +17,10 @@ class QTimer;
 
 namespace corvane::hmi {
 
+namespace xlsx {
+class Document;
+}
+
 class AxisActualBackend;
 class ConnectionBackend;
 
@@ -28,11 +32,14 @@ class ConnectionBackend;
 // loaded from a workbook), the initial pose, the finger opposition test and
 // the serial number.
 //
-// Threading rule. Everything runs on the UI thread except the opposition
-// test, a long task of this object's own (app/LongTasks.h) that calls the hand
-// itself between its waits. It is bound to the link it started on (a
-// disconnect or a new link ends it at its next look, its wait at once) and
-// reports its end by a post, which this object's end drops. Whoever closes
+// Threading rule. Everything runs on the UI thread except two long tasks of
+// this object's own (app/LongTasks.h): the opposition test, which calls the
+// hand itself between its waits, and the reading of a limit workbook, which
+// touches neither the hand nor this object and posts what it read. Both are
+// bound to the link they started on (a disconnect or a new link ends them at
+// their next look, the test's wait at once; a workbook read for a hand that
+// went away is not applied) and report their end by a post, which this
+// object's end drops. Whoever closes
 // the link either calls cancelAndWait first, which returns once the task no
 // longer calls the hand, or stops it (stopOppositionTest) and keeps the link
 // open until oppositionTask() has ended.
@@ -46,6 +53,8 @@ class CalibrationBackend : public QObject {
     Q_PROPERTY(int jointMax READ jointMax WRITE setJointMax NOTIFY jointMaxChanged)
     Q_PROPERTY(QString maxLimitText READ maxLimitText NOTIFY maxLimitTextChanged)
     Q_PROPERTY(QString minLimitText READ minLimitText NOTIFY minLimitTextChanged)
+    // A limit workbook is being read; the page shows it on its load button.
+    Q_PROPERTY(bool limitFileReading READ limitFileReading NOTIFY limitFileReadingChanged)
 
 public:
     static constexpr int kUpdateIntervalMs = 500;
@@ -73,6 +82,7 @@ public:
     bool pollingActive() const;
     int updateCount() const { return updateCount_; }
     QString lastLimitFile() const { return lastLimitFile_; }
+    bool limitFileReading() const { return limitFileReading_; }
     // Limits known per 1-based joint.
     const QMap<int, AxisLimit>& limitTable() const { return axisLimits_; }
 
@@ -81,6 +91,8 @@ public:
     void setPollingActive(bool active);
     void stopPolling();
     void setEnableHighlighted(bool highlighted);
+    // Reads the workbook beside the UI thread and applies it when it is read
+    // (limitFileReading meanwhile); a second one chosen before is not read.
     void onLimitFileSelected(const QString& path);
     void requestPower(bool enable) { emit powerStateRequested(enable); }
 
@@ -134,6 +146,7 @@ signals:
     void maxLimitTextChanged();
     void minLimitTextChanged();
     void pollingActiveChanged();
+    void limitFileReadingChanged();
 
 private:
     void onMinLimitRequested(int joint, int16_t pos);
@@ -145,6 +158,8 @@ private:
     bool linkUp() const;
     int jointCount() const;
     void dropLink();
+    void setLimitFileReading(bool reading);
+    void applyLimitWorkbook(const QString& path, const xlsx::Document& doc);
 
     QTimer* timer_update_ = nullptr;
     int updateCount_ = 0;
@@ -169,6 +184,7 @@ private:
     QMetaObject::Connection linkOpened_;
     QMetaObject::Connection linkClosing_;
     LongTask opposition_;
+    bool limitFileReading_ = false;
     // Last: it ends first.
     LongTasks tasks_{this};
 };

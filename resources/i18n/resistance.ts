@@ -288,6 +288,10 @@
         <translation>Load Limits</translation>
     </message>
     <message>
+        <source>读取中…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
         <source>初始位置</source>
         <translation>Initial Position</translation>
     </message>

@@ -195,7 +195,13 @@ Item {
                         RowLayout {
                             spacing: page.s(4)
                             CalButton { objectName: "saveLimitButton"; text: qsTr("保存限位"); onClicked: panelBackendObj.saveLimitClicked() }
-                            CalButton { objectName: "loadLimitButton"; text: qsTr("加载限位"); onClicked: panelBackendObj.loadLimitClicked() }
+                            // While a chosen workbook is read, the button says so and takes no second one.
+                            CalButton {
+                                objectName: "loadLimitButton"
+                                text: panelBackendObj.limitFileReading ? qsTr("读取中…") : qsTr("加载限位")
+                                enabled: !panelBackendObj.limitFileReading
+                                onClicked: panelBackendObj.loadLimitClicked()
+                            }
                         }
                         RowLayout {
                             spacing: page.s(4)

@@ -603,6 +603,18 @@ private slots:
         QTest::newRow("parts that unpack past the total")
             << "padded" << (4 << 20) << "totalBytes=1048576" << "part xl/worksheets/sheet1.xml is too large";
         QTest::newRow("a file larger than the limit") << "cells" << 2000 << "fileBytes=1000" << "larger than 1000 bytes";
+        // The XML reader's work for one element grows with the square of its
+        // attributes: 40000 of them in 318 KB held it for 15 s.
+        QTest::newRow("an element with more attributes than a sheet's have")
+            << "attributes" << 65 << "attributes=64" << "xl/worksheets/sheet1.xml: an element with more than 64 attributes";
+        QTest::newRow("forty thousand attributes") << "attributes" << 40000 << "" << "more than 64 attributes";
+        QTest::newRow("more namespaces in scope than a workbook declares")
+            << "namespaces" << 65 << "namespaces=64" << "more than 64 namespace declarations in scope";
+        QTest::newRow("elements nested deeper than a workbook's")
+            << "depth" << 257 << "depth=256" << "elements nested deeper than 256";
+        QTest::newRow("a document type declaration") << "doctype" << 0 << "" << "a document type declaration";
+        QTest::newRow("an encoding that reads markup otherwise")
+            << "ebcdic" << 0 << "" << "declares the encoding \"IBM037\"";
     }
 
     void hostileWorkbooksAreRefused()
@@ -628,6 +640,12 @@ private slots:
             limits.totalBytes = value;
         else if (name == QLatin1String("fileBytes"))
             limits.fileBytes = value;
+        else if (name == QLatin1String("attributes"))
+            limits.attributes = int(value);
+        else if (name == QLatin1String("namespaces"))
+            limits.namespaces = int(value);
+        else if (name == QLatin1String("depth"))
+            limits.depth = int(value);
         else
             QVERIFY(limit.isEmpty());
         Document doc;
@@ -640,6 +658,17 @@ private slots:
             QVERIFY(runPython(QStringLiteral("write_hostile.py"), { kind, QString::number(value), within }, nullptr));
             QVERIFY2(doc.load(within, limits), qPrintable(doc.errorString()));
         }
+    }
+
+    // A part in UTF-16 is looked at in its own units and read as any other.
+    void aSheetInUtf16Reads()
+    {
+        const QString file = path(QStringLiteral("utf16.xlsx"));
+        QVERIFY(runPython(QStringLiteral("write_hostile.py"), { QStringLiteral("utf16"), QStringLiteral("0"), file },
+                          nullptr));
+        Document doc;
+        QVERIFY2(doc.load(file), qPrintable(doc.errorString()));
+        QCOMPARE(doc.read(QStringLiteral("A1")).toString(), QStringLiteral("\u5bbd\u5b57\u7b26"));
     }
 
     void columnWidthsAreKeptAsRanges()

@@ -7,6 +7,15 @@
 #   merges   COUNT merged ranges in one sheet
 #   strings  COUNT shared strings
 #   padded   one sheet whose part unpacks to COUNT bytes
+#   attributes  one row with COUNT attributes
+#   namespaces  COUNT namespace declarations in scope: the sheet's and one
+#               element's of its own in it
+#   depth    elements nested COUNT deep
+#   doctype  a sheet with a document type declaration
+#   ebcdic   a sheet that declares an encoding which reads ASCII otherwise
+#   utf16    a sheet in UTF-16 (little-endian, with its mark): read as any other
+#   widest   one sheet whose part is COUNT bytes of rows at the shape limits: each
+#            row has 64 attributes, each in one of the 64 namespaces in scope
 import sys, zipfile
 
 kind, count, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
@@ -52,6 +61,38 @@ elif kind == "strings":
 elif kind == "padded":
     body = sheet(one_cell)
     parts["xl/worksheets/sheet1.xml"] = body.replace("<sheetData>", " " * max(0, count - len(body)) + "<sheetData>")
+    sheets = [("S", "worksheets/sheet1.xml")]
+elif kind == "attributes":
+    attrs = "".join(f' a{i}="{i}"' for i in range(count - 1))
+    parts["xl/worksheets/sheet1.xml"] = sheet(f'<row r="1"{attrs}><c r="A1"><v>1</v></c></row>')
+    sheets = [("S", "worksheets/sheet1.xml")]
+elif kind == "namespaces":
+    # The sheet's root declares the default namespace; one element in it the rest.
+    decls = "".join(f' xmlns:n{i}="urn:n{i}"' for i in range(count - 1))
+    parts["xl/worksheets/sheet1.xml"] = sheet(one_cell, f"<extLst{decls}/>")
+    sheets = [("S", "worksheets/sheet1.xml")]
+elif kind == "depth":
+    nested = "<x>" * (count - 1) + "</x>" * (count - 1)
+    parts["xl/worksheets/sheet1.xml"] = sheet(one_cell).replace("</worksheet>", nested + "</worksheet>")
+    sheets = [("S", "worksheets/sheet1.xml")]
+elif kind == "doctype":
+    parts["xl/worksheets/sheet1.xml"] = sheet(one_cell).replace("?><worksheet", "?><!DOCTYPE worksheet><worksheet", 1)
+    sheets = [("S", "worksheets/sheet1.xml")]
+elif kind == "ebcdic":
+    body = sheet(one_cell).split("?>", 1)[1]
+    parts["xl/worksheets/sheet1.xml"] = b'<?xml version="1.0" encoding="IBM037"?>' + body.encode("cp037")
+    sheets = [("S", "worksheets/sheet1.xml")]
+elif kind == "utf16":
+    body = sheet('<row r="1"><c r="A1" t="inlineStr"><is><t>\u5bbd\u5b57\u7b26</t></is></c></row>')
+    parts["xl/worksheets/sheet1.xml"] = body.replace('encoding="UTF-8"', 'encoding="UTF-16"').encode("utf-16")
+    sheets = [("S", "worksheets/sheet1.xml")]
+elif kind == "widest":
+    decls = "".join(f' xmlns:p{i}="urn:p{i}"' for i in range(62))
+    row = "<row" + "".join(f' p{i % 62}:a{i}=""' for i in range(64)) + "/>"
+    head = f'<?xml version="1.0" encoding="UTF-8"?><worksheet {NS} {R}{decls}><sheetData>'
+    tail = "</sheetData></worksheet>"
+    rows = max(0, (count - len(head) - len(tail)) // len(row))
+    parts["xl/worksheets/sheet1.xml"] = head + row * rows + tail
     sheets = [("S", "worksheets/sheet1.xml")]
 else:
     sys.exit(2)

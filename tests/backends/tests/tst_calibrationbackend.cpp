@@ -6,6 +6,7 @@
 #include "backends/tests/CalibrationBackend.h"
 #include "support/BusyGlobalPool.h"
 #include "support/FileSizeLimit.h"
+#include "support/UiThreadPulse.h"
 
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
@@ -19,6 +20,7 @@
 #include "kaldor/kaldor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -67,6 +69,9 @@ private slots:
     void workbookThatIsNotAppliedSaysWhy_data();
     void workbookThatIsNotAppliedSaysWhy();
     void workbookOnAFullDisk();
+    void workbookIsReadBesideTheUiThread_data();
+    void workbookIsReadBesideTheUiThread();
+    void workbookReadForAHandThatWentAway();
     void workbookNameIsCleaned_data();
     void workbookNameIsCleaned();
     void englishTexts();
@@ -74,6 +79,7 @@ private slots:
 
 private:
     void connectProduct(sdk::ProductType product);
+    void selectLimitFile(const QString& path);
 
     AppContext* context_ = nullptr;
     ConnectionBackend* connection_ = nullptr;
@@ -116,6 +122,14 @@ void TstCalibrationBackend::connectProduct(sdk::ProductType product)
     QVERIFY(connection_->hand());
     backend_->init(tiles_, connection_);
     sim::clearJournal();
+}
+
+// Chooses a limit workbook as the dialog does and waits until it has been
+// read and applied.
+void TstCalibrationBackend::selectLimitFile(const QString& path)
+{
+    backend_->onLimitFileSelected(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!backend_->limitFileReading(), 60000);
 }
 
 void TstCalibrationBackend::tickAndEmptyReadRule()
@@ -356,6 +370,96 @@ void TstCalibrationBackend::workbookOnAFullDisk()
     QCOMPARE(first.readAll(), bytes);
 }
 
+void TstCalibrationBackend::workbookIsReadBesideTheUiThread_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("said"); // the log line, as a pattern
+    // One row of 40000 attributes, 318 KB: the XML reader alone took 15 s.
+    QTest::newRow("forty thousand attributes in one row")
+        << "attributes" << qint64(40000) << "^\\[CalibrationBackend\\] limit workbook not read: .*more than 64 attributes$";
+    // The most the bounds let through: a sheet part as large as they allow,
+    // of rows at the most attributes, each in one of the most namespaces in
+    // scope. Read in full; it holds no serial number.
+    QTest::newRow("the widest sheet the bounds let through")
+        << "widest" << qint64(16 * 1024 * 1024 - 4096)
+        << "^\\[CalibrationBackend\\] limit workbook .* not applied: it holds the serial number \"\","
+           " the hand's is .*$";
+}
+
+void TstCalibrationBackend::workbookIsReadBesideTheUiThread()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, count);
+    QFETCH(QString, said);
+    connectProduct(sdk::ProductType::KaldorM1);
+    backend_->refreshDeviceInfo();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("limits.xlsx"));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral(KB_XLSX_SCRIPTS "/write_hostile.py"), kind, QString::number(count), path});
+    QVERIFY(py.waitForFinished(120000));
+    QCOMPARE(py.exitCode(), 0);
+    QVERIFY(QFileInfo(path).size() < 4 * 1024 * 1024);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(said));
+    QSignalSpy reading(backend_, &CalibrationBackend::limitFileReadingChanged);
+    kbtest::UiThreadPulse pulse;
+    pulse.start();
+    QElapsedTimer clock;
+    clock.start();
+    sim::clearJournal();
+    backend_->onLimitFileSelected(path);
+    const auto uiGap = [&] {
+        return QStringLiteral("longest UI gap %1 ms after %2 ms").arg(pulse.longestGapMs()).arg(clock.elapsed());
+    };
+    QVERIFY2(pulse.longestGapMs() < 500, qPrintable(uiGap()));
+    QVERIFY(backend_->limitFileReading());
+    // Another choice meanwhile is not read over the first.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not read: another one is being read$")));
+    backend_->onLimitFileSelected(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!backend_->limitFileReading(), 120000);
+    const qint64 took = clock.elapsed();
+    // Measured: the widest sheet reads in about 2 s on a busy machine; before
+    // the shape was bounded such sheets took minutes.
+    QVERIFY2(took < 20000, qPrintable(QString::number(took)));
+    QVERIFY2(pulse.longestGapMs() < 500, qPrintable(uiGap()));
+    QCOMPARE(reading.count(), 2);
+    QCOMPARE(calls("SetMinLimit").size() + calls("SetMaxLimit").size(), 0);
+}
+
+// A workbook chosen for one hand is not applied to the next: the link went
+// down and up again before the read came back.
+void TstCalibrationBackend::workbookReadForAHandThatWentAway()
+{
+    connectProduct(sdk::ProductType::KaldorM1);
+    backend_->refreshDeviceInfo();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("limits.xlsx"));
+    xlsx::Document doc;
+    doc.write(1, 1, QStringLiteral("SN"));
+    doc.write(2, 1, backend_->deviceInfo().value("serialNumber").toString());
+    doc.write(5, 2, QStringLiteral("100"));
+    doc.write(5, 3, QStringLiteral("200"));
+    QVERIFY(doc.saveAs(path));
+
+    sim::clearJournal();
+    backend_->onLimitFileSelected(path);
+    // Before the read's end can come back to this thread.
+    emit connection_->sliderConnectionChangedByUser(false);
+    emit connection_->sliderConnectionChangedByUser(true);
+    QVERIFY(connection_->hand());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+        "^\\[CalibrationBackend\\] limit workbook .*limits\\.xlsx not applied: the hand went away while it was read$")));
+    QTRY_VERIFY_WITH_TIMEOUT(!backend_->limitFileReading(), 60000);
+    QCOMPARE(calls("SetMinLimit").size() + calls("SetMaxLimit").size(), 0);
+
+    // Chosen again on the hand now there, it is applied.
+    selectLimitFile(path);
+    QCOMPARE(calls("SetMinLimit"), QStringList{QStringLiteral("SetMinLimit(joint=1,limit=100)")});
+}
+
 void TstCalibrationBackend::workbookSaveReadBackAndLoad()
 {
     sim::HandScript script;
@@ -424,7 +528,7 @@ void TstCalibrationBackend::workbookSaveReadBackAndLoad()
     }
     QVERIFY(edit.saveAs(path));
     sim::clearJournal();
-    backend_->onLimitFileSelected(path);
+    selectLimitFile(path);
     const QStringList mins = calls("SetMinLimit");
     const QStringList maxs = calls("SetMaxLimit");
     QCOMPARE(mins.size(), 10);
@@ -439,7 +543,7 @@ void TstCalibrationBackend::workbookSaveReadBackAndLoad()
     QVERIFY(edit.saveAs(path));
     sim::clearJournal();
     infos.clear();
-    backend_->onLimitFileSelected(path);
+    selectLimitFile(path);
     QCOMPARE(calls("SetMinLimit").size() + calls("SetMaxLimit").size(), 0);
     QCOMPARE(infos.count(), 0);
 }
@@ -487,7 +591,7 @@ void TstCalibrationBackend::workbookLimitsOutsideTheJointRange()
     const int skips = int(sentLow.isEmpty()) + int(sentHigh.isEmpty());
     for (int i = 0; i < skips; ++i)
         QTest::ignoreMessage(QtWarningMsg, skipped);
-    backend_->onLimitFileSelected(path);
+    selectLimitFile(path);
     const QStringList mins = calls("SetMinLimit");
     const QStringList maxs = calls("SetMaxLimit");
     QCOMPARE(mins, sentLow.isEmpty() ? QStringList()
@@ -540,7 +644,7 @@ void TstCalibrationBackend::workbookThatIsNotAppliedSaysWhy()
     QSignalSpy infos(backend_, &CalibrationBackend::infoRequested);
     sim::clearJournal();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(said.arg(QRegularExpression::escape(serial))));
-    backend_->onLimitFileSelected(path);
+    selectLimitFile(path);
     QCOMPARE(calls("SetMinLimit").size() + calls("SetMaxLimit").size(), 0);
     QCOMPARE(warnings.count() + infos.count(), 0);
 }

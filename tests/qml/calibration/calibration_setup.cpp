@@ -65,6 +65,11 @@ public:
             backend->refreshDeviceInfo();
     }
     Q_INVOKABLE void setEnableHighlighted(CalibrationBackend* backend, bool on) { backend->setEnableHighlighted(on); }
+    // The path the dialog of "加载限位" answers with.
+    Q_INVOKABLE void chooseLimitFile(CalibrationBackend* backend, const QString& path)
+    {
+        backend->onLimitFileSelected(path);
+    }
     Q_INVOKABLE void tearDown(CalibrationBackend* backend)
     {
         backend->cancelAndWait();

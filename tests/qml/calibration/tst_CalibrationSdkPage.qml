@@ -4,7 +4,7 @@ import KaldorBench
 
 // The calibration page: tiles shown by the product's joint count (the same
 // tile models throughout), the status rows, the enable/disable marking and
-// the buttons while an opposition test runs.
+// the buttons while an opposition test runs or a limit workbook is read.
 Item {
     id: host
     width: 1600
@@ -109,6 +109,23 @@ Item {
                 saved = result.saveToFile(fixture.screenshotDir() + "/calibration_page.png")
             })
             tryVerify(() => saved, 10000)
+            fixture.tearDown(page.panelBackend)
+        }
+
+        // While a chosen workbook is read the load button says so and takes
+        // no other; once read it is as before.
+        function test_loadButtonWhileAWorkbookIsRead() {
+            const page = createTemporaryObject(pageComponent, host)
+            fixture.setUp(page.panelBackend, page.axisBackends, kM1, true)
+            const button = find(page, "loadLimitButton")
+            compare(button.text, "加载限位")
+            verify(button.enabled)
+            // Its end comes back through this thread's events: not yet here.
+            fixture.chooseLimitFile(page.panelBackend, "/nonexistent/limits.xlsx")
+            compare(button.text, "读取中…")
+            verify(!button.enabled)
+            tryCompare(button, "text", "加载限位", 30000)
+            verify(button.enabled)
             fixture.tearDown(page.panelBackend)
         }
 
