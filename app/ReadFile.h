@@ -20,6 +20,11 @@ struct ReadResult {
     explicit operator bool() const { return ok; }
 };
 
+// The most read of a document of settings the user hands the tool (an action
+// library, a sequence file, a table of codes): far above any real one, and
+// little enough to read and parse on the spot.
+inline constexpr qint64 kMaxDocumentFileBytes = qint64(16) * 1024 * 1024;
+
 // Opens `path` for reading when it is (or a link leads to) a regular file;
 // the descriptor, or -1 with `error` set. `size` receives the file's size.
 // The opening does not block whatever the path names. The caller closes the

@@ -1,5 +1,6 @@
 #include "backends/control/ActionConfigService.h"
 
+#include "app/ReadFile.h"
 #include "app/SaveFile.h"
 #include "connection/ProductCatalog.h"
 
@@ -59,15 +60,15 @@ ActionFileStatus readActionArray(const QString& path, QJsonArray* out, QString* 
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return ActionFileStatus::Missing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const ReadResult read = readRegularFile(path, kMaxDocumentFileBytes);
+    if (!read) {
         qWarning() << openFailure << path;
         if (error)
             *error = QStringLiteral("文件无法打开");
         return ActionFileStatus::Invalid;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(read.data, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qWarning() << "[ActionConfigService] JSON parse error:" << parseError.errorString() << "path:" << path;
         if (error)

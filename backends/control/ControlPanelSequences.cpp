@@ -7,6 +7,7 @@
 #include "backends/control/ControlPanelBackend.h"
 
 #include "app/AppPaths.h"
+#include "app/ReadFile.h"
 #include "app/SaveFile.h"
 #include "backends/ota/OtaBackend.h"
 
@@ -177,11 +178,13 @@ bool ControlPanelBackend::loadSequenceFile(const QString& path, std::map<QString
             *error = text;
         return false;
     };
-    QFile file(toLocalFilePath(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const ReadResult read = readRegularFile(toLocalFilePath(path), kMaxDocumentFileBytes);
+    if (!read) {
+        qWarning().noquote() << "[ControlPanelBackend]" << read.error;
         return fail(tr("无法打开文件"));
+    }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(read.data, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return fail(tr("JSON 解析失败：%1").arg(parseError.errorString()));
     if (!doc.isObject())
@@ -617,13 +620,16 @@ void ControlPanelBackend::seqImportFromFile(const QString& path)
     timer.start();
     const QString title = tr("导入序列");
     const QString local = toLocalFilePath(path);
-    QFile file(local);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Only a regular file, read with a bound: a link to a device or a pipe
+    // is refused at once instead of filling the memory or waiting for ever.
+    const ReadResult read = readRegularFile(local, kMaxDocumentFileBytes);
+    if (!read) {
+        qWarning().noquote() << "[ControlPanelBackend]" << read.error;
         emit showWarning(title, tr("无法打开文件: %1").arg(local));
         return;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(read.data, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         emit showWarning(title, tr("JSON解析错误: %1").arg(parseError.errorString()));
         return;

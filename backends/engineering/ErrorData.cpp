@@ -1,6 +1,7 @@
 #include "backends/engineering/ErrorData.h"
 
 #include "app/AppPaths.h"
+#include "app/ReadFile.h"
 #include "app/SaveFile.h"
 
 #include <QCheckBox>
@@ -200,12 +201,14 @@ bool ErrorData::saveToFile(const QString& path) const
 
 bool ErrorData::loadFromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "open file fail";
+    // Only a regular file, read with a bound: a link to a device or a pipe
+    // is refused at once.
+    const ReadResult read = readRegularFile(path, kMaxDocumentFileBytes);
+    if (!read) {
+        qWarning().noquote() << "[ErrorData]" << read.error;
         return false;
     }
-    QTextStream in(&file);
+    QTextStream in(read.data);
     in.setEncoding(QStringConverter::Utf8);
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
@@ -213,7 +216,6 @@ bool ErrorData::loadFromFile(const QString& path)
             continue;
         appendErrorRow(parseLine(line));
     }
-    file.close();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "legacy/windows/TesterAction.h"
 
+#include "app/ReadFile.h"
 #include "legacy/serial/window/ActionsFile.h"
 
 #include <QCoreApplication>
@@ -99,12 +100,16 @@ void TesterAction::importNamedArrayFile()
 {
     if (conversionSourceFile.isEmpty())
         return;
-    QFile in(conversionSourceFile);
-    if (!in.open(QIODevice::ReadOnly)) {
+    // Only a regular file, read with a bound: a link to a device or a pipe
+    // is refused at once.
+    const corvane::hmi::ReadResult read =
+        corvane::hmi::readRegularFile(conversionSourceFile, corvane::hmi::kMaxDocumentFileBytes);
+    if (!read) {
         qWarning() << "Cannot open file for reading";
+        qWarning().noquote() << "[TesterAction]" << read.error;
         return;
     }
-    const QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+    const QJsonObject root = QJsonDocument::fromJson(read.data).object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (!it.value().isArray())
             continue;

@@ -1,5 +1,7 @@
 #include "legacy/canfd/pages/ActionLoop.h"
 
+#include "app/ReadFile.h"
+
 #include "legacy/canfd/pages/CheckableTableModel.h"
 #include "legacy/canfd/pages/K12ActionsPath.h"
 
@@ -157,17 +159,20 @@ void ActionLoop::showBox(bool warning, const QString& title, const QString& text
 bool ActionLoop::loadActions()
 {
     const QString path = k12pages::actionsPath();
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFile::exists(path)) {
         showBox(true, QStringLiteral("错误"), QStringLiteral("配置文件不存在: ") + path);
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Only a regular file, read with a bound: a link to a device or a pipe
+    // is refused at once.
+    const corvane::hmi::ReadResult read = corvane::hmi::readRegularFile(path, corvane::hmi::kMaxDocumentFileBytes);
+    if (!read) {
+        qWarning().noquote() << "[ActionLoop]" << read.error;
         showBox(true, QStringLiteral("错误"), QStringLiteral("无法打开配置文件"));
         return false;
     }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(read.data, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << "JSON parse error:" << error.errorString();
         return false;

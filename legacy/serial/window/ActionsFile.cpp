@@ -1,5 +1,6 @@
 #include "ActionsFile.h"
 
+#include "app/ReadFile.h"
 #include "app/SaveFile.h"
 
 #include <QCoreApplication>
@@ -48,17 +49,18 @@ void overrideDefaultPath(const QString& path)
 ReadResult read(const QString& path, int jointCount)
 {
     ReadResult result;
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFile::exists(path)) {
         result.status = ReadResult::Missing;
         return result;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const corvane::hmi::ReadResult bytes = corvane::hmi::readRegularFile(path, corvane::hmi::kMaxDocumentFileBytes);
+    if (!bytes) {
+        qWarning().noquote() << "[ActionsFile]" << bytes.error;
         result.status = ReadResult::Unreadable;
         return result;
     }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes.data, &error);
     if (error.error != QJsonParseError::NoError) {
         result.status = ReadResult::ParseError;
         result.parseError = error.errorString();
@@ -105,14 +107,13 @@ ReadResult read(const QString& path, int jointCount)
 StoreResult store(const QString& path, const QJsonObject& action)
 {
     std::lock_guard<std::mutex> lock(storeMutex());
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
+    const corvane::hmi::ReadResult bytes = corvane::hmi::readRegularFile(path, corvane::hmi::kMaxDocumentFileBytes);
+    if (!bytes) {
         qWarning() << "Cannot open file for reading";
         return StoreResult::CannotRead;
     }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &error);
-    in.close();
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes.data, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning() << "JSON parse error:" << error.errorString();
         return StoreResult::ParseError;
@@ -226,15 +227,14 @@ MergeResult merge(const QString& path, const std::map<QString, std::vector<uint1
         return MergeResult::CannotWrite;
     std::lock_guard<std::mutex> lock(storeMutex());
     QJsonArray array;
-    QFile in(path);
-    if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly)) {
+    if (QFile::exists(path)) {
+        const corvane::hmi::ReadResult bytes = corvane::hmi::readRegularFile(path, corvane::hmi::kMaxDocumentFileBytes);
+        if (!bytes) {
             qWarning() << "[ActionsFile] Cannot open file for reading:" << path;
             return MergeResult::CannotRead;
         }
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &error);
-        in.close();
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes.data, &error);
         if (error.error != QJsonParseError::NoError) {
             qWarning() << "[ActionsFile] JSON parse error:" << error.errorString() << path;
             return MergeResult::ParseError;

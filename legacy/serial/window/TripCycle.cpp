@@ -1,9 +1,11 @@
 #include "legacy/serial/window/TripCycle.h"
 
+#include "app/ReadFile.h"
 #include "legacy/common/LegacyDialogs.h"
 #include "legacy/serial/window/FixedPrefixLineEdit.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -216,13 +218,15 @@ void TripCycle::setColumns(const QStringList& keys)
 
 void TripCycle::loadJsonFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        LegacyDialogs::warning(this, QStringLiteral("错误"), QStringLiteral("无法打开文件: ") + file.errorString());
+    // Only a regular file, read with a bound: a link to a device or a pipe
+    // is refused at once.
+    const corvane::hmi::ReadResult read = corvane::hmi::readRegularFile(path, corvane::hmi::kMaxDocumentFileBytes);
+    if (!read) {
+        qWarning().noquote() << "[TripCycle]" << read.error;
+        LegacyDialogs::warning(this, QStringLiteral("错误"), QStringLiteral("无法打开文件: ") + read.error);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray& bytes = read.data;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {

@@ -3,12 +3,14 @@
 // edits that commit file-first, and sequence import and export.
 
 #include "HubRecorder.h"
+#include "support/HostileFiles.h"
 
 #include "app/AppPaths.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -416,6 +418,37 @@ private slots:
                                           "warning:导入序列:导入失败：没有有效的步骤数据",
                                           "warning:导入序列:无法打开文件: " + exe_->path() + "/none.json"}));
         QCOMPARE(stepNames(), (QStringList{"步骤2", "wide", "wave"}));
+    }
+
+    void importRefusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to /dev/zero") << "zero";
+        QTest::newRow("a pipe") << "pipe";
+    }
+
+    // Read whole, a link to /dev/zero ended the tool on the memory it took
+    // and a pipe held it for good: both are refused at once, the steps as
+    // they were.
+    void importRefusesWhatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        ControlPanelBackend& hub = load();
+        hub.seqAddStep("action", "wave", 10);
+        const QStringList before = stepNames();
+        HubRecorder rec(hub);
+        const QString file = exe_->path() + "/import.json";
+        QVERIFY(kbtest::makeHostileFile(kind, file));
+        const kbtest::PipeRelease release(file);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^\\[ControlPanelBackend\\] cannot read .*/import\\.json: not a regular file$"));
+        QElapsedTimer clock;
+        clock.start();
+        hub.seqImportFromFile(file);
+        QVERIFY(!release.released());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(rec.take(), QStringList{"warning:导入序列:无法打开文件: " + file});
+        QCOMPARE(stepNames(), before);
     }
 
     void stepLimit()

@@ -1,6 +1,7 @@
 // Fault list dialog: rows in the table, delete, and its CSV files read back.
 #include "backends/engineering/ErrorData.h"
 #include "backends/engineering/MainPageBackend.h"
+#include "support/HostileFiles.h"
 #include "support/LimitedSave.h"
 
 #include <QTableWidget>
@@ -37,6 +38,7 @@ private slots:
     void oldUnquotedFileLoads();
     void deleteThenSaveWritesOnlyShownRows();
     void twoRoundTripsGiveTheSameFile();
+    void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
     void fullDiskKeepsTheOlderList();
     void pageOpensTheDialog();
@@ -153,13 +155,32 @@ void TstErrorData::twoRoundTripsGiveTheSameFile()
     QCOMPARE(readAll(c), readAll(a));
 }
 
+void TstErrorData::unreadableFileChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "" << "No such file or directory";
+    // Read whole, these filled the memory or waited for ever: refused at once.
+    QTest::newRow("a link to /dev/zero") << "zero" << "not a regular file";
+    QTest::newRow("a pipe") << "pipe" << "not a regular file";
+}
+
 void TstErrorData::unreadableFileChangesNothing()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     ErrorData dialog;
     dialog.appendErrorRow({"t", "E", "x"});
-    QTest::ignoreMessage(QtDebugMsg, "open file fail");
-    QVERIFY(!dialog.loadFromFile(dir.filePath("missing.csv")));
+    const QString file = dir.filePath("list.csv");
+    if (!kind.isEmpty())
+        QVERIFY(kbtest::makeHostileFile(kind, file));
+    const kbtest::PipeRelease release(file);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QString("[ErrorData] cannot read %1: %2").arg(file, reason).toUtf8().constData());
+    QVERIFY(!dialog.loadFromFile(file));
+    QVERIFY(!release.released());
+    QCOMPARE(dialog.table()->rowCount(), 1);
     QTest::ignoreMessage(QtDebugMsg, "open file fail");
     QVERIFY(!dialog.saveToFile(dir.filePath("no/such/dir/x.csv")));
     QCOMPARE(dialog.table()->rowCount(), 1);

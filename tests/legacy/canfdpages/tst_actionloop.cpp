@@ -4,6 +4,7 @@
 #include "legacy/canfd/pages/ActionLoop.h"
 #include "legacy/canfd/pages/CheckableTableModel.h"
 #include "legacy/canfd/pages/K12ActionsPath.h"
+#include "support/HostileFiles.h"
 
 #include <QHeaderView>
 #include <QJsonArray>
@@ -165,6 +166,29 @@ private slots:
         QVERIFY(g_log.last().startsWith(QLatin1String("JSON parse error:")));
         QCOMPARE(page.boxes.size(), 2);
         QCOMPARE(texts(*page.model(), 0), QStringList(14, QString()));
+    }
+
+    void loadRefusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to /dev/zero") << "zero";
+        QTest::newRow("a pipe") << "pipe";
+    }
+
+    // An actions file that is no file is refused at once with its box; the
+    // table stays as it was.
+    void loadRefusesWhatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        TestLoop page;
+        QVERIFY(kbtest::makeHostileFile(kind, path()));
+        const kbtest::PipeRelease release(path());
+        QVERIFY(!page.loadActions());
+        QVERIFY(!release.released());
+        QCOMPARE(page.boxes, (QList<QStringList> { { "warning", "错误", "无法打开配置文件" } }));
+        QVERIFY(g_log.last().startsWith(QStringLiteral("[ActionLoop] cannot read %1: not a regular file").arg(path())));
+        QCOMPARE(texts(*page.model(), 0), QStringList(14, QString()));
+        QFile::remove(path());
     }
 
     void loadSkipsBadElements()

@@ -3,11 +3,13 @@
 // conversion import, and the saves that must never lose a file's actions.
 
 #include "legacy/windows/TesterAction.h"
+#include "support/HostileFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +54,8 @@ private slots:
     void saveActionObjectWithoutAFile();
     void exportEdges();
     void importNamedArrays();
+    void importRefusesWhatIsNoFile_data();
+    void importRefusesWhatIsNoFile();
 
 private:
     TesterAction* store = TesterAction::instance();
@@ -307,6 +311,31 @@ void tst_TesterAction::importNamedArrays()
     store->conversionTargetFile = path("actions.json");
     store->importNamedArrayFile();
     QCOMPARE(readFile(path("actions.json")), QByteArray("[]"));
+}
+
+void tst_TesterAction::importRefusesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to /dev/zero") << "zero";
+    QTest::newRow("a pipe") << "pipe";
+}
+
+// A source that is no file is refused at once: nothing is imported or written.
+void tst_TesterAction::importRefusesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    store->jointCount = 3;
+    store->actionMap = {{"keep", {1, 1, 1}}};
+    store->conversionSourceFile = path("src.json");
+    store->conversionTargetFile = path("converted.json");
+    QVERIFY(kbtest::makeHostileFile(kind, store->conversionSourceFile));
+    const kbtest::PipeRelease release(store->conversionSourceFile);
+    QTest::ignoreMessage(QtWarningMsg, "Cannot open file for reading");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[TesterAction\\] cannot read .*/src\\.json: not a regular file$"));
+    store->importNamedArrayFile();
+    QVERIFY(!release.released());
+    QCOMPARE(store->actions().size(), size_t(1));
+    QVERIFY(!QFile::exists(path("converted.json")));
 }
 
 QTEST_GUILESS_MAIN(tst_TesterAction)
