@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,23 @@ QStringList& allowedSchemes()
 {
     static QStringList schemes{QStringLiteral("https")};
     return schemes;
+}
+
+struct DownloadBounds {
+    qint64 maxBytes = UniversalOtaBackend::kMaxDownloadBytes;
+    int stallMs = UniversalOtaBackend::kStallTimeoutMs;
+    int totalMs = UniversalOtaBackend::kDownloadTimeoutMs;
+};
+
+DownloadBounds& downloadBounds()
+{
+    static DownloadBounds bounds;
+    return bounds;
+}
+
+QString secondsText(int ms)
+{
+    return QString::number(ms / 1000.0);
 }
 
 // The last component of the URL's decoded path, or "" when it could name
@@ -57,7 +75,13 @@ UniversalOtaBackend::UniversalOtaBackend(QObject* parent)
     , progressText_(QStringLiteral("0%"))
     , detailText_(tr("请选择在线更新或本地固件"))
     , networkManager_(new QNetworkAccessManager(this))
+    , downloadDeadline_(new QTimer(this))
 {
+    downloadDeadline_->setSingleShot(true);
+    connect(downloadDeadline_, &QTimer::timeout, this, [this] {
+        if (downloadReply_)
+            failDownload(tr("下载超时: %1 秒内未下载完成").arg(secondsText(downloadDeadline_->interval())));
+    });
     setProgress(0, 0, tr("待升级"), QStringLiteral("0%"), tr("请选择在线更新或本地固件"));
 }
 
@@ -169,6 +193,14 @@ void UniversalOtaBackend::setAllowedSchemesForTesting(const QStringList& schemes
     allowedSchemes() = schemes.isEmpty() ? QStringList{QStringLiteral("https")} : schemes;
 }
 
+void UniversalOtaBackend::setDownloadBoundsForTesting(qint64 maxBytes, int stallMs, int totalMs)
+{
+    DownloadBounds& bounds = downloadBounds();
+    bounds.maxBytes = maxBytes > 0 ? maxBytes : kMaxDownloadBytes;
+    bounds.stallMs = stallMs > 0 ? stallMs : kStallTimeoutMs;
+    bounds.totalMs = totalMs > 0 ? totalMs : kDownloadTimeoutMs;
+}
+
 void UniversalOtaBackend::queryVersion()
 {
     kaldor::Kaldor* hand = connectBackend_ ? connectBackend_->hand() : nullptr;
@@ -240,6 +272,8 @@ void UniversalOtaBackend::startDownload(const QUrl& url)
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A server that stops sending ends the download instead of holding the page.
+    request.setTransferTimeout(downloadBounds().stallMs);
     showLog(tr("开始下载在线固件: %1").arg(urlForLog(url)));
     showLog(tr("下载保存路径: %1").arg(downloadPath_));
     setBusy(true, false);
@@ -252,12 +286,26 @@ void UniversalOtaBackend::startDownload(const QUrl& url)
 
     QNetworkReply* reply = networkManager_->get(request);
     downloadReply_ = reply;
+    downloadDeadline_->start(downloadBounds().totalMs);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &UniversalOtaBackend::onDownloadHeaders);
     connect(reply, &QNetworkReply::downloadProgress, this, &UniversalOtaBackend::onDownloadProgress);
     connect(reply, &QNetworkReply::readyRead, this, [this] {
         if (downloadReply_ && downloadFile_)
             writeDownloaded(downloadReply_->readAll());
     });
     connect(reply, &QNetworkReply::finished, this, &UniversalOtaBackend::onDownloadFinished);
+}
+
+void UniversalOtaBackend::onDownloadHeaders()
+{
+    if (!downloadReply_)
+        return;
+    // An image announced larger than any update takes is not fetched at all.
+    const QVariant announced = downloadReply_->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 most = downloadBounds().maxBytes;
+    if (announced.isValid() && announced.toLongLong() > most)
+        failDownload(tr("固件过大: 服务器给出 %1，超过上限 %2")
+                         .arg(formatFileSize(announced.toLongLong()), formatFileSize(most)));
 }
 
 void UniversalOtaBackend::onDownloadProgress(qint64 received, qint64 total)
@@ -280,10 +328,12 @@ void UniversalOtaBackend::onDownloadFinished()
 {
     if (!downloadReply_)
         return;
-    if (downloadFile_ && !writeDownloaded(downloadReply_->readAll()))
+    // An aborted reply (the stall bound) is closed and has nothing left.
+    if (downloadFile_ && downloadReply_->isOpen() && !writeDownloaded(downloadReply_->readAll()))
         return;
     QNetworkReply* reply = downloadReply_;
     downloadReply_ = nullptr;
+    downloadDeadline_->stop();
     if (downloadFile_)
         downloadFile_->close();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -303,6 +353,12 @@ void UniversalOtaBackend::onDownloadFinished()
     }
     // Only a success answer carries firmware; an error page saved as an image
     // would be flashed into the hand.
+    // The stall bound ends a reply that way; an abort of this object's own
+    // never reaches here.
+    if (error == QNetworkReply::OperationCanceledError) {
+        failDownload(tr("下载超时: %1 秒内未收到数据").arg(secondsText(downloadBounds().stallMs)));
+        return;
+    }
     if (error != QNetworkReply::NoError || status < 200 || status > 299) {
         failDownload(tr("下载失败，HTTP=%1，错误=%2").arg(status).arg(errorString));
         return;
@@ -326,6 +382,12 @@ void UniversalOtaBackend::onDownloadFinished()
 
 bool UniversalOtaBackend::writeDownloaded(const QByteArray& bytes)
 {
+    // A body without its length, or longer than it said, is cut at the bound.
+    const qint64 most = downloadBounds().maxBytes;
+    if (downloadWritten_ + bytes.size() > most) {
+        failDownload(tr("固件过大: 已超过上限 %1，下载已停止").arg(formatFileSize(most)));
+        return false;
+    }
     qint64 taken = 0;
     const SaveResult written = writeAndFlush(*downloadFile_, bytes, &taken);
     downloadWritten_ += taken;
@@ -338,6 +400,7 @@ bool UniversalOtaBackend::writeDownloaded(const QByteArray& bytes)
 
 void UniversalOtaBackend::failDownload(const QString& message)
 {
+    downloadDeadline_->stop();
     if (QNetworkReply* reply = downloadReply_) {
         downloadReply_ = nullptr;
         reply->abort();

@@ -11,6 +11,7 @@
 
 class QFile;
 class QNetworkReply;
+class QTimer;
 
 namespace corvane::hmi {
 
@@ -106,6 +107,17 @@ public:
     // Only https downloads are taken; tests widen this to reach a local plain server.
     static void setAllowedSchemesForTesting(const QStringList& schemes);
 
+    // A download is stopped, and the page says why, once it passes the
+    // largest image an update of the tool takes (65535 packets of 2 KiB, the
+    // most the serial transfer's 16-bit packet count names; a hand's firmware
+    // is a few hundred KB), once no byte has come for kStallTimeoutMs, and
+    // once it has run for kDownloadTimeoutMs.
+    static constexpr qint64 kMaxDownloadBytes = qint64(0xFFFF) * 2048;
+    static constexpr int kStallTimeoutMs = 30000;
+    static constexpr int kDownloadTimeoutMs = 10 * 60 * 1000;
+    // Tighter bounds for a test's server; 0 keeps a bound as it is.
+    static void setDownloadBoundsForTesting(qint64 maxBytes, int stallMs, int totalMs);
+
 public slots:
     void showLog(const QString& message);
 
@@ -133,6 +145,7 @@ private:
     void startDownload(const QUrl& url);
     void onDownloadProgress(qint64 received, qint64 total);
     void onDownloadFinished();
+    void onDownloadHeaders();
     void failDownload(const QString& message);
     // Appends a piece of the reply to the download file; a piece the disk
     // did not take in full fails the download.
@@ -176,6 +189,8 @@ private:
     QPointer<QFile> downloadFile_;
     QString downloadPath_;
     qint64 downloadWritten_ = 0; // bytes of the current download on disk
+    // The current download's whole time; it fails the download when it runs out.
+    QTimer* downloadDeadline_ = nullptr;
     bool startUpdateAllowed_ = false;
 };
 

@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 using namespace corvane::hmi;
 
@@ -34,6 +37,8 @@ public:
                     const QByteArray path = request.split(' ').value(1);
                     QByteArray head;
                     QByteArray body;
+                    if (answeredOver(socket, path))
+                        return;
                     if (path.startsWith("/missing")) {
                         head = "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\n";
                         body = "not found";
@@ -70,6 +75,41 @@ public:
             }
         });
     }
+    // The answers that take their time, over a connection kept open: true
+    // when `path` is one of them.
+    static bool answeredOver(QTcpSocket* socket, const QByteArray& path)
+    {
+        if (path.startsWith("/huge")) {
+            // Announces 200 MiB and sends a first piece.
+            socket->write("HTTP/1.0 200 OK\r\nContent-Length: 209715200\r\n\r\n" + QByteArray(65536, 'h'));
+        } else if (path.startsWith("/endless")) {
+            // No length; pieces as fast as they are taken, 64 MiB at most.
+            socket->write("HTTP/1.0 200 OK\r\n\r\n");
+            auto sent = std::make_shared<qint64>(0);
+            const auto more = [socket, sent] {
+                if (*sent < (qint64(64) << 20) && socket->bytesToWrite() < 65536) {
+                    socket->write(QByteArray(65536, 'e'));
+                    *sent += 65536;
+                } else if (*sent >= (qint64(64) << 20)) {
+                    socket->disconnectFromHost();
+                }
+            };
+            connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+        } else if (path.startsWith("/stall")) {
+            // A first piece, then nothing.
+            socket->write("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(1000, 's'));
+        } else if (path.startsWith("/trickle")) {
+            // A byte every 50 ms: never still for long, never done.
+            socket->write("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            auto* tick = new QTimer(socket);
+            connect(tick, &QTimer::timeout, socket, [socket] { socket->write("t"); });
+            tick->start(50);
+        } else {
+            return false;
+        }
+        return true;
+    }
     QString url(const QString& path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
@@ -88,7 +128,11 @@ private slots:
     // images, the names it took for the coming seconds) would change the
     // names this one is given.
     void init() { QDir(UniversalOtaBackend::downloadFolder()).removeRecursively(); }
-    void cleanup() { UniversalOtaBackend::setAllowedSchemesForTesting({}); }
+    void cleanup()
+    {
+        UniversalOtaBackend::setAllowedSchemesForTesting({});
+        UniversalOtaBackend::setDownloadBoundsForTesting(0, 0, 0);
+    }
     void initialState();
     void fileSize_data();
     void fileSize();
@@ -100,6 +144,8 @@ private slots:
     void downloadWithoutCallback();
     void failedDownloads_data();
     void failedDownloads();
+    void downloadsStopAtTheirBounds_data();
+    void downloadsStopAtTheirBounds();
     void unknownLengthClimbsBelow30();
     void shortWriteFailsTheDownload();
     void secondDownloadInTheSameSecond();
@@ -264,6 +310,55 @@ void tst_UniversalOtaBackend::failedDownloads()
     // What came is no firmware: nothing of it stays under a firmware name.
     QVERIFY(!b.downloadPath().isEmpty());
     QVERIFY(!QFileInfo::exists(b.downloadPath()));
+}
+
+void tst_UniversalOtaBackend::downloadsStopAtTheirBounds_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("maxBytes"); // 0: the bounds of the tool
+    QTest::addColumn<int>("stallMs");
+    QTest::addColumn<int>("totalMs");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("announced larger than any update takes")
+        << "/huge.bin" << qint64(0) << 0 << 0
+        << QStringLiteral("固件过大: 服务器给出 200.00 MB，超过上限 %1")
+               .arg(UniversalOtaBackend::formatFileSize(UniversalOtaBackend::kMaxDownloadBytes));
+    QTest::newRow("growing past the bound without a length")
+        << "/endless.bin" << qint64(1 << 20) << 0 << 0 << "固件过大: 已超过上限 1.00 MB，下载已停止";
+    QTest::newRow("a server that stops sending") << "/stall.bin" << qint64(0) << 300 << 0 << "下载超时: 0.3 秒内未收到数据";
+    QTest::newRow("a server that never finishes")
+        << "/trickle.bin" << qint64(0) << 400 << 1500 << "下载超时: 1.5 秒内未下载完成";
+}
+
+// A download ends, saying why on the page, once it passes the largest image
+// an update takes or its time: it never holds the page for good.
+void tst_UniversalOtaBackend::downloadsStopAtTheirBounds()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, maxBytes);
+    QFETCH(int, stallMs);
+    QFETCH(int, totalMs);
+    QFETCH(QString, message);
+    LocalServer server;
+    UniversalOtaBackend::setAllowedSchemesForTesting({QStringLiteral("http")});
+    UniversalOtaBackend::setDownloadBoundsForTesting(maxBytes, stallMs, totalMs);
+    UniversalOtaBackend b;
+    int handed = 0;
+    b.setUpgradeCallback([&](const QString&) { ++handed; });
+    QSignalSpy warning(&b, &UniversalOtaBackend::warningRequested);
+    b.setFirmwareUrl(server.url(path));
+    b.startOnlineUpdate();
+    QVERIFY(b.downloading());
+    QTRY_VERIFY_WITH_TIMEOUT(!b.busy(), 20000);
+    QVERIFY(b.failed());
+    QCOMPARE(b.stageText(), QStringLiteral("下载失败"));
+    QCOMPARE(b.detailText(), message);
+    QCOMPARE(warning.count(), 1);
+    QCOMPARE(warning.first().at(1).toString(), message);
+    QVERIFY(b.logText().endsWith(message));
+    QCOMPARE(handed, 0);
+    QVERIFY(!QFileInfo::exists(b.downloadPath()));
+    QVERIFY(b.startUpdateEnabled() == b.queryEnabled());
 }
 
 void tst_UniversalOtaBackend::shortWriteFailsTheDownload()
