@@ -1,10 +1,10 @@
 #include "AccountTable.h"
 
 #include "AppPaths.h"
+#include "ReadFile.h"
 #include "SaveFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,9 +15,9 @@
 #include <QDebug>
 
 #include <openssl/evp.h>
-#include <openssl/sha.h>
 
 #include <dlfcn.h>
+#include <string.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +45,7 @@ constexpr TargetName kTargetNames[] = {
 };
 
 std::atomic<qint64> g_derivations{0};
+std::atomic<qint64> g_derivedIterations{0};
 
 // The salt of the stand-in derivation for an unknown account: random, made
 // once per process, never stored.
@@ -90,13 +91,13 @@ bool AccountTable::load(const QString& path, QStringList* problems)
         if (problems)
             problems->append(text);
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const ReadResult read = readRegularFile(path, kMaxDocumentFileBytes);
+    if (!read) {
         problem(QStringLiteral("cannot open %1").arg(path));
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(read.data, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()
         || !doc.object().value(QStringLiteral("accounts")).isArray()) {
         problem(QStringLiteral("%1 is not an account table").arg(path));
@@ -167,26 +168,20 @@ qint64 AccountTable::derivationCount()
     return g_derivations.load();
 }
 
+qint64 AccountTable::derivedIterations()
+{
+    return g_derivedIterations.load();
+}
+
 namespace {
 
 // The derivation runs on the system's cryptography library, loaded by its
 // run-time name at the first derivation, so that starting the tool does not
-// load it. Its own PBKDF2 spends most of each iteration on the generic MAC
-// interface around two block hashes; the loop below keeps the HMAC key's two
-// padded states and hashes each iteration's one-block message with the
-// library's block function alone: the same key, in about a quarter of the
-// time, which is most of what a login waits for. The library's PBKDF2 stays
-// the way when its block functions are not there (they are kept in it for
-// compatibility and may go), Qt's own derivation when the library is not.
+// load it; Qt's own derivation of the same key is the way where the library
+// is not there.
 struct CryptoLibrary {
     decltype(&PKCS5_PBKDF2_HMAC) pbkdf2Hmac = nullptr;
     decltype(&EVP_sha256) sha256 = nullptr;
-    int (*sha256Init)(SHA256_CTX*) = nullptr;
-    int (*sha256Update)(SHA256_CTX*, const void*, size_t) = nullptr;
-    int (*sha256Final)(unsigned char*, SHA256_CTX*) = nullptr;
-    void (*sha256Block)(SHA256_CTX*, const unsigned char*) = nullptr;
-
-    bool hasBlockFunctions() const { return sha256Init && sha256Update && sha256Final && sha256Block; }
 };
 
 const CryptoLibrary* cryptoLibrary()
@@ -199,91 +194,22 @@ const CryptoLibrary* cryptoLibrary()
         // The library stays loaded for the life of the process.
         loaded.pbkdf2Hmac = reinterpret_cast<decltype(loaded.pbkdf2Hmac)>(dlsym(handle, "PKCS5_PBKDF2_HMAC"));
         loaded.sha256 = reinterpret_cast<decltype(loaded.sha256)>(dlsym(handle, "EVP_sha256"));
-        loaded.sha256Init = reinterpret_cast<decltype(loaded.sha256Init)>(dlsym(handle, "SHA256_Init"));
-        loaded.sha256Update = reinterpret_cast<decltype(loaded.sha256Update)>(dlsym(handle, "SHA256_Update"));
-        loaded.sha256Final = reinterpret_cast<decltype(loaded.sha256Final)>(dlsym(handle, "SHA256_Final"));
-        loaded.sha256Block = reinterpret_cast<decltype(loaded.sha256Block)>(dlsym(handle, "SHA256_Transform"));
         return loaded;
     }();
-    return (library.pbkdf2Hmac && library.sha256) || library.hasBlockFunctions() ? &library : nullptr;
+    return library.pbkdf2Hmac && library.sha256 ? &library : nullptr;
 }
 
-constexpr int kShaBlock = 64;
-constexpr int kShaDigest = 32;
-
-// The chaining state after a block, as the digest's bytes (big-endian words).
-void stateBytes(const SHA256_CTX& state, unsigned char* out)
-{
-    for (int i = 0; i < 8; ++i) {
-        const SHA_LONG word = state.h[i];
-        out[4 * i] = static_cast<unsigned char>(word >> 24);
-        out[4 * i + 1] = static_cast<unsigned char>(word >> 16);
-        out[4 * i + 2] = static_cast<unsigned char>(word >> 8);
-        out[4 * i + 3] = static_cast<unsigned char>(word);
+// The password's bytes, cleared when they go.
+struct Secret {
+    explicit Secret(const QString& password)
+        : bytes(password.toUtf8())
+    {
     }
-}
-
-// PBKDF2-HMAC-SHA256 on the library's block functions: the first block of
-// the derived key, all a key of one digest's length takes.
-QByteArray deriveWithBlocks(const CryptoLibrary& crypto, const QByteArray& secret, const QByteArray& salt,
-                            int iterations)
-{
-    // The HMAC key: the secret, or its hash when longer than a block, padded.
-    unsigned char key[kShaBlock] = {};
-    SHA256_CTX state;
-    if (secret.size() > kShaBlock) {
-        crypto.sha256Init(&state);
-        crypto.sha256Update(&state, secret.constData(), size_t(secret.size()));
-        crypto.sha256Final(key, &state);
-    } else {
-        std::copy(secret.cbegin(), secret.cend(), key);
-    }
-    unsigned char pad[kShaBlock];
-    SHA256_CTX inner;
-    SHA256_CTX outer;
-    for (int i = 0; i < kShaBlock; ++i)
-        pad[i] = key[i] ^ 0x36;
-    crypto.sha256Init(&inner);
-    crypto.sha256Update(&inner, pad, kShaBlock);
-    for (int i = 0; i < kShaBlock; ++i)
-        pad[i] = key[i] ^ 0x5c;
-    crypto.sha256Init(&outer);
-    crypto.sha256Update(&outer, pad, kShaBlock);
-
-    // The first iteration: the HMAC of the salt and the block's index, 1.
-    const unsigned char firstBlock[4] = {0, 0, 0, 1};
-    unsigned char u[kShaDigest];
-    state = inner;
-    crypto.sha256Update(&state, salt.constData(), size_t(salt.size()));
-    crypto.sha256Update(&state, firstBlock, sizeof firstBlock);
-    crypto.sha256Final(u, &state);
-    state = outer;
-    crypto.sha256Update(&state, u, kShaDigest);
-    crypto.sha256Final(u, &state);
-
-    // From the second iteration on, each HMAC hashes one 32-byte digest after
-    // its padded key: one block holding the digest, the end mark and the
-    // message's length in bits, (64 + 32) * 8 = 768.
-    unsigned char block[kShaBlock] = {};
-    block[kShaDigest] = 0x80;
-    block[kShaBlock - 2] = 0x03;
-    block[kShaBlock - 1] = 0x00;
-    QByteArray derived(kShaDigest, Qt::Uninitialized);
-    auto* t = reinterpret_cast<unsigned char*>(derived.data());
-    std::copy(u, u + kShaDigest, t);
-    std::copy(u, u + kShaDigest, block);
-    for (int n = 1; n < iterations; ++n) {
-        state = inner;
-        crypto.sha256Block(&state, block);
-        stateBytes(state, block);
-        state = outer;
-        crypto.sha256Block(&state, block);
-        stateBytes(state, block);
-        for (int i = 0; i < kShaDigest; ++i)
-            t[i] ^= block[i];
-    }
-    return derived;
-}
+    ~Secret() { AccountTable::clear(bytes); }
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+    QByteArray bytes;
+};
 
 } // namespace
 
@@ -292,23 +218,54 @@ void AccountTable::loadCryptography()
     cryptoLibrary();
 }
 
+bool AccountTable::hasCryptographyLibrary()
+{
+    return cryptoLibrary() != nullptr;
+}
+
+void AccountTable::clear(QByteArray& bytes)
+{
+    // Written over in place, in a way the compiler keeps, when this is its
+    // only holder: a shared buffer is still another's.
+    if (!bytes.isEmpty() && bytes.isDetached())
+        ::explicit_bzero(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+QByteArray AccountTable::deriveHashBy(KeyDerivation way, const QString& password, const QByteArray& salt,
+                                      int iterations)
+{
+    if (iterations <= 0)
+        return {};
+    const Secret secret(password);
+    if (way == KeyDerivation::Qt) {
+        ++g_derivations;
+        g_derivedIterations += iterations;
+        return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.bytes, salt, iterations,
+                                                  kHashBytes);
+    }
+    const CryptoLibrary* crypto = cryptoLibrary();
+    if (!crypto)
+        return {};
+    ++g_derivations;
+    g_derivedIterations += iterations;
+    QByteArray key(kHashBytes, Qt::Uninitialized);
+    if (crypto->pbkdf2Hmac(secret.bytes.constData(), int(secret.bytes.size()),
+                           reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
+                           crypto->sha256(), int(key.size()), reinterpret_cast<unsigned char*>(key.data()))
+        != 1) {
+        clear(key);
+        return {};
+    }
+    return key;
+}
+
 QByteArray AccountTable::deriveHash(const QString& password, const QByteArray& salt, int iterations)
 {
-    ++g_derivations;
-    const QByteArray secret = password.toUtf8();
-    if (const CryptoLibrary* crypto = cryptoLibrary(); crypto && iterations > 0) {
-        static_assert(kHashBytes == kShaDigest, "the block functions' derivation gives one digest");
-        if (crypto->hasBlockFunctions())
-            return deriveWithBlocks(*crypto, secret, salt, iterations);
-        QByteArray key(kHashBytes, Qt::Uninitialized);
-        if (crypto->pbkdf2Hmac(secret.constData(), int(secret.size()),
-                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
-                               crypto->sha256(), int(key.size()), reinterpret_cast<unsigned char*>(key.data()))
-            == 1)
-            return key;
-    }
-    // Without that library, Qt's derivation of the same key.
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret, salt, iterations, kHashBytes);
+    QByteArray key = deriveHashBy(KeyDerivation::Library, password, salt, iterations);
+    if (key.isEmpty())
+        key = deriveHashBy(KeyDerivation::Qt, password, salt, iterations);
+    return key;
 }
 
 bool AccountTable::constantTimeEquals(const QByteArray& a, const QByteArray& b)
@@ -342,25 +299,34 @@ LoginTarget AccountTable::match(const QString& account, const QString& password)
     std::stable_sort(ordered.begin(), ordered.end(), [](const AccountEntry* a, const AccountEntry* b) {
         return int(a->target) < int(b->target);
     });
-    // A refusal costs as many derivations as the account with the most
-    // entries takes, whatever the account: one with fewer entries, or none,
-    // makes up the rest against a dummy salt, so the time of a refusal does
-    // not tell whether the account exists or how many windows it has.
-    QHash<QString, int> entriesOf;
-    int most = 1;
+    // A refusal costs as many iterations as the refusal of the costliest
+    // account, whatever the account: one that costs less, or none, makes up
+    // the rest against a dummy salt, so the time of a refusal tells neither
+    // whether the account exists nor how many windows it has nor how many
+    // iterations its entries take.
+    QHash<QString, qint64> costOf;
+    qint64 largest = 0;
     for (const AccountEntry& e : entries_)
-        most = std::max(most, ++entriesOf[e.account]);
-    int derived = 0;
+        largest = std::max(largest, costOf[e.account] += e.iterations);
+    if (entries_.isEmpty())
+        largest = kDefaultIterations;
+    qint64 spent = 0;
     for (const AccountEntry* e : ordered) {
         if (e->account != account)
             continue;
-        ++derived;
-        if (constantTimeEquals(deriveHash(password, e->salt, e->iterations), e->hash))
+        spent += e->iterations;
+        QByteArray key = deriveHash(password, e->salt, e->iterations);
+        const bool matched = constantTimeEquals(key, e->hash);
+        clear(key);
+        if (matched)
             return e->target;
     }
-    const int iterations = entries_.isEmpty() ? kDefaultIterations : entries_.first().iterations;
-    for (; derived < most; ++derived)
-        deriveHash(password, dummySalt(), iterations);
+    for (qint64 rest = largest - spent; rest > 0;) {
+        const int part = int(std::min<qint64>(rest, kMaxIterations));
+        QByteArray key = deriveHash(password, dummySalt(), part);
+        clear(key);
+        rest -= part;
+    }
     return LoginTarget::None;
 }
 

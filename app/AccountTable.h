@@ -20,6 +20,11 @@ enum class LoginTarget {
     Keystone,           // serial worker widget window
 };
 
+// How a password's key is derived: by the system's cryptography library, or
+// by Qt's own derivation where that library is not there. Both give the same
+// PBKDF2-HMAC-SHA256 key.
+enum class KeyDerivation { Library, Qt };
+
 struct AccountEntry {
     QString account;
     LoginTarget target = LoginTarget::None;
@@ -60,23 +65,35 @@ public:
 
     // The window of the first entry, in the fixed window order, whose account
     // equals `account` exactly and whose hash matches `password`; None when
-    // none does. Every refusal costs as many derivations as the account with
-    // the most entries takes (an unknown account, or one with fewer entries,
-    // makes up the rest against a dummy salt), so its time tells neither
-    // whether the account exists nor how many entries it has. Slow by design:
-    // call it off the UI thread.
+    // none does. Every refusal costs as many iterations as the refusal of the
+    // account whose entries take the most together (any other account, or
+    // none, makes up the rest against a dummy salt), so its time tells
+    // neither whether the account exists nor how many entries it has nor
+    // their iteration counts. Slow by design: call it off the UI thread.
     LoginTarget match(const QString& account, const QString& password) const;
-    // Hash derivations done in this process so far.
+    // Hash derivations, and their iterations, done in this process so far.
     static qint64 derivationCount();
+    static qint64 derivedIterations();
     // The account of the user-role entry (the login page fills it in).
     QString userAccount() const;
 
     static AccountEntry makeEntry(const QString& account, const QString& password,
                                   LoginTarget target, int iterations = kDefaultIterations);
+    // The key of `password` (as UTF-8) with `salt`: by the cryptography
+    // library, by Qt's derivation where the library is not there. The
+    // password's bytes are cleared after use; the caller clears the key once
+    // it has compared it.
     static QByteArray deriveHash(const QString& password, const QByteArray& salt, int iterations);
+    // The key by the one way asked for; empty when that way is not there (no
+    // library) or iterations is not positive.
+    static QByteArray deriveHashBy(KeyDerivation way, const QString& password, const QByteArray& salt,
+                                   int iterations);
     // Loads the cryptography library the derivation runs on, if it is not
     // loaded yet (the first derivation does it otherwise). Any thread.
     static void loadCryptography();
+    static bool hasCryptographyLibrary();
+    // Writes over the bytes (a key, a password) and empties them.
+    static void clear(QByteArray& bytes);
     static bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
 
     static QString targetKey(LoginTarget target);
