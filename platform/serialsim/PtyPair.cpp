@@ -1,8 +1,9 @@
 #include "serialsim/PtyPair.h"
 
+#include "os/ProcessServices.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -65,12 +66,18 @@ PtyPair::PtyPair(QObject* parent)
     // locks a port by its name: a port of an earlier pair still open in some
     // process (in parallel tests, say) would hold the lock of a new pair's
     // terminal. A name no other pair ever has keeps each pair's lock its own.
+    // It is made in the user's private folder: one left in a shared folder by
+    // a process that did not end cleanly would lead, once its terminal number
+    // is taken again, to another terminal of whoever finds it.
     static std::atomic<int> serial {0};
-    const QString link = QDir::tempPath()
-        + QStringLiteral("/kb-tty-%1-%2").arg(QCoreApplication::applicationPid()).arg(serial.fetch_add(1));
-    QFile::remove(link); // left by an earlier process of the same id
-    if (QFile::link(m_slavePath, link))
-        m_linkPath = link;
+    const QString folder = corvane::os::privateRuntimeDirectory();
+    const QString link = folder.isEmpty() ? QString()
+        : folder + QStringLiteral("/kb-tty-%1-%2").arg(QCoreApplication::applicationPid()).arg(serial.fetch_add(1));
+    if (!link.isEmpty()) {
+        QFile::remove(link); // left by an earlier process of the same id
+        if (QFile::link(m_slavePath, link))
+            m_linkPath = link;
+    }
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyPair::onReadable);
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);

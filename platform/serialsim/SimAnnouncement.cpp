@@ -4,14 +4,59 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace serialsim {
+
+namespace {
+
+// The lists this process announced, by file: each descriptor keeps the lock
+// on its list for as long as the process has not taken the list back. The
+// system lets go of it with the process, however that ends.
+struct Held {
+    std::mutex mutex;
+    QHash<QString, int> lists;
+};
+
+Held& held()
+{
+    static Held h;
+    return h;
+}
+
+void release(const QString& file)
+{
+    Held& h = held();
+    std::lock_guard lock(h.mutex);
+    if (const auto it = h.lists.constFind(file); it != h.lists.constEnd()) {
+        ::close(*it);
+        h.lists.erase(it);
+    }
+}
+
+bool writeWhole(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
 
 QString announcementFile()
 {
@@ -34,21 +79,31 @@ bool writeAnnouncement(const QList<QPair<QString, QString>>& devices, const QStr
     QByteArray text;
     for (const auto& [kind, path] : devices)
         text += QStringLiteral("%1 %2\n").arg(kind, path).toUtf8();
-    // Unbuffered: a buffered QSaveFile can put a cut list in place and still
-    // report success when the disk is full.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // A new file of its own beside the list (never one planted there), locked
+    // and written whole before it takes the list's place: a reader never
+    // finds a cut list, nor this one unlocked.
+    QByteArray temporary = QFile::encodeName(file) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    if (out.write(text) != text.size()) {
-        out.cancelWriting();
+    if (::flock(fd, LOCK_EX) != 0 || !writeWhole(fd, text) || ::fsync(fd) != 0
+        || ::rename(temporary.constData(), QFile::encodeName(file).constData()) != 0) {
+        ::close(fd);
+        ::unlink(temporary.constData());
         return false;
     }
-    return out.commit();
+    release(file);
+    Held& h = held();
+    std::lock_guard lock(h.mutex);
+    h.lists.insert(file, fd);
+    return true;
 }
 
 void removeAnnouncement(const QString& file)
 {
+    // Gone before its lock is: no reader finds it unlocked.
     QFile::remove(file);
+    release(file);
 }
 
 QList<QPair<QString, QString>> announcedDevices(const QString& file)
@@ -64,6 +119,12 @@ QList<QPair<QString, QString>> announcedDevices(const QString& file)
         return ports;
     struct stat own {};
     if (::fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) || own.st_uid != ::getuid()) {
+        ::close(fd);
+        return ports;
+    }
+    // Its simulator holds the list while it runs: a lock this reader can
+    // take tells one that is gone.
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
         ::close(fd);
         return ports;
     }

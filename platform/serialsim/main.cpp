@@ -1,7 +1,7 @@
 // The serial hand simulator: two simulated hands on pseudo-terminals, one on
 // the serial hand protocol (ten joints), one on the multi-joint command set in
 // the serial worker's framing (twenty joints). It prints and announces their
-// port paths and runs until it is stopped (SIGINT or SIGTERM).
+// port paths and runs until it is stopped (SIGINT, SIGTERM or SIGHUP).
 #include "serialsim/SimAnnouncement.h"
 #include "serialsim/SimKeystoneHand.h"
 #include "serialsim/SimVarkoHand.h"
@@ -85,8 +85,19 @@ int main(int argc, char** argv)
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
+        // A hang-up (the terminal it ran in closed) ends it as the others
+        // do, so that the announcement and the links go with it. A signal
+        // ignored when it started (nohup, a background job) stays ignored.
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction before {};
+            if (::sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = onSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(sig, &action, nullptr);
+        }
     }
 
     const QString file = parser.value(fileOption);

@@ -1,6 +1,7 @@
 // Where the serial hand simulator announces its ports, and which lists the
-// tool believes: the user's private folder only, and only a regular file of
-// the user's own, never through a link someone else planted.
+// tool believes: the user's private folder only, only a regular file of the
+// user's own, never through a link someone else planted, and only while the
+// simulator that wrote it is there.
 #include "os/ProcessServices.h"
 #include "serialsim/SimAnnouncement.h"
 
@@ -78,6 +79,29 @@ private slots:
         QCOMPARE(st.st_mode & 0777, 0700u);
         serialsim::removeAnnouncement();
         qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // A list is read while the process that wrote it holds it; one left by
+    // a simulator that is gone names terminals whose numbers may belong to
+    // someone else by now (here a live device stands for such a terminal).
+    void aListWhoseSimulatorIsGoneIsIgnored()
+    {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("list"));
+        QFile left(list);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("varko /dev/null\n");
+        left.close();
+        QVERIFY(serialsim::announcedDevices(list).isEmpty());
+
+        QVERIFY(serialsim::writeAnnouncement(kNull, list));
+        QCOMPARE(serialsim::announcedDevices(list), kNull);
+        // Written again: still held.
+        QVERIFY(serialsim::writeAnnouncement(kNull, list));
+        QCOMPARE(serialsim::announcedDevices(list), kNull);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list")});
+        serialsim::removeAnnouncement(list);
+        QVERIFY(!QFile::exists(list));
     }
 
     void onlyAListOfTheUsersOwnIsRead()
