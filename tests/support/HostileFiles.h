@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +31,15 @@ inline bool makeHostileFile(const QString& kind, const QString& path)
     if (kind == QLatin1String("pipe"))
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
     return false;
+}
+
+// The rows of a test that takes each of them: a column "kind" of
+// makeHostileFile's kinds.
+inline void addHostileFileRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to /dev/zero") << QStringLiteral("zero");
+    QTest::newRow("a pipe") << QStringLiteral("pipe");
 }
 
 // While it lives, a reader still waiting on the pipe at `path` after

@@ -422,9 +422,7 @@ private slots:
 
     void importRefusesWhatIsNoFile_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("a link to /dev/zero") << "zero";
-        QTest::newRow("a pipe") << "pipe";
+        kbtest::addHostileFileRows();
     }
 
     // Read whole, a link to /dev/zero ended the tool on the memory it took

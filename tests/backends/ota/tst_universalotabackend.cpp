@@ -144,8 +144,6 @@ private slots:
     void downloadWithoutCallback();
     void failedDownloads_data();
     void failedDownloads();
-    void downloadsStopAtTheirBounds_data();
-    void downloadsStopAtTheirBounds();
     void unknownLengthClimbsBelow30();
     void shortWriteFailsTheDownload();
     void secondDownloadInTheSameSecond();
@@ -279,66 +277,37 @@ void tst_UniversalOtaBackend::failedDownloads_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
-    QTest::newRow("404") << "/missing.bin" << "下载失败，HTTP=404";
-    QTest::newRow("3xx without Location") << "/moved.bin" << "下载失败，HTTP=300";
-    QTest::newRow("no 2xx status") << "/odd.bin" << "下载失败，HTTP=0";
-    QTest::newRow("204 no content") << "/nocontent.bin" << "下载完成但固件文件为空";
-    QTest::newRow("empty body") << "/empty.bin" << "下载完成但固件文件为空";
+    QTest::addColumn<qint64>("maxBytes"); // a download's bounds; 0: the tool's own
+    QTest::addColumn<int>("stallMs");
+    QTest::addColumn<int>("totalMs");
+    QTest::newRow("404") << "/missing.bin" << "下载失败，HTTP=404" << qint64(0) << 0 << 0;
+    QTest::newRow("3xx without Location") << "/moved.bin" << "下载失败，HTTP=300" << qint64(0) << 0 << 0;
+    QTest::newRow("no 2xx status") << "/odd.bin" << "下载失败，HTTP=0" << qint64(0) << 0 << 0;
+    QTest::newRow("204 no content") << "/nocontent.bin" << "下载完成但固件文件为空" << qint64(0) << 0 << 0;
+    QTest::newRow("empty body") << "/empty.bin" << "下载完成但固件文件为空" << qint64(0) << 0 << 0;
     // Over HTTP/1 the network layer itself reports the early end.
-    QTest::newRow("body shorter than announced") << "/short.bin" << "下载失败，HTTP=200";
+    QTest::newRow("body shorter than announced") << "/short.bin" << "下载失败，HTTP=200" << qint64(0) << 0 << 0;
+    // Past the largest image an update takes, or its time, a download ends
+    // and says why: it never holds the page for good.
+    QTest::newRow("announced larger than any update takes")
+        << "/huge.bin"
+        << QStringLiteral("固件过大: 服务器给出 200.00 MB，超过上限 %1")
+               .arg(UniversalOtaBackend::formatFileSize(UniversalOtaBackend::kMaxDownloadBytes))
+        << qint64(0) << 0 << 0;
+    QTest::newRow("growing past the bound without a length")
+        << "/endless.bin" << "固件过大: 已超过上限 1.00 MB，下载已停止" << qint64(1 << 20) << 0 << 0;
+    QTest::newRow("a server that stops sending") << "/stall.bin" << "下载超时: 0.3 秒内未收到数据" << qint64(0) << 300 << 0;
+    QTest::newRow("a server that never finishes")
+        << "/trickle.bin" << "下载超时: 1.5 秒内未下载完成" << qint64(0) << 400 << 1500;
 }
 
 void tst_UniversalOtaBackend::failedDownloads()
 {
     QFETCH(QString, path);
     QFETCH(QString, message);
-    LocalServer server;
-    UniversalOtaBackend::setAllowedSchemesForTesting({QStringLiteral("http")});
-    UniversalOtaBackend b;
-    int handed = 0;
-    b.setUpgradeCallback([&](const QString&) { ++handed; });
-    QSignalSpy warning(&b, &UniversalOtaBackend::warningRequested);
-    b.setFirmwareUrl(server.url(path));
-    b.startOnlineUpdate();
-    QTRY_VERIFY(!b.busy());
-    QVERIFY(b.failed());
-    QCOMPARE(b.stageIndex(), -1);
-    QCOMPARE(b.stageText(), QStringLiteral("下载失败"));
-    QVERIFY2(b.detailText().startsWith(message), qPrintable(b.detailText()));
-    QCOMPARE(warning.count(), 1);
-    QCOMPARE(handed, 0);
-    // What came is no firmware: nothing of it stays under a firmware name.
-    QVERIFY(!b.downloadPath().isEmpty());
-    QVERIFY(!QFileInfo::exists(b.downloadPath()));
-}
-
-void tst_UniversalOtaBackend::downloadsStopAtTheirBounds_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<qint64>("maxBytes"); // 0: the bounds of the tool
-    QTest::addColumn<int>("stallMs");
-    QTest::addColumn<int>("totalMs");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("announced larger than any update takes")
-        << "/huge.bin" << qint64(0) << 0 << 0
-        << QStringLiteral("固件过大: 服务器给出 200.00 MB，超过上限 %1")
-               .arg(UniversalOtaBackend::formatFileSize(UniversalOtaBackend::kMaxDownloadBytes));
-    QTest::newRow("growing past the bound without a length")
-        << "/endless.bin" << qint64(1 << 20) << 0 << 0 << "固件过大: 已超过上限 1.00 MB，下载已停止";
-    QTest::newRow("a server that stops sending") << "/stall.bin" << qint64(0) << 300 << 0 << "下载超时: 0.3 秒内未收到数据";
-    QTest::newRow("a server that never finishes")
-        << "/trickle.bin" << qint64(0) << 400 << 1500 << "下载超时: 1.5 秒内未下载完成";
-}
-
-// A download ends, saying why on the page, once it passes the largest image
-// an update takes or its time: it never holds the page for good.
-void tst_UniversalOtaBackend::downloadsStopAtTheirBounds()
-{
-    QFETCH(QString, path);
     QFETCH(qint64, maxBytes);
     QFETCH(int, stallMs);
     QFETCH(int, totalMs);
-    QFETCH(QString, message);
     LocalServer server;
     UniversalOtaBackend::setAllowedSchemesForTesting({QStringLiteral("http")});
     UniversalOtaBackend::setDownloadBoundsForTesting(maxBytes, stallMs, totalMs);
@@ -351,14 +320,17 @@ void tst_UniversalOtaBackend::downloadsStopAtTheirBounds()
     QVERIFY(b.downloading());
     QTRY_VERIFY_WITH_TIMEOUT(!b.busy(), 20000);
     QVERIFY(b.failed());
+    QCOMPARE(b.stageIndex(), -1);
     QCOMPARE(b.stageText(), QStringLiteral("下载失败"));
-    QCOMPARE(b.detailText(), message);
+    QVERIFY2(b.detailText().startsWith(message), qPrintable(b.detailText()));
     QCOMPARE(warning.count(), 1);
-    QCOMPARE(warning.first().at(1).toString(), message);
-    QVERIFY(b.logText().endsWith(message));
+    QCOMPARE(warning.first().at(1).toString(), b.detailText());
+    QVERIFY(b.logText().endsWith(b.detailText()));
     QCOMPARE(handed, 0);
-    QVERIFY(!QFileInfo::exists(b.downloadPath()));
     QVERIFY(b.startUpdateEnabled() == b.queryEnabled());
+    // What came is no firmware: nothing of it stays under a firmware name.
+    QVERIFY(!b.downloadPath().isEmpty());
+    QVERIFY(!QFileInfo::exists(b.downloadPath()));
 }
 
 void tst_UniversalOtaBackend::shortWriteFailsTheDownload()

@@ -170,9 +170,7 @@ private slots:
 
     void loadRefusesWhatIsNoFile_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("a link to /dev/zero") << "zero";
-        QTest::newRow("a pipe") << "pipe";
+        kbtest::addHostileFileRows();
     }
 
     // An actions file that is no file is refused at once with its box; the

@@ -315,9 +315,7 @@ void tst_TesterAction::importNamedArrays()
 
 void tst_TesterAction::importRefusesWhatIsNoFile_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("a link to /dev/zero") << "zero";
-    QTest::newRow("a pipe") << "pipe";
+    kbtest::addHostileFileRows();
 }
 
 // A source that is no file is refused at once: nothing is imported or written.
