@@ -247,8 +247,6 @@ QByteArray AccountTable::deriveHashBy(KeyDerivation way, const QString& password
     const CryptoLibrary* crypto = cryptoLibrary();
     if (!crypto)
         return {};
-    ++g_derivations;
-    g_derivedIterations += iterations;
     QByteArray key(kHashBytes, Qt::Uninitialized);
     if (crypto->pbkdf2Hmac(secret.bytes.constData(), int(secret.bytes.size()),
                            reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
@@ -257,6 +255,8 @@ QByteArray AccountTable::deriveHashBy(KeyDerivation way, const QString& password
         clear(key);
         return {};
     }
+    ++g_derivations;
+    g_derivedIterations += iterations;
     return key;
 }
 

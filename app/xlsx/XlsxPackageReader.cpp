@@ -142,7 +142,7 @@ bool checkXmlShape(const QString& part, const QByteArray& bytes, const ReadLimit
         return refuse(QStringLiteral("not UTF-8 or UTF-16"));
     QString declared;
     if (!declaredEncodingAgrees(u, i, &declared))
-        return refuse(QStringLiteral("declares the encoding \"%1\", not UTF-8 or UTF-16 as its bytes are").arg(declared));
+        return refuse(QStringLiteral("declares the encoding \"%1\", which reads its bytes otherwise").arg(declared));
 
     // The declarations each open element made, innermost last.
     QList<int> declarations;
