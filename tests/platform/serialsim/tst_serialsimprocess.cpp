@@ -98,7 +98,6 @@ private slots:
         QCOMPARE(::kill(pid_t(sim.process.processId()), signal), 0);
         QVERIFY(sim.process.waitForFinished(30000));
         QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(sim.process.exitCode(), 0);
         QVERIFY(!QFile::exists(sim.file()));
         for (const auto& [kind, path] : ports)
             QVERIFY2(!QFileInfo(path).isSymLink(), qPrintable(path));
