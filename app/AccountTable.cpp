@@ -226,7 +226,8 @@ bool AccountTable::hasCryptographyLibrary()
 void AccountTable::clear(QByteArray& bytes)
 {
     // Written over in place, in a way the compiler keeps, when this is its
-    // only holder: a shared buffer is still another's.
+    // only holder: a shared buffer is still another's, and writing through
+    // it would only make one more copy of the secret first.
     if (!bytes.isEmpty() && bytes.isDetached())
         ::explicit_bzero(bytes.data(), size_t(bytes.size()));
     bytes.clear();

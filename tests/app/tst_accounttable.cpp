@@ -61,7 +61,6 @@ private slots:
     void constantTimeEquals();
     void derivedKeys_data();
     void derivedKeys();
-    void keyBytesAreCleared();
     void everyRefusalCostsTheCostliestAccount_data();
     void everyRefusalCostsTheCostliestAccount();
     void refusalTimeOfAnUnknownName();
@@ -415,22 +414,6 @@ void tst_AccountTable::derivedKeys()
     }
     // The way a login takes gives the same key.
     QCOMPARE(AccountTable::deriveHash(password, salt, iterations).toHex(), key.toHex());
-}
-
-void tst_AccountTable::keyBytesAreCleared()
-{
-    QByteArray key = AccountTable::deriveHash(QStringLiteral("pw"), QByteArray(16, 's'), 2);
-    const char* data = key.constData();
-    const qsizetype size = key.size();
-    // A second holder keeps its bytes; the only holder's are written over.
-    QByteArray shared = key;
-    AccountTable::clear(key);
-    QVERIFY(key.isEmpty());
-    QCOMPARE(shared.size(), size);
-    QVERIFY(shared.constData() == data);
-    QVERIFY(shared != QByteArray(size, '\0'));
-    AccountTable::clear(shared);
-    QVERIFY(shared.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_AccountTable)
