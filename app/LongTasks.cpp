@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -44,6 +45,11 @@ struct GroupState {
     std::deque<Post> posts;    // under postMutex
     QObject* receiver = nullptr; // under postMutex; lives on the owner's thread
     int draining = 0;          // owner's thread only: drains under way
+    // Owner's thread only: posts taken from the queue and not run yet. A post
+    // that runs an event loop of its own (a modal box) drains again from
+    // inside; that drain goes on with these before the newer ones, so the
+    // posts still run in the order they were made.
+    std::deque<Post> taken;
 
     // Tasks.
     mutable std::mutex taskMutex;
@@ -184,24 +190,34 @@ void GroupState::post(std::function<void()> run, std::shared_ptr<TaskState> unle
 
 void GroupState::drain()
 {
-    std::deque<Post> batch;
     {
         std::lock_guard lock(postMutex);
-        batch.swap(posts);
+        std::move(posts.begin(), posts.end(), std::back_inserter(taken));
+        posts.clear();
     }
     ++draining;
-    for (Post& p : batch) {
+    while (!taken.empty()) {
         {
             // A post may end the owner; what follows it is dropped then.
             std::lock_guard lock(postMutex);
             if (closed)
                 break;
         }
+        Post p = std::move(taken.front());
+        taken.pop_front();
         if (p.unlessStopped && p.unlessStopped->stopFlag.load())
             continue;
         p.run();
     }
-    --draining;
+    if (--draining == 0) {
+        bool ended = false;
+        {
+            std::lock_guard lock(postMutex);
+            ended = closed;
+        }
+        if (ended)
+            taken.clear();
+    }
 }
 
 bool GroupState::allEndedLocked() const
@@ -481,7 +497,11 @@ void LongTasks::shutdown()
         dropped.swap(group_->posts);
         receiver = std::exchange(group_->receiver, nullptr);
     }
+    // Posts a drain had taken go with the queue, unless a drain is running
+    // them right now (it drops them as it returns).
     dropped.clear();
+    if (group_->draining == 0)
+        group_->taken.clear();
     {
         std::lock_guard lock(group_->taskMutex);
         group_->closing = true;

@@ -58,6 +58,7 @@ private slots:
     void boundTaskEndsWithItsSession();
     void linkSessions();
     void postsRunOnTheOwnersThreadInOrder();
+    void postsKeepTheirOrderThroughAnEventLoopOfTheirOwn();
     void commandPostsDroppedAfterAStop();
     void postsDroppedOnceTheOwnerIsGone();
     void ownerDeletedRightAfterStart();
@@ -211,6 +212,33 @@ void TstLongTasks::postsRunOnTheOwnersThreadInOrder()
     for (int i = 0; i < 100; ++i)
         QCOMPARE(order[std::size_t(i)], i);
     QVERIFY(!offThread.load());
+}
+
+// A post that runs an event loop of its own (a modal box) while its task
+// goes on posting: a post made before the box still runs before one made
+// while it is open.
+void TstLongTasks::postsKeepTheirOrderThroughAnEventLoopOfTheirOwn()
+{
+    Owner owner;
+    QByteArray order;
+    std::promise<void> twoPosted;
+    std::promise<void> boxOpen;
+    LongTask task = owner.tasks.start([&](TaskContext& context) {
+        context.post([&] {
+            order += 'a';
+            boxOpen.set_value();
+            QTest::qWaitFor([&] { return order.contains('c'); }, kWokenWithinMs);
+        });
+        context.post([&] { order += 'b'; });
+        twoPosted.set_value();
+        boxOpen.get_future().wait();
+        context.post([&] { order += 'c'; });
+    });
+    // Both first posts are queued before the owner's thread looks at them.
+    twoPosted.get_future().wait();
+    QTRY_COMPARE(order.size(), 3);
+    QCOMPARE(order, QByteArray("abc"));
+    QVERIFY(task.wait(kWokenWithinMs));
 }
 
 // A step on its way when its task is stopped, or its hand lost, never runs;
