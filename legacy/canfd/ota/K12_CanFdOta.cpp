@@ -5,9 +5,7 @@
 #include "legacy/serial/protocol/Crc16.h"
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTextEdit>
@@ -103,20 +101,17 @@ void K12_CanFdOta::on_pb_query_version_clicked()
 
 QString K12_CanFdOta::chooseFirmwareFile()
 {
-    return QFileDialog::getOpenFileName(this, tr("获取升级文件"), otapage::firmwareFolder(), tr("bin File(*.bin)"));
+    return otapage::chooseFirmwareFile(this, staticMetaObject.className());
 }
 
 QString K12_CanFdOta::chooseLogFile()
 {
-    return QFileDialog::getSaveFileName(this, tr("保存文件"), QString(), tr("文本文件 (*.txt)"));
+    return otapage::chooseLogFile(this, staticMetaObject.className());
 }
 
 void K12_CanFdOta::showMessage(bool error, const QString& title, const QString& text)
 {
-    if (error)
-        QMessageBox::warning(this, title, text, QMessageBox::Ok);
-    else
-        QMessageBox::information(this, title, text, QMessageBox::Ok);
+    otapage::showMessage(this, error, title, text);
 }
 
 void K12_CanFdOta::on_pb_update_log_clicked()

@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/ReadFile.h"
 #include "app/SaveFile.h"
+#include "legacy/common/LegacyDialogs.h"
 #include "legacy/serial/ota/FirmwareTransfer.h"
 
 #include <QCoreApplication>
@@ -10,8 +11,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QMessageBox>
 
 #include <algorithm>
 
@@ -51,24 +50,24 @@ bool saveLog(const QString& fileName, const QString& text)
     return saved.ok;
 }
 
-QString chooseFirmwareFile(QWidget* parent)
+QString chooseFirmwareFile(QWidget* parent, const char* context)
 {
-    return QFileDialog::getOpenFileName(parent, QCoreApplication::translate("otapage", "获取升级文件"), firmwareFolder(),
-                                        QCoreApplication::translate("otapage", "bin File(*.bin)"));
+    return LegacyDialogs::getOpenFileName(parent, QCoreApplication::translate(context, "获取升级文件"),
+                                          firmwareFolder(), QCoreApplication::translate(context, "bin File(*.bin)"));
 }
 
-QString chooseLogFile(QWidget* parent)
+QString chooseLogFile(QWidget* parent, const char* context)
 {
-    return QFileDialog::getSaveFileName(parent, QCoreApplication::translate("otapage", "保存文件"), QString(),
-                                        QCoreApplication::translate("otapage", "文本文件 (*.txt)"));
+    return LegacyDialogs::getSaveFileName(parent, QCoreApplication::translate(context, "保存文件"), QString(),
+                                          QCoreApplication::translate(context, "文本文件 (*.txt)"));
 }
 
 void showMessage(QWidget* parent, bool error, const QString& title, const QString& text)
 {
     if (error)
-        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+        LegacyDialogs::warning(parent, title, text);
     else
-        QMessageBox::information(parent, title, text, QMessageBox::Ok);
+        LegacyDialogs::information(parent, title, text);
 }
 
 QString tooLargeText(qint64 size)

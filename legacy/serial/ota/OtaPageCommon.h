@@ -21,10 +21,12 @@ QString firmwareFolder();
 // Writes the log text as UTF-8; false unless every byte reached the file.
 bool saveLog(const QString& fileName, const QString& text);
 
-// The pages' own dialogs; each page reaches them through its overridable
-// seam so tests can answer without a modal dialog.
-QString chooseFirmwareFile(QWidget* parent);
-QString chooseLogFile(QWidget* parent);
+// The pages' own dialogs, asked through the legacy windows' dialog provider
+// (legacy/common/LegacyDialogs.h), so a window test answers them as it
+// answers every other box; each page reaches them through its overridable
+// seam as well. The captions are translated in the page's `context`.
+QString chooseFirmwareFile(QWidget* parent, const char* context = "otapage");
+QString chooseLogFile(QWidget* parent, const char* context = "otapage");
 void showMessage(QWidget* parent, bool error, const QString& title, const QString& text);
 
 // The log line that refuses an image of `size` bytes: more packets than the

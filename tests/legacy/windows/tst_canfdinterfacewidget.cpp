@@ -19,7 +19,9 @@
 #include "WindowChecks.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -108,6 +110,8 @@ private slots:
     void canFdReductions();
     void lateManufacturerReplyAfterTheSwitchWentOff();
     void jointValuesAreNotLiveAfterTheSwitchGoesOff();
+    void firmwarePageAsksThroughTheWindowsDialogs_data();
+    void firmwarePageAsksThroughTheWindowsDialogs();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -645,6 +649,59 @@ void tst_CanFdInterfaceWidget::jointValuesAreNotLiveAfterTheSwitchGoesOff()
     clickSwitch(w->connectSwitch, false);
     QVERIFY(!w->isConnected());
     QCOMPARE(texts(w->informationPage->valueLabels), QStringList(4, "--"));
+}
+
+void tst_CanFdInterfaceWidget::firmwarePageAsksThroughTheWindowsDialogs_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+// The firmware page's file dialogs and message boxes are the window's own,
+// as on every other page: a test answers them, in the window's language.
+void tst_CanFdInterfaceWidget::firmwarePageAsksThroughTheWindowsDialogs()
+{
+    QFETCH(bool, english);
+    const windowchecks::English translation(english);
+    // A dialog that nothing answers would hold the test: it is counted and
+    // closed.
+    int unanswered = 0;
+    QTimer guard;
+    connect(&guard, &QTimer::timeout, this, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++unanswered;
+            modal->close();
+        }
+    });
+    guard.start(200);
+    CanFdInterfaceWidget* w = open(2);
+    connectWindow();
+    QTest::mouseClick(w->navBar.group->button(3), Qt::LeftButton);
+    QTest::mouseClick(w->firmwarePage->startButton(), Qt::LeftButton); // the dialog is cancelled
+    QCOMPARE(unanswered, 0);
+    QCOMPARE(dialogs->fileQuestions.size(), 1);
+    const kbtest::RecordingDialogs::FileQuestion firmware = dialogs->fileQuestions.at(0);
+    QVERIFY(!firmware.save);
+    QCOMPARE(firmware.caption, english ? QStringLiteral("Select Upgrade File") : QStringLiteral("获取升级文件"));
+    QCOMPARE(firmware.filter, QStringLiteral("bin File(*.bin)"));
+    QVERIFY2(firmware.dir.endsWith(QStringLiteral("/OTA")), qPrintable(firmware.dir));
+    QVERIFY(w->firmwarePage->logView()->toPlainText().endsWith(
+        english ? QStringLiteral("No firmware file selected") : QStringLiteral("未选择升级文件")));
+    QVERIFY(w->firmwarePage->startButton()->isEnabled());
+
+    dialogs->fileAnswers.enqueue(dir->filePath(QStringLiteral("update log.txt")));
+    QTest::mouseClick(w->firmwarePage->findChild<QPushButton*>(QStringLiteral("pb_update_log")), Qt::LeftButton);
+    QCOMPARE(unanswered, 0);
+    QCOMPARE(dialogs->fileQuestions.size(), 2);
+    QVERIFY(dialogs->fileQuestions.at(1).save);
+    QCOMPARE(dialogs->fileQuestions.at(1).caption, english ? QStringLiteral("Save File") : QStringLiteral("保存文件"));
+    QCOMPARE(dialogs->fileQuestions.at(1).filter,
+             english ? QStringLiteral("Text Files (*.txt)") : QStringLiteral("文本文件 (*.txt)"));
+    QCOMPARE(dialogs->messageLines(), QStringList{english ? QStringLiteral("Success|File saved successfully!")
+                                                          : QStringLiteral("成功|文件保存成功！")});
+    QCOMPARE(dialogs->messages.at(0).kind, LegacyDialogs::MessageKind::Information);
+    QVERIFY(QFile::exists(dir->filePath(QStringLiteral("update log.txt"))));
 }
 
 QTEST_MAIN(tst_CanFdInterfaceWidget)
