@@ -58,7 +58,8 @@ corvane::hmi::ActionCycle::Plan planFromSteps(const QList<QComboBox*>& stepLists
 }
 
 void startRun(corvane::hmi::ActionCycle& tester, corvane::hmi::ActionCycle::Plan plan,
-              corvane::hmi::ActionCycle::Hooks hooks, std::function<void()> stopped, QPushButton* startButton,
+              corvane::hmi::ActionCycle::Hooks hooks, const corvane::hmi::HandSession& hand,
+              std::function<void()> stopped, QPushButton* startButton,
               const std::function<void(const QString&)>& log, const char* context)
 {
     // The end of a run reaches the panel's thread, after every step it sent.
@@ -70,7 +71,7 @@ void startRun(corvane::hmi::ActionCycle& tester, corvane::hmi::ActionCycle::Plan
             stopped();
         startButton->setText(QCoreApplication::translate(context, "开始"));
     };
-    tester.start(std::move(plan), std::move(hooks));
+    tester.start(std::move(plan), std::move(hooks), hand);
     startButton->setText(QCoreApplication::translate(context, "停止"));
     log(QCoreApplication::translate(context, "动作开始执行..."));
 }

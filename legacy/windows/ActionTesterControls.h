@@ -38,12 +38,14 @@ corvane::hmi::ActionCycle::Plan planFromSteps(const QList<QComboBox*>& stepLists
                                               const QList<QLineEdit*>& pauseFields,
                                               const std::map<QString, std::vector<uint16_t>>& actions);
 
-// Starts the run on the panel's cyclic action tester and shows it: the button
-// reads "停止", and the log says "动作开始执行...". A run that ends by itself
-// runs `stopped` after its own end, as stopRun does; both then give the
-// button back its "开始".
+// Starts the run on the panel's cyclic action tester, bound to `hand`, and
+// shows it: the button reads "停止", and the log says "动作开始执行...". A run
+// that ends by itself (the hand's session ending included) runs `stopped`
+// after its own end, as stopRun does; both then give the button back its
+// "开始".
 void startRun(corvane::hmi::ActionCycle& tester, corvane::hmi::ActionCycle::Plan plan,
-              corvane::hmi::ActionCycle::Hooks hooks, std::function<void()> stopped, QPushButton* startButton,
+              corvane::hmi::ActionCycle::Hooks hooks, const corvane::hmi::HandSession& hand,
+              std::function<void()> stopped, QPushButton* startButton,
               const std::function<void(const QString&)>& log, const char* context);
 // Ends the running run at once, in a pause too: `stopped`, then "开始".
 // False, and nothing shown, when no run was running.

@@ -73,12 +73,19 @@ CanFdInterfaceWidget::CanFdInterfaceWidget(int model, QString version, QWidget* 
                 emit sendCanfdCopiedSignal(cfd, bytes);
             },
             Qt::DirectConnection);
-    connect(this, &CanFdInterfaceWidget::sendCanfdCopiedSignal, canFdManager,
-            &CanFdControlManager::send_canfd_data_clicket_copied);
-    connect(this, qOverload<CanFdFrame, QByteArray>(&CanFdInterfaceWidget::sendCanfdDataSignal), canFdManager,
-            &CanFdControlManager::send_canfd_data_clicket_qbytearray);
-    connect(this, &CanFdInterfaceWidget::sendCanfdByteSignal, canFdManager,
-            &CanFdControlManager::send_canfd_btye_clicket);
+    // Each request goes to the driver's thread for the adapter open as it is
+    // made: one still queued there when the switch closes that adapter is
+    // dropped, and never reaches the adapter opened next.
+    connect(this, &CanFdInterfaceWidget::sendCanfdCopiedSignal, this, [this](CanFdFrame cfd, QByteArray data) {
+        toDriver([cfd, data](CanFdControlManager& m) { m.send_canfd_data_clicket_copied(cfd, data); });
+    });
+    connect(this, qOverload<CanFdFrame, QByteArray>(&CanFdInterfaceWidget::sendCanfdDataSignal), this,
+            [this](CanFdFrame cfd, QByteArray data) {
+                toDriver([cfd, data](CanFdControlManager& m) { m.send_canfd_data_clicket_qbytearray(cfd, data); });
+            });
+    connect(this, &CanFdInterfaceWidget::sendCanfdByteSignal, this, [this](CanFdFrame cfd, QByteArray data, int len) {
+        toDriver([cfd, data, len](CanFdControlManager& m) { m.send_canfd_btye_clicket(cfd, data, len); });
+    });
     connect(canFdManager, &CanFdControlManager::canfdErrorSignals, this, &CanFdInterfaceWidget::canfdErrorClicket);
 
     setupLayout();
@@ -197,6 +204,14 @@ void CanFdInterfaceWidget::onNavButtonClicked(int page)
     pageStack->setCurrentIndex(page);
 }
 
+void CanFdInterfaceWidget::toDriver(std::function<void(CanFdControlManager&)> send)
+{
+    CanFdControlManager* driver = canFdManager;
+    QMetaObject::invokeMethod(driver, [driver, adapter = driver->openAdapter(), send = std::move(send)] {
+        driver->sendFor(adapter, [&] { send(*driver); });
+    });
+}
+
 void CanFdInterfaceWidget::sendRead(uint8_t cmd, uint8_t childId)
 {
     emit sendCanfdDataSignal(CanFdFrame{cmd, childId, 0});
@@ -204,6 +219,11 @@ void CanFdInterfaceWidget::sendRead(uint8_t cmd, uint8_t childId)
 
 void CanFdInterfaceWidget::onSliderConnectionChanged(bool on)
 {
+    // The operator's switch, off or on again, ends the session and whatever
+    // was bound to it; the update's own relay keeps it.
+    const bool byOperator = !linkCycle.relinking();
+    if (byOperator)
+        handLink.setReady(false);
     if (!on) {
         markDisconnected();
         return;
@@ -220,6 +240,8 @@ void CanFdInterfaceWidget::onSliderConnectionChanged(bool on)
         markDisconnected();
         return;
     }
+    if (byOperator)
+        handLink.setReady(true);
     markConnected();
     sendRead(FdCmdManufacturerInfo, 0);
     sendRead(FdCmdDeviceInfo, 0);
@@ -229,7 +251,9 @@ void CanFdInterfaceWidget::markConnected()
 {
     connected = true;
     firmwarePage->deviceConnected = true;
+    firmwarePage->handSession = handLink.session();
     controlPanel->deviceConnected.store(true);
+    controlPanel->handSession = handLink.session();
     legacyframe::readVersionRows(statusValueLabels, firmwarePage->firmwareVersion, firmwarePage->hardwareVersion,
                                  firmwarePage->serialNumber);
     legacyframe::showLinkUp(connection, staticMetaObject.className());
@@ -340,13 +364,18 @@ void CanFdInterfaceWidget::canfdErrorClicket(int type, int data)
 
 void CanFdInterfaceWidget::resert_clicked(int a, int)
 {
-    if (a != 0) {
-        if (connectSwitch->isConnected())
-            connectSwitch->switchOff(true);
-        connected = false;
-        canFdManager->closeDevice();
-        return;
-    }
-    if (!connectSwitch->isConnected())
-        connectSwitch->switchOn(true);
+    // The update's own close and reopen of its adapter: the session stays.
+    linkCycle.relink(
+        [this, a] {
+            if (a != 0) {
+                if (connectSwitch->isConnected())
+                    connectSwitch->switchOff(true);
+                connected = false;
+                canFdManager->closeDevice();
+            } else if (!connectSwitch->isConnected()) {
+                connectSwitch->switchOn(true);
+            }
+            return true;
+        },
+        [] {});
 }

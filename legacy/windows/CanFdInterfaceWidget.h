@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LongTasks.h"
 #include "legacy/canfd/driver/CanFdFrame.h"
 #include "legacy/windows/LegacyMainFrame.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CanFdControlManager;
@@ -28,6 +30,14 @@ class SliderConnectWidget;
 // driver runs on a thread of its own and hears the window only through
 // queued signals, apart from opening, starting and closing the adapter and
 // reading the driver's latest values.
+//
+// The open adapter has one session beside it (handLink): it opens when the
+// operator's switch has opened and started the adapter, and ends when the
+// operator switches off or on again (to whichever adapter is picked then).
+// The firmware update and the action panel's tester are bound to it, so
+// they end with it and nothing of them reaches a later connection; the
+// update's own reset relay closes and reopens the same adapter within the
+// session.
 class CanFdInterfaceWidget : public QMainWindow {
     Q_OBJECT
 
@@ -92,11 +102,15 @@ private:
     void updateNavIcons();
     void onNavButtonClicked(int page);
     void sendRead(uint8_t cmd, uint8_t childId);
+    // Runs `send` on the driver's thread for the adapter open now.
+    void toDriver(std::function<void(CanFdControlManager&)> send);
 
     int model_;
     int joints;
     QString version_;
     bool connected = false;
+    legacyframe::TransferLinkCycle linkCycle;
+    corvane::hmi::HandLink handLink;
     legacyframe::ConnectionGroup connection;
     legacyframe::StatusGroup status;
 };

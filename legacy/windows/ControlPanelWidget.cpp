@@ -568,8 +568,9 @@ void ControlPanelWidget::startTester()
         else
             emit sendLogSignal(tr("设备出错或设备断线，测试停止。错误码:") + QString::number(deviceErrorCode.load()));
     };
-    actiontester::startRun(tester, std::move(plan), std::move(hooks), [this] { onTesterStopped(); }, startButton,
-                           [this](const QString& line) { addLogMessage(line); }, staticMetaObject.className());
+    actiontester::startRun(
+        tester, std::move(plan), std::move(hooks), handSession, [this] { onTesterStopped(); }, startButton,
+        [this](const QString& line) { addLogMessage(line); }, staticMetaObject.className());
 }
 
 void ControlPanelWidget::onTesterStopped() { emit sendLogSignal(tr("测试停止")); }

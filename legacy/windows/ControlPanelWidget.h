@@ -29,7 +29,10 @@ class QTextEdit;
 // Threading rule. The panel runs on the UI thread; its tester is the cyclic
 // action tester (app/ActionCycle.h), whose run reads the connection state and
 // fault code on its own thread and hands every step, count and end to the UI
-// thread, where the signals leave.
+// thread, where the signals leave. A run is bound to the session the host
+// wrote into handSession when it connected the hand, so a switch-off or a
+// reconnection ends it at once, in a pause too, and no step of it reaches
+// the hand connected next.
 class ControlPanelWidget : public QWidget {
     Q_OBJECT
 
@@ -47,6 +50,7 @@ public:
 
     std::atomic<bool> deviceConnected{false};
     std::atomic<int> deviceErrorCode{0};
+    corvane::hmi::HandSession handSession;
 
     // The controls, for the hosting window and tests.
     QList<QSlider*> jointSliders;

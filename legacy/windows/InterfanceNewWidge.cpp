@@ -89,6 +89,11 @@ void InterfanceNewWidge::setTesterConnected(bool online)
     controlPanelWidget->deviceConnected = online;
 }
 
+void InterfanceNewWidge::setTesterHand(const corvane::hmi::HandSession& hand)
+{
+    controlPanelWidget->handSession = hand;
+}
+
 void InterfanceNewWidge::showReportedPositions(bool settling)
 {
     const varko::VarkoHandController& c = *handController;

@@ -38,6 +38,7 @@ private:
     void setupLayout();
     void showPage(int page);
     void setTesterConnected(bool online) override;
+    void setTesterHand(const corvane::hmi::HandSession& hand) override;
     void showReportedPositions(bool settling) override;
     void setTesterErrorCode(int code) override;
     void updateJointInformation() override;

@@ -222,6 +222,11 @@ void InterfanceWidget::setTesterConnected(bool online)
     splitterWindow->deviceConnected = online;
 }
 
+void InterfanceWidget::setTesterHand(const corvane::hmi::HandSession& hand)
+{
+    splitterWindow->handSession = hand;
+}
+
 void InterfanceWidget::showReportedPositions(bool settling)
 {
     const varko::VarkoHandController& c = *handController;

@@ -54,6 +54,7 @@ private:
     void flashOperationButton(QPushButton* button);
     void saveCurrentPosition();
     void setTesterConnected(bool online) override;
+    void setTesterHand(const corvane::hmi::HandSession& hand) override;
     void showReportedPositions(bool settling) override;
     void setTesterErrorCode(int code) override;
     void updateJointInformation() override;

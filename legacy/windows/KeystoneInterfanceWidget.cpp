@@ -158,10 +158,13 @@ void KeystoneInterfanceWidget::onNavButtonClicked(int page)
 
 void KeystoneInterfanceWidget::onSliderConnectionChanged(bool ret)
 {
-    // The operator's switch ends whatever pause a transfer left behind; a
-    // transfer's own relinking leaves the tick to the transfer.
-    if (!linkCycle.relinking())
+    // The operator's switch ends whatever pause a transfer left behind, and
+    // the session with whatever was bound to it; a transfer's own relinking
+    // leaves both to the transfer.
+    if (!linkCycle.relinking()) {
         resumeRefresh();
+        handLink.setReady(false);
+    }
     if (ret) {
         ++pendingOpens;
         pendingPort = portCombo->currentText();
@@ -193,6 +196,8 @@ void KeystoneInterfanceWidget::onOpenSerailResult(int ret)
             showOpenFailure();
         return;
     }
+    if (!pendingRelink)
+        handLink.setReady(true);
     markConnected();
     emit sigSend(FrameData{1, 0, 0, {}});
     emit sigSend(FrameData{2, 0, 0, {}});
@@ -203,7 +208,9 @@ void KeystoneInterfanceWidget::markConnected()
 {
     connected.store(true);
     firmwarePage->connected.store(true);
+    firmwarePage->handSession = handLink.session();
     controlPanel->deviceConnected.store(true);
+    controlPanel->handSession = handLink.session();
     legacyframe::readVersionRows(statusValueLabels, firmwarePage->softwareVersion, firmwarePage->hardwareVersion,
                                  firmwarePage->serialNumber);
     legacyframe::showLinkUp(connection, staticMetaObject.className());
@@ -215,6 +222,9 @@ void KeystoneInterfanceWidget::onPortLost()
     if (!connected.load() && !connectSwitch->isConnected())
         return;
     const bool duringTransfer = !updateTimer->isActive();
+    // A transfer goes on cycling the link to its port, and gives up by itself.
+    if (!duringTransfer)
+        handLink.setReady(false);
     markDisconnected();
     if (linkCycle.mayWarn(duringTransfer))
         LegacyDialogs::warning(this, tr("警告"), tr("串口已断开"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LongTasks.h"
 #include "legacy/serial/protocol/KeystoneFrame.h"
 #include "legacy/windows/LegacyMainFrame.h"
 
@@ -26,6 +27,13 @@ class SliderConnectWidget;
 // Main window of the 20-joint hand on the multi-joint serial protocol: the
 // serial worker runs on a thread of its own and hears the window only
 // through queued signals; the window polls nothing.
+//
+// The open link has one session beside it (handLink): it opens when the port
+// the operator's switch asked for is open, and ends when the operator
+// switches off or on again, or the port is lost outside a firmware transfer.
+// The transfer and the action panel's tester are bound to it, so they end
+// with it and nothing of them reaches a later connection; the transfer's own
+// reset relay closes and reopens the same port within the session.
 class KeystoneInterfanceWidget : public QMainWindow {
     Q_OBJECT
 
@@ -97,6 +105,7 @@ private:
     // Whether the last opening asked for was an update transfer's relink.
     bool pendingRelink = false;
     legacyframe::TransferLinkCycle linkCycle;
+    corvane::hmi::HandLink handLink;
     legacyframe::ConnectionGroup connection;
     legacyframe::StatusGroup status;
 };

@@ -144,8 +144,13 @@ void SerialHandWindow::onSliderConnectionChanged(bool on)
     // Whatever a transfer left behind, the operator's switch brings the tick
     // back: it watches a live link, or the port list without one. A
     // transfer's own relinking leaves the tick to the transfer.
-    if (!linkCycle.relinking())
+    const bool byOperator = !linkCycle.relinking();
+    if (byOperator) {
         resumeRefresh();
+        // Off, or on again (to whichever port is picked now): the session
+        // ends, and with it whatever was bound to it.
+        handLink.setReady(false);
+    }
     if (on) {
         const int baud = baudSelector->currentText().toInt();
         const QString port = portSelector_->currentText();
@@ -170,6 +175,8 @@ void SerialHandWindow::onSliderConnectionChanged(bool on)
         portName = portSelector_->currentText();
 
         connected = true;
+        if (byOperator)
+            handLink.setReady(true);
         legacyframe::showLinkUp(connection, staticMetaObject.className());
         connection.statusText->setStyleSheet(kGreenValue);
         const varko::VarkoHandController& c = *handController;
@@ -222,6 +229,8 @@ void SerialHandWindow::markConnected()
     legacyframe::readVersionRows(statusValueLabels, otaPage->softwareVersion, otaPage->hardwareVersion,
                                  otaPage->serialNumber);
     otaPage->connected = true;
+    otaPage->handSession = handLink.session();
+    setTesterHand(handLink.session());
 }
 
 void SerialHandWindow::refreshPortList()

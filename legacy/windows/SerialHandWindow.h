@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/LongTasks.h"
 #include "legacy/windows/LegacyMainFrame.h"
 
 class ComPortSerial;
@@ -29,6 +30,13 @@ class VarkoHandController;
 // feed and the firmware-update relays. A window builds its own frame and
 // pages, then hands this class the parts it drives (startSession).
 // Everything here runs on the UI thread.
+//
+// The open link has one session beside it (handLink): it opens when the
+// operator's switch connects, and ends when the operator switches off or
+// connects anew, or the refresh finds the link lost. The firmware transfer
+// and the window's tester are bound to it, so they end with it and nothing
+// of them reaches a later connection. The transfer's own reset relay closes
+// and reopens the same port within the session.
 class SerialHandWindow : public QMainWindow {
     Q_OBJECT
 
@@ -78,6 +86,8 @@ protected:
 
     // The flag of the window's tester that says a hand is online.
     virtual void setTesterConnected(bool online) = 0;
+    // The session the window's tester binds its next run to.
+    virtual void setTesterHand(const corvane::hmi::HandSession& hand) = 0;
     // The reported positions to the window's joint controls; `settling` on
     // the first two ticks after a connection.
     virtual void showReportedPositions(bool settling) = 0;
@@ -146,6 +156,7 @@ protected:
     legacyframe::OperationButtons operationButtons;
     QWidget* leftPanel = nullptr;
     legacyframe::TransferLinkCycle linkCycle;
+    corvane::hmi::HandLink handLink;
     // The enable or disable button whose command the hand last confirmed.
     QAbstractButton* confirmedOperation = nullptr;
     ModernComboBox* portSelector_ = nullptr;

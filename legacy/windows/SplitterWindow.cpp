@@ -563,6 +563,6 @@ void SplitterWindow::startTester()
         else
             emit sendLogSignal(QStringLiteral("设备出错或设备断线，测试停止。错误码: %1").arg(deviceErrorCode.load()));
     };
-    actiontester::startRun(tester, std::move(plan), std::move(hooks), {}, startButton,
+    actiontester::startRun(tester, std::move(plan), std::move(hooks), handSession, {}, startButton,
                            [this](const QString& line) { addLogMessage(line); }, staticMetaObject.className());
 }

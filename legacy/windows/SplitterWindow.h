@@ -33,7 +33,10 @@ class RealPlot;
 // Threading rule. The window runs on the UI thread; its tester is the cyclic
 // action tester (app/ActionCycle.h), whose run reads the connection state and
 // fault word on its own thread and hands every step, count and end to the UI
-// thread, where the signals leave.
+// thread, where the signals leave. A run is bound to the session the host
+// wrote into handSession when it connected the hand, so a switch-off or a
+// reconnection ends it at once, in a pause too, and no step of it reaches
+// the hand connected next.
 class SplitterWindow : public QWidget {
     Q_OBJECT
 
@@ -50,6 +53,7 @@ public:
     int plotJoint = 1;
     std::atomic<bool> deviceConnected{false};
     std::atomic<int> deviceErrorCode{0};
+    corvane::hmi::HandSession handSession;
 
     // The controls, for the host and tests.
     RealPlot* plotWindow = nullptr;

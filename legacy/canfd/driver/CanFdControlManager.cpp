@@ -116,6 +116,7 @@ bool CanFdControlManager::openDevice(const QString& typeName, int deviceIndex)
         closeLocked();
     deviceHandle = ZCAN_OpenDevice(type, uint32_t(deviceIndex), 0);
     if (deviceHandle) {
+        m_openAdapter.store(++m_openings);
         qDebug() << "Device opened successfully:" << typeName;
         return true;
     }
@@ -170,8 +171,16 @@ void CanFdControlManager::closeLocked()
         ZCAN_CloseDevice(deviceHandle);
         deviceHandle = nullptr;
         channelHandle = nullptr;
+        m_openAdapter.store(0);
     }
     started.store(false);
+}
+
+void CanFdControlManager::sendFor(quint64 adapter, const std::function<void()>& send)
+{
+    m_meantFor = adapter;
+    send();
+    m_meantFor.reset();
 }
 
 inline QList<int>* CanFdControlManager::listFor(int cmd)
@@ -304,7 +313,9 @@ bool CanFdControlManager::transmit(uint32_t id, const QByteArray& payload, QHash
     uint32_t result = 0;
     {
         std::lock_guard lock(m_deviceMutex);
-        if (!deviceHandle)
+        // Looked at under the lock the window closes and opens with: a frame
+        // meant for an adapter closed since goes nowhere.
+        if (!deviceHandle || (m_meantFor && *m_meantFor != m_openAdapter.load()))
             return false;
         ZcanFdTransmitRecord record;
         if (!fillTransmitRecord(id, payload, record)) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 struct ZcanFdReceiveRecord;
 struct ZcanFdTransmitRecord;
@@ -42,6 +43,15 @@ public:
     bool openDevice(const QString& typeName, int deviceIndex);
     bool initChannel(const QStringList& settings);
     void closeDevice();
+    // The adapter open now, as a number of its own (each opening gets the
+    // next); 0 while none is open. Any thread.
+    quint64 openAdapter() const { return m_openAdapter.load(); }
+    // Runs `send` (calls of the send slots) on the driver's thread for
+    // adapter `adapter` (openAdapter() when the request was made): the
+    // frames it would put on the bus are dropped unless that adapter is
+    // still the one open, so a request still queued when the window closes
+    // one adapter never reaches the one it opens next.
+    void sendFor(quint64 adapter, const std::function<void()>& send);
 
     int model() const { return m_model; }
     int jointCount() const { return m_jointCount; }
@@ -137,6 +147,11 @@ private:
     void* channelHandle = nullptr;
     // Guards both handles and every library call made with them.
     mutable std::mutex m_deviceMutex;
+    // Written under m_deviceMutex.
+    std::atomic<quint64> m_openAdapter { 0 };
+    quint64 m_openings = 0;
+    // The adapter the request being sent is meant for (sendFor); driver's thread only.
+    std::optional<quint64> m_meantFor;
     std::atomic<bool> receiveStop { false };
     QThread receiveThread;
 

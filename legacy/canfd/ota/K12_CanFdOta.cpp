@@ -149,7 +149,19 @@ void K12_CanFdOta::on_pb_start_update_clicked()
     chunkIndex = 0;
     textEdit->clear();
     pb_start_update->setEnabled(false);
-    m_update = m_tasks.start([this](corvane::hmi::TaskContext& context) { runUpdate(context); });
+    m_update = m_tasks.start(
+        [this](corvane::hmi::TaskContext& context) {
+            runUpdate(context);
+            // The operator switched the hand off (or moved to another): what
+            // the update still had on its way is dropped, and the page is
+            // ready for a new start, unless one has been made meanwhile.
+            if (context.handLost())
+                context.post([this, run = context.task()] {
+                    if (run == m_update)
+                        emit selete_pb_status(0);
+                });
+        },
+        handSession);
 }
 
 // A step counts as answered only by a reply to that step: the answer to a
@@ -168,23 +180,31 @@ void K12_CanFdOta::runUpdate(const corvane::hmi::TaskContext& context)
 {
     // False once the page asks the update to end.
     const auto sleepMs = [&](int ms) { return FirmwareTransfer::scaledWait(context, ms, m_sleepScale); };
-    auto stop = [this](const QString& line) {
-        emit showOtaLog(line);
-        emit selete_pb_status(0);
+    // The signals leave on the page's thread, unless the update has been
+    // stopped or has lost its hand by then.
+    const auto log = [&](const QString& line) { context.postUnlessStopped([this, line] { emit showOtaLog(line); }); };
+    const auto sendStep = [&](int step, const QByteArray& payload, int len) {
+        context.postUnlessStopped([this, step, payload, len] { emit sendOtaRequet(step, payload, len); });
+    };
+    const auto buttonStatus = [&](int id) { context.postUnlessStopped([this, id] { emit selete_pb_status(id); }); };
+    const auto reset = [&](int a, int b) { context.postUnlessStopped([this, a, b] { emit resert_signal(a, b); }); };
+    const auto stop = [&](const QString& line) {
+        log(line);
+        buttonStatus(0);
     };
 
     // 1-3. Update request, repeated until the hand answers sub-command 1.
     otaStatus = kNoReply;
     replyChildId = -1;
-    emit showOtaLog(tr("正在尝试发送升级请求...:"));
+    log(tr("正在尝试发送升级请求...:"));
     const QByteArray request = FirmwareTransfer::updateRequestData(quint32(image.size()), packetCount);
-    emit sendOtaRequet(1, request, 6);
+    sendStep(1, request, 6);
     if (!sleepMs(100))
         return;
     for (int repetition = 1; !(otaStatus.load() == 0 && replyChildId.load() == 1); ++repetition) {
         if (repetition >= 4)
-            emit showOtaLog(tr("请求升级没有回复，正在重试..."));
-        emit sendOtaRequet(1, request, 6);
+            log(tr("请求升级没有回复，正在重试..."));
+        sendStep(1, request, 6);
         if (repetition >= 11)
             break;
         if (!sleepMs(500))
@@ -193,7 +213,7 @@ void K12_CanFdOta::runUpdate(const corvane::hmi::TaskContext& context)
     if (!answered(1))
         return stop(tr("开始升级 没有回应"));
     switch (const int s = otaStatus.load()) {
-    case 0: emit showOtaLog(tr("开始升级")); break;
+    case 0: log(tr("开始升级")); break;
     case 1: return stop(tr("Flash分区表获取失败"));
     case 2: return stop(tr("Download分区擦除失败"));
     case 3: return stop(tr("固件长度不合格"));
@@ -208,10 +228,13 @@ void K12_CanFdOta::runUpdate(const corvane::hmi::TaskContext& context)
             break;
         packet = FirmwareTransfer::packetAt(image, packetIndex);
         const uint16_t crc = crc16Modbus(reinterpret_cast<const uint8_t*>(packet.constData()), size_t(packet.size()));
-        emit sendOtaRequet(2, FirmwareTransfer::packetHeaderData(packetIndex, crc), 4);
+        sendStep(2, FirmwareTransfer::packetHeaderData(packetIndex, crc), 4);
         chunkIndex = 0;
         for (int c = 0; c < FirmwareTransfer::kChunksPerPacket; ++c) {
-            emit sendOtaPacket(packet.mid(c * FirmwareTransfer::kChunkSize, FirmwareTransfer::kChunkSize));
+            context.postUnlessStopped([this, chunk = packet.mid(c * FirmwareTransfer::kChunkSize,
+                                                                FirmwareTransfer::kChunkSize)] {
+                emit sendOtaPacket(chunk);
+            });
             chunkIndex = c + 1;
             if (!sleepMs(5))
                 return;
@@ -228,7 +251,7 @@ void K12_CanFdOta::runUpdate(const corvane::hmi::TaskContext& context)
         const int s = otaStatus.load() & 0xFF;
         otaStatus = s;
         if (s == 0) {
-            emit showOtaLog(tr("第%1/%2包发送成功").arg(index, count));
+            log(tr("第%1/%2包发送成功").arg(index, count));
             if (!sleepMs(5))
                 return;
             ++packetIndex;
@@ -240,9 +263,9 @@ void K12_CanFdOta::runUpdate(const corvane::hmi::TaskContext& context)
     }
 
     // 7. Transfer finished.
-    emit showOtaLog(tr("数据包传输完成"));
+    log(tr("数据包传输完成"));
     replyChildId = -1;
-    emit sendOtaRequet(3, FirmwareTransfer::zeroWord(), 4);
+    sendStep(3, FirmwareTransfer::zeroWord(), 4);
     if (!sleepMs(1000))
         return;
     for (int i = 0; i < 11 && !answered(3); ++i)
@@ -260,21 +283,21 @@ void K12_CanFdOta::runUpdate(const corvane::hmi::TaskContext& context)
     }
 
     // 8. Restart.
-    emit showOtaLog(tr("OTA 完成正常"));
+    log(tr("OTA 完成正常"));
     otaStatus = kNoReply;
     replyChildId = -1;
-    emit sendOtaRequet(4, FirmwareTransfer::zeroWord(), 4);
+    sendStep(4, FirmwareTransfer::zeroWord(), 4);
     for (int i = 0; i < 11 && !answered(4); ++i)
         if (!sleepMs(200))
             return;
-    emit showOtaLog(!answered(4)              ? tr("重启 没有回应")
-                        : otaStatus.load() == 0 ? tr("重启正常")
-                                                : tr("拒绝OTA重启错误码定义"));
-    emit selete_pb_status(0);
+    log(!answered(4)              ? tr("重启 没有回应")
+        : otaStatus.load() == 0 ? tr("重启正常")
+                                : tr("拒绝OTA重启错误码定义"));
+    buttonStatus(0);
 
     // 9. Reconnect.
-    emit resert_signal(1, 1);
+    reset(1, 1);
     if (!sleepMs(2000))
         return;
-    emit resert_signal(0, 1);
+    reset(0, 1);
 }

@@ -13,16 +13,19 @@ class QPushButton;
 class QTextEdit;
 
 // Firmware-update page of the CAN-FD windows. It never touches the driver:
-// the update thread emits each step and chunk as a signal that the host
-// relays, and the host writes each reply's status and child id back into
-// otaStatus and replyChildId. The thread belongs to the page: the page stops
-// and joins it before it goes.
+// the update emits each step and chunk as a signal that the host relays,
+// and the host writes each reply's status and child id back into otaStatus
+// and replyChildId. The thread belongs to the page: the page stops and joins
+// it before it goes.
 //
 // Threading rule. The page runs on the UI thread. The update is a long task
-// of the page's own (app/LongTasks.h): it reads the reply atomics and emits
-// its signals from the task's thread, every wait of it ends at once on a
-// stop, and the page's end stops and waits for it before anything it reads
-// goes.
+// of the page's own (app/LongTasks.h), bound to the session of the hand the
+// host has connected (handSession): it reads the reply atomics on the task's
+// thread and posts each signal to the page's thread, where it leaves unless
+// the update was stopped or lost its hand by then, so nothing of it reaches
+// a later connection. Every wait of it ends at once on a stop or that loss,
+// and the page's end stops and waits for it before anything it reads goes.
+// An update that lost its hand gives the start button back.
 class K12_CanFdOta : public QWidget {
     Q_OBJECT
 
@@ -32,6 +35,8 @@ public:
 
     bool connected = false;
     bool& deviceConnected = connected; // the CAN-FD window's name for it
+    // The connected hand's session: an update started now ends with it.
+    corvane::hmi::HandSession handSession;
     std::atomic<int> otaStatus { -1 };
     std::atomic<int> replyChildId { -1 };
     QString softwareVersion;
@@ -72,7 +77,8 @@ public slots:
     void selete_pb_status_clicked(int id);
 
 protected:
-    // Dialog seams; tests override them.
+    // Dialog seams, asked through the legacy dialog provider; tests override
+    // them or answer the provider.
     virtual QString chooseFirmwareFile();
     virtual QString chooseLogFile();
     virtual void showMessage(bool error, const QString& title, const QString& text);

@@ -53,7 +53,7 @@ QByteArray FirmwareTransfer::packetAt(const QByteArray& image, int k)
     return p;
 }
 
-void FirmwareTransfer::start(const QByteArray& newImage)
+void FirmwareTransfer::start(const QByteArray& newImage, corvane::hmi::HandSession hand)
 {
     stopAndJoin();
     image = newImage;
@@ -62,7 +62,19 @@ void FirmwareTransfer::start(const QByteArray& newImage)
     chunkIndex = 0;
     pollsEmitted_ = 0;
     pollsAnswered_ = 0;
-    task_ = tasks_.start([this](corvane::hmi::TaskContext& context) { run(context); });
+    task_ = tasks_.start(
+        [this](corvane::hmi::TaskContext& context) {
+            run(context);
+            // The operator switched the hand off (or moved to another): what
+            // the procedure still had on its way is dropped, and the page is
+            // ready for a new start, unless one has been made meanwhile.
+            if (context.handLost())
+                context.post([this, run = context.task()] {
+                    if (run == task_)
+                        hooks_.buttonStatus(0);
+                });
+        },
+        std::move(hand));
 }
 
 void FirmwareTransfer::stopAndJoin()
@@ -99,10 +111,10 @@ void FirmwareTransfer::pollAnswered()
     task_.notify();
 }
 
-void FirmwareTransfer::pollOwner(bool flag)
+void FirmwareTransfer::pollOwner(const Context& context, bool flag)
 {
     ++pollsEmitted_;
-    hooks_.poll(flag);
+    toPage(context, [this, flag] { hooks_.poll(flag); });
 }
 
 bool FirmwareTransfer::syncWithOwner(const Context& context)
@@ -124,7 +136,7 @@ bool FirmwareTransfer::pollUntilReply(const Context& context, int firstWaitMs, i
     if (!sleep(context, firstWaitMs))
         return false;
     if (variant_.polls) {
-        pollOwner(false);
+        pollOwner(context, false);
         if (!syncWithOwner(context))
             return false;
     }
@@ -132,7 +144,7 @@ bool FirmwareTransfer::pollUntilReply(const Context& context, int firstWaitMs, i
         if (!sleep(context, periodMs))
             return false;
         if (variant_.polls && pollEachPeriod) {
-            pollOwner(false);
+            pollOwner(context, false);
             if (!syncWithOwner(context))
                 return false;
         }
@@ -143,33 +155,44 @@ bool FirmwareTransfer::pollUntilReply(const Context& context, int firstWaitMs, i
 void FirmwareTransfer::run(const Context& context)
 {
     const QString N = QString::number(packetCount);
+    // The hooks that reach the link or the page, on the page's thread.
+    const auto log = [&](const QString& line) { toPage(context, [this, line] { hooks_.log(line); }); };
+    const auto sendStep = [&](int step, const QByteArray& data) {
+        toPage(context, [this, step, data] { hooks_.sendStep(step, data); });
+    };
+    const auto sendNoCheckRequest = [&](const QByteArray& data) {
+        toPage(context, [this, data] { hooks_.sendNoCheckRequest(data); });
+    };
+    const auto sendChunk = [&](const QByteArray& chunk) { toPage(context, [this, chunk] { hooks_.sendChunk(chunk); }); };
+    const auto reset = [&](int a, int b) { toPage(context, [this, a, b] { hooks_.reset(a, b); }); };
+    const auto buttonStatus = [&](int id) { toPage(context, [this, id] { hooks_.buttonStatus(id); }); };
 
     // 1. Update request.
     const QByteArray request = updateRequestData(quint32(image.size()), packetCount);
     replied_ = false;
     status_ = -1;
-    hooks_.log(variant_.requestLogText);
-    hooks_.sendStep(1, request);
+    log(variant_.requestLogText);
+    sendStep(1, request);
     if (!sleep(context, 2000))
         return;
     if (variant_.polls) {
-        pollOwner(false);
+        pollOwner(context, false);
         if (!sleep(context, 50) || !syncWithOwner(context))
             return;
     }
     auto resend = [&] {
         if (variant_.retryWithNoCheck)
-            hooks_.sendNoCheckRequest(request);
+            sendNoCheckRequest(request);
         else
-            hooks_.sendStep(1, request);
+            sendStep(1, request);
     };
     for (int attempt = 0; attempt <= 10 && noReply(); ++attempt) {
         if (attempt >= 3)
-            hooks_.log(text("请求升级没有回复，正在重试..."));
-        hooks_.reset(1, 1);
+            log(text("请求升级没有回复，正在重试..."));
+        reset(1, 1);
         if (!sleep(context, 500))
             return;
-        hooks_.reset(0, 1);
+        reset(0, 1);
         if (!sleep(context, 500))
             return;
         resend();
@@ -177,7 +200,7 @@ void FirmwareTransfer::run(const Context& context)
             if (!sleep(context, 20))
                 return;
             if (variant_.polls) {
-                pollOwner(true);
+                pollOwner(context, true);
                 if (!sleep(context, 10) || !syncWithOwner(context))
                     return;
             }
@@ -199,9 +222,9 @@ void FirmwareTransfer::run(const Context& context)
             line = text("固件长度不合格");
         else
             line = QStringLiteral("拒绝OTA升级错误码定义: %1").arg(s); // the same line in every language
-        hooks_.log(line);
+        log(line);
         if (noReply() || s != 0) {
-            hooks_.buttonStatus(0);
+            buttonStatus(0);
             return;
         }
     }
@@ -212,17 +235,17 @@ void FirmwareTransfer::run(const Context& context)
         packet = packetAt(image, k);
         uint16_t crc = 0;
         if (!hooks_.packetCheck(packet, crc)) {
-            hooks_.buttonStatus(0);
+            buttonStatus(0);
             return;
         }
-        hooks_.sendStep(2, packetHeaderData(quint16(k), crc));
+        sendStep(2, packetHeaderData(quint16(k), crc));
         chunkIndex = 0;
         for (int j = 0; j < kChunksPerPacket; ++j) {
             QByteArray chunk;
             if (hooks_.chunkLeadingZero)
                 chunk.append('\0');
             chunk.append(packet.mid(j * kChunkSize, kChunkSize));
-            hooks_.sendChunk(chunk);
+            sendChunk(chunk);
             if (!sleep(context, 5))
                 return;
             chunkIndex = j + 1;
@@ -230,29 +253,29 @@ void FirmwareTransfer::run(const Context& context)
         if (!pollUntilReply(context, variant_.verdictFirstWaitMs, 71, 50, true))
             return;
         if (noReply()) {
-            hooks_.log(text("第") + QString::number(k) + text("包校验没有回应"));
-            hooks_.buttonStatus(0);
+            log(text("第") + QString::number(k) + text("包校验没有回应"));
+            buttonStatus(0);
             return;
         }
         const int s = status_.load() & 0xFF;
         status_ = s;
         if (s == 0) {
-            hooks_.log(text("第") + QString::number(k + 1) + QStringLiteral("/") + N + text("包发送成功"));
+            log(text("第") + QString::number(k + 1) + QStringLiteral("/") + N + text("包发送成功"));
             if (!sleep(context, 5))
                 return;
             packetIndex = quint16(k + 1);
             continue;
         }
-        hooks_.log(s == 1 ? text("校验失败，停止升级") : text("拒绝OTA数据包错误码定义"));
-        hooks_.buttonStatus(0);
+        log(s == 1 ? text("校验失败，停止升级") : text("拒绝OTA数据包错误码定义"));
+        buttonStatus(0);
         return;
     }
 
     // 3. Transfer finished: only the hand's answer to this step counts, so
     // the marker is set again before the record leaves.
-    hooks_.log(text("数据包传输完成"));
+    log(text("数据包传输完成"));
     arm();
-    hooks_.sendStep(3, zeroWord());
+    sendStep(3, zeroWord());
     if (!pollUntilReply(context, 100, 11, 400, true))
         return;
     {
@@ -271,30 +294,30 @@ void FirmwareTransfer::run(const Context& context)
                 line = text("升级标志位设置失败");
             else
                 line = QString::number(s);
-            hooks_.log(line);
-            hooks_.buttonStatus(0);
+            log(line);
+            buttonStatus(0);
             return;
         }
     }
 
     // 4. Restart.
-    hooks_.log(text("OTA 完成正常"));
+    log(text("OTA 完成正常"));
     arm();
-    hooks_.sendStep(4, zeroWord());
+    sendStep(4, zeroWord());
     if (!pollUntilReply(context, 50, 11, variant_.restartPeriodMs, true))
         return;
     if (noReply())
-        hooks_.log(text("重启 没有回应"));
+        log(text("重启 没有回应"));
     else if (status_.load() == 0)
-        hooks_.log(text("重启正常"));
+        log(text("重启正常"));
     else
-        hooks_.log(text("拒绝OTA重启错误码定义"));
-    hooks_.buttonStatus(0);
+        log(text("拒绝OTA重启错误码定义"));
+    buttonStatus(0);
     if (!sleep(context, 2000))
         return;
-    hooks_.reset(1, 1);
+    reset(1, 1);
     if (!sleep(context, 2000))
         return;
-    hooks_.reset(0, variant_.endResetB);
+    reset(0, variant_.endResetB);
     sleep(context, 2000);
 }

@@ -18,8 +18,13 @@
 //
 // Threading rule. start, stopAndJoin and pollAnswered are called on the
 // page's thread. The procedure is a long task of the transfer's own
-// (app/LongTasks.h): its hooks run on the task's thread, every wait of it
-// ends at once on a stop, and the transfer's end stops and waits for it.
+// (app/LongTasks.h), bound to the session of the hand it was started on:
+// every wait of it ends at once on a stop or the end of that session, and
+// the transfer's end stops and waits for it. Its hooks that reach the link
+// or the page run on the page's thread, in the order the procedure reached
+// them, and are dropped once it was stopped or lost its hand, so nothing of
+// it reaches a later connection; a transfer that lost its hand gives the
+// page its button back (buttonStatus(0)) and nothing else.
 class FirmwareTransfer {
 public:
     static constexpr int kPacketSize = 2048;
@@ -37,8 +42,9 @@ public:
         double timeScale = 1.0;     // tests shorten the waits; 1 in the tool
     };
 
-    // What the page does for the transfer; every hook runs on the transfer
-    // thread and must only emit signals or touch the page's atomics.
+    // What the page does for the transfer. tr and packetCheck run on the
+    // transfer's thread and only compute; the others run on the page's
+    // thread, posted by the transfer.
     struct Hooks {
         std::function<void(int step, const QByteArray& data)> sendStep;      // data without the step kind
         std::function<void(const QByteArray& data)> sendNoCheckRequest;      // the update request again
@@ -61,9 +67,9 @@ public:
     // Set once, before the first start.
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-    // Starts the procedure on a new thread over `image`; a previous run is
-    // stopped and waited for first.
-    void start(const QByteArray& image);
+    // Starts the procedure on a new thread over `image`, bound to `hand`; a
+    // previous run is stopped and waited for first.
+    void start(const QByteArray& image, corvane::hmi::HandSession hand = {});
     // Asks a running transfer to end, which wakes its wait, and waits for it.
     void stopAndJoin();
     bool isRunning() const { return task_.isRunning(); }
@@ -107,7 +113,13 @@ private:
     void arm();
     QString text(const char* source) const { return hooks_.tr ? hooks_.tr(source) : QString::fromUtf8(source); }
     bool pollUntilReply(const Context& context, int firstWaitMs, int periods, int periodMs, bool pollEachPeriod);
-    void pollOwner(bool flag);
+    void pollOwner(const Context& context, bool flag);
+    // Runs a hook on the page's thread, unless the transfer has been stopped
+    // or has lost its hand by then.
+    void toPage(const Context& context, std::function<void()> hook) const
+    {
+        context.postUnlessStopped(std::move(hook));
+    }
     bool syncWithOwner(const Context& context); // false when a stop was asked for
 
     Variant variant_;

@@ -128,7 +128,7 @@ void KeyStoneOta::onOtaUpdate()
     otaReplied = false;
     log_->clear();
     startButton_->setEnabled(false);
-    transfer_.start(image);
+    transfer_.start(image, handSession);
 }
 
 void KeyStoneOta::onRecvLog()

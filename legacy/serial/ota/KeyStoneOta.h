@@ -28,6 +28,8 @@ public:
     // marker (0xFFFFFFFF) still counts as an answer.
     std::atomic<bool> otaReplied {false};
     std::atomic<bool> connected {false};
+    // The connected hand's session: a transfer started now ends with it.
+    corvane::hmi::HandSession handSession;
     QString softwareVersion;
     QString hardwareVersion;
     QString serialNumber;

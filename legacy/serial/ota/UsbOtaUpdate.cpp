@@ -90,8 +90,8 @@ UsbOtaUpdate::UsbOtaUpdate(QWidget* parent)
     hooks.sendChunk = [this](const QByteArray& chunk) { emit sendOtaPacket(chunk); };
     hooks.poll = [this](bool flag) {
         emit obtain_upgrade_return_value(flag);
-        // Runs on the page's thread behind the owner's handling of the poll.
-        QMetaObject::invokeMethod(this, [this] { transfer_.pollAnswered(); }, Qt::QueuedConnection);
+        // The owner has handled the poll: the status it copied is this poll's.
+        transfer_.pollAnswered();
     };
     hooks.reset = [this](int a, int b) { emit resert_signal(a, b); };
     hooks.log = [this](const QString& line) { emit showOtaLog(line); };
@@ -170,7 +170,7 @@ void UsbOtaUpdate::on_pb_start_update_clicked()
         return;
     ui->textEdit->clear();
     ui->pb_start_update->setEnabled(false);
-    transfer_.start(image);
+    transfer_.start(image, handSession);
 }
 
 void UsbOtaUpdate::on_pb_update_log_clicked()

@@ -34,7 +34,8 @@ struct UsbOtaUpdateForm {
 // Firmware-update page of the serial legacy windows. It holds no link: the
 // owning window relays its signals to the serial hand controller and copies
 // the controller's status into otaStatus when asked. The transfer runs on a
-// thread of the page's own, which the page stops and joins before it goes.
+// thread of the page's own, bound to the session of the hand the window has
+// connected (handSession), and the page stops and joins it before it goes.
 class UsbOtaUpdate : public QWidget {
     Q_OBJECT
 
@@ -47,6 +48,8 @@ public:
     std::atomic<bool> otaReplied {false};
     std::atomic<int> crcMode {1};
     bool connected = false;
+    // The connected hand's session: a transfer started now ends with it.
+    corvane::hmi::HandSession handSession;
     QString softwareVersion;
     QString hardwareVersion;
     QString serialNumber;

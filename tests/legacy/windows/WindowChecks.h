@@ -521,4 +521,41 @@ inline void checkFileDialogCaptionsRead(QWidget* host)
     QVERIFY(captions >= 3); // look in, file name, files of type
 }
 
+// Writes one action, every one of `joints` joints at `position`, to `path`
+// and loads it through the action panel's load button, its file dialog
+// answered by `dialogs`.
+template <class Panel>
+void loadActionsFile(Panel& panel, kbtest::RecordingDialogs& dialogs, const QString& path, const QString& name,
+                     int joints, int position)
+{
+    QStringList fields{QStringLiteral("\"name\":\"%1\"").arg(name)};
+    for (int j = 1; j <= joints; ++j)
+        fields << QStringLiteral("\"pos_axis_%1\":%2").arg(j).arg(position);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("[{%1}]").arg(fields.join(QLatin1Char(','))).toUtf8());
+    f.close();
+    dialogs.fileAnswers.enqueue(path);
+    panel.loadFileBtnClicked();
+}
+
+// A panel's tester runs on hand A, in the pause after its step, when the
+// operator moves to hand B (`moveToB`): the run ends there and then, and
+// no step of it reaches B (`stepsAtB` counts them), not even after
+// `sendBehind` has sent a command behind whatever the window still had on
+// its way and seen B receive it.
+template <class Panel>
+void checkRunEndsWithItsHand(Panel& panel, const std::function<void()>& moveToB, const std::function<int()>& stepsAtB,
+                             const std::function<bool()>& sendBehind)
+{
+    QVERIFY(panel.isTesterRunning());
+    moveToB();
+    // Until the run has ended, or its next step has reached B after all.
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.isTesterRunning() || stepsAtB() > 0, 8000);
+    QCOMPARE(stepsAtB(), 0);
+    QTRY_COMPARE(panel.startButton->text(), QStringLiteral("开始"));
+    QVERIFY(sendBehind());
+    QCOMPARE(stepsAtB(), 0);
+}
+
 } // namespace windowchecks

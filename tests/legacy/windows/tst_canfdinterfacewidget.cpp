@@ -111,6 +111,10 @@ private slots:
     void lateManufacturerReplyAfterTheSwitchWentOff();
     void jointValuesAreNotLiveAfterTheSwitchGoesOff();
     void firmwarePageAsksThroughTheWindowsDialogs_data();
+    void theOperatorsSwitchOffEndsTheUpdate_data();
+    void theOperatorsSwitchOffEndsTheUpdate();
+    void aReconnectionInATesterPauseSendsNothingToTheNewHand();
+    void requestsQueuedForOneAdapterNeverReachTheNext();
     void firmwarePageAsksThroughTheWindowsDialogs();
 
 private:
@@ -702,6 +706,164 @@ void tst_CanFdInterfaceWidget::firmwarePageAsksThroughTheWindowsDialogs()
                                                           : QStringLiteral("成功|文件保存成功！")});
     QCOMPARE(dialogs->messages.at(0).kind, LegacyDialogs::MessageKind::Information);
     QVERIFY(QFile::exists(dir->filePath(QStringLiteral("update log.txt"))));
+}
+
+void tst_CanFdInterfaceWidget::theOperatorsSwitchOffEndsTheUpdate_data()
+{
+    QTest::addColumn<bool>("requestAnswered"); // else the page asks again and again
+    QTest::addColumn<bool>("toAnotherHand");   // the operator connects the adapter of hand B at once
+    QTest::newRow("packets going out, switched off") << true << false;
+    QTest::newRow("packets going out, then hand B") << true << true;
+    QTest::newRow("request unanswered, switched off") << false << false;
+    QTest::newRow("request unanswered, then hand B") << false << true;
+}
+
+// The operator turns the switch off while an update runs on the hand of
+// adapter 0, and may connect adapter 1's hand right away: the update ends
+// there with its button back, the switch stays off, and the second hand
+// receives nothing of it.
+void tst_CanFdInterfaceWidget::theOperatorsSwitchOffEndsTheUpdate()
+{
+    QFETCH(bool, requestAnswered);
+    QFETCH(bool, toAnotherHand);
+    zlgsim::setJointCount(1, 12);
+    if (!requestAnswered)
+        zlgsim::dropRepliesTo(FdCmdOtaReply, FdOtaUpdateRequest, 1000);
+    CanFdInterfaceWidget* w = open(2, "0");
+    connectWindow();
+    const auto otaFrames = [] {
+        int n = 0;
+        for (const Frame& f : frames())
+            n += f.cmd == FdCmdOtaRequest || f.cmd == FdCmdOtaPacket ? 1 : 0;
+        return n;
+    };
+
+    // Forty packets, through the page's own start button.
+    const QString image = dir->filePath(QStringLiteral("fw.bin"));
+    {
+        QFile f(image);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(40 * 2048, char(0x33)));
+    }
+    dialogs->fileAnswers.enqueue(image);
+    K12_CanFdOta* page = w->firmwarePage;
+    page->setSleepScaleForTest(0.2);
+    QTest::mouseClick(w->navBar.group->button(3), Qt::LeftButton);
+    QTest::mouseClick(page->startButton(), Qt::LeftButton);
+    QVERIFY(!page->startButton()->isEnabled());
+    QVERIFY(page->isUpdating());
+    // Well into it: the second packet's slices, or the third asking.
+    QVERIFY(QTest::qWaitFor([&] {
+        int sent = 0;
+        for (const Frame& f : frames())
+            sent += requestAnswered ? f.cmd == FdCmdOtaPacket : f.cmd == FdCmdOtaRequest && f.child == 1;
+        return sent >= (requestAnswered ? 40 : 3);
+    }, 30000));
+
+    clickSwitch(w->connectSwitch, false);
+    const QString logAtSwitchOff = page->logView()->toPlainText();
+    QVERIFY(!w->isConnected());
+    // From here on the journal holds only what the adapter of hand B is sent.
+    zlgsim::clearJournal();
+    if (toAnotherHand) {
+        w->deviceIndexCombo->setCurrentText(QStringLiteral("1"));
+        clickSwitch(w->connectSwitch, true);
+        QVERIFY(w->isConnected());
+        QCOMPARE(zlgsim::journal().value(0), QStringLiteral("ZCAN_OpenDevice(type=41,index=1)"));
+    }
+    // Until the update has ended, or has come back after all: to hand B, or
+    // with the switch on again.
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isUpdating() || otaFrames() > 0
+                                 || (!toAnotherHand && w->connectSwitch->isConnected()),
+                             8000);
+    QCOMPARE(otaFrames(), 0);
+    QVERIFY2(toAnotherHand || !w->connectSwitch->isConnected(), "the update turned the switch on again");
+    QTRY_VERIFY(page->startButton()->isEnabled());
+    QVERIFY(!page->isUpdating());
+    // Ended by the operator, not by a hand that did not answer: nothing more
+    // of it is logged.
+    QCOMPARE(page->logView()->toPlainText(), logAtSwitchOff);
+    QVERIFY(w->updateTimer->isActive());
+    QVERIFY(dialogs->messages.isEmpty());
+    if (!toAnotherHand) {
+        QVERIFY(!w->connectSwitch->isConnected());
+        QVERIFY(!w->isConnected());
+        QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
+        return;
+    }
+    // Two refreshes of hand B behind whatever the window had on its way.
+    QTRY_VERIFY(heads().count(QStringLiteral("19,0,0")) >= 2);
+    QCOMPARE(otaFrames(), 0);
+    QVERIFY(w->isConnected());
+}
+
+// The action panel's tester plays one step a second on the hand of adapter
+// 0; inside the pause the operator switches off, picks adapter 1 and
+// switches on.
+void tst_CanFdInterfaceWidget::aReconnectionInATesterPauseSendsNothingToTheNewHand()
+{
+    zlgsim::setJointCount(1, 12);
+    CanFdInterfaceWidget* w = open(2, "0");
+    connectWindow();
+    ControlPanelWidget* panel = w->controlPanel;
+    windowchecks::loadActionsFile(*panel, *dialogs, dir->filePath(QStringLiteral("in.json")), QStringLiteral("grip"),
+                                  12, 1111);
+    panel->stepLists.at(0)->setCurrentText(QStringLiteral("grip"));
+    panel->pauseFields.at(0)->setText(QStringLiteral("1000"));
+    panel->endlessBox->setChecked(true);
+    panel->onStartTester();
+    QTRY_VERIFY(heads().contains("19,0,1"));
+    windowchecks::checkRunEndsWithItsHand(
+        *panel,
+        [&] {
+            clickSwitch(w->connectSwitch, false);
+            // From here on the journal holds only what adapter 1's hand is sent.
+            zlgsim::clearJournal();
+            w->deviceIndexCombo->setCurrentText(QStringLiteral("1"));
+            clickSwitch(w->connectSwitch, true);
+        },
+        [] { return int(heads().count(QStringLiteral("19,0,1"))); },
+        [&] {
+            // A single-joint command: it is no step of the run.
+            w->onPositionClicked(2, 2222);
+            return QTest::qWaitFor([] { return heads().contains(QStringLiteral("19,2,1")); }, 8000);
+        });
+    QVERIFY(w->isConnected());
+}
+
+// Requests still queued on the driver's thread (held busy here) when the
+// operator switches off and connects another adapter: they were meant for
+// the first one, and none of them goes out on the second.
+void tst_CanFdInterfaceWidget::requestsQueuedForOneAdapterNeverReachTheNext()
+{
+    zlgsim::setJointCount(1, 12);
+    CanFdInterfaceWidget* w = open(2, "0");
+    connectWindow();
+    QSemaphore held;
+    QSemaphore release;
+    QMetaObject::invokeMethod(w->canFdManager, [&] {
+        held.release();
+        release.acquire();
+    });
+    QVERIFY(held.tryAcquire(1, 8000));
+    emit w->controlPanel->sendAllPositionSignal(std::vector<uint16_t>(12, 777));
+    emit w->firmwarePage->sendOtaPacket(QByteArray(64, char(0x5A)));
+    clickSwitch(w->connectSwitch, false);
+    zlgsim::clearJournal();
+    w->deviceIndexCombo->setCurrentText(QStringLiteral("1"));
+    clickSwitch(w->connectSwitch, true);
+    QVERIFY(w->isConnected());
+    release.release();
+    // The new adapter's identity reads were queued behind them.
+    QTRY_VERIFY(heads().contains(QStringLiteral("2,0,0")));
+    QCOMPARE(heads().mid(0, 2), (QStringList{"1,0,0", "2,0,0"}));
+    QCOMPARE(zlgsim::journal().value(0), QStringLiteral("ZCAN_OpenDevice(type=41,index=1)"));
+    // And what is sent now goes out.
+    emit w->controlPanel->sendAllPositionSignal(std::vector<uint16_t>(12, 888));
+    QTRY_VERIFY(heads().contains(QStringLiteral("19,0,1")));
+    for (const Frame& f : frames())
+        if (f.cmd == FdCmdPositionControl && f.write)
+            QCOMPARE(f.payload.left(2), QByteArray::fromHex("7803"));
 }
 
 QTEST_MAIN(tst_CanFdInterfaceWidget)

@@ -95,6 +95,7 @@ private slots:
     void enableAndDisableAreExclusive();
     void cardsCommandTheirJoints();
     void testerPlaysOnTheHand();
+    void aReconnectionInATesterPauseSendsNothingToTheNewHand();
     void updateRelaysAndRefreshPeriod();
     void hangUpDisconnects();
     void englishTexts();
@@ -520,6 +521,60 @@ void tst_InterfanceWidget::testerPlaysOnTheHand()
              (QList<int>{51, 52, 53, 54, 55, 56, 57, 58, 59, 60}));
     // The window goes while its tester runs: the tester stops and is joined.
     rig.w.reset();
+}
+
+// The configuration page's tester plays one step a second on hand A; inside
+// the pause the operator switches off, picks hand B and switches on.
+void tst_InterfanceWidget::aReconnectionInATesterPauseSendsNothingToTheNewHand()
+{
+    Rig rig;
+    kbtest::SimDeviceThread<SimVarkoHand> second;
+    serialsim::writeAnnouncement({{QStringLiteral("varko"), rig.sim.portPath()},
+                                  {QStringLiteral("varko"), second.portPath()}});
+    QJsonObject open;
+    open.insert("name", "open");
+    for (int j = 1; j <= 10; ++j)
+        open.insert(QStringLiteral("pos_axis_%1").arg(j), 50 + j);
+    QFile out(TesterAction::instance()->defaultFilePath);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(QJsonArray{open}).toJson());
+    out.close();
+    rig.w->operations().buttons.at(1)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.w->portSelector()->items().contains(second.portPath()), kTimeout);
+    QVERIFY(rig.connectAndSettle());
+    const QList<int> step{51, 52, 53, 54, 55, 56, 57, 58, 59, 60};
+    // The run's steps among a hand's all-joint commands (the first refreshes
+    // send the hand its own positions too).
+    const auto stepsOf = [&](kbtest::SimDeviceThread<SimVarkoHand>& hand) {
+        int n = 0;
+        for (const JournalEntry& e : hand.get<QList<JournalEntry>>([](SimVarkoHand& d) { return d.journal(); }))
+            n += e.cmd == varko::CmdSetAllPositions && u16List(e.frame, 6, 10) == step;
+        return n;
+    };
+
+    SplitterWindow* page = rig.w->configurationPage();
+    page->stepLists.at(0)->setCurrentText("open");
+    page->intervalFields.at(0)->setText("1000");
+    page->endlessBox->setChecked(true);
+    page->onStartTester();
+    QVERIFY(QTest::qWaitFor([&] { return stepsOf(rig.sim) > 0; }, kTimeout));
+    windowchecks::checkRunEndsWithItsHand(
+        *page,
+        [&] {
+            rig.w->connectSwitch()->switchOff(false);
+            rig.w->portSelector()->setCurrentText(second.portPath());
+            rig.w->connectSwitch()->switchOn(false);
+        },
+        [&] { return stepsOf(second); },
+        [&] {
+            // Three refreshes of hand B, each behind what went before it.
+            return rig.w->isConnected() && QTest::qWaitFor([&] {
+                int ticks = 0;
+                for (const JournalEntry& e : second.get<QList<JournalEntry>>([](SimVarkoHand& d) { return d.journal(); }))
+                    ticks += e.cmd == varko::CmdReadCurrents;
+                return ticks >= 3;
+            }, kTimeout);
+        });
 }
 
 void tst_InterfanceWidget::updateRelaysAndRefreshPeriod()

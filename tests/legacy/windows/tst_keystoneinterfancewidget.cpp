@@ -5,6 +5,7 @@
 
 #include "legacy/windows/KeystoneInterfanceWidget.h"
 
+#include "legacy/canfd/driver/CanFdFrame.h"
 #include "legacy/serial/ota/FirmwareTransfer.h"
 #include "legacy/serial/ota/KeyStoneOta.h"
 #include "legacy/serial/protocol/SerialWorker.h"
@@ -24,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -80,6 +82,9 @@ private slots:
     void aVanishedPortIsADisconnect();
     void aPortVanishingInATransferIsToldOnce();
     void lateManufacturerReplyAfterTheSwitchWentOff();
+    void theOperatorsSwitchOffEndsTheTransfer_data();
+    void theOperatorsSwitchOffEndsTheTransfer();
+    void aReconnectionInATesterPauseSendsNothingToTheNewHand();
 
 private:
     // Reaches the hand through a link of the test's own, announced and
@@ -688,6 +693,148 @@ void tst_KeystoneInterfanceWidget::lateManufacturerReplyAfterTheSwitchWentOff()
     QCoreApplication::processEvents();
     QCOMPARE(texts(w->statusValueLabels), QStringList(7, "未连接"));
     QVERIFY(!w->firmwarePage->connected.load());
+}
+
+void tst_KeystoneInterfanceWidget::theOperatorsSwitchOffEndsTheTransfer_data()
+{
+    QTest::addColumn<bool>("requestAnswered"); // else the transfer cycles the link, asking again
+    QTest::addColumn<bool>("toAnotherHand");   // the operator connects hand B at once
+    QTest::newRow("packets going out, switched off") << true << false;
+    QTest::newRow("packets going out, then hand B") << true << true;
+    QTest::newRow("request unanswered, switched off") << false << false;
+    QTest::newRow("request unanswered, then hand B") << false << true;
+}
+
+// The operator turns the switch off while a transfer runs on hand A, and may
+// connect hand B right away: the transfer ends there, with its button and
+// the port list's refresh back; the switch stays off, and hand B receives
+// nothing of it.
+void tst_KeystoneInterfanceWidget::theOperatorsSwitchOffEndsTheTransfer()
+{
+    QFETCH(bool, requestAnswered);
+    QFETCH(bool, toAnotherHand);
+    kbtest::SimDeviceThread<SimKeystoneHand> second;
+    QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), port},
+                                          {QStringLiteral("keystone"), second.portPath()}}));
+    if (!requestAnswered)
+        sim->run([](SimKeystoneHand& d) { d.setFault(FdCmdOtaRequest, Fault::NoReply); });
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    QTRY_VERIFY(w->portCombo->items().contains(second.portPath()));
+    w->portCombo->setCurrentText(port);
+    connectWindow();
+    const auto commandsOf = [](kbtest::SimDeviceThread<SimKeystoneHand>& hand) {
+        return hand.get<QList<uint8_t>>([](SimKeystoneHand& d) { return d.journalCommands(); });
+    };
+    const auto otaFrames = [](const QList<uint8_t>& commands) {
+        return int(commands.count(FdCmdOtaRequest) + commands.count(FdCmdOtaPacket));
+    };
+
+    // Forty packets, through the page's own start button.
+    const QString image = dir->filePath(QStringLiteral("fw.bin"));
+    {
+        QFile f(image);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(40 * FirmwareTransfer::kPacketSize, char(0x22)));
+    }
+    dialogs->fileAnswers.enqueue(image);
+    FirmwareTransfer& transfer = w->firmwarePage->transfer();
+    transfer.variant().timeScale = 0.25;
+    QPushButton* start = w->firmwarePage->startButton();
+    QTest::mouseClick(w->navBar.group->button(3), Qt::LeftButton);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(!start->isEnabled());
+    QVERIFY(transfer.isRunning());
+    // Well into it, with the switch on: the second packet's chunks, or the
+    // third asking (each after the transfer's own reconnection).
+    QVERIFY(QTest::qWaitFor([&] {
+        const QList<uint8_t> sent = commandsOf(*sim);
+        return w->isConnected() && w->connectSwitch->isConnected()
+            && sent.count(requestAnswered ? FdCmdOtaPacket : FdCmdOtaRequest) >= (requestAnswered ? 40 : 3);
+    }, 30000));
+
+    clickSwitch(w->connectSwitch, false);
+    const QString logAtSwitchOff = w->firmwarePage->logView()->toPlainText();
+    QVERIFY(!w->isConnected());
+    QVERIFY(w->updateTimer->isActive());
+    if (toAnotherHand) {
+        w->portCombo->setCurrentText(second.portPath());
+        clickSwitch(w->connectSwitch, true);
+        QTRY_VERIFY(w->isConnected());
+    }
+    // Until the transfer has ended, or has come back after all: to hand B,
+    // or with the switch on again.
+    QTRY_VERIFY_WITH_TIMEOUT(!transfer.isRunning() || otaFrames(commandsOf(second)) > 0
+                                 || (!toAnotherHand && w->connectSwitch->isConnected()),
+                             8000);
+    QCOMPARE(otaFrames(commandsOf(second)), 0);
+    QVERIFY2(toAnotherHand || !w->connectSwitch->isConnected(), "the transfer turned the switch on again");
+    QTRY_VERIFY(start->isEnabled());
+    QVERIFY(!transfer.isRunning());
+    // Ended by the operator, not by a hand that did not answer: nothing more
+    // of it is logged.
+    QCOMPARE(w->firmwarePage->logView()->toPlainText(), logAtSwitchOff);
+    QVERIFY(w->updateTimer->isActive());
+    QVERIFY(dialogs->messages.isEmpty());
+    if (!toAnotherHand) {
+        QVERIFY(!w->connectSwitch->isConnected());
+        QVERIFY(!w->isConnected());
+        QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
+        return;
+    }
+    // A joint command behind everything the window had on its way to the
+    // hand: once it is in, none of what went before was the transfer's.
+    w->onSendPosition(1, 1234);
+    QTRY_VERIFY(commandsOf(second).contains(FdCmdPositionControl));
+    QCOMPARE(otaFrames(commandsOf(second)), 0);
+    QVERIFY(w->isConnected());
+    QCOMPARE(w->portName, second.portPath());
+}
+
+// The action panel's tester plays one step a second on hand A; inside the
+// pause the operator switches off, picks hand B and switches on.
+void tst_KeystoneInterfanceWidget::aReconnectionInATesterPauseSendsNothingToTheNewHand()
+{
+    kbtest::SimDeviceThread<SimKeystoneHand> second;
+    QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("keystone"), port},
+                                          {QStringLiteral("keystone"), second.portPath()}}));
+    openWindow();
+    KeystoneInterfanceWidget* w = window.get();
+    QTRY_VERIFY(w->portCombo->items().contains(second.portPath()));
+    w->portCombo->setCurrentText(port);
+    connectWindow();
+    ControlPanelWidget* panel = w->controlPanel;
+    windowchecks::loadActionsFile(*panel, *dialogs, dir->filePath(QStringLiteral("in.json")), QStringLiteral("grip"),
+                                  20, 1111);
+    panel->stepLists.at(0)->setCurrentText(QStringLiteral("grip"));
+    panel->pauseFields.at(0)->setText(QStringLiteral("1000"));
+    panel->endlessBox->setChecked(true);
+    panel->onStartTester();
+    QTRY_VERIFY(heads().contains("19,0,1"));
+    // All-joint position writes (19, 0, 1) in a hand's journal; the
+    // single-joint command has its joint as child.
+    const auto stepsOf = [](kbtest::SimDeviceThread<SimKeystoneHand>& hand, int child = 0) {
+        int n = 0;
+        for (const auto& e : hand.get<QList<serialsim::JournalEntry>>([](SimKeystoneHand& d) { return d.journal(); }))
+            n += e.frame.size() >= 10 && uint8_t(e.frame[4]) == FdCmdPositionControl && uint8_t(e.frame[5]) == child
+                 && uint8_t(e.frame[6]) == 1;
+        return n;
+    };
+    windowchecks::checkRunEndsWithItsHand(
+        *panel,
+        [&] {
+            clickSwitch(w->connectSwitch, false);
+            w->portCombo->setCurrentText(second.portPath());
+            clickSwitch(w->connectSwitch, true);
+        },
+        [&] { return int(stepsOf(second)); },
+        [&] {
+            if (!QTest::qWaitFor([&] { return w->isConnected(); }, 8000))
+                return false;
+            // A single-joint command: it is no step of the run.
+            w->onSendPosition(2, 2222);
+            return QTest::qWaitFor([&] { return stepsOf(second, 2) > 0; }, 8000);
+        });
 }
 
 QTEST_MAIN(tst_KeystoneInterfanceWidget)

@@ -141,6 +141,8 @@ private slots:
     void enableAndDisableFollowTheHandsAnswer_data();
     void enableAndDisableFollowTheHandsAnswer();
     void aPortVanishingInATransferIsToldOnce();
+    void theOperatorsSwitchOffEndsTheTransfer_data();
+    void theOperatorsSwitchOffEndsTheTransfer();
 };
 
 void tst_SerialMainWindow::initTestCase()
@@ -814,6 +816,112 @@ void tst_SerialMainWindow::aPortVanishingInATransferIsToldOnce()
     QTRY_VERIFY_WITH_TIMEOUT(rig.w->refreshTimer()->isActive(), kTimeout);
     QVERIFY(!rig.w->portSelector()->items().contains(path));
     QVERIFY(rig.w->portSelector()->currentText() != path);
+}
+
+void tst_SerialMainWindow::theOperatorsSwitchOffEndsTheTransfer_data()
+{
+    QTest::addColumn<bool>("requestAnswered"); // else the transfer cycles the link, asking again
+    QTest::addColumn<bool>("toAnotherHand");   // the operator connects hand B at once
+    QTest::newRow("packets going out, switched off") << true << false;
+    QTest::newRow("packets going out, then hand B") << true << true;
+    QTest::newRow("request unanswered, switched off") << false << false;
+    QTest::newRow("request unanswered, then hand B") << false << true;
+}
+
+// The operator turns the switch off while a transfer runs on hand A, and may
+// connect hand B right away: the transfer ends there, with its button and
+// the refresh back; the switch stays off (no reconnection of the transfer's
+// turns it on again), and neither hand receives anything of it afterwards.
+void tst_SerialMainWindow::theOperatorsSwitchOffEndsTheTransfer()
+{
+    QFETCH(bool, requestAnswered);
+    QFETCH(bool, toAnotherHand);
+    Rig rig;
+    kbtest::SimDeviceThread<SimVarkoHand> second;
+    second.run([](SimVarkoHand& d) { d.setSerialNumber("SN-2024-X0000000005"); });
+    serialsim::writeAnnouncement({{QStringLiteral("varko"), rig.sim.portPath()},
+                                  {QStringLiteral("varko"), second.portPath()}});
+    if (!requestAnswered)
+        rig.sim.run([](SimVarkoHand& d) { d.setFault(varko::CmdOtaRequest, Fault::NoReply); });
+    QVERIFY(rig.connect());
+    QVERIFY(rig.waitForTicks(1));
+    const auto otaFrames = [](const QList<JournalEntry>& journal) {
+        int n = 0;
+        for (const JournalEntry& e : journal)
+            n += e.cmd == varko::CmdOtaRequest || e.cmd == varko::CmdOtaPacket ? 1 : 0;
+        return n;
+    };
+    const auto journalOf = [](kbtest::SimDeviceThread<SimVarkoHand>& hand) {
+        return hand.get<QList<JournalEntry>>([](SimVarkoHand& d) { return d.journal(); });
+    };
+
+    // Forty packets, through the page's own start button.
+    QTemporaryDir files;
+    const QString image = files.filePath(QStringLiteral("fw.bin"));
+    {
+        QFile f(image);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(40 * FirmwareTransfer::kPacketSize, char(0x11)));
+    }
+    rig.dialogs.fileAnswers.enqueue(image);
+    FirmwareTransfer& transfer = rig.page()->transfer();
+    transfer.variant().timeScale = 0.25;
+    QPushButton* start = rig.page()->form()->pb_start_update;
+    start->click();
+    QVERIFY(!start->isEnabled());
+    QVERIFY(transfer.isRunning());
+    // Well into it, with the switch on: the second packet's chunks, or the
+    // third asking (each after the transfer's own reconnection).
+    QVERIFY(QTest::qWaitFor([&] {
+        const QList<uint8_t> sent = rig.commands();
+        return rig.w->isConnected()
+            && sent.count(requestAnswered ? varko::CmdOtaPacket : varko::CmdOtaRequest) >= (requestAnswered ? 40 : 3);
+    }, 30000));
+
+    rig.w->connectSwitch()->switchOff(false);
+    const QString logAtSwitchOff = rig.updateLog();
+    QVERIFY(!rig.w->isConnected());
+    QVERIFY(rig.w->refreshTimer()->isActive());
+    if (toAnotherHand) {
+        // The refresh lists the ports again once the switch is off.
+        const QString path = second.portPath();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.w->portSelector()->items().contains(path), kTimeout);
+        rig.w->portSelector()->setCurrentText(path);
+        rig.w->connectSwitch()->switchOn(false);
+        QVERIFY(rig.w->isConnected());
+    }
+    // Until the transfer has ended, or has come back after all: to hand B,
+    // or with the switch on again.
+    QTRY_VERIFY_WITH_TIMEOUT(!transfer.isRunning() || otaFrames(journalOf(second)) > 0
+                                 || (!toAnotherHand && rig.w->connectSwitch()->isConnected()),
+                             kTimeout);
+    QCOMPARE(otaFrames(journalOf(second)), 0);
+    QVERIFY2(toAnotherHand || !rig.w->connectSwitch()->isConnected(), "the transfer turned the switch on again");
+    QTRY_VERIFY(start->isEnabled());
+    QVERIFY(!transfer.isRunning());
+    // Ended by the operator, not by a hand that did not answer: nothing more
+    // of it is logged.
+    QCOMPARE(rig.updateLog(), logAtSwitchOff);
+    QVERIFY(rig.w->refreshTimer()->isActive());
+    QCOMPARE(rig.w->refreshTimer()->interval(), 150);
+    QVERIFY(rig.dialogs.messages.isEmpty());
+    if (!toAnotherHand) {
+        QVERIFY(!rig.w->connectSwitch()->isConnected());
+        QVERIFY(!rig.w->isConnected());
+        QCOMPARE(rig.w->statusText()->text(), QStringLiteral("未连接"));
+        return;
+    }
+    // Three refreshes of hand B: whatever the window had on its way to the
+    // hand has gone out, and none of it was the transfer's.
+    QVERIFY(QTest::qWaitFor([&] {
+        int ticks = 0;
+        for (const JournalEntry& e : journalOf(second))
+            ticks += e.cmd == varko::CmdReadCurrents ? 1 : 0;
+        return ticks >= 3;
+    }, kTimeout));
+    QCOMPARE(otaFrames(journalOf(second)), 0);
+    QVERIFY(rig.w->isConnected());
+    QCOMPARE(rig.w->portSelector()->currentText(), second.portPath());
 }
 
 QTEST_MAIN(tst_SerialMainWindow)
