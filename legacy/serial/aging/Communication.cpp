@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 void AgingTestParameters::clear()
 {
@@ -35,7 +36,9 @@ Communication::Communication(QObject* parent)
 
 Communication::~Communication()
 {
-    joinWatcher();
+    // The watcher reads the sample and posts to the action timer: it ends,
+    // and what it posted is dropped, before either goes.
+    tasks.reset();
     delete actionTimer;
     delete logTimer;
     // The writer saves what it holds before it goes.
@@ -65,6 +68,8 @@ void Communication::initialize()
     port = std::make_shared<ComPortSerial>(nullptr);
     hand = std::make_shared<varko::VarkoHandController>();
     hand->attachPort(port.get());
+    // Made here, on the worker's thread, which its posts reach.
+    tasks = std::make_unique<corvane::hmi::LongTasks>(this);
     actionTimer = new QTimer;
     logTimer = new QTimer;
     connect(actionTimer, &QTimer::timeout, this, &Communication::test_fun);
@@ -150,6 +155,8 @@ void Communication::timer_update()
         }
         temps = temperatures;
     }
+    // A new sample for the cool-down watcher to look at.
+    watcher.notify();
     maxTemperature = *std::max_element(temps.begin(), temps.end());
     emit send_max_temp(uint16_t(int16_t(maxTemperature)), 1);
     emit send_all_temp(temps, serialNumber);
@@ -284,8 +291,8 @@ void Communication::test_fun()
         if (std::any_of(sample.begin(), sample.end(), [](int8_t t) { return t > kCoolDownThreshold; })) {
             joinWatcher();
             coolingDown = true;
-            watcherStop = false;
-            watcher = std::thread([this] { waitForCoolDown(kCoolDownThreshold); });
+            watcher = tasks->start(
+                [this](corvane::hmi::TaskContext& context) { waitForCoolDown(context, kCoolDownThreshold); });
             emit send_test_log(now + QStringLiteral(" 温度超过了%1摄氏度：").arg(kCoolDownThreshold));
         }
     }
@@ -303,29 +310,29 @@ void Communication::test_fun()
     }
 }
 
-void Communication::waitForCoolDown(int threshold)
+void Communication::waitForCoolDown(const corvane::hmi::TaskContext& context, int threshold)
 {
     coolingDown = true;
-    const auto start = std::chrono::steady_clock::now();
-    while (!watcherStop) {
-        const std::vector<int8_t> sample = sampleCopy();
-        if (std::none_of(sample.begin(), sample.end(), [threshold](int8_t t) { return t > threshold; }))
-            break;
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(coolDownLimitMs.load())) {
-            // The timer belongs to the worker's thread: stop it there.
-            QMetaObject::invokeMethod(this, [this] { actionTimer->stop(); }, Qt::QueuedConnection);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Looked at now and on every new sample, until the limit has passed.
+    const bool cool = context.waitUntil(
+        [this, threshold] {
+            const std::vector<int8_t> sample = sampleCopy();
+            return std::none_of(sample.begin(), sample.end(), [threshold](int8_t t) { return t > threshold; });
+        },
+        coolDownLimitMs.load());
+    if (!cool) {
+        // Still hot: the timer belongs to the worker's thread, and stops
+        // there (unless the watcher itself was stopped meanwhile).
+        context.postUnlessStopped([this] { actionTimer->stop(); });
     }
     coolingDown = false;
 }
 
 void Communication::joinWatcher()
 {
-    watcherStop = true;
-    if (watcher.joinable())
-        watcher.join();
+    // The wait ends at once on the stop.
+    watcher.stop();
+    watcher.wait(-1);
 }
 
 void Communication::test_log_write()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LongTasks.h"
 #include "legacy/serial/aging/FileWriter.h"
 
 #include <QList>
@@ -13,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class ComPortSerial;
@@ -43,6 +43,12 @@ Q_DECLARE_METATYPE(AgingTestParameters)
 // checks the reached positions, watches the temperatures and writes the
 // run's workbook through FileWriter. It lives on a thread of its own;
 // initialize() runs there first.
+//
+// The cool-down watcher is a long task of the worker's own group
+// (app/LongTasks.h, made by initialize() on the worker's thread): it looks
+// at the temperature sample each time the sampling tick has replaced it,
+// and a stop (the test's end, a disconnect, the worker's end) ends its wait
+// at once.
 class Communication : public QObject {
     Q_OBJECT
 
@@ -90,7 +96,7 @@ public slots:
     void test_log_write();
 
 private:
-    void waitForCoolDown(int threshold);
+    void waitForCoolDown(const corvane::hmi::TaskContext& context, int threshold);
     void joinWatcher();
     std::vector<int8_t> sampleCopy() const;
     qint64 nowSeconds() const;
@@ -118,8 +124,9 @@ private:
     qint64 startTime = 0;
     FileWriter* writer = nullptr;
     qint64 pauseValue = 0;
-    std::thread watcher;
-    std::atomic<bool> watcherStop {false};
     std::function<qint64()> secondsClock;
     std::atomic<int> coolDownLimitMs {kCoolDownLimitMs};
+    corvane::hmi::LongTask watcher;
+    // Last: it ends first, before anything the watcher reads.
+    std::unique_ptr<corvane::hmi::LongTasks> tasks;
 };

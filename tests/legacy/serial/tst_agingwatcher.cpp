@@ -1,6 +1,7 @@
-// The serial aging worker's cool-down watcher, a plain thread beside the
-// worker's own: it reads the temperature sample the worker replaces on every
-// sampling tick and stops the action timer when the motors stay hot. The
+// The serial aging worker's cool-down watcher, a long task beside the
+// worker's own thread: it reads the temperature sample each time the worker
+// replaces it on a sampling tick and stops the action timer when the motors
+// stay hot. The
 // simulated hand runs on this thread too (it answers while the event loop
 // runs), so the watcher and the workbook writer are the only other threads
 // and the thread sanitizer pass sees every hand-off.
@@ -109,6 +110,51 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(bench.worker->cycles(), cycles);
         QVERIFY(bench.worker->isRunning());
+        bench.worker->stop_test(0);
+    }
+
+    // The test's end, or the hand's disconnection, while the watcher waits
+    // for hot motors: the watcher ends there and then, not at the end of the
+    // cool-down's ten seconds, and the next hot spell of a new test has a
+    // watcher of its own again.
+    void stopEndsTheWatcherAtOnce_data()
+    {
+        QTest::addColumn<bool>("disconnect");
+        QTest::newRow("test stopped") << false;
+        QTest::newRow("hand disconnected") << true;
+    }
+    void stopEndsTheWatcherAtOnce()
+    {
+        QFETCH(bool, disconnect);
+        Bench bench;
+        QVERIFY(bench.connectHand());
+        QSignalSpy log(bench.worker.get(), &Communication::send_test_log);
+        QVERIFY(bench.allAt(70));
+        bench.worker->start_test(endless(5));
+        QTRY_VERIFY(bench.worker->isCoolingDown());
+        QElapsedTimer timer;
+        timer.start();
+        if (disconnect)
+            bench.worker->disconnect_serial_port();
+        else
+            bench.worker->stop_test(0);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!bench.worker->isCoolingDown());
+        QVERIFY(!bench.worker->isRunning());
+        if (disconnect)
+            return;
+        const auto hotSpells = [&] {
+            int hot = 0;
+            for (const QList<QVariant>& line : log)
+                hot += line.first().toString().endsWith(QStringLiteral(" 温度超过了60摄氏度：")) ? 1 : 0;
+            return hot;
+        };
+        QCOMPARE(hotSpells(), 1);
+        bench.worker->start_test(endless(5));
+        QTRY_VERIFY(bench.worker->isCoolingDown());
+        QCOMPARE(hotSpells(), 2);
+        QVERIFY(bench.allAt(40));
+        QTRY_VERIFY(!bench.worker->isCoolingDown());
         bench.worker->stop_test(0);
     }
 
