@@ -521,6 +521,69 @@ inline void checkFileDialogCaptionsRead(QWidget* host)
     QVERIFY(captions >= 3); // look in, file name, files of type
 }
 
+// The rows of the tests in which the operator switches off while a firmware
+// transfer runs on hand A: packets going out, or the update request going
+// unanswered (the transfer asks again and again), and the operator only
+// switching off or connecting hand B at once.
+inline void switchOffInATransferRows()
+{
+    QTest::addColumn<bool>("requestAnswered");
+    QTest::addColumn<bool>("toAnotherHand");
+    QTest::newRow("packets going out, switched off") << true << false;
+    QTest::newRow("packets going out, then hand B") << true << true;
+    QTest::newRow("request unanswered, switched off") << false << false;
+    QTest::newRow("request unanswered, then hand B") << false << true;
+}
+
+// A firmware image of `packets` packets of 2048 bytes at `path`.
+inline void writeFirmwareImage(const QString& path, int packets, char fill)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(QByteArray(packets * 2048, fill)), qint64(packets) * 2048);
+}
+
+// How a window and its firmware page look from outside, once the operator
+// has switched off in a transfer (and, with `toAnotherHand`, connected
+// hand B at once).
+struct TransferWindow {
+    std::function<bool()> transferRunning;
+    std::function<int()> transferFramesAtB; // update requests and packets hand B received
+    std::function<bool()> switchOn;
+    std::function<bool()> connected;
+    std::function<QString()> statusText;
+    std::function<bool()> startEnabled;
+    std::function<QString()> updateLog;
+    std::function<bool()> refreshing;       // the window's tick runs
+};
+
+// The transfer ends there and then: it neither reaches hand B nor turns
+// the switch on again, its button and the window's tick come back, and it
+// logs nothing more (it was the operator, not a silent hand, that ended
+// it). Without hand B the window stays disconnected.
+inline void checkTransferEndedByTheOperator(const TransferWindow& w, bool toAnotherHand, const QString& logAtSwitchOff,
+                                            const kbtest::RecordingDialogs& dialogs)
+{
+    // Until the transfer has ended, or has come back after all: to hand B,
+    // or with the switch on again.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.transferRunning() || w.transferFramesAtB() > 0 || (!toAnotherHand && w.switchOn()),
+                             8000);
+    QCOMPARE(w.transferFramesAtB(), 0);
+    QVERIFY2(toAnotherHand || !w.switchOn(), "the transfer turned the switch on again");
+    QTRY_VERIFY(w.startEnabled());
+    QVERIFY(!w.transferRunning());
+    QCOMPARE(w.updateLog(), logAtSwitchOff);
+    QVERIFY(w.refreshing());
+    QVERIFY(dialogs.messages.isEmpty());
+    if (toAnotherHand) {
+        QVERIFY(w.connected());
+        return;
+    }
+    QVERIFY(!w.switchOn());
+    QVERIFY(!w.connected());
+    QCOMPARE(w.statusText(), QStringLiteral("未连接"));
+}
+
 // Writes one action, every one of `joints` joints at `position`, to `path`
 // and loads it through the action panel's load button, its file dialog
 // answered by `dialogs`.

@@ -710,18 +710,13 @@ void tst_CanFdInterfaceWidget::firmwarePageAsksThroughTheWindowsDialogs()
 
 void tst_CanFdInterfaceWidget::theOperatorsSwitchOffEndsTheUpdate_data()
 {
-    QTest::addColumn<bool>("requestAnswered"); // else the page asks again and again
-    QTest::addColumn<bool>("toAnotherHand");   // the operator connects the adapter of hand B at once
-    QTest::newRow("packets going out, switched off") << true << false;
-    QTest::newRow("packets going out, then hand B") << true << true;
-    QTest::newRow("request unanswered, switched off") << false << false;
-    QTest::newRow("request unanswered, then hand B") << false << true;
+    windowchecks::switchOffInATransferRows();
 }
 
 // The operator turns the switch off while an update runs on the hand of
 // adapter 0, and may connect adapter 1's hand right away: the update ends
-// there with its button back, the switch stays off, and the second hand
-// receives nothing of it.
+// there (see checkTransferEndedByTheOperator), and the second hand receives
+// nothing of it.
 void tst_CanFdInterfaceWidget::theOperatorsSwitchOffEndsTheUpdate()
 {
     QFETCH(bool, requestAnswered);
@@ -731,20 +726,16 @@ void tst_CanFdInterfaceWidget::theOperatorsSwitchOffEndsTheUpdate()
         zlgsim::dropRepliesTo(FdCmdOtaReply, FdOtaUpdateRequest, 1000);
     CanFdInterfaceWidget* w = open(2, "0");
     connectWindow();
-    const auto otaFrames = [] {
+    const auto countOf = [](const std::function<bool(const Frame&)>& which) {
         int n = 0;
         for (const Frame& f : frames())
-            n += f.cmd == FdCmdOtaRequest || f.cmd == FdCmdOtaPacket ? 1 : 0;
+            n += which(f) ? 1 : 0;
         return n;
     };
 
     // Forty packets, through the page's own start button.
     const QString image = dir->filePath(QStringLiteral("fw.bin"));
-    {
-        QFile f(image);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(40 * 2048, char(0x33)));
-    }
+    windowchecks::writeFirmwareImage(image, 40, char(0x33));
     dialogs->fileAnswers.enqueue(image);
     K12_CanFdOta* page = w->firmwarePage;
     page->setSleepScaleForTest(0.2);
@@ -754,10 +745,8 @@ void tst_CanFdInterfaceWidget::theOperatorsSwitchOffEndsTheUpdate()
     QVERIFY(page->isUpdating());
     // Well into it: the second packet's slices, or the third asking.
     QVERIFY(QTest::qWaitFor([&] {
-        int sent = 0;
-        for (const Frame& f : frames())
-            sent += requestAnswered ? f.cmd == FdCmdOtaPacket : f.cmd == FdCmdOtaRequest && f.child == 1;
-        return sent >= (requestAnswered ? 40 : 3);
+        return requestAnswered ? countOf([](const Frame& f) { return f.cmd == FdCmdOtaPacket; }) >= 40
+                               : countOf([](const Frame& f) { return f.cmd == FdCmdOtaRequest && f.child == 1; }) >= 3;
     }, 30000));
 
     clickSwitch(w->connectSwitch, false);
@@ -771,30 +760,20 @@ void tst_CanFdInterfaceWidget::theOperatorsSwitchOffEndsTheUpdate()
         QVERIFY(w->isConnected());
         QCOMPARE(zlgsim::journal().value(0), QStringLiteral("ZCAN_OpenDevice(type=41,index=1)"));
     }
-    // Until the update has ended, or has come back after all: to hand B, or
-    // with the switch on again.
-    QTRY_VERIFY_WITH_TIMEOUT(!page->isUpdating() || otaFrames() > 0
-                                 || (!toAnotherHand && w->connectSwitch->isConnected()),
-                             8000);
-    QCOMPARE(otaFrames(), 0);
-    QVERIFY2(toAnotherHand || !w->connectSwitch->isConnected(), "the update turned the switch on again");
-    QTRY_VERIFY(page->startButton()->isEnabled());
-    QVERIFY(!page->isUpdating());
-    // Ended by the operator, not by a hand that did not answer: nothing more
-    // of it is logged.
-    QCOMPARE(page->logView()->toPlainText(), logAtSwitchOff);
-    QVERIFY(w->updateTimer->isActive());
-    QVERIFY(dialogs->messages.isEmpty());
-    if (!toAnotherHand) {
-        QVERIFY(!w->connectSwitch->isConnected());
-        QVERIFY(!w->isConnected());
-        QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
+    const auto transferFramesAtB = [&] {
+        return countOf([](const Frame& f) { return f.cmd == FdCmdOtaRequest || f.cmd == FdCmdOtaPacket; });
+    };
+    windowchecks::checkTransferEndedByTheOperator(
+        {[&] { return page->isUpdating(); }, transferFramesAtB, [&] { return w->connectSwitch->isConnected(); },
+         [&] { return w->isConnected(); }, [&] { return w->statusTextLabel->text(); },
+         [&] { return page->startButton()->isEnabled(); }, [&] { return page->logView()->toPlainText(); },
+         [&] { return w->updateTimer->isActive(); }},
+        toAnotherHand, logAtSwitchOff, *dialogs);
+    if (!toAnotherHand || QTest::currentTestFailed())
         return;
-    }
     // Two refreshes of hand B behind whatever the window had on its way.
     QTRY_VERIFY(heads().count(QStringLiteral("19,0,0")) >= 2);
-    QCOMPARE(otaFrames(), 0);
-    QVERIFY(w->isConnected());
+    QCOMPARE(transferFramesAtB(), 0);
 }
 
 // The action panel's tester plays one step a second on the hand of adapter

@@ -70,6 +70,18 @@ struct Rig : kbtest::SerialHandRig {
     }
 };
 
+// The action store's file holds "open": joint j at 50 + j.
+void writeOpenAction()
+{
+    QJsonObject open;
+    open.insert("name", "open");
+    for (int j = 1; j <= 10; ++j)
+        open.insert(QStringLiteral("pos_axis_%1").arg(j), 50 + j);
+    QFile out(TesterAction::instance()->defaultFilePath);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(QJsonArray{open}).toJson());
+}
+
 QTemporaryDir* portsDir = nullptr;
 QTemporaryDir* actionsDir = nullptr;
 
@@ -498,14 +510,7 @@ void tst_InterfanceWidget::cardsCommandTheirJoints()
 void tst_InterfanceWidget::testerPlaysOnTheHand()
 {
     Rig rig;
-    QJsonObject open;
-    open.insert("name", "open");
-    for (int j = 1; j <= 10; ++j)
-        open.insert(QStringLiteral("pos_axis_%1").arg(j), 50 + j);
-    QFile out(TesterAction::instance()->defaultFilePath);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(QJsonDocument(QJsonArray{open}).toJson());
-    out.close();
+    writeOpenAction();
     rig.w->operations().buttons.at(1)->click();
     QVERIFY(rig.connectAndSettle());
 
@@ -531,14 +536,7 @@ void tst_InterfanceWidget::aReconnectionInATesterPauseSendsNothingToTheNewHand()
     kbtest::SimDeviceThread<SimVarkoHand> second;
     serialsim::writeAnnouncement({{QStringLiteral("varko"), rig.sim.portPath()},
                                   {QStringLiteral("varko"), second.portPath()}});
-    QJsonObject open;
-    open.insert("name", "open");
-    for (int j = 1; j <= 10; ++j)
-        open.insert(QStringLiteral("pos_axis_%1").arg(j), 50 + j);
-    QFile out(TesterAction::instance()->defaultFilePath);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(QJsonDocument(QJsonArray{open}).toJson());
-    out.close();
+    writeOpenAction();
     rig.w->operations().buttons.at(1)->click();
     QTRY_VERIFY_WITH_TIMEOUT(rig.w->portSelector()->items().contains(second.portPath()), kTimeout);
     QVERIFY(rig.connectAndSettle());

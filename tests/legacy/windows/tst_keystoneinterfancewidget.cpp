@@ -697,18 +697,12 @@ void tst_KeystoneInterfanceWidget::lateManufacturerReplyAfterTheSwitchWentOff()
 
 void tst_KeystoneInterfanceWidget::theOperatorsSwitchOffEndsTheTransfer_data()
 {
-    QTest::addColumn<bool>("requestAnswered"); // else the transfer cycles the link, asking again
-    QTest::addColumn<bool>("toAnotherHand");   // the operator connects hand B at once
-    QTest::newRow("packets going out, switched off") << true << false;
-    QTest::newRow("packets going out, then hand B") << true << true;
-    QTest::newRow("request unanswered, switched off") << false << false;
-    QTest::newRow("request unanswered, then hand B") << false << true;
+    windowchecks::switchOffInATransferRows();
 }
 
 // The operator turns the switch off while a transfer runs on hand A, and may
-// connect hand B right away: the transfer ends there, with its button and
-// the port list's refresh back; the switch stays off, and hand B receives
-// nothing of it.
+// connect hand B right away: the transfer ends there (see
+// checkTransferEndedByTheOperator), and hand B receives nothing of it.
 void tst_KeystoneInterfanceWidget::theOperatorsSwitchOffEndsTheTransfer()
 {
     QFETCH(bool, requestAnswered);
@@ -726,17 +720,10 @@ void tst_KeystoneInterfanceWidget::theOperatorsSwitchOffEndsTheTransfer()
     const auto commandsOf = [](kbtest::SimDeviceThread<SimKeystoneHand>& hand) {
         return hand.get<QList<uint8_t>>([](SimKeystoneHand& d) { return d.journalCommands(); });
     };
-    const auto otaFrames = [](const QList<uint8_t>& commands) {
-        return int(commands.count(FdCmdOtaRequest) + commands.count(FdCmdOtaPacket));
-    };
 
     // Forty packets, through the page's own start button.
     const QString image = dir->filePath(QStringLiteral("fw.bin"));
-    {
-        QFile f(image);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(40 * FirmwareTransfer::kPacketSize, char(0x22)));
-    }
+    windowchecks::writeFirmwareImage(image, 40, char(0x22));
     dialogs->fileAnswers.enqueue(image);
     FirmwareTransfer& transfer = w->firmwarePage->transfer();
     transfer.variant().timeScale = 0.25;
@@ -756,38 +743,28 @@ void tst_KeystoneInterfanceWidget::theOperatorsSwitchOffEndsTheTransfer()
     clickSwitch(w->connectSwitch, false);
     const QString logAtSwitchOff = w->firmwarePage->logView()->toPlainText();
     QVERIFY(!w->isConnected());
-    QVERIFY(w->updateTimer->isActive());
     if (toAnotherHand) {
         w->portCombo->setCurrentText(second.portPath());
         clickSwitch(w->connectSwitch, true);
         QTRY_VERIFY(w->isConnected());
     }
-    // Until the transfer has ended, or has come back after all: to hand B,
-    // or with the switch on again.
-    QTRY_VERIFY_WITH_TIMEOUT(!transfer.isRunning() || otaFrames(commandsOf(second)) > 0
-                                 || (!toAnotherHand && w->connectSwitch->isConnected()),
-                             8000);
-    QCOMPARE(otaFrames(commandsOf(second)), 0);
-    QVERIFY2(toAnotherHand || !w->connectSwitch->isConnected(), "the transfer turned the switch on again");
-    QTRY_VERIFY(start->isEnabled());
-    QVERIFY(!transfer.isRunning());
-    // Ended by the operator, not by a hand that did not answer: nothing more
-    // of it is logged.
-    QCOMPARE(w->firmwarePage->logView()->toPlainText(), logAtSwitchOff);
-    QVERIFY(w->updateTimer->isActive());
-    QVERIFY(dialogs->messages.isEmpty());
-    if (!toAnotherHand) {
-        QVERIFY(!w->connectSwitch->isConnected());
-        QVERIFY(!w->isConnected());
-        QCOMPARE(w->statusTextLabel->text(), QStringLiteral("未连接"));
+    const auto transferFramesAtB = [&] {
+        const QList<uint8_t> sent = commandsOf(second);
+        return int(sent.count(FdCmdOtaRequest) + sent.count(FdCmdOtaPacket));
+    };
+    windowchecks::checkTransferEndedByTheOperator(
+        {[&] { return transfer.isRunning(); }, transferFramesAtB, [&] { return w->connectSwitch->isConnected(); },
+         [&] { return w->isConnected(); }, [&] { return w->statusTextLabel->text(); },
+         [&] { return start->isEnabled(); }, [&] { return w->firmwarePage->logView()->toPlainText(); },
+         [&] { return w->updateTimer->isActive(); }},
+        toAnotherHand, logAtSwitchOff, *dialogs);
+    if (!toAnotherHand || QTest::currentTestFailed())
         return;
-    }
     // A joint command behind everything the window had on its way to the
     // hand: once it is in, none of what went before was the transfer's.
     w->onSendPosition(1, 1234);
     QTRY_VERIFY(commandsOf(second).contains(FdCmdPositionControl));
-    QCOMPARE(otaFrames(commandsOf(second)), 0);
-    QVERIFY(w->isConnected());
+    QCOMPARE(transferFramesAtB(), 0);
     QCOMPARE(w->portName, second.portPath());
 }
 

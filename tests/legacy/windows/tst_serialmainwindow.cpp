@@ -820,18 +820,13 @@ void tst_SerialMainWindow::aPortVanishingInATransferIsToldOnce()
 
 void tst_SerialMainWindow::theOperatorsSwitchOffEndsTheTransfer_data()
 {
-    QTest::addColumn<bool>("requestAnswered"); // else the transfer cycles the link, asking again
-    QTest::addColumn<bool>("toAnotherHand");   // the operator connects hand B at once
-    QTest::newRow("packets going out, switched off") << true << false;
-    QTest::newRow("packets going out, then hand B") << true << true;
-    QTest::newRow("request unanswered, switched off") << false << false;
-    QTest::newRow("request unanswered, then hand B") << false << true;
+    windowchecks::switchOffInATransferRows();
 }
 
 // The operator turns the switch off while a transfer runs on hand A, and may
-// connect hand B right away: the transfer ends there, with its button and
-// the refresh back; the switch stays off (no reconnection of the transfer's
-// turns it on again), and neither hand receives anything of it afterwards.
+// connect hand B right away: the transfer ends there (see
+// checkTransferEndedByTheOperator), and neither hand receives anything of
+// it afterwards.
 void tst_SerialMainWindow::theOperatorsSwitchOffEndsTheTransfer()
 {
     QFETCH(bool, requestAnswered);
@@ -845,24 +840,20 @@ void tst_SerialMainWindow::theOperatorsSwitchOffEndsTheTransfer()
         rig.sim.run([](SimVarkoHand& d) { d.setFault(varko::CmdOtaRequest, Fault::NoReply); });
     QVERIFY(rig.connect());
     QVERIFY(rig.waitForTicks(1));
-    const auto otaFrames = [](const QList<JournalEntry>& journal) {
-        int n = 0;
-        for (const JournalEntry& e : journal)
-            n += e.cmd == varko::CmdOtaRequest || e.cmd == varko::CmdOtaPacket ? 1 : 0;
-        return n;
-    };
     const auto journalOf = [](kbtest::SimDeviceThread<SimVarkoHand>& hand) {
         return hand.get<QList<JournalEntry>>([](SimVarkoHand& d) { return d.journal(); });
+    };
+    const auto countOf = [](const QList<JournalEntry>& journal, std::initializer_list<uint8_t> cmds) {
+        int n = 0;
+        for (const JournalEntry& e : journal)
+            n += std::find(cmds.begin(), cmds.end(), e.cmd) != cmds.end() ? 1 : 0;
+        return n;
     };
 
     // Forty packets, through the page's own start button.
     QTemporaryDir files;
     const QString image = files.filePath(QStringLiteral("fw.bin"));
-    {
-        QFile f(image);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(40 * FirmwareTransfer::kPacketSize, char(0x11)));
-    }
+    windowchecks::writeFirmwareImage(image, 40, char(0x11));
     rig.dialogs.fileAnswers.enqueue(image);
     FirmwareTransfer& transfer = rig.page()->transfer();
     transfer.variant().timeScale = 0.25;
@@ -890,37 +881,21 @@ void tst_SerialMainWindow::theOperatorsSwitchOffEndsTheTransfer()
         rig.w->connectSwitch()->switchOn(false);
         QVERIFY(rig.w->isConnected());
     }
-    // Until the transfer has ended, or has come back after all: to hand B,
-    // or with the switch on again.
-    QTRY_VERIFY_WITH_TIMEOUT(!transfer.isRunning() || otaFrames(journalOf(second)) > 0
-                                 || (!toAnotherHand && rig.w->connectSwitch()->isConnected()),
-                             kTimeout);
-    QCOMPARE(otaFrames(journalOf(second)), 0);
-    QVERIFY2(toAnotherHand || !rig.w->connectSwitch()->isConnected(), "the transfer turned the switch on again");
-    QTRY_VERIFY(start->isEnabled());
-    QVERIFY(!transfer.isRunning());
-    // Ended by the operator, not by a hand that did not answer: nothing more
-    // of it is logged.
-    QCOMPARE(rig.updateLog(), logAtSwitchOff);
-    QVERIFY(rig.w->refreshTimer()->isActive());
-    QCOMPARE(rig.w->refreshTimer()->interval(), 150);
-    QVERIFY(rig.dialogs.messages.isEmpty());
-    if (!toAnotherHand) {
-        QVERIFY(!rig.w->connectSwitch()->isConnected());
-        QVERIFY(!rig.w->isConnected());
-        QCOMPARE(rig.w->statusText()->text(), QStringLiteral("未连接"));
+    const auto transferFramesAtB = [&] {
+        return countOf(journalOf(second), {varko::CmdOtaRequest, varko::CmdOtaPacket});
+    };
+    windowchecks::checkTransferEndedByTheOperator(
+        {[&] { return transfer.isRunning(); }, transferFramesAtB, [&] { return rig.w->connectSwitch()->isConnected(); },
+         [&] { return rig.w->isConnected(); }, [&] { return rig.w->statusText()->text(); },
+         [&] { return start->isEnabled(); }, [&] { return rig.updateLog(); },
+         [&] { return rig.w->refreshTimer()->isActive() && rig.w->refreshTimer()->interval() == 150; }},
+        toAnotherHand, logAtSwitchOff, rig.dialogs);
+    if (!toAnotherHand || QTest::currentTestFailed())
         return;
-    }
     // Three refreshes of hand B: whatever the window had on its way to the
     // hand has gone out, and none of it was the transfer's.
-    QVERIFY(QTest::qWaitFor([&] {
-        int ticks = 0;
-        for (const JournalEntry& e : journalOf(second))
-            ticks += e.cmd == varko::CmdReadCurrents ? 1 : 0;
-        return ticks >= 3;
-    }, kTimeout));
-    QCOMPARE(otaFrames(journalOf(second)), 0);
-    QVERIFY(rig.w->isConnected());
+    QVERIFY(QTest::qWaitFor([&] { return countOf(journalOf(second), {varko::CmdReadCurrents}) >= 3; }, kTimeout));
+    QCOMPARE(transferFramesAtB(), 0);
     QCOMPARE(rig.w->portSelector()->currentText(), second.portPath());
 }
 
