@@ -16,12 +16,9 @@ AgingDeviceSlot::~AgingDeviceSlot()
 
 void DeviceLog::appendLocked(const QString& line)
 {
-    for (QStringList* list : {&lines, &unreported}) {
-        list->append(line);
-        if (list->size() > kMaxLines)
-            list->erase(list->begin(), list->begin() + (list->size() - kMaxLines));
-    }
-    dirty = true;
+    unreported.append(line);
+    if (unreported.size() > kMaxLines)
+        unreported.erase(unreported.begin(), unreported.begin() + (unreported.size() - kMaxLines));
 }
 
 QStringList DeviceLog::takeUnreportedLocked()
@@ -29,21 +26,9 @@ QStringList DeviceLog::takeUnreportedLocked()
     return std::exchange(unreported, {});
 }
 
-QString DeviceLog::textLocked()
-{
-    if (dirty) {
-        text = lines.join(QLatin1Char('\n'));
-        dirty = false;
-    }
-    return text;
-}
-
 void DeviceLog::clearLocked()
 {
-    lines.clear();
     unreported.clear();
-    text.clear();
-    dirty = false;
 }
 
 } // namespace corvane::hmi

@@ -16,24 +16,21 @@
 namespace corvane::hmi {
 
 class FileLog;
+class LogLinesModel;
 
-// The device log of a slot. The hand's communication log sink holds it by
-// shared ownership and writes it from a library thread, so it is a separate
-// object with its own mutex: a sink never keeps the slot (and with it the
-// hand that calls the sink) alive. Every access takes the mutex.
+// The lines of a slot's device log that its view's lines do not have yet.
+// The hand's communication log sink holds it by shared ownership and writes
+// it from a library thread, so it is a separate object with its own mutex: a
+// sink never keeps the slot (and with it the hand that calls the sink) alive.
+// Every access takes the mutex.
 struct DeviceLog {
     static constexpr int kMaxLines = 2000;
 
     std::mutex mutex;
-    QStringList lines; // the newest kMaxLines
-    QString text;      // the lines joined, rebuilt on read
-    bool dirty = false;
-    QStringList unreported; // the newest of the lines added since the last takeUnreportedLocked
+    QStringList unreported; // the newest kMaxLines lines added since the last take
 
     // With the mutex held.
     void appendLocked(const QString& line);
-    QString textLocked();
-    // The lines added since the last call, at most kMaxLines (the newest).
     QStringList takeUnreportedLocked();
     void clearLocked();
 };
@@ -98,6 +95,9 @@ struct AgingDeviceSlot {
     std::atomic<int> cycleCount{0};
 
     const std::shared_ptr<DeviceLog> log = std::make_shared<DeviceLog>();
+    // The device log as its view shows it, the newest DeviceLog::kMaxLines
+    // lines; owned by the backend (UI thread only).
+    LogLinesModel* logLines = nullptr;
 
     std::shared_ptr<FileLog> csvLog;
     std::atomic<bool> csvWriterRunning{false};

@@ -208,13 +208,22 @@ int MultiAgingBackend::indexOf(const AgingDeviceSlot* slot) const
     return -1;
 }
 
+MultiAgingBackend::SlotPtr MultiAgingBackend::newSlot()
+{
+    auto slot = std::make_shared<AgingDeviceSlot>();
+    slot->logLines = new LogLinesModel(DeviceLog::kMaxLines, this);
+    // Handed to the page by an invokable: the page must not take it over.
+    QJSEngine::setObjectOwnership(slot->logLines, QJSEngine::CppOwnership);
+    return slot;
+}
+
 void MultiAgingBackend::addDevice()
 {
     if (int(slots_.size()) >= kMaxDevices) {
         emit errorOccurred(tr("设备管理"), tr("已达最大设备数 %1").arg(kMaxDevices));
         return;
     }
-    slots_.push_back(std::make_shared<AgingDeviceSlot>());
+    slots_.push_back(newSlot());
     emit deviceCountChanged();
 }
 
@@ -224,7 +233,7 @@ void MultiAgingBackend::setDeviceCount(int count)
     if (count == int(slots_.size()))
         return;
     while (int(slots_.size()) < count)
-        slots_.push_back(std::make_shared<AgingDeviceSlot>());
+        slots_.push_back(newSlot());
     while (int(slots_.size()) > count) {
         const SlotPtr& last = slots_.back();
         if (last->connected || last->running)
@@ -271,6 +280,11 @@ void MultiAgingBackend::destroySlot(SlotPtr slot)
     slot->handLink.setReady(false);
     slot->privateHand = nullptr;
     link.reset();
+    // Its view may still be about to go with its device panel.
+    if (LogLinesModel* lines = std::exchange(slot->logLines, nullptr)) {
+        lines->clear();
+        lines->deleteLater();
+    }
     if (!slot->running && slot->csvLog) {
         slot->csvLog->stop();
         slot->csvLog.reset();
@@ -329,19 +343,24 @@ void MultiAgingBackend::loadActionConfigFromFile(const QString& filePath)
 
 // ---- device log ----
 
+void MultiAgingBackend::takeComLog(AgingDeviceSlot& slot)
+{
+    QStringList added;
+    {
+        std::lock_guard lock(slot.log->mutex);
+        added = slot.log->takeUnreportedLocked();
+    }
+    slot.logLines->appendLines(added);
+}
+
 void MultiAgingBackend::appendDeviceLog(int index, const QString& message)
 {
     AgingDeviceSlot* slot = slotAt(index);
     if (!slot)
         return;
-    const QString line = QStringLiteral("[%1] %2").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")), message);
-    QStringList added;
-    {
-        std::lock_guard lock(slot->log->mutex);
-        slot->log->appendLocked(line);
-        added = slot->log->takeUnreportedLocked();
-    }
-    emit deviceLogAppended(index, added);
+    takeComLog(*slot);
+    slot->logLines->appendLine(
+        QStringLiteral("[%1] %2").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")), message));
     emit deviceStateChanged(index, QStringLiteral("log"));
 }
 
@@ -354,7 +373,7 @@ void MultiAgingBackend::clearAgingLog(int index)
         std::lock_guard lock(slot->log->mutex);
         slot->log->clearLocked();
     }
-    emit deviceLogCleared(index);
+    slot->logLines->clear();
     emit deviceStateChanged(index, QStringLiteral("log"));
 }
 
@@ -363,8 +382,14 @@ QString MultiAgingBackend::agingLog(int index) const
     AgingDeviceSlot* slot = slotAt(index);
     if (!slot)
         return {};
-    std::lock_guard lock(slot->log->mutex);
-    return slot->log->textLocked();
+    takeComLog(*slot);
+    return slot->logLines->text();
+}
+
+QObject* MultiAgingBackend::deviceLogLines(int index) const
+{
+    AgingDeviceSlot* slot = slotAt(index);
+    return slot ? slot->logLines : nullptr;
 }
 
 // ---- connections ----
@@ -585,7 +610,8 @@ void MultiAgingBackend::setDeviceComLogEnabled(int index, bool enabled)
     if (!hand)
         return;
     // The sink runs on a library thread and holds only the device log; its
-    // lines show with the next logged event, under the same line cap.
+    // lines show with the next logged event (or a read of the log), under
+    // the same line cap.
     auto sink = [log = slot->log](const std::string& raw) {
         const QString line = QString::fromLocal8Bit(raw.data(), qsizetype(raw.size())).trimmed();
         if (line.isEmpty())

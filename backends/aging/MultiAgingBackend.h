@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backends/aging/AgingDeviceSlot.h"
+#include "backends/components/LogLinesModel.h"
 
 #include <QObject>
 #include <QStringList>
@@ -38,7 +39,6 @@ class MultiAgingBackend : public QObject {
 
     Q_PROPERTY(int deviceCount READ deviceCount NOTIFY deviceCountChanged)
     Q_PROPERTY(int maxDeviceCount READ maxDeviceCount CONSTANT)
-    Q_PROPERTY(int deviceLogLineLimit READ deviceLogLineLimit CONSTANT)
     Q_PROPERTY(QStringList productNames READ productNames CONSTANT)
     Q_PROPERTY(QStringList agingProductNames READ agingProductNames CONSTANT)
     Q_PROPERTY(QStringList actionNames READ actionNames NOTIFY actionNamesChanged)
@@ -62,7 +62,6 @@ public:
 
     int deviceCount() const { return int(slots_.size()); }
     int maxDeviceCount() const { return kMaxDevices; }
-    static int deviceLogLineLimit() { return DeviceLog::kMaxLines; }
     QStringList productNames() const;
     QStringList agingProductNames() const;
     QStringList actionNames() const;
@@ -93,7 +92,12 @@ public:
                                     const QVariantList& torques, const QVariantList& velocities);
     Q_INVOKABLE bool isAgingRunning(int index) const;
     Q_INVOKABLE int agingCount(int index) const;
+    // A device's log, the newest DeviceLog::kMaxLines lines (the
+    // communication log's among them), as text and as its view's lines (a
+    // LogLinesModel: a page's binding on Qt 6.4 takes an object from a
+    // method only as a plain QObject).
     Q_INVOKABLE QString agingLog(int index) const;
+    Q_INVOKABLE QObject* deviceLogLines(int index) const;
     Q_INVOKABLE void clearAgingLog(int index);
     Q_INVOKABLE QString deviceCsvFilePath(int index) const;
     // True once the run's CSV file could not be written.
@@ -135,11 +139,6 @@ signals:
     void anyRunningChanged();
     void connectedCountChanged();
     void deviceStateChanged(int index, const QString& field);
-    // The lines a device log has gained since the last report (the
-    // communication log's among them), and its emptying: a view adds only
-    // these instead of taking the whole text again.
-    void deviceLogAppended(int index, const QStringList& lines);
-    void deviceLogCleared(int index);
     void errorOccurred(const QString& source, const QString& message);
     void infoOccurred(const QString& title, const QString& message);
     void tactileDataUpdated(int index, const QVariantMap& sensorData);
@@ -153,6 +152,9 @@ private:
     AgingDeviceSlot* slotAt(int index) const;
     int indexOf(const AgingDeviceSlot* slot) const;
     void appendDeviceLog(int index, const QString& message);
+    SlotPtr newSlot();
+    // Moves the lines the communication log has added into the slot's lines.
+    static void takeComLog(AgingDeviceSlot& slot);
     void setRunSetpoints(AgingDeviceSlot& slot);
     void openCsvFile(int index, AgingDeviceSlot& slot, const AgingRunPlan& plan);
     void watchCsvWriter(int index);

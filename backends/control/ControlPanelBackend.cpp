@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/UserLogBuffer.h"
+#include "backends/components/LogLinesModel.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/engineering/DirectoryHelpers.h"
 #include "backends/ota/OtaBackend.h"
@@ -96,6 +97,7 @@ ControlPanelBackend::ControlPanelBackend(QObject* parent)
     const QString logFolder = exportDir() + QStringLiteral("/system_logs");
     QDir().mkpath(logFolder);
     logBuffer_ = new UserLogBuffer(logFolder, this);
+    logLines_ = new LogLinesModel(UserLogBuffer::kSlots, this);
     // Log lines arrive in bursts; the text is published at most every 100 ms.
     logNotifyTimer_ = new QTimer(this);
     logNotifyTimer_->setInterval(100);
@@ -1408,18 +1410,10 @@ QString ControlPanelBackend::logText() const
     return logBuffer_ ? logBuffer_->text() : QString();
 }
 
-int ControlPanelBackend::logLineLimit()
-{
-    return UserLogBuffer::kSlots;
-}
-
 void ControlPanelBackend::appendLog(const QString& message)
 {
-    const QString line =
-        QStringLiteral("[") + QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("] ") + message;
-    if (logBuffer_->appendLine(line))
-        logBuffer_->flushBatch();
-    logDirty_ = true;
+    appendLogLine(QStringLiteral("[") + QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))
+                  + QStringLiteral("] ") + message);
 }
 
 void ControlPanelBackend::appendLogLine(const QString& message)
@@ -1428,6 +1422,9 @@ void ControlPanelBackend::appendLogLine(const QString& message)
         return;
     if (logBuffer_->appendLine(message))
         logBuffer_->flushBatch();
+    // The line as the buffer keeps it (cut, with its notice).
+    logLines_->appendLines(logBuffer_->linesSince(logPublished_));
+    logPublished_ = logBuffer_->totalLines();
     logDirty_ = true;
 }
 
@@ -1436,18 +1433,15 @@ void ControlPanelBackend::onLogNotifyTimeout()
     if (!logDirty_)
         return;
     logDirty_ = false;
-    const QStringList lines = logBuffer_->linesSince(logPublished_);
-    logPublished_ = logBuffer_->totalLines();
-    emit logLinesAppended(lines);
     emit logTextChanged();
 }
 
 void ControlPanelBackend::clearLog()
 {
     logBuffer_->clear();
+    logLines_->clear();
     logPublished_ = logBuffer_->totalLines();
     logDirty_ = false;
-    emit logCleared();
     emit logTextChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "app/ActionCycle.h"
 #include "app/FixedFont.h"
 #include "app/LongTasks.h"
+#include "backends/components/LogLinesModel.h"
 #include "backends/control/ControlConfig.h"
 #include "kaldor/KaldorTypes.h"
 
@@ -69,7 +70,8 @@ class ControlPanelBackend : public QObject
     Q_PROPERTY(bool testerRunning READ testerRunning NOTIFY testerRunningChanged)
     Q_PROPERTY(int testerCount READ testerCount NOTIFY testerCountChanged)
     Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
-    Q_PROPERTY(int logLineLimit READ logLineLimit CONSTANT)
+    // The system log's lines for its view, the newest 1024.
+    Q_PROPERTY(corvane::hmi::LogLinesModel* logLines READ logLines CONSTANT)
     Q_PROPERTY(QVariantList builtinPresetList READ builtinPresetList NOTIFY builtinPresetListChanged)
     Q_PROPERTY(int selectedBuiltinPresetIndex READ selectedBuiltinPresetIndex WRITE setSelectedBuiltinPresetIndex NOTIFY selectedBuiltinPresetIndexChanged)
     Q_PROPERTY(QStringList controlModeOptions READ controlModeOptions NOTIFY controlModeOptionsChanged)
@@ -166,9 +168,9 @@ public:
     bool deviceResponded() const { return deviceResponded_.load(); }
     bool testerRunning() const { return testerRunning_.load(); }
     int testerCount() const { return testerCount_.load(); }
+    // The newest 1024 lines of the system log.
     QString logText() const;
-    // The most lines logText holds (the newest).
-    static int logLineLimit();
+    LogLinesModel* logLines() const { return logLines_; }
     QVariantList builtinPresetList() const;
     int selectedBuiltinPresetIndex() const { return selectedBuiltinPresetIndex_; }
     QStringList controlModeOptions() const { return controlModeOptions_; }
@@ -347,10 +349,6 @@ signals:
     void testerRunningChanged();
     void testerCountChanged();
     void logTextChanged();
-    // With each refresh of logText: the lines it gained since the last one
-    // (the view adds only these), and its emptying.
-    void logLinesAppended(QStringList lines);
-    void logCleared();
     void builtinPresetListChanged();
     void selectedBuiltinPresetIndexChanged();
     void sequenceNamesChanged();
@@ -548,9 +546,10 @@ private:
 
     // Log
     UserLogBuffer* logBuffer_ = nullptr;
+    LogLinesModel* logLines_ = nullptr;
     QTimer* logNotifyTimer_ = nullptr;
     bool logDirty_ = false;
-    quint64 logPublished_ = 0; // the log buffer's line count at the last refresh
+    quint64 logPublished_ = 0; // the log buffer's line count the view's lines have
     bool csvLogEnabled_ = false;
     QString csvLogPath_;
 

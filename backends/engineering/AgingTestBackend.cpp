@@ -102,21 +102,15 @@ void AgingTestBackend::refreshActionList()
 
 void AgingTestBackend::appendLogLine(const QString& text)
 {
-    logLines_.append(text);
-    while (logLines_.size() > kMaxLogLines)
-        logLines_.removeFirst();
-    agingLog_ = logLines_.join(QLatin1Char('\n'));
-    emit agingLogLineAppended(text);
+    agingLogLines_->appendLine(text);
     emit agingLogChanged();
 }
 
 void AgingTestBackend::agingClearLogClicked()
 {
-    if (logLines_.isEmpty() && agingLog_.isEmpty())
+    if (agingLogLines_->isEmpty())
         return;
-    logLines_.clear();
-    agingLog_.clear();
-    emit agingLogCleared();
+    agingLogLines_->clear();
     emit agingLogChanged();
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/ActionCycle.h"
 #include "app/LongTasks.h"
+#include "backends/components/LogLinesModel.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,6 +55,7 @@ class AgingTestBackend : public QObject {
     Q_PROPERTY(QStringList agingActionList READ agingActionList NOTIFY agingActionListChanged)
     Q_PROPERTY(QString agingCountText READ agingCountText NOTIFY agingCountTextChanged)
     Q_PROPERTY(QString agingLog READ agingLog NOTIFY agingLogChanged)
+    Q_PROPERTY(corvane::hmi::LogLinesModel* agingLogLines READ agingLogLines CONSTANT)
     Q_PROPERTY(bool agingRunning READ agingRunning NOTIFY agingRunningChanged)
     Q_PROPERTY(bool agingLogRecordEnabled READ agingLogRecordEnabled WRITE setAgingLogRecordEnabled NOTIFY
                    agingLogRecordEnabledChanged)
@@ -79,7 +81,9 @@ public:
 
     QStringList agingActionList() const { return agingActionList_; }
     QString agingCountText() const { return agingCountText_; }
-    QString agingLog() const { return agingLog_; }
+    // The newest kMaxLogLines lines.
+    QString agingLog() const { return agingLogLines_->text(); }
+    LogLinesModel* agingLogLines() const { return agingLogLines_; }
     bool agingRunning() const { return running_; }
     bool agingLogRecordEnabled() const { return agingLogRecordEnabled_; }
     void setAgingLogRecordEnabled(bool enabled);
@@ -129,18 +133,13 @@ public:
     Q_INVOKABLE void agingStartStopClicked(const QStringList& actionNames, const QVariantList& intervalList,
                                            int repeatCount, const QVariantList& torques, bool compoundControl,
                                            bool infiniteRepeat);
-    Q_INVOKABLE void agingSaveLogClicked() { emit saveLogFileRequested(agingLog_); }
+    Q_INVOKABLE void agingSaveLogClicked() { emit saveLogFileRequested(agingLog()); }
     Q_INVOKABLE void agingClearLogClicked();
 
 signals:
     void agingActionListChanged();
     void agingCountTextChanged();
     void agingLogChanged();
-    // The line the log has just gained (the oldest leaves beyond
-    // kMaxLogLines), and the log emptied: a view adds only the new line
-    // instead of taking the whole text again.
-    void agingLogLineAppended(QString line);
-    void agingLogCleared();
     void agingRunningChanged();
     void agingLogRecordEnabledChanged();
     void csvLogStatsChanged();
@@ -193,8 +192,7 @@ private:
     std::vector<int16_t> speeds_;
     bool running_ = false;
     const uint16_t deviceErrorCode_ = 0;
-    QStringList logLines_;
-    QString agingLog_;
+    LogLinesModel* agingLogLines_ = new LogLinesModel(kMaxLogLines, this);
     QString agingCountText_ = QStringLiteral("0");
     QStringList agingActionList_;
 

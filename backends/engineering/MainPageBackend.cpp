@@ -90,7 +90,6 @@ void MainPageBackend::setAgingBackend(AgingTestBackend* backend)
     // The values passed through come from the new test now.
     emit agingActionListChanged();
     emit agingCountTextChanged();
-    emit agingLogReset();
     emit agingLogChanged();
     emit agingRunningChanged();
     emit agingLogRecordEnabledChanged();
@@ -210,8 +209,6 @@ void MainPageBackend::connectRelays()
         connect(g, &AgingTestBackend::agingActionListChanged, this, &MainPageBackend::agingActionListChanged);
         connect(g, &AgingTestBackend::agingCountTextChanged, this, &MainPageBackend::agingCountTextChanged);
         connect(g, &AgingTestBackend::agingLogChanged, this, &MainPageBackend::agingLogChanged);
-        connect(g, &AgingTestBackend::agingLogLineAppended, this, &MainPageBackend::agingLogLineAppended);
-        connect(g, &AgingTestBackend::agingLogCleared, this, &MainPageBackend::agingLogReset);
         connect(g, &AgingTestBackend::agingRunningChanged, this, &MainPageBackend::agingRunningChanged);
         connect(g, &AgingTestBackend::agingLogRecordEnabledChanged, this,
                 &MainPageBackend::agingLogRecordEnabledChanged);

@@ -62,7 +62,7 @@ class MainPageBackend : public QObject {
     Q_PROPERTY(QStringList agingActionList READ agingActionList NOTIFY agingActionListChanged)
     Q_PROPERTY(QString agingCountText READ agingCountText NOTIFY agingCountTextChanged)
     Q_PROPERTY(QString agingLog READ agingLog NOTIFY agingLogChanged)
-    Q_PROPERTY(int agingLogLineLimit READ agingLogLineLimit CONSTANT)
+    Q_PROPERTY(corvane::hmi::LogLinesModel* agingLogLines READ agingLogLines NOTIFY agingBackendChanged)
     Q_PROPERTY(bool agingRunning READ agingRunning NOTIFY agingRunningChanged)
     Q_PROPERTY(bool agingLogRecordEnabled READ agingLogRecordEnabled WRITE setAgingLogRecordEnabled NOTIFY
                    agingLogRecordEnabledChanged)
@@ -108,7 +108,7 @@ public:
     QStringList agingActionList() const { return agingBackend_ ? agingBackend_->agingActionList() : QStringList(); }
     QString agingCountText() const { return agingBackend_ ? agingBackend_->agingCountText() : QString(); }
     QString agingLog() const { return agingBackend_ ? agingBackend_->agingLog() : QString(); }
-    static int agingLogLineLimit() { return AgingTestBackend::kMaxLogLines; }
+    LogLinesModel* agingLogLines() const { return agingBackend_ ? agingBackend_->agingLogLines() : nullptr; }
     bool agingRunning() const { return agingBackend_ && agingBackend_->agingRunning(); }
     bool agingLogRecordEnabled() const { return agingBackend_ && agingBackend_->agingLogRecordEnabled(); }
     void setAgingLogRecordEnabled(bool enabled);
@@ -242,10 +242,6 @@ signals:
     void agingActionListChanged();
     void agingCountTextChanged();
     void agingLogChanged();
-    // The aging log's new line, and a log to be read whole again (emptied,
-    // or another test's).
-    void agingLogLineAppended(QString line);
-    void agingLogReset();
     void agingRunningChanged();
     void agingLogRecordEnabledChanged();
     void csvLogStatsChanged();

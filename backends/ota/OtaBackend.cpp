@@ -57,14 +57,10 @@ HandVersionTexts readHandVersion(kaldor::Kaldor& hand)
     return texts;
 }
 
-QString appendLogLine(QString& log, const QString& message)
+void appendStampedLine(LogLinesModel& log, const QString& message)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString line = QStringLiteral("[%1] %2").arg(stamp, message);
-    if (!log.isEmpty())
-        log += QLatin1Char('\n');
-    log += line;
-    return line;
+    log.appendLine(QStringLiteral("[%1] %2").arg(stamp, message));
 }
 
 bool writeLogFile(const QString& path, const QString& text)
@@ -146,7 +142,7 @@ void OtaBackend::setExitUpgradeCallback(std::function<void()> callback)
 
 void OtaBackend::showLog(const QString& message)
 {
-    emit logLineAppended(appendLogLine(logText_, message));
+    appendStampedLine(*logLines_, message);
     emit logTextChanged();
 }
 
@@ -187,8 +183,7 @@ void OtaBackend::queryVersion()
 
 void OtaBackend::clearLog()
 {
-    logText_.clear();
-    emit logCleared();
+    logLines_->clear();
     emit logTextChanged();
 }
 
@@ -239,12 +234,12 @@ void OtaBackend::exitUpgrade()
 
 void OtaBackend::saveLog()
 {
-    requestLogSave(*this, logText_);
+    requestLogSave(*this, logText());
 }
 
 void OtaBackend::onSaveLogFileSelected(const QString& path)
 {
-    saveLogToFile(*this, logText_, path);
+    saveLogToFile(*this, logText(), path);
 }
 
 QString OtaBackend::logFontFamily()

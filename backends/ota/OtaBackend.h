@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backends/components/LogLinesModel.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -33,9 +35,8 @@ struct HandVersionTexts
 };
 HandVersionTexts readHandVersion(kaldor::Kaldor& hand);
 
-// "[yyyy-MM-dd HH:mm:ss] message", appended to a log text on a line of its
-// own; the line added.
-QString appendLogLine(QString& log, const QString& message);
+// Adds "[yyyy-MM-dd HH:mm:ss] message" to a firmware page's log.
+void appendStampedLine(LogLinesModel& log, const QString& message);
 
 // Writes a log text to a file as it is, replacing the file only once every
 // byte is on disk; false when any step fails.
@@ -84,6 +85,7 @@ class OtaBackend : public QObject
     Q_PROPERTY(bool exitEnabled READ exitEnabled NOTIFY exitEnabledChanged)
     Q_PROPERTY(bool exitUpgradeButtonVisible READ exitUpgradeButtonVisible WRITE setExitUpgradeButtonVisible NOTIFY exitUpgradeButtonVisibleChanged)
     Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
+    Q_PROPERTY(corvane::hmi::LogLinesModel* logLines READ logLines CONSTANT)
     Q_PROPERTY(QString logFontFamily READ logFontFamily CONSTANT)
 
 public:
@@ -97,7 +99,8 @@ public:
     bool startUpdateEnabled() const { return startUpdateEnabled_; }
     bool exitEnabled() const { return exitEnabled_; }
     bool exitUpgradeButtonVisible() const { return exitUpgradeButtonVisible_; }
-    QString logText() const { return logText_; }
+    QString logText() const { return logLines_->text(); }
+    LogLinesModel* logLines() const { return logLines_; }
     // The platform's fixed-pitch font family for the log, one that exists on
     // this system (a family name, not a list of candidates).
     static QString logFontFamily();
@@ -132,11 +135,6 @@ signals:
     void exitEnabledChanged();
     void exitUpgradeButtonVisibleChanged();
     void logTextChanged();
-    // The line showLog has just added to logText, time stamp included: a view
-    // adds it alone instead of taking the whole text again.
-    void logLineAppended(QString line);
-    // logText was emptied.
-    void logCleared();
     void warningRequested(QString title, QString message);
     void infoRequested(QString title, QString message);
     void selectFirmwareFileRequested();
@@ -153,7 +151,7 @@ private:
     bool startUpdateEnabled_ = false;
     bool exitEnabled_ = false;
     bool exitUpgradeButtonVisible_ = false;
-    QString logText_;
+    LogLinesModel* logLines_ = new LogLinesModel(this);
     QPointer<ConnectionBackend> connectBackend_;
     QMetaObject::Connection stateConnection_;
     std::function<void(const QString&)> upgradeCallback_;

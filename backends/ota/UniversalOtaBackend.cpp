@@ -94,14 +94,13 @@ QString UniversalOtaBackend::versionDisplayText() const
 
 void UniversalOtaBackend::showLog(const QString& message)
 {
-    emit logLineAppended(appendLogLine(logText_, message));
+    appendStampedLine(*logLines_, message);
     emit logTextChanged();
 }
 
 void UniversalOtaBackend::clearLog()
 {
-    logText_.clear();
-    emit logCleared();
+    logLines_->clear();
     emit logTextChanged();
 }
 
@@ -499,12 +498,12 @@ void UniversalOtaBackend::exitUpgrade()
 
 void UniversalOtaBackend::saveLog()
 {
-    requestLogSave(*this, logText_);
+    requestLogSave(*this, logText());
 }
 
 void UniversalOtaBackend::onSaveLogFileSelected(const QString& filePath)
 {
-    saveLogToFile(*this, logText_, filePath);
+    saveLogToFile(*this, logText(), filePath);
 }
 
 void UniversalOtaBackend::setConnectBackend(ConnectionBackend* backend)

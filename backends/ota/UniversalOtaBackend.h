@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backends/components/LogLinesModel.h"
+
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -48,6 +50,7 @@ class UniversalOtaBackend : public QObject
     Q_PROPERTY(QString detailText READ detailText NOTIFY progressChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY progressChanged)
     Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
+    Q_PROPERTY(corvane::hmi::LogLinesModel* logLines READ logLines CONSTANT)
 
 public:
     explicit UniversalOtaBackend(QObject* parent = nullptr);
@@ -74,7 +77,8 @@ public:
     QString progressText() const { return progressText_; }
     QString detailText() const { return detailText_; }
     bool failed() const { return failed_; }
-    QString logText() const { return logText_; }
+    QString logText() const { return logLines_->text(); }
+    LogLinesModel* logLines() const { return logLines_; }
     QString downloadPath() const { return downloadPath_; }
 
     void setFirmwareUrl(const QString& url);
@@ -132,10 +136,6 @@ signals:
     void busyStateChanged();
     void progressChanged();
     void logTextChanged();
-    // The line showLog has just added, and the log emptied: what a view of
-    // the log follows instead of taking the whole text again.
-    void logLineAppended(QString line);
-    void logCleared();
     void warningRequested(QString title, QString message);
     void infoRequested(QString title, QString message);
     void selectFirmwareFileRequested();
@@ -178,7 +178,7 @@ private:
     QString progressText_;
     QString detailText_;
     bool failed_ = false;
-    QString logText_;
+    LogLinesModel* logLines_ = new LogLinesModel(this);
 
     QPointer<ConnectionBackend> connectBackend_;
     QMetaObject::Connection stateConnection_;

@@ -522,10 +522,7 @@ void ResistanceTestBackend::setProgress(int value)
 
 void ResistanceTestBackend::appendLog(const QString& line)
 {
-    if (!logText_.isEmpty())
-        logText_ += QLatin1Char('\n');
-    logText_ += line;
-    emit logLineAppended(line);
+    logLines_->appendLine(line);
     emit logTextChanged();
 }
 
@@ -572,8 +569,7 @@ void ResistanceTestBackend::startTest()
         cancelAndWait();
     setRunning(true);
     setProgress(0);
-    logText_.clear();
-    emit logCleared();
+    logLines_->clear();
     emit logTextChanged();
 
     const QString stated = twenty ? ResistanceTestEngineKM4U::makeOutputDir(km4Hand_)

@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/LongTasks.h"
+#include "backends/components/LogLinesModel.h"
 
 #include <chrono>
 #include <functional>
@@ -44,6 +45,7 @@ class ResistanceTestBackend : public QObject {
     Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
     Q_PROPERTY(int progressValue READ progressValue NOTIFY progressValueChanged)
     Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
+    Q_PROPERTY(corvane::hmi::LogLinesModel* logLines READ logLines CONSTANT)
     Q_PROPERTY(QString outputDir READ outputDir NOTIFY outputDirChanged)
     Q_PROPERTY(bool visible READ isVisible WRITE setVisible NOTIFY visibleChanged)
     Q_PROPERTY(QVariantList chartModels READ chartModels NOTIFY chartModelsChanged)
@@ -62,7 +64,8 @@ public:
 
     bool isRunning() const { return running_; }
     int progressValue() const { return progressValue_; }
-    QString logText() const { return logText_; }
+    QString logText() const { return logLines_->text(); }
+    LogLinesModel* logLines() const { return logLines_; }
     QString outputDir() const { return outputDir_; }
     bool isVisible() const { return visible_; }
     void setVisible(bool visible);
@@ -140,10 +143,6 @@ signals:
     void runningChanged();
     void progressValueChanged();
     void logTextChanged();
-    // The line appendLog has just added, and the log emptied: a view adds
-    // only the new line instead of taking the whole text again.
-    void logLineAppended(QString line);
-    void logCleared();
     void outputDirChanged();
     void visibleChanged();
     void chartModelsChanged();
@@ -167,7 +166,7 @@ private:
     bool running_ = false;
     bool visible_ = false;
     int progressValue_ = 0;
-    QString logText_;
+    LogLinesModel* logLines_ = new LogLinesModel(this);
     QString outputDir_;
     // The series of chartModels_ once more as plain numbers, by entry, so
     // plotting reads them without unpacking script values.

@@ -237,10 +237,7 @@ void SingleMotorControlBackend::onCaptureTick()
     stdout_capture::clearErrorState(captureBuffer_.get());
     const QString entry = QStringLiteral("[%1] %2").arg(now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                                        QString::fromUtf8(taken.data(), qsizetype(taken.size())));
-    if (!agingLog_.isEmpty())
-        agingLog_ += QLatin1Char('\n');
-    agingLog_ += entry;
-    emit agingLogLineAppended(entry);
+    agingLogLines_->appendLine(entry);
     emit agingLogChanged();
 }
 
@@ -248,10 +245,9 @@ void SingleMotorControlBackend::agingSaveLog() { emit agingSaveLogFileRequested(
 
 void SingleMotorControlBackend::agingClearLog()
 {
-    if (agingLog_.isEmpty())
+    if (agingLogLines_->isEmpty())
         return;
-    agingLog_.clear();
-    emit agingLogCleared();
+    agingLogLines_->clear();
     emit agingLogChanged();
 }
 
@@ -261,7 +257,7 @@ void SingleMotorControlBackend::onAgingSaveLogFileSelected(const QString& path)
         return;
     // Written beside the target and renamed over it at the end, so a failed
     // write never passes for a saved log nor spoils an older file.
-    const SaveResult saved = saveFileAtomically(path, agingLog_.toUtf8());
+    const SaveResult saved = saveFileAtomically(path, agingLog().toUtf8());
     if (!saved) {
         qWarning().noquote() << "[SingleMotorControlBackend] saving the log failed:" << saved.error;
         emit warningRequested(QStringLiteral("警告"), QStringLiteral("无法打开文件进行保存"));

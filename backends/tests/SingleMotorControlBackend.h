@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/LongTasks.h"
+#include "backends/components/LogLinesModel.h"
 #include "backends/tests/CurvedGraphBackend.h"
 #include "backends/tests/SeleteWidgetBackend.h"
 #include "backends/tests/StdoutCapture.h"
@@ -87,6 +88,7 @@ class SingleMotorControlBackend : public QObject {
     Q_PROPERTY(QStringList actionList READ actionList NOTIFY actionListChanged)
     Q_PROPERTY(bool agingRunning READ agingRunning NOTIFY agingRunningChanged)
     Q_PROPERTY(QString agingLog READ agingLog NOTIFY agingLogChanged)
+    Q_PROPERTY(corvane::hmi::LogLinesModel* agingLogLines READ agingLogLines CONSTANT)
     Q_PROPERTY(bool actionCheck READ actionCheck WRITE setActionCheck NOTIFY actionCheckChanged)
     Q_PROPERTY(QString tempTimerText READ tempTimerText WRITE setTempTimerText NOTIFY tempTimerTextChanged)
     Q_PROPERTY(bool tempMonitorRunning READ tempMonitorRunning NOTIFY tempMonitorRunningChanged)
@@ -129,7 +131,8 @@ public:
     void setVisibleAxisCount(int count);
     QStringList actionList() const { return actionList_; }
     bool agingRunning() const;
-    QString agingLog() const { return agingLog_; }
+    QString agingLog() const { return agingLogLines_->text(); }
+    LogLinesModel* agingLogLines() const { return agingLogLines_; }
     bool actionCheck() const { return actionCheck_; }
     void setActionCheck(bool check);
     QString tempTimerText() const { return tempTimerText_; }
@@ -209,10 +212,6 @@ signals:
     void actionListChanged();
     void agingRunningChanged();
     void agingLogChanged();
-    // The entry the captured log has just gained, and the log emptied: a
-    // view adds only the new entry instead of taking the whole text again.
-    void agingLogLineAppended(QString line);
-    void agingLogCleared();
     void actionCheckChanged();
     void tempTimerTextChanged();
     void tempMonitorRunningChanged();
@@ -279,7 +278,7 @@ private:
     QVariantList temperatures_;
     int visibleAxisCount_ = 10;
     QStringList actionList_;
-    QString agingLog_;
+    LogLinesModel* agingLogLines_ = new LogLinesModel(this);
     bool actionCheck_ = false;
     QString tempTimerText_ = QStringLiteral("30");
     bool tempMonitorRunning_ = false;

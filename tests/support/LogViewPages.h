@@ -39,15 +39,15 @@
 
 namespace kbtest {
 
-// One log view on screen: the line feed of its model and the objectName of
-// the log on its page.
+// One log view on screen: the line feed of its model, the objectName of the
+// log on its page and the lines the view shows.
 struct LogView {
     QQuickWindow* window = nullptr;
     QString logItem;
     std::function<void(int)> addLine;
-    // Until the view has had the lines added (for a model that refreshes its
-    // view on a timer); empty where the model reports each line at once.
+    // Until the view has had the lines added (its lines refresh on a timer).
     std::function<void()> settle;
+    corvane::hmi::LogLinesModel* lines = nullptr;
 };
 
 namespace logviews {
@@ -95,14 +95,25 @@ bool runUntil(Done done, int timeoutMs)
     return true;
 }
 
-// Waits, without spinning, for `signal` of `sender` (at most timeoutMs).
-template <class Sender, class Signal>
-void waitFor(Sender* sender, Signal signal, int timeoutMs = 2000)
+// Until the window has drawn a frame after this call (at most 5 s).
+inline bool nextFrame(QQuickWindow* window)
 {
+    bool drawn = false;
     QEventLoop loop;
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    QObject::connect(sender, signal, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        drawn = true;
+        loop.quit();
+    });
+    window->update();
     loop.exec();
+    return drawn;
+}
+
+// Until the lines' view has every line added so far.
+inline std::function<void()> untilShown(corvane::hmi::LogLinesModel* lines)
+{
+    return [lines] { runUntil([lines] { return !lines || lines->isSettled(); }, 5000); };
 }
 
 // A page of the module in a window of its own.
@@ -189,12 +200,13 @@ private:
             if (name.startsWith(QLatin1String("firmware"))) {
                 user_->setCurrentPageIndex(3);
                 corvane::hmi::OtaBackend* ota = user_->otaBackend();
-                return {page, QStringLiteral("otaLog"), [ota](int i) { ota->showLog(logViewLine(i)); }, {}};
+                return {page, QStringLiteral("otaLog"), [ota](int i) { ota->showLog(logViewLine(i)); },
+                        untilShown(ota->logLines()), ota->logLines()};
             }
             user_->setCurrentPageIndex(2);
             corvane::hmi::ControlPanelBackend* hub = user_->controlPanelBackend();
             return {page, QStringLiteral("logTextArea"), [hub](int i) { hub->appendLogLine(logViewLine(i)); },
-                    [hub] { waitFor(hub, &corvane::hmi::ControlPanelBackend::logTextChanged); }};
+                    untilShown(hub->logLines()), hub->logLines()};
         }
         if (name == QLatin1String("universal firmware log")) {
             page_ = std::make_unique<PageWindow>(engine_, "UniversalOtaPage { objectName: \"page\"; anchors.fill: parent }");
@@ -205,7 +217,8 @@ private:
                              : nullptr;
             if (!ota)
                 return failed();
-            return {page_->window(), QStringLiteral("logArea"), [ota](int i) { ota->showLog(logViewLine(i)); }, {}};
+            return {page_->window(), QStringLiteral("logArea"), [ota](int i) { ota->showLog(logViewLine(i)); },
+                    untilShown(ota->logLines()), ota->logLines()};
         }
         if (name == QLatin1String("resistance test log")) {
             resistance_ = std::make_unique<corvane::hmi::ResistanceTestBackend>();
@@ -216,7 +229,7 @@ private:
             page->setProperty("backend", QVariant::fromValue<QObject*>(resistance_.get()));
             auto* backend = resistance_.get();
             return {page_->window(), QStringLiteral("logArea"), [backend](int i) { backend->appendLog(logViewLine(i)); },
-                    {}};
+                    untilShown(backend->logLines()), backend->logLines()};
         }
         storeOwner_ = std::make_unique<QObject>();
         corvane::hmi::ActionConfigService::ensureInstance(storeOwner_.get());
@@ -232,7 +245,8 @@ private:
             // As the engineering window sets the page up for its hand.
             model->init({}, 10, corvane::kaldor::ProductType::KaldorM1);
             return {page_->window(), QStringLiteral("agingLogArea"),
-                    [aging](int i) { aging->appendLogLine(logViewLine(i)); }, {}};
+                    [aging](int i) { aging->appendLogLine(logViewLine(i)); }, untilShown(aging->agingLogLines()),
+                    aging->agingLogLines()};
         }
         if (name == QLatin1String("single-motor aging log")) {
             page_ = std::make_unique<PageWindow>(engine_, "SingleMotorControlPage { anchors.fill: parent }");
@@ -245,7 +259,7 @@ private:
                         std::cout << logViewLine(i).toStdString() << std::flush;
                         QMetaObject::invokeMethod(smc, "onCaptureTick");
                     },
-                    {}};
+                    untilShown(smc->agingLogLines()), smc->agingLogLines()};
         }
         if (name == QLatin1String("multi-device aging log")) {
             aging_ = std::make_unique<corvane::hmi::MultiAgingBackend>(nullptr);
@@ -255,8 +269,10 @@ private:
                 return failed();
             // A link kind the backend does not know logs one line a call.
             auto* backend = aging_.get();
+            auto* lines = qobject_cast<corvane::hmi::LogLinesModel*>(backend->deviceLogLines(0));
             return {page_->window(), QStringLiteral("deviceLogView"),
-                    [backend](int i) { backend->connectDevice(0, 0, 0, 99, QString(), 0, 0, i); }, {}};
+                    [backend](int i) { backend->connectDevice(0, 0, 0, 99, QString(), 0, 0, i); }, untilShown(lines),
+                    lines};
         }
         error_ = QStringLiteral("no log view \"%1\"").arg(name);
         return {};

@@ -1133,8 +1133,7 @@ Item {
                             }
 
                             // ---- device log ----
-                            // The device's whole log once, then the lines of
-                            // each report. The view follows the newest line
+                            // The view follows the newest line
                             // (such as the end of a run) while it shows the
                             // end, and otherwise stays where the operator
                             // scrolled to read.
@@ -1144,7 +1143,7 @@ Item {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: Theme.dp(160)
                                 follow: LogLinesView.Follow.WhileAtEnd
-                                maximumLines: MultiAgingBackend.deviceLogLineLimit
+                                model: MultiAgingBackend.deviceLogLines(devicePanel.deviceIndex)
                                 padding: Theme.dp(4)
                                 color: "#f9f9f9"
                                 border.width: 1
@@ -1154,18 +1153,6 @@ Item {
                                 font.pixelSize: Theme.sp(10)
                                 textColor: Theme.panelText
                                 wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                                Component.onCompleted: reset(MultiAgingBackend.agingLog(devicePanel.deviceIndex))
-                                Connections {
-                                    target: MultiAgingBackend
-                                    function onDeviceLogAppended(index, lines) {
-                                        if (index === devicePanel.deviceIndex)
-                                            deviceLogView.appendLines(lines)
-                                    }
-                                    function onDeviceLogCleared(index) {
-                                        if (index === devicePanel.deviceIndex)
-                                            deviceLogView.reset("")
-                                    }
-                                }
                             }
                         }
                     }

@@ -89,13 +89,13 @@ Rectangle {
             }
         }
 
-        // The hub's whole log once, then only the lines of each refresh.
+        // The hub's system log, its newest lines.
         LogLinesView {
             id: logView
             objectName: "logTextArea"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            maximumLines: root.cpBackend ? root.cpBackend.logLineLimit : 0
+            model: root.cpBackend ? root.cpBackend.logLines : null
             padding: Math.round(6 * root.s)
             color: Theme.elevated
             border.width: 1
@@ -106,12 +106,6 @@ Rectangle {
             font.family: root.cpBackend ? root.cpBackend.logFontFamily : Theme.fontFamily
             placeholderText: qsTr("系统日志将显示在这里...")
             placeholderTextColor: Theme.borderStrong
-            Component.onCompleted: reset(root.cpBackend ? root.cpBackend.logText : "")
-            Connections {
-                target: root.cpBackend
-                function onLogLinesAppended(lines) { logView.appendLines(lines) }
-                function onLogCleared() { logView.reset("") }
-            }
         }
 
         RowLayout {

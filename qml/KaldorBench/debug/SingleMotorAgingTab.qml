@@ -310,10 +310,11 @@ Item {
             }
         }
 
-        // The captured output once, then each new entry.
+        // The captured output, an entry a row.
         LogLinesView {
             id: agingLogArea
             objectName: "agingLogArea"
+            model: agingRoot.backend ? agingRoot.backend.agingLogLines : null
             Layout.fillWidth: true
             Layout.fillHeight: true
             follow: LogLinesView.Follow.Never
@@ -326,12 +327,6 @@ Item {
             font.family: Theme.fontFamily
             textColor: agingRoot.panelText
             wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-            Component.onCompleted: reset(agingRoot.backend.agingLog)
-            Connections {
-                target: agingRoot.backend
-                function onAgingLogLineAppended(line) { agingLogArea.appendLine(line) }
-                function onAgingLogCleared() { agingLogArea.reset("") }
-            }
         }
     }
 

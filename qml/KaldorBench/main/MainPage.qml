@@ -980,14 +980,14 @@ Item {
                                         }
                                     }
 
-                                    // The test's whole log once, then each new line.
+                                    // The test's log, its newest lines.
                                     LogLinesView {
                                         id: agingLogView
                                         objectName: "agingLogArea"
                                         Layout.fillWidth: true
                                         Layout.fillHeight: true
                                         follow: LogLinesView.Follow.Never
-                                        maximumLines: pageBackendObj.agingLogLineLimit
+                                        model: pageBackendObj.agingLogLines
                                         padding: root.s(4)
                                         color: Theme.white
                                         border.width: 1
@@ -995,12 +995,6 @@ Item {
                                         radius: root.s(3)
                                         textColor: Theme.panelText
                                         font.pixelSize: root.s(11)
-                                        Component.onCompleted: reset(pageBackendObj.agingLog)
-                                        Connections {
-                                            target: pageBackendObj
-                                            function onAgingLogLineAppended(line) { agingLogView.appendLine(line) }
-                                            function onAgingLogReset() { agingLogView.reset(pageBackendObj.agingLog) }
-                                        }
                                     }
                                 }
                             }

@@ -28,10 +28,7 @@ Item {
         onAccepted: page.loadFolderUrl(FileDialogPaths.toLocalPath(selectedFolder))
     }
 
-    onBackendChanged: {
-        cards.rebuild()
-        logView.reset(page.backend ? page.backend.logText : "")
-    }
+    onBackendChanged: cards.rebuild()
 
     Connections {
         target: page.backend
@@ -72,10 +69,11 @@ Item {
             value: page.backend ? page.backend.progressValue : 0
         }
 
-        // The run's whole log once, then each new line; the newest in view.
+        // The run's log, the newest line in view.
         LogLinesView {
             id: logView
             objectName: "logArea"
+            model: page.backend ? page.backend.logLines : null
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: Theme.dp(1)
@@ -86,12 +84,6 @@ Item {
             font.family: "Consolas"
             font.pixelSize: Theme.sp(12)
             textColor: Theme.panelText
-            Component.onCompleted: reset(page.backend ? page.backend.logText : "")
-            Connections {
-                target: page.backend
-                function onLogLineAppended(line) { logView.appendLine(line) }
-                function onLogCleared() { logView.reset("") }
-            }
         }
 
         Label {

@@ -125,11 +125,11 @@ Item {
             border.color: logView.view.activeFocus ? root.logFocusBorderColor : root.logBorderColor
             radius: Math.round(6 * Theme.scaleFactor)
 
-            // The log takes the backend's whole text once and then only its
-            // new lines: an update of thousands of packets adds a line each.
+            // An update of thousands of packets adds a line each.
             LogLinesView {
                 id: logView
                 objectName: "otaLog"
+                model: root.backend ? root.backend.logLines : null
                 anchors.fill: parent
                 anchors.margins: Math.round(10 * Theme.scaleFactor)
                 textColor: root.logTextColor
@@ -137,15 +137,7 @@ Item {
                 font.pixelSize: Math.round(12 * Theme.scaleFactor)
                 placeholderText: qsTr("升级日志将显示在这里...")
                 placeholderTextColor: Theme.textSecondary
-                Component.onCompleted: reset(root.backend.logText)
-            }
-            Connections {
-                target: root.backend
-                function onLogLineAppended(line) { logView.appendLine(line) }
-                function onLogCleared() { logView.reset("") }
             }
         }
     }
-
-    onBackendChanged: logView.reset(root.backend.logText)
 }

@@ -20,18 +20,13 @@
 
 namespace {
 
+using kbtest::logviews::nextFrame;
+
 double threadCpuMs()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-bool nextFrame(QQuickWindow* window)
-{
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-    window->update();
-    return swapped.wait(5000);
 }
 
 // The median cost of `lines` lines, numbered from `first`.

@@ -32,7 +32,6 @@ Item {
     UniversalOtaBackend { id: internalBackend }
 
     property UniversalOtaBackend backend: internalBackend
-    onBackendChanged: logView.reset(root.backend.logText)
     property color bgColor: Theme.darkBgDeep
     property color panelColor: Theme.darkSurfacePrimary
     property color panelAltColor: Theme.darkSurfaceSecondary
@@ -358,6 +357,7 @@ Item {
                 LogLinesView {
                     id: logView
                     objectName: "logArea"
+                    model: root.backend ? root.backend.logLines : null
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     textColor: root.textColor
@@ -365,12 +365,6 @@ Item {
                     font.pixelSize: root.px(root.smallFontSize)
                     placeholderText: qsTr("暂无日志")
                     placeholderTextColor: root.dimTextColor
-                    Component.onCompleted: reset(root.backend.logText)
-                    Connections {
-                        target: root.backend
-                        function onLogLineAppended(line) { logView.appendLine(line) }
-                        function onLogCleared() { logView.reset("") }
-                    }
                 }
             }
         }
