@@ -538,6 +538,7 @@ void UserMainWindow::resumePollingAfterOta()
         pollWorker_->setHand(connection->hand());
     }
     deviceResponding_ = true;
+    valuesLive_ = true;
     jointMatrixBackend_->setConnected(true);
     controlPanelBackend_->setConnected(true);
     handModelBackend_->setConnected(true);
@@ -910,6 +911,10 @@ void UserMainWindow::onCacheUpdated()
     PollSnapshot snapshot;
     pollCache_->copyTo(snapshot);
 
+    // An answered poll of the open link: what the views show is live.
+    AppContext* context = AppContext::instance();
+    if (snapshot.consecutiveFailures == 0 && vendorInfoReceived_ && context && context->connected())
+        setValuesLive(true);
     if (!deviceResponding_) {
         if (snapshot.consecutiveFailures > 0)
             return;
@@ -920,9 +925,6 @@ void UserMainWindow::onCacheUpdated()
                            [](int16_t p) { return p != 0; });
         if (answered) {
             deviceResponding_ = true;
-            deviceInfo_.insert(QStringLiteral("connected"), true);
-            emit deviceInfoChanged();
-            handModelBackend_->setDeviceResponded(true);
             controlPanelBackend_->setDeviceResponded(true);
             controlSlidersSynced_ = false;
             applyLinkSettings();
@@ -967,7 +969,6 @@ void UserMainWindow::onCacheUpdated()
         || (currentPageIndex_ == 1 && pressurePageSupported_);
     if (!feedTactile)
         return;
-    AppContext* context = AppContext::instance();
     const int product = context ? context->productTypeInt() : 0;
     if (snapshot.tactileDownsampled)
         feedPressureDisplay(*snapshot.tactileDownsampled, pressureDownsampledBackend_, product);
@@ -1019,6 +1020,23 @@ void UserMainWindow::syncControlSliders()
     controlSlidersSynced_ = true;
 }
 
+// The strips over the joint table, the curves and the tactile view, their
+// dimming, the preview's header and the tactile reads follow the polls: an
+// answered poll shows the values live again, whatever positions it read.
+void UserMainWindow::setValuesLive(bool live)
+{
+    const bool changed = live != valuesLive_;
+    valuesLive_ = live;
+    if (deviceInfo_.value(QStringLiteral("connected")).toBool() != live) {
+        deviceInfo_.insert(QStringLiteral("connected"), live);
+        emit deviceInfoChanged();
+    }
+    if (handModelBackend_)
+        handModelBackend_->setDeviceResponded(live);
+    if (changed)
+        updateTactilePollMode();
+}
+
 void UserMainWindow::setWorkerTactileMode(int mode)
 {
     if (pollWorker_)
@@ -1030,7 +1048,7 @@ void UserMainWindow::updateTactilePollMode()
     if (!pollWorker_)
         return;
     AppContext* context = AppContext::instance();
-    const bool responding = context && context->connected() && deviceResponding_;
+    const bool responding = context && context->connected() && valuesLive_;
     int mode = kTactileNone;
     if (!tactilePollEnabled_) {
         mode = kTactileNone;
@@ -1076,14 +1094,9 @@ void UserMainWindow::onPollFailed()
 {
     if (otaInProgress_.load())
         return;
-    const bool wasResponding = deviceResponding_;
     deviceResponding_ = false;
-    if (wasResponding) {
-        deviceInfo_.insert(QStringLiteral("connected"), false);
-        emit deviceInfoChanged();
-        handModelBackend_->setDeviceResponded(false);
-        controlPanelBackend_->setDeviceResponded(false);
-    }
+    controlPanelBackend_->setDeviceResponded(false);
+    setValuesLive(false);
     setWorkerTactileMode(kTactileNone);
     startPollTimerIfReady();
 }
@@ -1296,6 +1309,7 @@ void UserMainWindow::onConnectRequested()
     pollCache_->resetFailureCount();
     reconnectScheduled_ = false;
     deviceResponding_ = false;
+    valuesLive_ = false;
 
     // Queued ahead of every poll and command for the new hand; a worker still
     // inside a call on the hand of an earlier link is not waited for.
@@ -1362,6 +1376,7 @@ void UserMainWindow::onTryVendorInfo()
     applyLinkSettings();
     pollCache_->resetFailureCount();
     deviceResponding_ = true;
+    valuesLive_ = true;
     vendorInfoReceived_ = true;
 
     updateDeviceInfo(info);
@@ -1505,6 +1520,7 @@ void UserMainWindow::onDisconnectRequested()
 void UserMainWindow::stopPolling(bool forFirmwareUpdate)
 {
     deviceResponding_ = false;
+    valuesLive_ = false;
     pollCache_->resetFailureCount();
     if (controlPanelBackend_)
         controlPanelBackend_->seqStopPlay();

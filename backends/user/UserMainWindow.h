@@ -302,6 +302,7 @@ private:
     void setWorkerTactileMode(int mode);
     bool setPollReadFlag(bool& member, std::atomic<bool> MainPollWorker::*workerFlag, bool enabled);
     void syncControlSliders();
+    void setValuesLive(bool live);
     void feedPressureDisplay(const QMap<int, QList<int>>& tactile, PressureDisplayBackend* backend,
                              int productType);
 
@@ -367,7 +368,11 @@ private:
     QTimer* vendorRetryTimer_ = nullptr;
     bool vendorInfoReceived_ = false;
     bool reconnectScheduled_ = false;
+    // The hand answers polls with real positions: the all-joint position
+    // requests pass. After a silence, only a position off zero counts.
     bool deviceResponding_ = false;
+    // The last poll was answered: what the views show follows the hand.
+    bool valuesLive_ = false;
     int debounceIntervalMs_ = 80;
     bool pollTimerEnabled_ = true;
     bool savedPollTimerEnabled_ = true;

@@ -468,22 +468,37 @@ void tst_UserMainWindow::failedPollsAndRecovery()
     QVERIFY(h.openPolling(kIndexKaldorM1, 30));
     const int id = h.handId();
     QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) >= 1; }, 2000));
+    const int liveTactileMode = tactileMode(w);
+    QVERIFY(liveTactileMode != 0);
 
     QSignalSpy infoChanged(&w, &UserMainWindow::deviceInfoChanged);
     QSignalSpy responded(w.controlPanelBackend(), &ControlPanelBackend::deviceRespondedChanged);
-    sim::addFault(*h.hand(), {sim::FaultKind::Empty, "GetAllJointPositions", 3, 0, 0, {}});
+    sim::addFault(*h.hand(), {sim::FaultKind::Empty, "GetAllJointPositions", -1, 0, 0, {}});
     QVERIFY(QTest::qWaitFor([&] { return !w.deviceResponding(); }, 2000));
     const int failedAt = sim::journalCount("GetAllJointPositions", id);
     QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) >= failedAt + 4; }, 3000));
     // "connected" cleared exactly once; polling went on; the link stayed open.
     QCOMPARE(infoChanged.count(), 1);
     QCOMPARE(w.deviceInfo().value("connected").toBool(), false);
+    QVERIFY(!w.handModelBackend()->deviceResponded());
     QCOMPARE(responded.count(), 1);
     QVERIFY(w.pollTimerActive());
     QVERIFY(h.hand() != nullptr);
     QCOMPARE(tactileMode(w), 0);
-    // All positions are still 0: a good poll does not count as an answer.
+
+    // It answers again, every position still 0: what the views show is
+    // live again, but such a poll does not count as an answer for the
+    // all-joint requests.
+    sim::clearFaults(*h.hand());
+    QVERIFY(QTest::qWaitFor([&] { return w.deviceInfo().value("connected").toBool(); }, 3000));
+    QCOMPARE(infoChanged.count(), 2);
+    QVERIFY(w.handModelBackend()->deviceResponded());
+    QCOMPARE(tactileMode(w), liveTactileMode);
+    const int answeredAt = sim::journalCount("GetAllJointPositions", id);
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) >= answeredAt + 4; }, 3000));
     QVERIFY(!w.deviceResponding());
+    QCOMPARE(responded.count(), 1);
+    QCOMPARE(infoChanged.count(), 2);
 
     const int syncsBefore = linkSettingCalls(id).size();
     QSignalSpy sliders(w.controlPanelBackend(), &ControlPanelBackend::sliderValuesChanged);

@@ -1,8 +1,8 @@
 // What the user window says about the state of its link: when the hand stops
 // answering on an open link, the 3D preview says so and the joint table, the
 // curves and the tactile view are marked as no longer live (and are not
-// once it answers again); while a device scan runs, the scanner's list says
-// that it scans.
+// once its polls are answered again, a hand at rest included); while a
+// device scan runs, the scanner's list says that it scans.
 
 #include "app/AppContext.h"
 #include "backends/user/UserMainWindow.h"
@@ -29,6 +29,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init() { sim::reset(); }
+    void silentHandIsMarked_data();
     void silentHandIsMarked();
     void scannerSaysItScans();
 };
@@ -44,8 +45,16 @@ void tst_UserPageLive::cleanupTestCase()
     UserMainWindow::setTimingsForTesting(UserMainWindow::Timings{});
 }
 
+void tst_UserPageLive::silentHandIsMarked_data()
+{
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("moved when it answers") << true;
+    QTest::newRow("at rest when it answers") << false;
+}
+
 void tst_UserPageLive::silentHandIsMarked()
 {
+    QFETCH(bool, moves);
     usertest::WindowHarness h;
     UserMainWindow& w = *h.window;
     QQuickWindow* page = usertest::showPage(w);
@@ -83,13 +92,19 @@ void tst_UserPageLive::silentHandIsMarked()
              QStringLiteral("设备无响应 · 数值未更新"));
     QVERIFY(itemNamed(root, "jointStateTable")->opacity() < 1.0);
 
-    // It answers again.
+    // It answers again, with a joint on the move or with every position 0.
     sim::clearFaults(*h.hand());
-    h.hand()->SetJointPosition(3, 800);
-    QTRY_VERIFY_WITH_TIMEOUT(w.deviceResponding(), 3000);
+    if (moves) {
+        h.hand()->SetJointPosition(3, 800);
+        QTRY_VERIFY_WITH_TIMEOUT(w.deviceResponding(), 3000);
+    }
     QTRY_COMPARE(status->property("text").toString(), QStringLiteral("● 已连接 · 实时同步中"));
     QTRY_COMPARE(marks(), QStringList());
     QCOMPARE(itemNamed(root, "jointStateTable")->opacity(), 1.0);
+    // At rest the hand still has to show a position off zero before the
+    // all-joint position requests pass again.
+    if (!moves)
+        QVERIFY(!w.deviceResponding());
 
     // Closed by the user: not connected, and nothing claims to be live.
     emit h.connection()->sliderConnectionChangedByUser(false);
