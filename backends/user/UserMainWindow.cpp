@@ -46,6 +46,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -74,6 +75,21 @@ constexpr int kTactileNone = 0;
 constexpr int kTactileDownsampled = 1;
 constexpr int kTactileRaw = 2;
 constexpr int kTactileThreeD = 3;
+
+// A hand is at rest once no joint has moved more than kRestJitter for kRestMs.
+constexpr int kRestJitter = 3;
+constexpr int kRestMs = 300;
+
+bool samePose(const std::vector<int16_t>& before, const std::vector<int16_t>& now)
+{
+    if (before.size() != now.size() || now.empty())
+        return false;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (std::abs(int(now[i]) - int(before[i])) > kRestJitter)
+            return false;
+    }
+    return true;
+}
 
 int jointCountOf(sdk::ProductType product)
 {
@@ -935,6 +951,14 @@ void UserMainWindow::onCacheUpdated()
         }
     }
 
+    // The sliders take the hand's position once it is at rest: a hand that
+    // answers again may still be on its way to where it was sent. Two polls
+    // alike are not enough: a busy window may read one poll's answer twice.
+    if (!samePose(restPose_, snapshot.positions)) {
+        restPose_ = snapshot.positions;
+        restClock_.start();
+    }
+    const bool atRest = restClock_.isValid() && restClock_.elapsed() >= kRestMs;
     lastPositions_ = snapshot.positions;
     lastTemperatures_ = snapshot.temperatures;
     lastCurrents_ = snapshot.currents;
@@ -959,7 +983,7 @@ void UserMainWindow::onCacheUpdated()
         for (int16_t p : lastPositions_)
             labels.push_back(p < 0 ? 0 : static_cast<uint16_t>(p));
         controlPanelBackend_->updateDataLabels(labels);
-        if (!controlSlidersSynced_ && deviceResponding_ && vendorInfoReceived_)
+        if (!controlSlidersSynced_ && deviceResponding_ && vendorInfoReceived_ && atRest)
             syncControlSliders();
     }
 

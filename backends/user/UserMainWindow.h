@@ -11,6 +11,7 @@
 #include "connection/ConnectionBackend.h"
 #include "kaldor/KaldorTypes.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -403,6 +404,9 @@ private:
     bool tactilePollEnabled_ = true;
     bool pressure3DInControlSupported_ = false;
     bool controlSlidersSynced_ = false;
+    // The positions the hand has kept since restClock_ started.
+    std::vector<int16_t> restPose_;
+    QElapsedTimer restClock_;
     std::atomic<bool> otaInProgress_{false};
     std::atomic<bool> otaExitRequested_{false};
     bool otaSucceeded_ = false;

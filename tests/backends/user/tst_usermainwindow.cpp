@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <cmath>
 #include <thread>
 
 using namespace corvane::hmi;
@@ -71,6 +72,7 @@ private slots:
 
     void fanOutOrder();
     void failedPollsAndRecovery();
+    void slidersTakeWhereTheHandSettles();
     void allJointRequestsGated();
     void handModelPoseRoute();
     void feedbackAndTracesReachTheCurves();
@@ -509,6 +511,47 @@ void tst_UserMainWindow::failedPollsAndRecovery()
     QVERIFY(QTest::qWaitFor([&] { return sliders.count() >= 1; }, 2000));
     QTest::qWait(200);
     QCOMPARE(sliders.count(), 1); // synced once, not at every poll
+}
+
+void tst_UserMainWindow::slidersTakeWhereTheHandSettles()
+{
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    const int id = h.handId();
+    ControlPanelBackend& hub = h.hub();
+    // Slow joints: the move outlasts many polls.
+    kal::sim::HandScript slow;
+    slow.speed = 1000;
+    sim::apply(*h.hand(), slow);
+    QTRY_COMPARE(hub.sliderValues().size(), 10);
+
+    // Sent on a long move; the hand stops answering on its way.
+    for (int joint = 0; joint < 10; ++joint)
+        hub.setJointSlider(joint, 2867);
+    QTRY_VERIFY(sim::state(*h.hand()).positions.at(0) > 0);
+    sim::addFault(*h.hand(), {sim::FaultKind::Empty, "GetAllJointPositions", -1, 0, 0, {}});
+    QVERIFY(QTest::qWaitFor([&] { return !w.deviceResponding(); }, 2000));
+    sim::clearFaults(*h.hand());
+    QVERIFY(QTest::qWaitFor([&] { return w.deviceResponding(); }, 3000));
+    QVERIFY2(sim::state(*h.hand()).positions.at(0) < 2800, "the hand answered again only at the end of its move");
+
+    // The sliders end where the hand comes to rest.
+    QTRY_VERIFY_WITH_TIMEOUT(sim::state(*h.hand()).positions == sim::state(*h.hand()).targets, 10000);
+    QVariantList settled;
+    for (double p : sim::state(*h.hand()).positions)
+        settled << int(std::lround(p));
+    QCOMPARE(settled.first().toInt(), 2867);
+    QTRY_COMPARE(hub.sliderValues(), settled);
+
+    // An all-joint send after it sends those values.
+    sim::clearJournal();
+    hub.executeAllSliders();
+    QStringList sent;
+    for (const QVariant& v : settled)
+        sent << QString::number(v.toInt());
+    QTRY_COMPARE(calls(id, "SetAllJointPositions"),
+                 QStringList{QStringLiteral("SetAllJointPositions(positions=[%1])").arg(sent.join(' '))});
 }
 
 void tst_UserMainWindow::allJointRequestsGated()
