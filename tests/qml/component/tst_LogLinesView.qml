@@ -262,6 +262,17 @@ Item {
             compare(v.selectedText(), "line 2\nline 3")
         }
 
+        // The wheel still scrolls the lines under the pointer.
+        function test_wheelScrolls() {
+            const v = make({ follow: LogLinesView.Follow.Never })
+            v.model.appendLines(numbered(0, 100))
+            tryCompare(v, "lineCount", 100)
+            waitForRendering(v)
+            verify(v.view.atYBeginning)
+            mouseWheel(v, v.width / 2, v.height / 2, 0, -120)
+            tryVerify(function() { return v.view.contentY > v.view.originY })
+        }
+
         // A drag below the lines scrolls the log and takes the lines it
         // passes into the selection.
         function test_dragBelowScrolls() {
