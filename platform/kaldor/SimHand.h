@@ -1,10 +1,16 @@
 #pragma once
 
-// The simulated device behind a hand object (private to the library).
+// The simulated device behind a hand object (private to the library). Its
+// parts: SimHand.cpp (making, controls, state), SimHandLink.cpp (the link and
+// each call's gate), SimHandIdentity.cpp, SimHandMotion.cpp, SimHandReads.cpp,
+// SimHandSettings.cpp, SimHandTactile.cpp, SimHandFirmware.cpp and
+// SimHandGripper.cpp.
 
 #include "kaldor/SimControl.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -81,6 +87,12 @@ void journal(int hand, const std::string& op, const std::string& text);
 
 const char* className(ProductType cls);
 int classJointCount(ProductType cls);
+
+// A joint value as the wire's int16, saturated.
+inline int16_t toI16(double v)
+{
+    return int16_t(std::clamp(std::lround(v), -32768L, 32767L));
+}
 
 class SimHand {
 public:
