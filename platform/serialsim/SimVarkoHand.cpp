@@ -140,6 +140,43 @@ QList<SimSerialDevice::Reply> SimVarkoHand::answer(const QByteArray& request)
     advance();
     switch (cmd) {
     case 1:
+    case 2:
+    case 5:
+    case 6:
+    case 8:
+    case 15:
+    case 40:
+    case 50:
+        return answerControl(cmd, p);
+    case 9:
+    case 10:
+    case 12:
+    case 13:
+    case 16:
+    case 26:
+        return answerJointRead(cmd);
+    case 18:
+    case 19:
+    case 20:
+        return {tactileReply(cmd)};
+    case 193:
+    case 194:
+    case 205:
+    case 208:
+        return answerIdentity(cmd, p);
+    case 240:
+    case 241:
+        return answerFirmware(cmd, p);
+    default:
+        return {};
+    }
+}
+
+// Power, set-points, saving, action play and the report interval.
+QList<SimSerialDevice::Reply> SimVarkoHand::answerControl(uint8_t cmd, const QByteArray& p)
+{
+    switch (cmd) {
+    case 1:
         if (p.size() >= 1)
             enabled_ = p[0] != 0;
         return {statusReply(cmd, 1)};
@@ -173,6 +210,15 @@ QList<SimSerialDevice::Reply> SimVarkoHand::answer(const QByteArray& request)
         r += QByteArray(10, '\0');
         return {Reply {cmd, r}};
     }
+    default:
+        return {};
+    }
+}
+
+// The joints' positions, currents, temperatures, error code, angles and loads.
+QList<SimSerialDevice::Reply> SimVarkoHand::answerJointRead(uint8_t cmd)
+{
+    switch (cmd) {
     case 9:
         return {Reply {cmd, tenU16(positions())}};
     case 10:
@@ -195,22 +241,32 @@ QList<SimSerialDevice::Reply> SimVarkoHand::answer(const QByteArray& request)
             angles[i] = uint16_t(pos[i] * 90 / 4096);
         return {Reply {cmd, tenU16(angles)}};
     }
-    case 18:
-    case 19:
-    case 20: {
-        const int size = cmd == 18 ? 48 : cmd == 19 ? 32 : 50;
-        QByteArray r(size, '\0');
-        const int phase = int(elapsedMs() / 100);
-        for (int i = 0; i < size; ++i)
-            r[i] = char((std::sin((i + phase) * 0.3) + 1.0) * 60);
-        return {Reply {cmd, r}};
-    }
     case 26: {
         std::array<uint16_t, 10> loads {};
         for (size_t i = 0; i < 10; ++i)
             loads[i] = uint16_t(current_[i] / 3);
         return {Reply {cmd, tenU16(loads)}};
     }
+    default:
+        return {};
+    }
+}
+
+// One of the three tactile reads: a pattern that moves with the clock.
+SimSerialDevice::Reply SimVarkoHand::tactileReply(uint8_t cmd) const
+{
+    const int size = cmd == 18 ? 48 : cmd == 19 ? 32 : 50;
+    QByteArray r(size, '\0');
+    const int phase = int(elapsedMs() / 100);
+    for (int i = 0; i < size; ++i)
+        r[i] = char((std::sin((i + phase) * 0.3) + 1.0) * 60);
+    return Reply {cmd, r};
+}
+
+// The serial number, the version and a joint's parameters.
+QList<SimSerialDevice::Reply> SimVarkoHand::answerIdentity(uint8_t cmd, const QByteArray& p)
+{
+    switch (cmd) {
     case 193:
         if (p.size() >= 19)
             serial_ = p.left(19);
@@ -232,30 +288,33 @@ QList<SimSerialDevice::Reply> SimVarkoHand::answer(const QByteArray& request)
             r[i] = char((joint * 16 + i) & 0xFF);
         return {Reply {cmd, r}};
     }
-    case 240: {
+    default:
+        return {};
+    }
+}
+
+// A firmware packet, or a step of the update (begin, header, finish, restart).
+QList<SimSerialDevice::Reply> SimVarkoHand::answerFirmware(uint8_t cmd, const QByteArray& p)
+{
+    if (cmd == 240) {
         quint32 status = 0;
         if (p.size() == 65 && firmware_.chunk(p.mid(1), status))
             return {otaReply(240, firmwareStatus(status))};
         return {};
     }
-    case 241: {
-        if (p.isEmpty())
-            return {};
-        switch (uint8_t(p[0])) {
-        case 1:
-            return {otaReply(242, firmwareStatus(p.size() >= 7 ? firmware_.begin(u32At(p, 1), u16At(p, 5)) : 3))};
-        case 2:
-            if (p.size() >= 5)
-                firmware_.header(u16At(p, 1), uint16_t(u16At(p, 3)));
-            return {};
-        case 3:
-            return {otaReply(242, firmwareStatus(firmware_.finish()))};
-        case 4:
-            return {otaReply(242, firmwareStatus(firmware_.restart()))};
-        default:
-            return {};
-        }
-    }
+    if (p.isEmpty())
+        return {};
+    switch (uint8_t(p[0])) {
+    case 1:
+        return {otaReply(242, firmwareStatus(p.size() >= 7 ? firmware_.begin(u32At(p, 1), u16At(p, 5)) : 3))};
+    case 2:
+        if (p.size() >= 5)
+            firmware_.header(u16At(p, 1), uint16_t(u16At(p, 3)));
+        return {};
+    case 3:
+        return {otaReply(242, firmwareStatus(firmware_.finish()))};
+    case 4:
+        return {otaReply(242, firmwareStatus(firmware_.restart()))};
     default:
         return {};
     }

@@ -51,6 +51,12 @@ private:
     QByteArray tenU16(const std::array<uint16_t, 10>& values) const;
     Reply statusReply(uint8_t cmd, uint8_t status) const;
     Reply otaReply(uint8_t cmd, quint32 status) const;
+    // The answers of answer(), by command family.
+    QList<Reply> answerControl(uint8_t cmd, const QByteArray& payload);
+    QList<Reply> answerJointRead(uint8_t cmd);
+    Reply tactileReply(uint8_t cmd) const;
+    QList<Reply> answerIdentity(uint8_t cmd, const QByteArray& payload);
+    QList<Reply> answerFirmware(uint8_t cmd, const QByteArray& payload);
 
     uint16_t id_ = kDefaultId;
     std::array<double, 10> pos_ {};
