@@ -33,7 +33,9 @@ struct ActionImportPreview {
 // The one store of named joint-position actions of the running tool. Per
 // product it merges the factory set beside the executable with the user's
 // custom set, and changes only the custom set. Created by whichever main
-// window starts first; every user fetches it with instance().
+// window starts first; every user fetches it with instance(). The file
+// places are in ActionConfigPaths.cpp, the changes to the custom set in
+// ActionConfigEdits.cpp, the file format in ActionFile.h.
 //
 // Locks: fileWriteMutex_ (tried for 50 ms, never waited for) serialises the
 // read-modify-write of action files and is taken before mapMutex_;
@@ -95,6 +97,10 @@ private:
         qint64 generation = 0;
         QList<QJsonObject> actions;
     };
+
+    // The custom file in use: the user's own, else an older version's while
+    // only that one exists.
+    static QString effectiveCustomPath(kaldor::ProductType product);
 
     bool appendActions(const QString& configPath, const QList<QJsonObject>& actions, const ActionContext* context);
     bool mergeActionFile(const QString& path, int jointCount);

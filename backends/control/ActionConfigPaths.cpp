@@ -1,0 +1,125 @@
+// Where the action files of a product lie: the factory set beside the
+// executable, the user's custom set in the tool's data folder, and the
+// custom set an older version kept beside the executable.
+
+#include "backends/control/ActionConfigService.h"
+
+#include "app/SaveFile.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+
+namespace corvane::hmi {
+
+using kaldor::ProductType;
+
+namespace {
+
+QMutex s_exeDirMutex;
+
+QString s_exeDirOverride;
+
+QString actionsRootDir()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty())
+        base = hubExecutableDir();
+    QDir().mkpath(base);
+    const QString root = base + QStringLiteral("/actions");
+    QDir().mkpath(root);
+    return root;
+}
+
+} // namespace
+
+QString hubExecutableDir()
+{
+    QMutexLocker lock(&s_exeDirMutex);
+    if (!s_exeDirOverride.isEmpty())
+        return s_exeDirOverride;
+    return QCoreApplication::applicationDirPath();
+}
+
+void setHubExecutableDirForTests(const QString& dir)
+{
+    QMutexLocker lock(&s_exeDirMutex);
+    s_exeDirOverride = dir;
+}
+
+QString ActionConfigService::productSlug(ProductType product)
+{
+    switch (product) {
+    case ProductType::KaldorM2: return QStringLiteral("kaldor_m2");
+    case ProductType::KaldorM3: return QStringLiteral("kaldor_m3");
+    case ProductType::KaldorM4: return QStringLiteral("kaldor_m4");
+    case ProductType::GrapnelG3:
+    case ProductType::GrapnelG1: return QStringLiteral("grapnel_g3");
+    case ProductType::KaldorM1:
+    case ProductType::KaldorM5:
+    default: return QStringLiteral("kaldor_m1");
+    }
+}
+
+QString ActionConfigService::factoryActionDir(ProductType product)
+{
+    return hubExecutableDir() + QStringLiteral("/assets/action/") + productSlug(product);
+}
+
+QString ActionConfigService::factoryActionsPath(ProductType product)
+{
+    return factoryActionDir(product) + QLatin1Char('/') + productSlug(product) + QStringLiteral("_default_actions.json");
+}
+
+QString ActionConfigService::customActionsPath(ProductType product)
+{
+    const QString dir = actionsRootDir() + QLatin1Char('/') + productSlug(product);
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + productSlug(product) + QStringLiteral("_self_actions.json");
+}
+
+QString ActionConfigService::legacyCustomActionsPath(ProductType product)
+{
+    const QString slug = productSlug(product);
+    const QString fileName = slug + QStringLiteral("_self_actions.json");
+    const QString a = hubExecutableDir() + QStringLiteral("/legacy-actions/") + slug + QLatin1Char('/') + fileName;
+    if (QFileInfo::exists(a))
+        return a;
+    const QString b = factoryActionDir(product) + QLatin1Char('/') + fileName;
+    if (QFileInfo::exists(b))
+        return b;
+    return a;
+}
+
+QString ActionConfigService::effectiveCustomPath(ProductType product)
+{
+    const QString custom = customActionsPath(product);
+    if (QFileInfo::exists(custom))
+        return custom;
+    const QString legacy = legacyCustomActionsPath(product);
+    if (QFileInfo::exists(legacy))
+        return legacy;
+    return custom;
+}
+
+bool ActionConfigService::migrateLegacyCustomActions(ProductType product)
+{
+    const QString custom = customActionsPath(product);
+    if (QFileInfo::exists(custom))
+        return true;
+    const QString legacy = legacyCustomActionsPath(product);
+    if (!QFileInfo::exists(legacy))
+        return false;
+    QDir().mkpath(QFileInfo(custom).absolutePath());
+    const SaveResult copied = copyFileAtomically(legacy, custom);
+    if (!copied) {
+        qWarning().noquote() << "[ActionConfigService] Cannot migrate legacy custom actions:" << copied.error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace corvane::hmi
