@@ -20,6 +20,98 @@
         <translation>Sequence</translation>
     </message>
     <message>
+        <source>选择动作序列文件</source>
+        <translation>Select Action Sequence File</translation>
+    </message>
+    <message>
+        <source>选择动作序列导出路径</source>
+        <translation>Select Sequence Export Path</translation>
+    </message>
+    <message>
+        <source>清除序列</source>
+        <translation>Clear Sequence</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>确定要清除当前序列的所有步骤吗？</source>
+        <translation>Are you sure you want to clear all steps in the current sequence?</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>AddStepDialog</name>
+    <message>
+        <source>添加步骤</source>
+        <translation>Add Step</translation>
+    </message>
+    <message>
+        <source>选择动作来源:</source>
+        <translation>Select Action Source:</translation>
+    </message>
+    <message>
+        <source>[动作] %1</source>
+        <translation>[Action] %1</translation>
+    </message>
+    <message>
+        <source>间隔时间(ms):</source>
+        <translation>Interval(ms):</translation>
+    </message>
+</context>
+<context>
+    <name>ConfiguredActionsTab</name>
+    <message>
+        <source>勾选后开始动作时记录数据到 CSV；取消勾选则只回放不记录</source>
+        <translation>When checked, log data to CSV when starting action; unchecked plays back only without logging</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>（开始动作后生成）</source>
+        <translation>(Generated after action starts)</translation>
+    </message>
+    <message>
+        <source>重复:</source>
+        <translation>Repeat:</translation>
+    </message>
+    <message>
+        <source>次</source>
+        <translation>times</translation>
+    </message>
+    <message>
+        <source>∞</source>
+        <translation>∞</translation>
+    </message>
+    <message>
+        <source>已运行: %1次</source>
+        <translation>Run: %1 times</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceStepsTab</name>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceToolbar</name>
+    <message>
         <source>次数:</source>
         <translation>Times:</translation>
     </message>
@@ -46,78 +138,6 @@
     <message>
         <source>清空</source>
         <translation>Clear</translation>
-    </message>
-    <message>
-        <source>勾选后开始动作时记录数据到 CSV；取消勾选则只回放不记录</source>
-        <translation>When checked, log data to CSV when starting action; unchecked plays back only without logging</translation>
-    </message>
-    <message>
-        <source>记录</source>
-        <translation>Log</translation>
-    </message>
-    <message>
-        <source>（开始动作后生成）</source>
-        <translation>(Generated after action starts)</translation>
-    </message>
-    <message>
-        <source>重复:</source>
-        <translation>Repeat:</translation>
-    </message>
-    <message>
-        <source>次</source>
-        <translation>times</translation>
-    </message>
-    <message>
-        <source>已运行: %1次</source>
-        <translation>Run: %1 times</translation>
-    </message>
-    <message>
-        <source>开始</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>添加</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>选择动作序列文件</source>
-        <translation>Select Action Sequence File</translation>
-    </message>
-    <message>
-        <source>选择动作序列导出路径</source>
-        <translation>Select Sequence Export Path</translation>
-    </message>
-    <message>
-        <source>添加步骤</source>
-        <translation>Add Step</translation>
-    </message>
-    <message>
-        <source>选择动作来源:</source>
-        <translation>Select Action Source:</translation>
-    </message>
-    <message>
-        <source>[动作] %1</source>
-        <translation>[Action] %1</translation>
-    </message>
-    <message>
-        <source>间隔时间(ms):</source>
-        <translation>Interval(ms):</translation>
-    </message>
-    <message>
-        <source>清除序列</source>
-        <translation>Clear Sequence</translation>
-    </message>
-    <message>
-        <source>清除</source>
-        <translation>Clear</translation>
-    </message>
-    <message>
-        <source>确定要清除当前序列的所有步骤吗？</source>
-        <translation>Are you sure you want to clear all steps in the current sequence?</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
     </message>
 </context>
 <context>

@@ -35,7 +35,7 @@ private slots:
         QTest::newRow("hub panel placeholder") << "ControlHubPanel" << "其中 %1 个同名动作将被覆盖，且无法撤销。"
                                                << "%1 action(s) with the same name will be overwritten. This cannot be undone.";
         QTest::newRow("action panel tab") << "ActionConfigPanel" << "动作序列" << "Sequence";
-        QTest::newRow("action panel counter") << "ActionConfigPanel" << "已运行: %1次" << "Run: %1 times";
+        QTest::newRow("action panel counter") << "ConfiguredActionsTab" << "已运行: %1次" << "Run: %1 times";
         QTest::newRow("action panel confirm") << "ActionConfigPanel" << "确定要清除当前序列的所有步骤吗？"
                                               << "Are you sure you want to clear all steps in the current sequence?";
         QTest::newRow("log panel") << "LogPanel" << "系统日志" << "System Log";
