@@ -125,10 +125,8 @@ bool isSoftwareGlRenderer(const QString& renderer)
     return renderer.startsWith(QLatin1String("SWR ")); // Mesa's older rasterizer
 }
 
-bool softwareSceneGraphFor(const SceneGraphFacts& facts)
+bool processorDrawsOpenGl(const SceneGraphFacts& facts)
 {
-    if (facts.userChose)
-        return false;
     return facts.softwareForced || !facts.gpuDevice || isSoftwareGlRenderer(facts.renderer);
 }
 
@@ -165,16 +163,21 @@ SceneGraphFacts machineSceneGraphFacts(bool askDriver)
 
 QString chooseSceneGraph()
 {
-    const SceneGraphFacts facts = machineSceneGraphFacts(true);
+    // Nothing is set: Qt Quick draws with OpenGL, by the processor (Mesa's
+    // llvmpipe) where there is no GPU. The software scene graph would cost
+    // less there, but it draws no 3D scene, and the user window's hand
+    // preview is one; the scene graph is chosen once for the process, before
+    // its first window, so no window gets it. The driver is not asked: no
+    // choice hangs on its answer, and asking costs the start an OpenGL
+    // context.
+    const SceneGraphFacts facts = machineSceneGraphFacts(false);
     if (facts.userChose)
-        return QStringLiteral("as set in the environment");
-    if (!softwareSceneGraphFor(facts))
-        return facts.renderer.isEmpty() ? QStringLiteral("default") : QStringLiteral("OpenGL: ") + facts.renderer;
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    return QStringLiteral("software: OpenGL here is drawn by the processor (%1)")
-        .arg(facts.softwareForced ? QStringLiteral("LIBGL_ALWAYS_SOFTWARE")
-                 : facts.gpuDevice ? facts.renderer
-                                   : QStringLiteral("no graphics device"));
+        return QStringLiteral("as set in the environment (QT_QUICK_BACKEND=%1, QSG_RHI_BACKEND=%2)")
+            .arg(qEnvironmentVariable("QT_QUICK_BACKEND"), qEnvironmentVariable("QSG_RHI_BACKEND"));
+    if (!processorDrawsOpenGl(facts))
+        return QStringLiteral("OpenGL");
+    return QStringLiteral("OpenGL, drawn by the processor (%1)")
+        .arg(facts.softwareForced ? QStringLiteral("LIBGL_ALWAYS_SOFTWARE") : QStringLiteral("no graphics device"));
 }
 
 void substituteToolFonts()

@@ -27,12 +27,11 @@ struct StartupOptions {
     std::function<void(QApplication&)> beforeEventLoop;
 };
 
-// Which scene graph draws the windows on this machine. Qt Quick draws with
-// OpenGL by default; where that OpenGL is drawn by the processor (no GPU:
-// Mesa's llvmpipe, as on many virtual machines and remote desktops) the
-// software scene graph draws the same windows at a fraction of the cost, so
-// there it is chosen. A choice the user made in the environment
-// (QT_QUICK_BACKEND, QSG_RHI_BACKEND) stands.
+// What the machine tells about the scene graph that draws the windows. Qt
+// Quick draws with OpenGL unless the user chose otherwise in the environment
+// (QT_QUICK_BACKEND, QSG_RHI_BACKEND); where there is no GPU that OpenGL is
+// drawn by the processor (Mesa's llvmpipe, as on many virtual machines and
+// remote desktops).
 struct SceneGraphFacts {
     bool userChose = false;      // QT_QUICK_BACKEND or QSG_RHI_BACKEND is set
     bool softwareForced = false; // LIBGL_ALWAYS_SOFTWARE is set: Mesa draws with the processor
@@ -41,14 +40,15 @@ struct SceneGraphFacts {
 };
 // True for the renderer names of OpenGL drawn by the processor.
 bool isSoftwareGlRenderer(const QString& renderer);
-// Whether the software scene graph is to draw, from the facts.
-bool softwareSceneGraphFor(const SceneGraphFacts& facts);
+// Whether OpenGL here is drawn by the processor, from the facts.
+bool processorDrawsOpenGl(const SceneGraphFacts& facts);
 // The facts of this machine; the OpenGL renderer is asked for (which takes
 // the application object) only with `askDriver` and where a device is there.
 SceneGraphFacts machineSceneGraphFacts(bool askDriver);
-// Looks at this machine and sets the software scene graph where it is to
-// draw; before the first window, with the application object made. Returns
-// what it found, for the log.
+// The scene graph of the windows, before the first window, with the
+// application object made: OpenGL on every machine, since the user window's
+// 3D preview draws on nothing else, unless the user set one in the
+// environment. Returns what it found, for the log.
 QString chooseSceneGraph();
 
 // The faces that stand in for the Windows faces the pages name, where those

@@ -264,16 +264,13 @@ int main(int argc, char** argv)
                         "KB_STARTUP_PASSWORD=bench", "KB_STARTUP_LOGIN_AFTER_MS=" + std::to_string(loginAfterMs)},
                        toUserWindow ? "--to-user-window" : nullptr);
     };
-    // The references at their best: on the scene graph the tool's start-up
-    // chooses on this machine (on one whose OpenGL the processor draws, the
-    // software one), which a bare program would otherwise not choose.
-    const bool softwareHere = corvane::hmi::softwareSceneGraphFor(corvane::hmi::machineSceneGraphFacts(false));
-    const auto bareRun = [&bare, &display, softwareHere](const char* argument) {
+    // The references on the scene graph the tool's start-up keeps on every
+    // machine, Qt Quick's default.
+    const auto bareRun = [&bare, &display](const char* argument) {
         QTemporaryDir home;
         const std::string h = home.path().toStdString();
-        std::vector<std::string> env {"HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config", "XDG_CACHE_HOME=" + h + "/cache"};
-        if (softwareHere)
-            env.push_back("QT_QUICK_BACKEND=software");
+        const std::vector<std::string> env {"HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config",
+                                            "XDG_CACHE_HOME=" + h + "/cache"};
         return runOnce(display, bare, env, argument);
     };
 
@@ -308,10 +305,10 @@ int main(int argc, char** argv)
     const auto map = [](const Run& r) { return r.toMapMs; };
     const auto toMain = [](const Run& r) { return r.toMainMs; };
     const auto peak = [](const Run& r) { return r.peakMiB; };
-    std::printf("start-up of the tool's login window, %zu rounds, platform %s, the references on the %s scene "
+    std::printf("start-up of the tool's login window, %zu rounds, platform %s, the references on the default scene "
                 "graph, load average %.2f:\n",
                 ours.size(), mapped ? "xcb (display)" : "offscreen (no display: no mapping to watch)",
-                softwareHere ? "software" : "default", kbbench::loadAverage());
+                kbbench::loadAverage());
     const auto line = [&](const char* what, const std::vector<Run>& reference, auto f, const std::vector<double>* pairs,
                           bool goal) {
         const double a = median(field(ours, f));

@@ -16,6 +16,18 @@
         <translation>● Connected · syncing</translation>
     </message>
     <message>
+        <source>● 已连接</source>
+        <translation>● Connected</translation>
+    </message>
+    <message>
+        <source>3D 预览需要 OpenGL，当前的软件渲染无法绘制 3D 场景</source>
+        <translation>The 3D preview needs OpenGL: the software renderer in use draws no 3D scene</translation>
+    </message>
+    <message>
+        <source>该产品没有 3D 模型</source>
+        <translation>This product has no 3D model</translation>
+    </message>
+    <message>
         <source>○ 未连接</source>
         <translation>○ Disconnected</translation>
     </message>

@@ -1,8 +1,11 @@
 // The scene graph the start-up chooses from what it finds on the machine:
-// software where OpenGL would be drawn by the processor, OpenGL where a GPU
-// draws it, and whatever the user set in the environment regardless.
+// OpenGL whether a GPU or the processor draws it (the user window's 3D
+// preview draws on nothing else), and whatever the user set in the
+// environment regardless; and how it tells the processor draws.
 #include "app/Startup.h"
 
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 using corvane::hmi::SceneGraphFacts;
@@ -34,32 +37,41 @@ private slots:
         QCOMPARE(corvane::hmi::isSoftwareGlRenderer(renderer), software);
     }
 
-    void choice_data()
+    void processorDraws_data()
     {
-        QTest::addColumn<bool>("userChose");
         QTest::addColumn<bool>("softwareForced");
         QTest::addColumn<bool>("gpuDevice");
         QTest::addColumn<QString>("renderer");
-        QTest::addColumn<bool>("software");
+        QTest::addColumn<bool>("processorDraws");
         const QString gpu = QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
         const QString llvmpipe = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
-        QTest::newRow("a GPU draws") << false << false << true << gpu << false;
-        QTest::newRow("no graphics device") << false << false << false << QString() << true;
-        QTest::newRow("a device, but the processor draws") << false << false << true << llvmpipe << true;
-        QTest::newRow("Mesa told to draw with the processor") << false << true << true << gpu << true;
-        QTest::newRow("no OpenGL at all") << false << false << true << QString() << false;
-        QTest::newRow("the user's choice, no device") << true << false << false << QString() << false;
-        QTest::newRow("the user's choice, llvmpipe") << true << true << true << llvmpipe << false;
+        QTest::newRow("a GPU draws") << false << true << gpu << false;
+        QTest::newRow("no graphics device") << false << false << QString() << true;
+        QTest::newRow("a device, but the processor draws") << false << true << llvmpipe << true;
+        QTest::newRow("Mesa told to draw with the processor") << true << true << gpu << true;
+        QTest::newRow("a device, the driver not asked") << false << true << QString() << false;
     }
-    void choice()
+    void processorDraws()
     {
-        QFETCH(bool, userChose);
         QFETCH(bool, softwareForced);
         QFETCH(bool, gpuDevice);
         QFETCH(QString, renderer);
-        QFETCH(bool, software);
-        const SceneGraphFacts facts {userChose, softwareForced, gpuDevice, renderer};
-        QCOMPARE(corvane::hmi::softwareSceneGraphFor(facts), software);
+        QFETCH(bool, processorDraws);
+        const SceneGraphFacts facts {false, softwareForced, gpuDevice, renderer};
+        QCOMPARE(corvane::hmi::processorDrawsOpenGl(facts), processorDraws);
+    }
+
+    // Where the processor draws OpenGL the windows keep it all the same: the
+    // software scene graph draws no 3D scene. The log says what draws.
+    void keepsOpenGlWhereTheProcessorDrawsIt()
+    {
+        for (const char* name : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND"})
+            qunsetenv(name);
+        qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+        const QString said = corvane::hmi::chooseSceneGraph();
+        qunsetenv("LIBGL_ALWAYS_SOFTWARE");
+        QVERIFY2(QQuickWindow::graphicsApi() != QSGRendererInterface::Software, qPrintable(said));
+        QCOMPARE(said, QStringLiteral("OpenGL, drawn by the processor (LIBGL_ALWAYS_SOFTWARE)"));
     }
 
     // What the machine's facts take from the environment: a scene graph the
@@ -89,10 +101,8 @@ private slots:
         qunsetenv(variable.constData());
         QCOMPARE(facts.userChose, userChose);
         QCOMPARE(facts.softwareForced, softwareForced);
-        if (userChose)
-            QVERIFY(!corvane::hmi::softwareSceneGraphFor(facts));
-        else if (softwareForced)
-            QVERIFY(corvane::hmi::softwareSceneGraphFor(facts));
+        if (softwareForced)
+            QVERIFY(corvane::hmi::processorDrawsOpenGl(facts));
     }
 };
 

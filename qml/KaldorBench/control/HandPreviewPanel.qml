@@ -28,6 +28,11 @@ Rectangle {
     // follows it. Open but silent: they show what it last answered.
     readonly property bool valuesLive: !!hmBackend && hmBackend.connected && hmBackend.deviceResponded
     readonly property bool valuesStale: !!hmBackend && hmBackend.connected && !hmBackend.deviceResponded
+    // Qt Quick 3D draws through a graphics API: on the software scene graph,
+    // which only a user's setting in the environment brings, it draws nothing.
+    readonly property bool sceneDrawable: GraphicsInfo.api !== GraphicsInfo.Software
+    // The 3D area shows the hand: it can be drawn and the product has a model.
+    readonly property bool modelShown: sceneDrawable && AppContext.meshAvailable
 
     // An element of one of the backend's angle lists, 0 when it is missing.
     function angleOf(listName, i) {
@@ -305,7 +310,7 @@ Rectangle {
                         Layout.minimumWidth: 0
                         Layout.preferredWidth: Math.ceil(implicitWidth)
                         elide: Text.ElideRight
-                        text: root.valuesLive ? qsTr("● 已连接 · 实时同步中")
+                        text: root.valuesLive ? (root.modelShown ? qsTr("● 已连接 · 实时同步中") : qsTr("● 已连接"))
                               : root.valuesStale ? qsTr("● 已连接 · 设备未响应") : qsTr("○ 未连接")
                         color: root.valuesLive ? Theme.statusOk : root.valuesStale ? Theme.statusError
                                                                                    : Theme.textSecondary
@@ -363,7 +368,23 @@ Rectangle {
                         objectName: "modelSceneLoader"
                         anchors.fill: parent
                         asynchronous: true
+                        active: root.modelShown
                         Component.onCompleted: setSource("HandModelScene.qml", { panel: root })
+                    }
+                    // In place of a scene that cannot show the hand, why.
+                    Text {
+                        objectName: "modelUnavailableText"
+                        anchors.fill: parent
+                        anchors.margins: Theme.dp(12)
+                        visible: !root.modelShown
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        wrapMode: Text.Wrap
+                        text: !AppContext.meshAvailable ? qsTr("该产品没有 3D 模型")
+                                                        : qsTr("3D 预览需要 OpenGL，当前的软件渲染无法绘制 3D 场景")
+                        color: Theme.textSecondary
+                        font.pixelSize: Theme.dp(11)
+                        font.family: Theme.fontFamily
                     }
                     MouseArea {
                         objectName: "cameraMouseArea"
