@@ -24,6 +24,11 @@ class QPainter;
 
 namespace corvane::hmi {
 
+namespace chartplot {
+class ChartSceneNode;
+class SoftwareChartFrame;
+} // namespace chartplot
+
 // Draws a chart view's chart in its place, as the view would, at a fraction
 // of the cost. The view renders its whole scene into an image of its own
 // after every change (axis labels through text documents, the lines through
@@ -157,14 +162,29 @@ private:
     static void paintLabel(QPainter* painter, const Label& label);
     QImage labelImage(const Label& label, double dpr, bool smooth) const;
     void paintSeries(QPainter* painter);
-    // Notes a rectangle of the scene drawn over (touched_).
+    // Notes a rectangle of the scene drawn over (touched_), and where a line
+    // may cover a pixel (its translucent layer's part, `lineRect`, too).
     void touch(const QPainter* painter, const QRectF& rect);
+    void touchLine(const QPainter* painter, const SeriesShape& shape, const QRect& lineRect);
     // The visible line series and where they are clipped, in the scene;
     // sets drawnCounts_.
     void collectSeries(QRectF& clip);
     void ensureLayer();
+    // The frame as scene-graph nodes (ChartPlotNodes.cpp).
     QSGNode* updateNodes(QSGNode* oldNode);
+    void updateLayerNode(chartplot::ChartSceneNode& node, const QPointF& offset);
+    void updateTextNodes(chartplot::ChartSceneNode& node, const QPointF& offset);
+    void updateLineNodes(chartplot::ChartSceneNode& node, const QPointF& offset);
+    // The frame as pictures of the software scene graph
+    // (ChartPlotSoftwareNodes.cpp).
     QSGNode* updateSoftwareNode(QSGNode* oldNode);
+    void paintPicture(QImage& picture, const QPointF& origin);
+    QRectF movingPart(const QSize& size) const;
+    size_t lookAtMovingPart(chartplot::SoftwareChartFrame& frame, const QRectF& part, const QRect& partPixels);
+    void paintMovingPart(chartplot::SoftwareChartFrame& frame, const QRectF& part, const QRect& partPixels,
+                         size_t baseKey);
+    void paintWholePicture(chartplot::SoftwareChartFrame& frame, const QRect& partPixels, const QPointF& origin,
+                           size_t stillKey);
 
     QPointer<QQuickItem> view_;
     QPointer<QGraphicsScene> scene_;
