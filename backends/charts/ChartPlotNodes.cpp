@@ -2,12 +2,14 @@
 
 #include "backends/charts/ChartPlotParts.h"
 
+#include <QMatrix4x4>
 #include <QQuickWindow>
 #include <QSGClipNode>
 #include <QSGGeometryNode>
 #include <QSGImageNode>
 #include <QSGTexture>
-#include <QSGVertexColorMaterial>
+#include <QSGMaterial>
+#include <QSGMaterialShader>
 
 #include <cmath>
 #include <cstring>
@@ -27,24 +29,52 @@ using chartplot::textRect;
 
 namespace chartplot {
 
-// Triangles of the lines, with their colours premultiplied.
+// A colour, premultiplied, as a vertex holds it.
+struct Shade {
+    uchar r = 0, g = 0, b = 0, a = 0;
+    Shade() = default;
+    Shade(const QColor& c, double alpha)
+    {
+        const double f = c.alphaF() * alpha;
+        r = uchar(std::lround(c.red() * f));
+        g = uchar(std::lround(c.green() * f));
+        b = uchar(std::lround(c.blue() * f));
+        a = uchar(std::lround(255 * f));
+    }
+};
+
+// Where a vertex lies across its stroke, and the stroke's edge: the cover
+// is full (`middle`) up to `1 / fall` short of `outer`, none from there on.
+struct Edge {
+    float across = 0;
+    float outer = 1;
+    float fall = 1;
+    float middle = 1;
+};
+
+// A vertex of the lines' triangles (the line material's layout).
+struct LineVertex {
+    float x, y;
+    uchar r, g, b, a;
+    Edge edge;
+};
+
+// Triangles of the lines, with their colours premultiplied, placed in the
+// item by `offset`.
 struct Mesh {
-    std::vector<QSGGeometry::ColoredPoint2D> vertices;
+    std::vector<LineVertex> vertices;
     std::vector<quint32> indices;
     QPolygonF stroke; // the stroke being added, without repeated points
+    QPointF offset;
 
     void clear()
     {
         vertices.clear();
         indices.clear();
     }
-    quint32 add(const QPointF& p, const QColor& c, double alpha)
+    quint32 add(const QPointF& p, const Shade& c, const Edge& edge = {})
     {
-        const double a = c.alphaF() * alpha;
-        QSGGeometry::ColoredPoint2D v;
-        v.set(float(p.x()), float(p.y()), uchar(std::lround(c.red() * a)), uchar(std::lround(c.green() * a)),
-              uchar(std::lround(c.blue() * a)), uchar(std::lround(255 * a)));
-        vertices.push_back(v);
+        vertices.push_back({float(p.x() + offset.x()), float(p.y() + offset.y()), c.r, c.g, c.b, c.a, edge});
         return quint32(vertices.size() - 1);
     }
     void quad(quint32 a, quint32 b, quint32 c, quint32 d) // a-b on one side, c-d on the other
@@ -92,19 +122,78 @@ public:
 
 using chartplot::ChartSceneNode;
 using chartplot::Mesh;
+using chartplot::Edge;
+using chartplot::LineVertex;
+using chartplot::Shade;
 
 namespace {
 
+// The lines' material: each vertex's colour, premultiplied, times the cover
+// its place across the stroke gives (chartline.vert, chartline.frag).
+class LineShader : public QSGMaterialShader
+{
+public:
+    LineShader()
+    {
+        setShaderFileName(VertexStage, QStringLiteral(":/chartplot/chartline.vert.qsb"));
+        setShaderFileName(FragmentStage, QStringLiteral(":/chartplot/chartline.frag.qsb"));
+    }
+    bool updateUniformData(RenderState& state, QSGMaterial*, QSGMaterial*) override
+    {
+        QByteArray* buffer = state.uniformData();
+        bool changed = false;
+        if (state.isMatrixDirty()) {
+            const QMatrix4x4 matrix = state.combinedMatrix();
+            std::memcpy(buffer->data(), matrix.constData(), 64);
+            changed = true;
+        }
+        if (state.isOpacityDirty()) {
+            const float opacity = state.opacity();
+            std::memcpy(buffer->data() + 64, &opacity, 4);
+            changed = true;
+        }
+        return changed;
+    }
+};
+
+class LineMaterial : public QSGMaterial
+{
+public:
+    LineMaterial() { setFlag(Blending); }
+    QSGMaterialType* type() const override
+    {
+        static QSGMaterialType type;
+        return &type;
+    }
+    QSGMaterialShader* createShader(QSGRendererInterface::RenderMode) const override { return new LineShader; }
+    int compare(const QSGMaterial*) const override { return 0; }
+};
+
+const QSGGeometry::AttributeSet& lineAttributes()
+{
+    static const QSGGeometry::Attribute attributes[] = {
+        QSGGeometry::Attribute::createWithAttributeType(0, 2, QSGGeometry::FloatType, QSGGeometry::PositionAttribute),
+        QSGGeometry::Attribute::createWithAttributeType(1, 4, QSGGeometry::UnsignedByteType,
+                                                        QSGGeometry::ColorAttribute),
+        QSGGeometry::Attribute::createWithAttributeType(2, 4, QSGGeometry::FloatType,
+                                                        QSGGeometry::UnknownAttribute),
+    };
+    static const QSGGeometry::AttributeSet set = {3, int(sizeof(LineVertex)), attributes};
+    return set;
+}
+
 QPointF unit(const QPointF& d)
 {
-    const double length = std::hypot(d.x(), d.y());
+    // Pixel distances: no overflow for hypot to guard against.
+    const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
     return length > 0 ? d / length : QPointF();
 }
 
 // A stroke along the `count` points from `input` as the raster engine draws
 // it antialiased: a core of full cover and, when smooth, a pixel-wide edge
-// fading out, joined with a mitre (held to twice the half width) and capped
-// as the pen says.
+// fading out (worked out per pixel by the line material from each vertex's
+// place across the stroke), joined with a mitre (held to twice the half
+// width) and capped as the pen says.
 void addStroke(Mesh& mesh, const QPointF* input, qsizetype count, const QPen& pen, double alpha, bool smooth)
 {
     QPolygonF& points = mesh.stroke;
@@ -122,34 +211,25 @@ void addStroke(Mesh& mesh, const QPointF* input, qsizetype count, const QPen& pe
         points = QPolygonF {points.first() - QPointF(half, 0), points.first() + QPointF(half, 0)};
     const qsizetype n = points.size();
     const bool capped = !dot && pen.capStyle() != Qt::FlatCap;
-    // Lanes across the stroke, outer edge to outer edge, with their cover.
-    double offsets[4];
-    double cover[4];
-    int lanes = 0;
-    double coverCore = 1.0;
-    double core = half;
-    if (smooth) {
-        core = std::max(half - 0.5, 0.0);
-        coverCore = std::min(width, 1.0);
-        offsets[lanes] = -(half + 0.5), cover[lanes++] = 0.0;
-    }
-    offsets[lanes] = -core, cover[lanes++] = coverCore;
-    offsets[lanes] = core, cover[lanes++] = coverCore;
-    if (smooth)
-        offsets[lanes] = half + 0.5, cover[lanes++] = 0.0;
-
-    const QColor colour = pen.color();
-    const int coreLane = smooth ? 1 : 0;
+    // The two sides of the stroke, the cover worked out between them by the
+    // line material: antialiased, full in the middle (as much as a line
+    // thinner than a pixel covers) up to a pixel short of half a pixel past
+    // the pen's edge; else full up to the pen's edge.
+    const double outer = smooth ? half + 0.5 : half;
+    const double core = smooth ? std::max(half - 0.5, 0.0) : half;
+    const Shade shade(pen.color(), alpha);
+    Edge left {float(-outer), float(outer), smooth ? float(1.0 / (outer - core)) : 1e4f,
+               smooth ? float(std::min(width, 1.0)) : 1.0f};
+    Edge right = left;
+    right.across = float(outer);
+    Edge middle = left;
+    middle.across = 0;
     const auto across = [&](const QPointF& at, const QPointF& normal, double scale) {
-        const quint32 first = quint32(mesh.vertices.size());
-        for (int k = 0; k < lanes; ++k)
-            mesh.add(at + normal * (offsets[k] * scale), colour, alpha * cover[k]);
+        const quint32 first = mesh.add(at - normal * (outer * scale), shade, left);
+        mesh.add(at + normal * (outer * scale), shade, right);
         return first;
     };
-    const auto join = [&](quint32 from, quint32 to) {
-        for (int k = 0; k + 1 < lanes; ++k)
-            mesh.quad(from + k, from + k + 1, to + k, to + k + 1);
-    };
+    const auto join = [&](quint32 from, quint32 to) { mesh.quad(from, from + 1, to, to + 1); };
     quint32 previous = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF in = i > 0 ? unit(points.at(i) - points.at(i - 1)) : unit(points.at(1) - points.at(0));
@@ -168,15 +248,13 @@ void addStroke(Mesh& mesh, const QPointF* input, qsizetype count, const QPen& pe
             const quint32 end = across(at, normalIn, 1.0);
             join(previous, end);
             const quint32 start = across(at, normalOut, 1.0);
-            const quint32 centre = mesh.add(at, colour, alpha * cover[coreLane]);
-            mesh.indices.insert(mesh.indices.end(),
-                                {centre, end + coreLane, start + coreLane, centre, end + coreLane + 1,
-                                 start + coreLane + 1});
+            const quint32 centre = mesh.add(at, shade, middle);
+            mesh.indices.insert(mesh.indices.end(), {centre, end, start, centre, end + 1, start + 1});
             previous = start;
             continue;
         }
         QPointF normal = normalIn + normalOut;
-        const double length = std::hypot(normal.x(), normal.y());
+        const double length = std::sqrt(normal.x() * normal.x() + normal.y() * normal.y());
         normal /= length;
         const double scale = 1.0 / (normal.x() * normalIn.x() + normal.y() * normalIn.y());
         const quint32 first = across(at, normal, scale);
@@ -190,15 +268,17 @@ void addStroke(Mesh& mesh, const QPointF* input, qsizetype count, const QPen& pe
 void addDisc(Mesh& mesh, const QPointF& centre, double radius, const QColor& colour, double alpha, bool smooth)
 {
     constexpr int kSides = 16;
-    const quint32 middle = mesh.add(centre, colour, alpha);
+    const Shade full(colour, alpha);
+    const Shade edge(colour, 0.0);
+    const quint32 middle = mesh.add(centre, full);
     const double inner = smooth ? std::max(radius - 0.5, 0.0) : radius;
     const quint32 ring = quint32(mesh.vertices.size());
     for (int k = 0; k < kSides; ++k) {
         const double angle = 2.0 * M_PI * k / kSides;
         const QPointF d(std::cos(angle), std::sin(angle));
-        mesh.add(centre + d * inner, colour, alpha);
+        mesh.add(centre + d * inner, full);
         if (smooth)
-            mesh.add(centre + d * (radius + 0.5), colour, 0.0);
+            mesh.add(centre + d * (radius + 0.5), edge);
     }
     const int step = smooth ? 2 : 1;
     for (int k = 0; k < kSides; ++k) {
@@ -324,6 +404,7 @@ void ChartPlotPainter::updateLineNodes(ChartSceneNode& node, const QPointF& offs
         const SeriesShape& shape = shapes_.at(i);
         Mesh& mesh = node.mesh;
         mesh.clear();
+        mesh.offset = offset;
         for (const Piece& piece : shape.pieces) {
             if (piece.band) {
                 for (qsizetype k = 1; k < piece.points.size(); ++k)
@@ -337,23 +418,18 @@ void ChartPlotPainter::updateLineNodes(ChartSceneNode& node, const QPointF& offs
         }
         for (const QPointF& p : shape.dots)
             addDisc(mesh, p, shape.dotRadius, shape.pen.color(), shape.opacity, smooth);
-        for (auto& v : mesh.vertices) {
-            v.x += float(offset.x());
-            v.y += float(offset.y());
-        }
         QSGGeometryNode* line = nullptr;
         if (i < node.lines.size()) {
             line = node.lines.at(i);
         } else {
             line = new QSGGeometryNode;
-            auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0,
-                                             QSGGeometry::UnsignedIntType);
+            auto* geometry = new QSGGeometry(lineAttributes(), 0, 0, QSGGeometry::UnsignedIntType);
             geometry->setDrawingMode(QSGGeometry::DrawTriangles);
             geometry->setVertexDataPattern(QSGGeometry::StreamPattern);
             geometry->setIndexDataPattern(QSGGeometry::StreamPattern);
             line->setGeometry(geometry);
             line->setFlag(QSGNode::OwnsGeometry);
-            line->setMaterial(new QSGVertexColorMaterial);
+            line->setMaterial(new LineMaterial);
             line->setFlag(QSGNode::OwnsMaterial);
             node.clip->appendChildNode(line);
             node.lines.append(line);
@@ -361,8 +437,7 @@ void ChartPlotPainter::updateLineNodes(ChartSceneNode& node, const QPointF& offs
         QSGGeometry* geometry = line->geometry();
         geometry->allocate(int(mesh.vertices.size()), int(mesh.indices.size()));
         if (!mesh.vertices.empty()) {
-            std::memcpy(geometry->vertexDataAsColoredPoint2D(), mesh.vertices.data(),
-                        mesh.vertices.size() * sizeof(QSGGeometry::ColoredPoint2D));
+            std::memcpy(geometry->vertexData(), mesh.vertices.data(), mesh.vertices.size() * sizeof(LineVertex));
             std::memcpy(geometry->indexDataAsUInt(), mesh.indices.data(), mesh.indices.size() * sizeof(quint32));
         }
         line->markDirty(QSGNode::DirtyGeometry);

@@ -584,21 +584,18 @@ void ChartPlotPainter::collectSeries(QRectF& clip)
         shape.pen = xy->pen();
         shape.opacity = series->opacity();
         polyline_.clear();
-        // Thinned and still more than two points a column: the line runs up
-        // and down each column, a band whose pixels its segments cover whole,
-        // drawn one by one far faster than as one polyline with a join at
-        // every turn. So is a series that came thinned to its columns
-        // already, with more than two points a column of the stretch it
-        // spans, if it keeps more than two corners a column: a smooth dense
-        // line (a curve sampled finer than its pixels) stays one polyline of
-        // its corners, a fraction of its points, which draws far faster than
-        // all its points apart and is how the chart draws it.
+        // More than two corners a column of the stretch a piece spans
+        // (thinned here to its columns or not): the line runs up and down
+        // each column, a band whose pixels its segments cover whole, drawn
+        // one by one far faster than as one polyline with a join at every
+        // turn. A smooth dense line (a curve sampled finer than its pixels)
+        // stays one polyline of its corners, a fraction of its points, which
+        // draws far faster than all its points apart and is how the chart
+        // draws it.
         const bool thinned = points.size() > 4 * columns;
         const auto dense = [&](const QPolygonF& piece) {
             if (piece.size() <= 2 * columns)
                 return false;
-            if (thinned)
-                return true;
             double left = piece.first().x();
             double right = left;
             for (const QPointF& p : piece) {
