@@ -22,6 +22,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -199,6 +200,26 @@ SeriesAxes axesOf(QAbstractSeries* series)
             axes.y = value;
     }
     return axes;
+}
+
+// The stretch [from, to) of a series' points that can show between `min`
+// and `max` on its x axis: where the points come in time order (x finite and
+// never falling), those in that range with the one before it and the one
+// after, whose lines lead in and out; else all of them. A recording of hours
+// with seconds of it in view costs its seconds.
+std::pair<qsizetype, qsizetype> shownStretch(const QList<QPointF>& points, double min, double max)
+{
+    const qsizetype n = points.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const double x = points.at(i).x();
+        if (!std::isfinite(x) || (i > 0 && x < points.at(i - 1).x()))
+            return {0, n};
+    }
+    const auto byX = [](const QPointF& p, double x) { return p.x() < x; };
+    const auto first = std::lower_bound(points.cbegin(), points.cend(), min, byX);
+    const auto last = std::upper_bound(points.cbegin(), points.cend(), max,
+                                       [](double x, const QPointF& p) { return x < p.x(); });
+    return {std::max<qsizetype>(first - points.cbegin() - 1, 0), std::min<qsizetype>(last - points.cbegin() + 1, n)};
 }
 
 } // namespace
@@ -575,6 +596,7 @@ void ChartPlotPainter::collectSeries(QRectF& clip)
         const double yOrigin = axes.y->isReverse() ? plot.top() : plot.bottom();
         const double ySign = axes.y->isReverse() ? 1.0 : -1.0;
         const QList<QPointF> points = xy->points();
+        const auto [from, to] = shownStretch(points, axes.x->min(), axes.x->max());
         const auto toPixel = [&](const QPointF& p) {
             return QPointF(xOrigin + xSign * (p.x() - axes.x->min()) * xScale,
                            yOrigin + ySign * (p.y() - axes.y->min()) * yScale);
@@ -592,7 +614,7 @@ void ChartPlotPainter::collectSeries(QRectF& clip)
         // stays one polyline of its corners, a fraction of its points, which
         // draws far faster than all its points apart and is how the chart
         // draws it.
-        const bool thinned = points.size() > 4 * columns;
+        const bool thinned = to - from > 4 * columns;
         const auto dense = [&](const QPolygonF& piece) {
             if (piece.size() <= 2 * columns)
                 return false;
@@ -632,7 +654,7 @@ void ChartPlotPainter::collectSeries(QRectF& clip)
             // into its edge columns, which keeps the lines that lead out.
             const double columnScale = xScale * dpr;
             forEachPixelColumnPoint(
-                0, points.size(),
+                from, to,
                 [&](qsizetype i) {
                     const QPointF& p = points.at(i);
                     const double x = xSign * (p.x() - axes.x->min());
@@ -641,13 +663,14 @@ void ChartPlotPainter::collectSeries(QRectF& clip)
                 },
                 [&](qsizetype i) { return points.at(i).y(); }, keep);
         } else {
-            for (qsizetype i = 0; i < points.size(); ++i)
+            for (qsizetype i = from; i < to; ++i)
                 keep(i);
         }
         flush();
         if (xy->pointsVisible()) {
             shape.dotRadius = xy->markerSize() / 2.0;
-            for (const QPointF& p : points) {
+            for (qsizetype i = from; i < to; ++i) {
+                const QPointF& p = points.at(i);
                 if (std::isfinite(p.x()) && std::isfinite(p.y()))
                     shape.dots.append(toPixel(p));
             }

@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -273,10 +274,16 @@ void TstChartPlotPainter::looksAsTheViewDrawsIt_data()
     QTest::addColumn<QByteArray>("qml");
     QTest::addColumn<bool>("lineThroughOpenGL");
     QTest::addColumn<int>("lines");
-    QTest::newRow("engineering chart") << kEngineeringChart << false << 1;
-    QTest::newRow("engineering chart, line kept from the chart's layout") << kEngineeringChart << true << 1;
-    QTest::newRow("curve card") << kCurveCard << false << 2;
-    QTest::newRow("curve card, lines kept from the chart's layout") << kCurveCard << true << 2;
+    QTest::addColumn<bool>("timeReversed"); // the points given from the last to the first
+    QTest::addColumn<int>("drawn");         // points drawn of each line's 300 over 30 s
+    QTest::newRow("engineering chart") << kEngineeringChart << false << 1 << false << 300;
+    QTest::newRow("engineering chart, line kept from the chart's layout")
+        << kEngineeringChart << true << 1 << false << 300;
+    // The card shows the last 10 s: the points there and the one whose line
+    // leads in; points out of time order are drawn all.
+    QTest::newRow("curve card") << kCurveCard << false << 2 << false << 101;
+    QTest::newRow("curve card, lines kept from the chart's layout") << kCurveCard << true << 2 << false << 101;
+    QTest::newRow("curve card, points out of time order") << kCurveCard << false << 2 << true << 300;
 }
 
 void TstChartPlotPainter::looksAsTheViewDrawsIt()
@@ -284,6 +291,8 @@ void TstChartPlotPainter::looksAsTheViewDrawsIt()
     QFETCH(QByteArray, qml);
     QFETCH(bool, lineThroughOpenGL);
     QFETCH(int, lines);
+    QFETCH(bool, timeReversed);
+    QFETCH(int, drawn);
     ChartWindow reference(*engine_, qml, false, false);
     ChartWindow painted(*engine_, qml, true, lineThroughOpenGL);
     QVERIFY(reference.window && painted.window);
@@ -298,8 +307,12 @@ void TstChartPlotPainter::looksAsTheViewDrawsIt()
     const QImage blank = reference.grab();
 
     for (ChartWindow* w : {&reference, &painted}) {
-        for (int i = 0; i < lines; ++i)
-            w->line(i)->replace(wave(300, 0, 30, 2500, i));
+        for (int i = 0; i < lines; ++i) {
+            QList<QPointF> points = wave(300, 0, 30, 2500, i);
+            if (timeReversed)
+                std::reverse(points.begin(), points.end());
+            w->line(i)->replace(points);
+        }
     }
     const QImage expected = reference.grab();
     const QImage actual = painted.grab();
@@ -310,7 +323,7 @@ void TstChartPlotPainter::looksAsTheViewDrawsIt()
     const Difference d = compare(actual, expected, 40);
     QVERIFY2(d.differing * 1000 < d.total * 5,
              qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(d.differing).arg(d.total)));
-    QCOMPARE(painted.painter()->drawnPointCounts(), QList<int>(lines, 300));
+    QCOMPARE(painted.painter()->drawnPointCounts(), QList<int>(lines, drawn));
 }
 
 // Points, ranges, colours, visibility and texts each reach the next frame,
