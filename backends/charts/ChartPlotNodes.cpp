@@ -318,7 +318,18 @@ void ChartPlotPainter::updateLayerNode(ChartSceneNode& node, const QPointF& offs
     const double dpr = w->effectiveDevicePixelRatio();
     ensureLayer();
     if (!node.layerImage || node.layerKey != layerKey_) {
-        QSGTexture* texture = w->createTextureFromImage(layer_, QQuickWindow::TextureHasAlphaChannel);
+        // Opaque all over (a chart's background of one plain colour), it is
+        // drawn as such: not blended with what lies under it, which the
+        // scene graph then leaves out where it covers it. A software
+        // rasterizer pays for every pixel of every layer it draws.
+        bool opaque = layer_.format() == QImage::Format_ARGB32_Premultiplied;
+        for (int y = 0; opaque && y < layer_.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(layer_.constScanLine(y));
+            for (int x = 0; opaque && x < layer_.width(); ++x)
+                opaque = qAlpha(line[x]) == 255;
+        }
+        QSGTexture* texture = w->createTextureFromImage(
+            layer_, opaque ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureHasAlphaChannel);
         if (!node.layerImage) {
             node.layerImage = w->createImageNode();
             node.layer->appendChildNode(node.layerImage);
