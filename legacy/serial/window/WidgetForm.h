@@ -133,4 +133,14 @@ public:
     QPushButton* btn_current_pos = nullptr;
     QPushButton* btn_save_current_pos = nullptr;
     QPushButton* btn_pressmaix = nullptr;
+
+private:
+    // The form's areas, in the order setupUi builds them (that order is the
+    // tab order): the three tabs the form fills, then the right column's boxes.
+    void setupJointDetailsTab();
+    void setupActionPlayerTab();
+    void setupAgingTab();
+    void setupConnectionBox(QWidget* Widget);
+    void setupStatusBox(QWidget* Widget);
+    void setupFunctionsBox(QWidget* Widget);
 };
