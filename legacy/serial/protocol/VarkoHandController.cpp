@@ -16,6 +16,12 @@ namespace {
 uint16_t u16At(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t u32At(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
+void tenU16(std::array<uint16_t, 10>& target, const uint8_t* p)
+{
+    for (size_t i = 0; i < 10; ++i)
+        target[i] = u16At(p + 2 * i);
+}
+
 std::string dotted(const uint8_t* p, int count)
 {
     std::string text;
@@ -451,6 +457,157 @@ void VarkoHandController::loadRegisterMap(const uint8_t* payload, size_t count)
     }
 }
 
+// ---- the replies, family by family ---------------------------------------
+
+// A decoded reply: its command, its length byte (the payload and the command)
+// and its payload.
+struct VarkoHandController::Reply {
+    uint8_t cmd;
+    uint8_t length;
+    const uint8_t* p;
+};
+
+// The one byte is the command's outcome, the status its waiter reads.
+inline void VarkoHandController::takeOutcome(const Reply& r)
+{
+    if (r.length == 2)
+        setStatus(r.cmd, r.p[0]);
+}
+
+// The one byte is a result kept for the caller; the status says it came.
+inline void VarkoHandController::takeResult(const Reply& r)
+{
+    if (r.length == 2) {
+        resultByte = r.p[0];
+        setStatus(r.cmd, 1);
+    }
+}
+
+inline void VarkoHandController::takeEnableState(const Reply& r)
+{
+    if (r.length == 2) {
+        enableState = r.p[0];
+        setStatus(r.cmd, 1);
+    }
+}
+
+inline void VarkoHandController::takeErrorCode(const Reply& r)
+{
+    if (r.length == 3) {
+        errorCode = u16At(r.p);
+        setStatus(r.cmd, 1);
+    }
+}
+
+// One joint (1 to 10) and its value; another joint number is not taken.
+inline void VarkoHandController::takeJointValue(const Reply& r, std::array<uint16_t, 10>& target)
+{
+    if (r.length != 4)
+        return;
+    const uint8_t joint = r.p[0];
+    if (joint < 1 || joint > kJointCount)
+        return;
+    target[size_t(joint - 1)] = u16At(r.p + 1);
+    setStatus(r.cmd, 1);
+}
+
+// A 16-bit value a joint.
+inline void VarkoHandController::takeTenValues(const Reply& r, std::array<uint16_t, 10>& target)
+{
+    if (r.length == 21) {
+        tenU16(target, r.p);
+        setStatus(r.cmd, 1);
+    }
+}
+
+// A 16-bit value a joint, kept as a float (angles, loads).
+inline void VarkoHandController::takeTenReadings(const Reply& r, std::array<float, 10>& target)
+{
+    if (r.length == 21) {
+        for (size_t i = 0; i < 10; ++i)
+            target[i] = float(u16At(r.p + 2 * i));
+        setStatus(r.cmd, 1);
+    }
+}
+
+// The answer to a move of every joint: where each is, its speed and its
+// current (a byte each, times 255).
+inline void VarkoHandController::takeMotion(const Reply& r)
+{
+    if (r.length == 61) {
+        tenU16(jointPositions, r.p);
+        tenU16(positionReplySpeeds, r.p + 20);
+        for (size_t i = 0; i < 10; ++i)
+            currents[i] = uint16_t(r.p[40 + i] * 255);
+        setStatus(r.cmd, 1);
+    }
+}
+
+inline void VarkoHandController::takeExtraValues(const Reply& r)
+{
+    if (r.length == 41) {
+        tenU16(extraValuesA, r.p);
+        tenU16(extraValuesB, r.p + 20);
+        setStatus(r.cmd, 1);
+    }
+}
+
+// A payload of exactly `count` bytes, kept as it came.
+inline void VarkoHandController::takeBytes(const Reply& r, uint8_t* target, size_t count)
+{
+    if (r.length == count + 1) {
+        std::memcpy(target, r.p, count);
+        setStatus(r.cmd, 1);
+    }
+}
+
+// `count` tactile records of `recordSize` bytes, into the records from
+// `first` on; these replies set no status.
+inline void VarkoHandController::takeTactileRecords(const Reply& r, uint8_t first, uint8_t count, size_t recordSize)
+{
+    if (r.length != count * recordSize + 1)
+        return;
+    for (uint8_t k = 0; k < count; ++k)
+        std::memcpy(record(uint8_t(first + k)).data(), r.p + recordSize * k, recordSize);
+}
+
+// Record 17, of 16 or 25 bytes after a leading byte.
+inline void VarkoHandController::takeRecord17(const Reply& r)
+{
+    if (r.length == 18 || r.length == 27) {
+        std::memcpy(record(17).data(), r.p + 1, size_t(r.length) - 2);
+        setStatus(r.cmd, 1);
+    }
+}
+
+inline void VarkoHandController::takeSerialNumber(const Reply& r)
+{
+    if (r.length == 20) {
+        // The hand pads a shorter serial number with NULs; they are not part of it.
+        serialNumber.assign(reinterpret_cast<const char*>(r.p), 19);
+        serialNumber.erase(serialNumber.find_last_not_of('\0') + 1);
+        setStatus(r.cmd, 1);
+    }
+}
+
+inline void VarkoHandController::takeVersion(const Reply& r)
+{
+    if (r.length == 11) {
+        deviceType = r.p[0];
+        shortVersion = dotted(r.p + 1, 2);
+        softwareVersion = dotted(r.p + 3, 3);
+        hardwareVersion = dotted(r.p + 6, 3);
+        versionTail = r.p[9];
+        setStatus(r.cmd, 1);
+    }
+}
+
+inline void VarkoHandController::takeOtaStatus(const Reply& r)
+{
+    if (r.length == 6)
+        otaStatus.store(int(u32At(r.p + 1)));
+}
+
 void VarkoHandController::handleFrame(const uint8_t* frame, size_t size)
 {
     // Most replies find the hand online already: the flag is written only
@@ -463,17 +620,9 @@ void VarkoHandController::handleFrame(const uint8_t* frame, size_t size)
     const uint8_t length = frame[4];
     if (size_t(length) + 7 != size)
         return;
-    const uint8_t cmd = frame[5];
-    const uint8_t* p = frame + 6;
-    const size_t n = size_t(length) - 1;
+    const Reply r {frame[5], length, frame + 6};
 
-    auto tenU16 = [&](std::array<uint16_t, 10>& target, size_t offset) {
-        for (size_t i = 0; i < 10; ++i)
-            target[i] = u16At(p + offset + 2 * i);
-    };
-    auto jointIndex = [&](uint8_t joint) -> int { return (joint >= 1 && joint <= kJointCount) ? joint - 1 : -1; };
-
-    switch (cmd) {
+    switch (r.cmd) {
     case CmdSetEnable:
     case Cmd3:
     case Cmd4:
@@ -481,121 +630,7 @@ void VarkoHandController::handleFrame(const uint8_t* frame, size_t size)
     case Cmd14:
     case CmdPlayAction:
     case CmdSetReportInterval:
-        if (length == 2)
-            setStatus(cmd, p[0]);
-        break;
-    case CmdReadEnable:
-        if (length == 2) {
-            enableState = p[0];
-            setStatus(cmd, 1);
-        }
-        break;
-    case CmdSetPosition:
-    case CmdReadPosition:
-        if (length == 4) {
-            const int j = jointIndex(p[0]);
-            if (j >= 0) {
-                jointPositions[size_t(j)] = u16At(p + 1);
-                setStatus(cmd, 1);
-            }
-        }
-        break;
-    case CmdSetAllPositions:
-    case CmdCompoundControl:
-        if (length == 61) {
-            tenU16(jointPositions, 0);
-            tenU16(positionReplySpeeds, 20);
-            for (size_t i = 0; i < 10; ++i)
-                currents[i] = uint16_t(p[40 + i] * 255);
-            setStatus(cmd, 1);
-        }
-        break;
-    case CmdReadPositions:
-        if (length == 21) {
-            tenU16(jointPositions, 0);
-            setStatus(cmd, 1);
-        }
-        break;
-    case CmdReadCurrents:
-        if (length == 21) {
-            tenU16(currents, 0);
-            setStatus(cmd, 1);
-        }
-        break;
-    case CmdReadSpeeds:
-        if (length == 21) {
-            tenU16(speeds, 0);
-            setStatus(cmd, 1);
-        }
-        break;
-    case CmdReadTemperatures:
-        if (length == 11) {
-            std::memcpy(temperatures.data(), p, 10);
-            setStatus(cmd, 1);
-        }
-        break;
-    case CmdReadErrorCode:
-        if (length == 3) {
-            errorCode = u16At(p);
-            setStatus(cmd, 1);
-        }
-        break;
-    case CmdReadAngles:
-        if (length == 21) {
-            for (size_t i = 0; i < 10; ++i)
-                angles[i] = float(u16At(p + 2 * i));
-            setStatus(cmd, 1);
-        }
-        break;
-    case Cmd17:
-        if (length == 18 || length == 27) {
-            std::memcpy(record(17).data(), p + 1, size_t(length) - 2);
-            setStatus(cmd, 1);
-        }
-        break;
-    case CmdReadTactile1:
-        if (length == 49) {
-            for (uint8_t k = 0; k < 3; ++k)
-                std::memcpy(record(k).data(), p + 16 * k, 16);
-        }
-        break;
-    case CmdReadTactile2:
-        if (length == 33) {
-            for (uint8_t k = 0; k < 2; ++k)
-                std::memcpy(record(uint8_t(3 + k)).data(), p + 16 * k, 16);
-        }
-        break;
-    case CmdReadTactile3:
-        if (length == 51) {
-            for (uint8_t k = 0; k < 2; ++k)
-                std::memcpy(record(uint8_t(5 + k)).data(), p + 25 * k, 25);
-        }
-        break;
-    case Cmd22:
-    case Cmd23:
-    case Cmd27:
-    case Cmd28:
-        if (length == 4) {
-            const int j = jointIndex(p[0]);
-            if (j >= 0) {
-                secondaryPositions[size_t(j)] = u16At(p + 1);
-                setStatus(cmd, 1);
-            }
-        }
-        break;
-    case Cmd24:
-    case Cmd25:
-        if (length == 21) {
-            tenU16(secondaryPositions, 0);
-            setStatus(cmd, 1);
-        }
-        break;
-    case CmdReadLoads:
-        if (length == 21) {
-            for (size_t i = 0; i < 10; ++i)
-                loads[i] = float(u16At(p + 2 * i));
-            setStatus(cmd, 1);
-        }
+        takeOutcome(r);
         break;
     case Cmd32:
     case Cmd33:
@@ -608,56 +643,50 @@ void VarkoHandController::handleFrame(const uint8_t* frame, size_t size)
     case Cmd128:
     case Cmd129:
     case CmdWriteSerialNumber:
-        if (length == 2) {
-            resultByte = p[0];
-            setStatus(cmd, 1);
-        }
+        takeResult(r);
         break;
-    case Cmd38:
-        if (length == 11) {
-            std::memcpy(reply38Bytes.data(), p, 10);
-            setStatus(cmd, 1);
-        }
+    case CmdReadEnable: takeEnableState(r); break;
+    case CmdReadErrorCode: takeErrorCode(r); break;
+    case CmdSetPosition:
+    case CmdReadPosition:
+        takeJointValue(r, jointPositions);
         break;
-    case Cmd39:
-        if (length == 8) {
-            std::memcpy(reply39Bytes.data(), p, 7);
-            setStatus(cmd, 1);
-        }
+    case Cmd22:
+    case Cmd23:
+    case Cmd27:
+    case Cmd28:
+        takeJointValue(r, secondaryPositions);
         break;
-    case Cmd48:
-        if (length == 41) {
-            tenU16(extraValuesA, 0);
-            tenU16(extraValuesB, 20);
-            setStatus(cmd, 1);
-        }
+    case CmdSetAllPositions:
+    case CmdCompoundControl:
+        takeMotion(r);
         break;
-    case CmdReadSerialNumber:
-        if (length == 20) {
-            // The hand pads a shorter serial number with NULs; they are not part of it.
-            serialNumber.assign(reinterpret_cast<const char*>(p), 19);
-            serialNumber.erase(serialNumber.find_last_not_of('\0') + 1);
-            setStatus(cmd, 1);
-        }
+    case CmdReadPositions: takeTenValues(r, jointPositions); break;
+    case CmdReadCurrents: takeTenValues(r, currents); break;
+    case CmdReadSpeeds: takeTenValues(r, speeds); break;
+    case Cmd24:
+    case Cmd25:
+        takeTenValues(r, secondaryPositions);
         break;
-    case CmdReadVersion:
-        if (length == 11) {
-            deviceType = p[0];
-            shortVersion = dotted(p + 1, 2);
-            softwareVersion = dotted(p + 3, 3);
-            hardwareVersion = dotted(p + 6, 3);
-            versionTail = p[9];
-            setStatus(cmd, 1);
-        }
-        break;
+    case CmdReadAngles: takeTenReadings(r, angles); break;
+    case CmdReadLoads: takeTenReadings(r, loads); break;
+    case Cmd48: takeExtraValues(r); break;
+    case CmdReadTemperatures: takeBytes(r, temperatures.data(), temperatures.size()); break;
+    case Cmd38: takeBytes(r, reply38Bytes.data(), reply38Bytes.size()); break;
+    case Cmd39: takeBytes(r, reply39Bytes.data(), reply39Bytes.size()); break;
+    case Cmd17: takeRecord17(r); break;
+    case CmdReadTactile1: takeTactileRecords(r, 0, 3, 16); break;
+    case CmdReadTactile2: takeTactileRecords(r, 3, 2, 16); break;
+    case CmdReadTactile3: takeTactileRecords(r, 5, 2, 25); break;
+    case CmdReadSerialNumber: takeSerialNumber(r); break;
+    case CmdReadVersion: takeVersion(r); break;
     case CmdReadJointParameters:
-        loadRegisterMap(p, n);
-        setStatus(cmd, 1);
+        loadRegisterMap(r.p, size_t(length) - 1);
+        setStatus(r.cmd, 1);
         break;
     case CmdOtaPacket:
     case CmdOtaStatus:
-        if (length == 6)
-            otaStatus.store(int(u32At(p + 1)));
+        takeOtaStatus(r);
         break;
     default:
         break;

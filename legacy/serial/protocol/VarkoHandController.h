@@ -143,6 +143,24 @@ private:
     // does not call them through the library's symbol table.
     inline int64_t nowTicks() const;
     inline void setStatus(uint8_t cmd, int value);
+    // handleFrame's replies, family by family: each checks its length byte
+    // and takes nothing from a reply of another length.
+    struct Reply;
+    inline void takeOutcome(const Reply& r);
+    inline void takeResult(const Reply& r);
+    inline void takeEnableState(const Reply& r);
+    inline void takeErrorCode(const Reply& r);
+    inline void takeJointValue(const Reply& r, std::array<uint16_t, 10>& target);
+    inline void takeTenValues(const Reply& r, std::array<uint16_t, 10>& target);
+    inline void takeTenReadings(const Reply& r, std::array<float, 10>& target);
+    inline void takeMotion(const Reply& r);
+    inline void takeExtraValues(const Reply& r);
+    inline void takeBytes(const Reply& r, uint8_t* target, size_t count);
+    inline void takeTactileRecords(const Reply& r, uint8_t first, uint8_t count, size_t recordSize);
+    inline void takeRecord17(const Reply& r);
+    inline void takeSerialNumber(const Reply& r);
+    inline void takeVersion(const Reply& r);
+    inline void takeOtaStatus(const Reply& r);
     std::array<uint8_t, 25>& record(uint8_t key) { return tactileRecords[key]; }
 
     ComPort* port = nullptr;
