@@ -117,6 +117,12 @@ void FirmwareTransfer::pollOwner(const Context& context, bool flag)
     toPage(context, [this, flag] { hooks_.poll(flag); });
 }
 
+bool FirmwareTransfer::pollAndSettle(const Context& context, bool flag, int settleMs)
+{
+    pollOwner(context, flag);
+    return sleep(context, settleMs) && syncWithOwner(context);
+}
+
 bool FirmwareTransfer::syncWithOwner(const Context& context)
 {
     // Bounded: an owner that never runs the poll must not hang the transfer.
@@ -152,172 +158,195 @@ bool FirmwareTransfer::pollUntilReply(const Context& context, int firstWaitMs, i
     return true;
 }
 
+void FirmwareTransfer::postLog(const Context& context, const QString& line)
+{
+    toPage(context, [this, line] { hooks_.log(line); });
+}
+
+void FirmwareTransfer::postStep(const Context& context, int step, const QByteArray& data)
+{
+    toPage(context, [this, step, data] { hooks_.sendStep(step, data); });
+}
+
+void FirmwareTransfer::postReset(const Context& context, int a, int b)
+{
+    toPage(context, [this, a, b] { hooks_.reset(a, b); });
+}
+
+void FirmwareTransfer::postButtonStatus(const Context& context, int id)
+{
+    toPage(context, [this, id] { hooks_.buttonStatus(id); });
+}
+
+bool FirmwareTransfer::endWith(const Context& context, const QString& line)
+{
+    postLog(context, line);
+    postButtonStatus(context, 0);
+    return false;
+}
+
 void FirmwareTransfer::run(const Context& context)
 {
-    const QString N = QString::number(packetCount);
-    // The hooks that reach the link or the page, on the page's thread.
-    const auto log = [&](const QString& line) { toPage(context, [this, line] { hooks_.log(line); }); };
-    const auto sendStep = [&](int step, const QByteArray& data) {
-        toPage(context, [this, step, data] { hooks_.sendStep(step, data); });
-    };
-    const auto sendNoCheckRequest = [&](const QByteArray& data) {
-        toPage(context, [this, data] { hooks_.sendNoCheckRequest(data); });
-    };
-    const auto sendChunk = [&](const QByteArray& chunk) { toPage(context, [this, chunk] { hooks_.sendChunk(chunk); }); };
-    const auto reset = [&](int a, int b) { toPage(context, [this, a, b] { hooks_.reset(a, b); }); };
-    const auto buttonStatus = [&](int id) { toPage(context, [this, id] { hooks_.buttonStatus(id); }); };
-
-    // 1. Update request.
     const QByteArray request = updateRequestData(quint32(image.size()), packetCount);
+    if (requestUpdate(context, request) && sendPackets(context) && finishTransfer(context))
+        restart(context);
+}
+
+// 1. The update request, sent again with the link cycled while the hand
+// does not answer it.
+bool FirmwareTransfer::requestUpdate(const Context& context, const QByteArray& request)
+{
     replied_ = false;
     status_ = -1;
-    log(variant_.requestLogText);
-    sendStep(1, request);
+    postLog(context, variant_.requestLogText);
+    postStep(context, 1, request);
     if (!sleep(context, 2000))
-        return;
-    if (variant_.polls) {
-        pollOwner(context, false);
-        if (!sleep(context, 50) || !syncWithOwner(context))
-            return;
-    }
-    auto resend = [&] {
-        if (variant_.retryWithNoCheck)
-            sendNoCheckRequest(request);
-        else
-            sendStep(1, request);
-    };
+        return false;
+    if (variant_.polls && !pollAndSettle(context, false, 50))
+        return false;
     for (int attempt = 0; attempt <= 10 && noReply(); ++attempt) {
         if (attempt >= 3)
-            log(text("请求升级没有回复，正在重试..."));
-        reset(1, 1);
-        if (!sleep(context, 500))
-            return;
-        reset(0, 1);
-        if (!sleep(context, 500))
-            return;
-        resend();
-        for (int i = 0; i < 3; ++i) {
-            if (!sleep(context, 20))
-                return;
-            if (variant_.polls) {
-                pollOwner(context, true);
-                if (!sleep(context, 10) || !syncWithOwner(context))
-                    return;
-            }
-            resend();
-        }
+            postLog(context, text("请求升级没有回复，正在重试..."));
+        if (!cycleLinkAndResend(context, request))
+            return false;
     }
-    {
-        const int s = status_.load();
-        QString line;
-        if (noReply())
-            line = text("开始升级 没有回应");
-        else if (s == 0)
-            line = text("开始升级");
-        else if (s == 1)
-            line = text("Flash分区表获取失败");
-        else if (s == 2)
-            line = text("Download分区擦除失败");
-        else if (s == 3)
-            line = text("固件长度不合格");
+    const int s = status_.load();
+    postLog(context, noReply() ? text("开始升级 没有回应") : requestAnswerText(s));
+    if (noReply() || s != 0) {
+        postButtonStatus(context, 0);
+        return false;
+    }
+    return true;
+}
+
+bool FirmwareTransfer::cycleLinkAndResend(const Context& context, const QByteArray& request)
+{
+    const auto resend = [&] {
+        if (variant_.retryWithNoCheck)
+            toPage(context, [this, request] { hooks_.sendNoCheckRequest(request); });
         else
-            line = QStringLiteral("拒绝OTA升级错误码定义: %1").arg(s); // the same line in every language
-        log(line);
-        if (noReply() || s != 0) {
-            buttonStatus(0);
-            return;
-        }
+            postStep(context, 1, request);
+    };
+    postReset(context, 1, 1);
+    if (!sleep(context, 500))
+        return false;
+    postReset(context, 0, 1);
+    if (!sleep(context, 500))
+        return false;
+    resend();
+    for (int i = 0; i < 3; ++i) {
+        if (!sleep(context, 20))
+            return false;
+        if (variant_.polls && !pollAndSettle(context, true, 10))
+            return false;
+        resend();
     }
+    return true;
+}
 
-    // 2. Packets.
+QString FirmwareTransfer::requestAnswerText(int status) const
+{
+    switch (status) {
+    case 0: return text("开始升级");
+    case 1: return text("Flash分区表获取失败");
+    case 2: return text("Download分区擦除失败");
+    case 3: return text("固件长度不合格");
+    default: return QStringLiteral("拒绝OTA升级错误码定义: %1").arg(status); // the same line in every language
+    }
+}
+
+// 2. The packets, from the first one not yet accepted.
+bool FirmwareTransfer::sendPackets(const Context& context)
+{
     for (int k = packetIndex; k < packetCount; ++k) {
-        arm();
-        packet = packetAt(image, k);
-        uint16_t crc = 0;
-        if (!hooks_.packetCheck(packet, crc)) {
-            buttonStatus(0);
-            return;
-        }
-        sendStep(2, packetHeaderData(quint16(k), crc));
-        chunkIndex = 0;
-        for (int j = 0; j < kChunksPerPacket; ++j) {
-            QByteArray chunk;
-            if (hooks_.chunkLeadingZero)
-                chunk.append('\0');
-            chunk.append(packet.mid(j * kChunkSize, kChunkSize));
-            sendChunk(chunk);
-            if (!sleep(context, 5))
-                return;
-            chunkIndex = j + 1;
-        }
-        if (!pollUntilReply(context, variant_.verdictFirstWaitMs, 71, 50, true))
-            return;
-        if (noReply()) {
-            log(text("第") + QString::number(k) + text("包校验没有回应"));
-            buttonStatus(0);
-            return;
-        }
-        const int s = status_.load() & 0xFF;
-        status_ = s;
-        if (s == 0) {
-            log(text("第") + QString::number(k + 1) + QStringLiteral("/") + N + text("包发送成功"));
-            if (!sleep(context, 5))
-                return;
-            packetIndex = quint16(k + 1);
-            continue;
-        }
-        log(s == 1 ? text("校验失败，停止升级") : text("拒绝OTA数据包错误码定义"));
-        buttonStatus(0);
-        return;
+        if (!sendPacket(context, k))
+            return false;
+        packetIndex = quint16(k + 1);
     }
+    return true;
+}
 
-    // 3. Transfer finished: only the hand's answer to this step counts, so
-    // the marker is set again before the record leaves.
-    log(text("数据包传输完成"));
+// One packet: its header with its check, its chunks, then the hand's verdict.
+bool FirmwareTransfer::sendPacket(const Context& context, int k)
+{
     arm();
-    sendStep(3, zeroWord());
+    packet = packetAt(image, k);
+    uint16_t crc = 0;
+    if (!hooks_.packetCheck(packet, crc)) {
+        postButtonStatus(context, 0);
+        return false;
+    }
+    postStep(context, 2, packetHeaderData(quint16(k), crc));
+    chunkIndex = 0;
+    for (int j = 0; j < kChunksPerPacket; ++j) {
+        QByteArray chunk;
+        if (hooks_.chunkLeadingZero)
+            chunk.append('\0');
+        chunk.append(packet.mid(j * kChunkSize, kChunkSize));
+        toPage(context, [this, chunk] { hooks_.sendChunk(chunk); });
+        if (!sleep(context, 5))
+            return false;
+        chunkIndex = j + 1;
+    }
+    if (!pollUntilReply(context, variant_.verdictFirstWaitMs, 71, 50, true))
+        return false;
+    if (noReply())
+        return endWith(context, text("第") + QString::number(k) + text("包校验没有回应"));
+    const int s = status_.load() & 0xFF;
+    status_ = s;
+    if (s != 0)
+        return endWith(context, s == 1 ? text("校验失败，停止升级") : text("拒绝OTA数据包错误码定义"));
+    postLog(context, text("第") + QString::number(k + 1) + QStringLiteral("/") + QString::number(packetCount)
+                         + text("包发送成功"));
+    return sleep(context, 5);
+}
+
+// 3. Transfer finished: only the hand's answer to this step counts, so the
+// marker is set again before the record leaves.
+bool FirmwareTransfer::finishTransfer(const Context& context)
+{
+    postLog(context, text("数据包传输完成"));
+    arm();
+    postStep(context, 3, zeroWord());
     if (!pollUntilReply(context, 100, 11, 400, true))
-        return;
-    {
-        const int s = status_.load();
-        if (noReply() || s != 0) {
-            QString line;
-            if (noReply())
-                line = text("升级完成 没有回应");
-            else if (s == 1)
-                line = text("没有OTA 请求");
-            else if (s == 2)
-                line = text("固件不完整");
-            else if (s == 3)
-                line = text("Flash分区表获取失败");
-            else if (s == 4)
-                line = text("升级标志位设置失败");
-            else
-                line = QString::number(s);
-            log(line);
-            buttonStatus(0);
-            return;
-        }
-    }
+        return false;
+    const int s = status_.load();
+    if (!noReply() && s == 0)
+        return true;
+    return endWith(context, noReply() ? text("升级完成 没有回应") : finishAnswerText(s));
+}
 
-    // 4. Restart.
-    log(text("OTA 完成正常"));
+QString FirmwareTransfer::finishAnswerText(int status) const
+{
+    switch (status) {
+    case 1: return text("没有OTA 请求");
+    case 2: return text("固件不完整");
+    case 3: return text("Flash分区表获取失败");
+    case 4: return text("升级标志位设置失败");
+    default: return QString::number(status);
+    }
+}
+
+// 4. Restart, then the link cycled for the hand that comes back.
+void FirmwareTransfer::restart(const Context& context)
+{
+    postLog(context, text("OTA 完成正常"));
     arm();
-    sendStep(4, zeroWord());
+    postStep(context, 4, zeroWord());
     if (!pollUntilReply(context, 50, 11, variant_.restartPeriodMs, true))
         return;
     if (noReply())
-        log(text("重启 没有回应"));
+        postLog(context, text("重启 没有回应"));
     else if (status_.load() == 0)
-        log(text("重启正常"));
+        postLog(context, text("重启正常"));
     else
-        log(text("拒绝OTA重启错误码定义"));
-    buttonStatus(0);
+        postLog(context, text("拒绝OTA重启错误码定义"));
+    postButtonStatus(context, 0);
     if (!sleep(context, 2000))
         return;
-    reset(1, 1);
+    postReset(context, 1, 1);
     if (!sleep(context, 2000))
         return;
-    reset(0, variant_.endResetB);
+    postReset(context, 0, variant_.endResetB);
     sleep(context, 2000);
 }

@@ -107,7 +107,25 @@ public:
 private:
     using Context = corvane::hmi::TaskContext;
 
+    // The procedure, phase by phase; each phase is false where the
+    // procedure ends (stopped, unanswered or refused).
     void run(const Context& context);
+    bool requestUpdate(const Context& context, const QByteArray& request);
+    bool cycleLinkAndResend(const Context& context, const QByteArray& request);
+    bool sendPackets(const Context& context);
+    bool sendPacket(const Context& context, int k);
+    bool finishTransfer(const Context& context);
+    void restart(const Context& context);
+    QString requestAnswerText(int status) const;
+    QString finishAnswerText(int status) const;
+    // The hooks the procedure reaches most, posted to the page; endWith
+    // logs the line that ends the procedure, gives the page its button back
+    // and is false.
+    void postLog(const Context& context, const QString& line);
+    void postStep(const Context& context, int step, const QByteArray& data);
+    void postReset(const Context& context, int a, int b);
+    void postButtonStatus(const Context& context, int id);
+    bool endWith(const Context& context, const QString& line);
     bool sleep(const Context& context, int ms); // false when a stop was asked for
     bool noReply() const;
     void arm();
@@ -121,6 +139,9 @@ private:
         context.postUnlessStopped(std::move(hook));
     }
     bool syncWithOwner(const Context& context); // false when a stop was asked for
+    // A poll, then a wait of settleMs and for the owner's answer to it;
+    // false when a stop was asked for.
+    bool pollAndSettle(const Context& context, bool flag, int settleMs);
 
     Variant variant_;
     Hooks hooks_;
