@@ -176,128 +176,161 @@ bool K12_CanFdOta::answered(int step) const
     return replyChildId.load() == step;
 }
 
-void K12_CanFdOta::runUpdate(const corvane::hmi::TaskContext& context)
+// The signals leave on the page's thread, unless the update has been
+// stopped or has lost its hand by then.
+void K12_CanFdOta::postLog(const Context& context, const QString& line)
 {
-    // False once the page asks the update to end.
-    const auto sleepMs = [&](int ms) { return FirmwareTransfer::scaledWait(context, ms, m_sleepScale); };
-    // The signals leave on the page's thread, unless the update has been
-    // stopped or has lost its hand by then.
-    const auto log = [&](const QString& line) { context.postUnlessStopped([this, line] { emit showOtaLog(line); }); };
-    const auto sendStep = [&](int step, const QByteArray& payload, int len) {
-        context.postUnlessStopped([this, step, payload, len] { emit sendOtaRequet(step, payload, len); });
-    };
-    const auto buttonStatus = [&](int id) { context.postUnlessStopped([this, id] { emit selete_pb_status(id); }); };
-    const auto reset = [&](int a, int b) { context.postUnlessStopped([this, a, b] { emit resert_signal(a, b); }); };
-    const auto stop = [&](const QString& line) {
-        log(line);
-        buttonStatus(0);
-    };
+    context.postUnlessStopped([this, line] { emit showOtaLog(line); });
+}
 
-    // 1-3. Update request, repeated until the hand answers sub-command 1.
+void K12_CanFdOta::postStep(const Context& context, int step, const QByteArray& payload, int len)
+{
+    context.postUnlessStopped([this, step, payload, len] { emit sendOtaRequet(step, payload, len); });
+}
+
+void K12_CanFdOta::postButtonStatus(const Context& context, int id)
+{
+    context.postUnlessStopped([this, id] { emit selete_pb_status(id); });
+}
+
+bool K12_CanFdOta::endWith(const Context& context, const QString& line)
+{
+    postLog(context, line);
+    postButtonStatus(context, 0);
+    return false;
+}
+
+bool K12_CanFdOta::sleepMs(const Context& context, int ms) const
+{
+    return FirmwareTransfer::scaledWait(context, ms, m_sleepScale);
+}
+
+void K12_CanFdOta::runUpdate(const Context& context)
+{
+    if (requestUpdate(context) && sendPackets(context) && finishTransfer(context))
+        restartAndReconnect(context);
+}
+
+// 1-3. Update request, repeated until the hand answers sub-command 1.
+bool K12_CanFdOta::requestUpdate(const Context& context)
+{
     otaStatus = kNoReply;
     replyChildId = -1;
-    log(tr("正在尝试发送升级请求...:"));
+    postLog(context, tr("正在尝试发送升级请求...:"));
     const QByteArray request = FirmwareTransfer::updateRequestData(quint32(image.size()), packetCount);
-    sendStep(1, request, 6);
-    if (!sleepMs(100))
-        return;
+    postStep(context, 1, request, 6);
+    if (!sleepMs(context, 100))
+        return false;
     for (int repetition = 1; !(otaStatus.load() == 0 && replyChildId.load() == 1); ++repetition) {
         if (repetition >= 4)
-            log(tr("请求升级没有回复，正在重试..."));
-        sendStep(1, request, 6);
+            postLog(context, tr("请求升级没有回复，正在重试..."));
+        postStep(context, 1, request, 6);
         if (repetition >= 11)
             break;
-        if (!sleepMs(500))
-            return;
+        if (!sleepMs(context, 500))
+            return false;
     }
     if (!answered(1))
-        return stop(tr("开始升级 没有回应"));
+        return endWith(context, tr("开始升级 没有回应"));
     switch (const int s = otaStatus.load()) {
-    case 0: log(tr("开始升级")); break;
-    case 1: return stop(tr("Flash分区表获取失败"));
-    case 2: return stop(tr("Download分区擦除失败"));
-    case 3: return stop(tr("固件长度不合格"));
-    default: return stop(tr("拒绝OTA升级错误码定义或其他错误%1").arg(s));
+    case 0: postLog(context, tr("开始升级")); return true;
+    case 1: return endWith(context, tr("Flash分区表获取失败"));
+    case 2: return endWith(context, tr("Download分区擦除失败"));
+    case 3: return endWith(context, tr("固件长度不合格"));
+    default: return endWith(context, tr("拒绝OTA升级错误码定义或其他错误%1").arg(s));
     }
+}
 
-    // 4-6. Packets: header with its CRC, 32 chunks, then the packet's verdict.
+// 4-6. The packets, from the first one not yet accepted; the reply marks
+// are set again before each packet and once after the last.
+bool K12_CanFdOta::sendPackets(const Context& context)
+{
     for (;;) {
         otaStatus = kNoReply;
         replyChildId = -1;
         if (packetIndex >= packetCount)
-            break;
-        packet = FirmwareTransfer::packetAt(image, packetIndex);
-        const uint16_t crc = crc16Modbus(reinterpret_cast<const uint8_t*>(packet.constData()), size_t(packet.size()));
-        sendStep(2, FirmwareTransfer::packetHeaderData(packetIndex, crc), 4);
-        chunkIndex = 0;
-        for (int c = 0; c < FirmwareTransfer::kChunksPerPacket; ++c) {
-            context.postUnlessStopped([this, chunk = packet.mid(c * FirmwareTransfer::kChunkSize,
-                                                                FirmwareTransfer::kChunkSize)] {
-                emit sendOtaPacket(chunk);
-            });
-            chunkIndex = c + 1;
-            if (!sleepMs(5))
-                return;
-        }
-        if (!sleepMs(10))
-            return;
-        for (int i = 0; i < 71 && !answered(2); ++i)
-            if (!sleepMs(50))
-                return;
-        const QString index = QString::number(packetIndex);
-        const QString count = QString::number(packetCount);
-        if (!answered(2))
-            return stop(tr("第%1包校验没有回应").arg(index));
-        const int s = otaStatus.load() & 0xFF;
-        otaStatus = s;
-        if (s == 0) {
-            log(tr("第%1/%2包发送成功").arg(index, count));
-            if (!sleepMs(5))
-                return;
-            ++packetIndex;
-            continue;
-        }
-        if (s == 1)
-            return stop(tr("第%1/%2包校验失败，停止升级").arg(index, count));
-        return stop(tr("第%1包拒绝OTA数据包错误码定义: %2").arg(index).arg(s));
+            return true;
+        if (!sendPacket(context))
+            return false;
+        ++packetIndex;
     }
+}
 
-    // 7. Transfer finished.
-    log(tr("数据包传输完成"));
+// One packet: its header with its CRC, 32 chunks, then the packet's verdict.
+bool K12_CanFdOta::sendPacket(const Context& context)
+{
+    packet = FirmwareTransfer::packetAt(image, packetIndex);
+    const uint16_t crc = crc16Modbus(reinterpret_cast<const uint8_t*>(packet.constData()), size_t(packet.size()));
+    postStep(context, 2, FirmwareTransfer::packetHeaderData(packetIndex, crc), 4);
+    chunkIndex = 0;
+    for (int c = 0; c < FirmwareTransfer::kChunksPerPacket; ++c) {
+        context.postUnlessStopped([this, chunk = packet.mid(c * FirmwareTransfer::kChunkSize,
+                                                            FirmwareTransfer::kChunkSize)] {
+            emit sendOtaPacket(chunk);
+        });
+        chunkIndex = c + 1;
+        if (!sleepMs(context, 5))
+            return false;
+    }
+    if (!sleepMs(context, 10))
+        return false;
+    for (int i = 0; i < 71 && !answered(2); ++i)
+        if (!sleepMs(context, 50))
+            return false;
+    const QString index = QString::number(packetIndex);
+    const QString count = QString::number(packetCount);
+    if (!answered(2))
+        return endWith(context, tr("第%1包校验没有回应").arg(index));
+    const int s = otaStatus.load() & 0xFF;
+    otaStatus = s;
+    if (s == 1)
+        return endWith(context, tr("第%1/%2包校验失败，停止升级").arg(index, count));
+    if (s != 0)
+        return endWith(context, tr("第%1包拒绝OTA数据包错误码定义: %2").arg(index).arg(s));
+    postLog(context, tr("第%1/%2包发送成功").arg(index, count));
+    return sleepMs(context, 5);
+}
+
+// 7. Transfer finished.
+bool K12_CanFdOta::finishTransfer(const Context& context)
+{
+    postLog(context, tr("数据包传输完成"));
     replyChildId = -1;
-    sendStep(3, FirmwareTransfer::zeroWord(), 4);
-    if (!sleepMs(1000))
-        return;
+    postStep(context, 3, FirmwareTransfer::zeroWord(), 4);
+    if (!sleepMs(context, 1000))
+        return false;
     for (int i = 0; i < 11 && !answered(3); ++i)
-        if (!sleepMs(200))
-            return;
+        if (!sleepMs(context, 200))
+            return false;
     if (!answered(3))
-        return stop(tr("升级完成 没有回应"));
+        return endWith(context, tr("升级完成 没有回应"));
     switch (otaStatus.load()) {
-    case 0: break;
-    case 1: return stop(tr("没有OTA 请求"));
-    case 2: return stop(tr("固件不完整"));
-    case 3: return stop(tr("Flash分区表获取失败"));
-    case 4: return stop(tr("升级标志位设置失败"));
-    default: return stop(tr("其他错误"));
+    case 0: return true;
+    case 1: return endWith(context, tr("没有OTA 请求"));
+    case 2: return endWith(context, tr("固件不完整"));
+    case 3: return endWith(context, tr("Flash分区表获取失败"));
+    case 4: return endWith(context, tr("升级标志位设置失败"));
+    default: return endWith(context, tr("其他错误"));
     }
+}
 
-    // 8. Restart.
-    log(tr("OTA 完成正常"));
+// 8-9. Restart, then the link cycled for the hand that comes back.
+void K12_CanFdOta::restartAndReconnect(const Context& context)
+{
+    postLog(context, tr("OTA 完成正常"));
     otaStatus = kNoReply;
     replyChildId = -1;
-    sendStep(4, FirmwareTransfer::zeroWord(), 4);
+    postStep(context, 4, FirmwareTransfer::zeroWord(), 4);
     for (int i = 0; i < 11 && !answered(4); ++i)
-        if (!sleepMs(200))
+        if (!sleepMs(context, 200))
             return;
-    log(!answered(4)              ? tr("重启 没有回应")
-        : otaStatus.load() == 0 ? tr("重启正常")
-                                : tr("拒绝OTA重启错误码定义"));
-    buttonStatus(0);
-
-    // 9. Reconnect.
+    postLog(context, !answered(4)              ? tr("重启 没有回应")
+                     : otaStatus.load() == 0 ? tr("重启正常")
+                                             : tr("拒绝OTA重启错误码定义"));
+    postButtonStatus(context, 0);
+    const auto reset = [&](int a, int b) { context.postUnlessStopped([this, a, b] { emit resert_signal(a, b); }); };
     reset(1, 1);
-    if (!sleepMs(2000))
+    if (!sleepMs(context, 2000))
         return;
     reset(0, 1);
 }

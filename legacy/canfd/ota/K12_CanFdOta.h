@@ -84,7 +84,24 @@ protected:
     virtual void showMessage(bool error, const QString& title, const QString& text);
 
 private:
-    void runUpdate(const corvane::hmi::TaskContext& context);
+    using Context = corvane::hmi::TaskContext;
+
+    // The update, phase by phase, on the task's thread; each phase is false
+    // where the update ends (stopped, unanswered or refused).
+    void runUpdate(const Context& context);
+    bool requestUpdate(const Context& context);
+    bool sendPackets(const Context& context);
+    bool sendPacket(const Context& context);
+    bool finishTransfer(const Context& context);
+    void restartAndReconnect(const Context& context);
+    // False once the page asks the update to end.
+    bool sleepMs(const Context& context, int ms) const;
+    // The signals the update sends most, posted to the page; endWith logs
+    // the line that ends the update, gives the start button back and is false.
+    void postLog(const Context& context, const QString& line);
+    void postStep(const Context& context, int step, const QByteArray& payload, int len);
+    void postButtonStatus(const Context& context, int id);
+    bool endWith(const Context& context, const QString& line);
     bool answered(int step) const;
     void stopAndJoin();
 
