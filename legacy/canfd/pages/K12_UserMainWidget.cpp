@@ -51,6 +51,25 @@ K12_UserMainWidget::K12_UserMainWidget(QWidget* parent)
     auto* title = new QLabel(QStringLiteral("Kaldor Bench"), this);
     title->setObjectName(QStringLiteral("label_title"));
     left->addWidget(title);
+    left->addWidget(buildStatusBox());
+    left->addWidget(buildFunctionsBox());
+    left->addStretch();
+    root->addLayout(left, 1);
+    // Right: navigation and the page stack.
+    root->addLayout(buildPageColumn(), 4);
+    QMetaObject::connectSlotsByName(this);
+
+    startDriver();
+    connectPages();
+
+    updateTimer.setInterval(400);
+    connect(&updateTimer, &QTimer::timeout, this, &K12_UserMainWidget::user_main_update);
+    updateTimer.start();
+}
+
+// The adapter's choices, the connect buttons and the device's identity.
+QGroupBox* K12_UserMainWidget::buildStatusBox()
+{
     auto* status = new QGroupBox(tr("状态"), this);
     auto* form = new QFormLayout(status);
     auto combo = [status](const char* name, const QStringList& items) {
@@ -91,7 +110,11 @@ K12_UserMainWidget::K12_UserMainWidget(QWidget* parent)
     m_hardware = value("label_hardware", tr("硬件版本："), QString());
     m_software = value("label_software", tr("软件版本："), QString());
     m_voltage = value("label_voltage", tr("供电电压："), QString());
-    left->addWidget(status);
+    return status;
+}
+
+QGroupBox* K12_UserMainWidget::buildFunctionsBox()
+{
     auto* functions = new QGroupBox(tr("功能"), this);
     auto* fl = new QVBoxLayout(functions);
     const std::pair<const char*, QString> fButtons[] = { { "btn_initial_position", tr("回到初始位置") },
@@ -102,11 +125,11 @@ K12_UserMainWidget::K12_UserMainWidget(QWidget* parent)
         b->setObjectName(QString::fromLatin1(name));
         fl->addWidget(b);
     }
-    left->addWidget(functions);
-    left->addStretch();
-    root->addLayout(left, 1);
+    return functions;
+}
 
-    // Right: navigation and the page stack.
+QVBoxLayout* K12_UserMainWidget::buildPageColumn()
+{
     auto* right = new QVBoxLayout;
     auto* nav = new QHBoxLayout;
     const QString navTexts[] = { tr("主界面"), tr("参数"), tr("压力矩阵"), QStringLiteral("OTA") };
@@ -129,10 +152,12 @@ K12_UserMainWidget::K12_UserMainWidget(QWidget* parent)
     m_stack->addWidget(pressurePage);
     m_stack->addWidget(otaPage);
     right->addWidget(m_stack);
-    root->addLayout(right, 4);
-    QMetaObject::connectSlotsByName(this);
+    return right;
+}
 
-    // The driver on a thread of the page's own.
+// The driver on a thread of the page's own.
+void K12_UserMainWidget::startDriver()
+{
     manager = new CanFdControlManager(2);
     manager->moveToThread(&m_managerThread);
     connect(this, &K12_UserMainWidget::send_canfd_data_bytes, manager, &CanFdControlManager::send_canfd_data_clicket_copied);
@@ -151,7 +176,11 @@ K12_UserMainWidget::K12_UserMainWidget(QWidget* parent)
     connect(manager, &CanFdControlManager::temperatureReportingAll, this, &K12_UserMainWidget::temperatureReportingAllClicked);
     connect(manager, &CanFdControlManager::currentReportingAll, this, &K12_UserMainWidget::currentReportingAllClicked);
     m_managerThread.start();
+}
 
+// The pages' wishes, turned into requests by this page.
+void K12_UserMainWidget::connectPages()
+{
     connect(paramPage, &K12_UserSeleteWidget::send_switch_signal, this, &K12_UserMainWidget::recv_switch_clicked);
     connect(paramPage, &K12_UserSeleteWidget::send_set_data_signal, this, &K12_UserMainWidget::send_set_data_clicked);
     connect(controlPage, &K12_UserControlNewWidget::send_set_pos_signal, this, &K12_UserMainWidget::recv_set_pos_clicked);
@@ -164,10 +193,6 @@ K12_UserMainWidget::K12_UserMainWidget(QWidget* parent)
     connect(otaPage, qOverload<int>(&K12_CanFdOta::resert_signal), this, qOverload<int>(&K12_UserMainWidget::resert_clicked));
     connect(otaPage, &K12_CanFdOta::obtain_upgrade_return_value, this, &K12_UserMainWidget::obtain_upgrade_return_value_clicked);
     connect(otaPage, &K12_CanFdOta::send_recv_semaphore_signal, this, &K12_UserMainWidget::send_recv_semaphore_clicket);
-
-    updateTimer.setInterval(400);
-    connect(&updateTimer, &QTimer::timeout, this, &K12_UserMainWidget::user_main_update);
-    updateTimer.start();
 }
 
 K12_UserMainWidget::~K12_UserMainWidget()

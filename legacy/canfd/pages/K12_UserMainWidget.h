@@ -19,9 +19,11 @@ class K12_UserControlNewWidget;
 class K12_UserSeleteWidget;
 class PressureDisplayWidget;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 // Main page of a 12-joint hand on a CAN-FD adapter: connects the adapter,
 // shows the device's identity, polls the hand every 400 ms while connected,
@@ -100,6 +102,12 @@ protected:
     virtual void openInEditor(const QString& path);
 
 private:
+    // The constructor's parts, in the order it builds them.
+    QGroupBox* buildStatusBox();
+    QGroupBox* buildFunctionsBox();
+    QVBoxLayout* buildPageColumn();
+    void startDriver();
+    void connectPages();
     bool openAndStart(); // steps 1 and 2 of a connect, with their boxes
     void read(uint8_t cmd);
     void paramValue(const char* command, const QList<int>& list);
