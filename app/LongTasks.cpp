@@ -58,16 +58,19 @@ struct GroupState {
     bool closing = false;                          // under taskMutex
 
     std::function<void()> wakeHook; // set before the first start
+    std::atomic<bool> hooksOff{false}; // set by shutdown: the owner may be gone
 
     void post(std::function<void()> run, std::shared_ptr<TaskState> unlessStopped);
     void drain();
     bool allEndedLocked() const;
+    bool membersEndedLocked() const;
     void joinEndedLocked();
 };
 
 struct TaskState {
     std::shared_ptr<GroupState> group;
     HandSession hand;
+    OwnerAccess access = OwnerAccess::Members;
     std::function<void(TaskContext&)> body;
     std::thread thread;        // owner's thread only
     std::thread::id threadId;  // under group->taskMutex
@@ -89,7 +92,7 @@ struct TaskState {
         (byLoss ? lost : stopAsked).store(true);
         stopFlag.store(true);
         wake();
-        if (group->wakeHook)
+        if (group->wakeHook && !group->hooksOff.load())
             group->wakeHook();
     }
     void wake()
@@ -226,6 +229,13 @@ bool GroupState::allEndedLocked() const
                        [](const std::shared_ptr<TaskState>& t) { return t->done.load(); });
 }
 
+bool GroupState::membersEndedLocked() const
+{
+    return std::all_of(tasks.begin(), tasks.end(), [](const std::shared_ptr<TaskState>& t) {
+        return t->done.load() || t->access == OwnerAccess::PostsOnly;
+    });
+}
+
 void GroupState::joinEndedLocked()
 {
     // An ended task's thread only has to return from its last line.
@@ -248,6 +258,16 @@ using longtask::TaskState;
 // ---- HandSession ----
 
 bool HandSession::isLost() const { return state_ && state_->lost.load(); }
+
+HandSession HandSession::ended()
+{
+    static const std::shared_ptr<SessionState> over = [] {
+        auto state = std::make_shared<SessionState>();
+        state->lost.store(true);
+        return state;
+    }();
+    return HandSession(over);
+}
 
 // ---- HandLink ----
 
@@ -415,11 +435,12 @@ LongTasks::LongTasks(QObject* owner) : group_(std::make_shared<GroupState>())
 
 LongTasks::~LongTasks() { shutdown(); }
 
-LongTask LongTasks::start(std::function<void(TaskContext&)> body, HandSession hand)
+LongTask LongTasks::start(std::function<void(TaskContext&)> body, HandSession hand, OwnerAccess access)
 {
     auto task = std::make_shared<TaskState>();
     task->group = group_;
     task->hand = hand;
+    task->access = access;
     task->body = std::move(body);
     {
         std::lock_guard lock(group_->taskMutex);
@@ -507,10 +528,26 @@ void LongTasks::shutdown()
         group_->closing = true;
     }
     stopAll();
-    if (!waitForAll(kShutdownWarnMs)) {
-        qWarning() << "[LongTasks] a task is still running" << kShutdownWarnMs
-                   << "ms after its owner asked it to end; waiting for it";
-        waitForAll(-1);
+    group_->hooksOff.store(true);
+    {
+        std::unique_lock lock(group_->taskMutex);
+        const auto ended = [this] { return group_->membersEndedLocked(); };
+        if (!group_->taskEnded.wait_until(
+                lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(kShutdownWarnMs), ended)) {
+            qWarning() << "[LongTasks] a task is still running" << kShutdownWarnMs
+                       << "ms after its owner asked it to end; waiting for it";
+            group_->taskEnded.wait(lock, ended);
+        }
+        // What is left uses nothing of the owner: it ends by itself, its
+        // state kept by its own thread.
+        std::erase_if(group_->tasks, [](const std::shared_ptr<TaskState>& t) {
+            if (t->done.load() || t->access != OwnerAccess::PostsOnly)
+                return false;
+            if (t->thread.joinable())
+                t->thread.detach();
+            return true;
+        });
+        group_->joinEndedLocked();
     }
     // Posts still on their way die with their receiver; one that is running
     // the posts right now is left to return first.

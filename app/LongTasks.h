@@ -6,10 +6,13 @@
 // window).
 //
 // - LongTasks is the owner's group of tasks, a member of the owner. Each task
-//   gets a thread of the group's own, which the group joins; none runs on the
-//   application's pool or is ever detached. The group's end (its shutdown()
-//   or destructor) stops every task, drops what is still to be posted and
-//   returns once no task can touch the owner any more.
+//   gets a thread of the group's own; none runs on the application's pool.
+//   The group's end (its shutdown() or destructor) stops every task, drops
+//   what is still to be posted and returns once no task can touch the owner
+//   any more: it joins every task that may use the owner's members, and lets
+//   a task that uses nothing of the owner but its posts (OwnerAccess::
+//   PostsOnly) finish on its own thread, with what it captured, so that an
+//   owner never waits for a hand call that such a task is inside.
 // - A task may be bound to one session of a HandLink: the link going down,
 //   changing or coming back as a new session ends the task, so a later hand
 //   never receives what a task started for an earlier one.
@@ -55,6 +58,9 @@ void runTask(const std::shared_ptr<TaskState>& task);
 class HandSession {
 public:
     HandSession() = default;
+    // A session that has ended already: a task started on it ends at its
+    // first look.
+    static HandSession ended();
 
     bool isBound() const { return bool(state_); }
     // The session has ended: the link went down, changed, or came up again as
@@ -102,6 +108,16 @@ private:
 
 class LongTasks;
 class TaskContext;
+
+// What a task's body uses of its owner besides the posts.
+enum class OwnerAccess {
+    // The owner's members: the group's end waits until the body has returned.
+    Members,
+    // Nothing but posts: the group's end stops the task and leaves it to end
+    // on its own thread; what it captured (a lease of its hand's link, say)
+    // goes when it returns.
+    PostsOnly,
+};
 
 // The owner's handle of one task. Default-constructed it names no task.
 class LongTask {
@@ -192,7 +208,8 @@ public:
     // Starts body(context) on a thread of its own, bound to `hand` when that
     // is a bound session. After shutdown() it starts nothing and returns an
     // invalid handle.
-    LongTask start(std::function<void(TaskContext&)> body, HandSession hand = HandSession());
+    LongTask start(std::function<void(TaskContext&)> body, HandSession hand = HandSession(),
+                   OwnerAccess access = OwnerAccess::Members);
     // Stops every task of the group.
     void stopAll();
     // Waits until every task has ended; false when timeoutMs passed first
@@ -205,9 +222,11 @@ public:
 
     // From here on nothing is posted to the owner and nothing starts: posts
     // still queued are dropped, every task is stopped, and this returns once
-    // all of them have ended (a warning goes to the log when that takes longer
-    // than kShutdownWarnMs; it keeps waiting, since a task may still use the
-    // owner). Called on the owner's thread; later calls do nothing.
+    // every task that may use the owner's members has ended (a warning goes
+    // to the log when that takes longer than kShutdownWarnMs; it keeps
+    // waiting, since such a task may still use the owner). A PostsOnly task
+    // still running is left to end by itself. Called on the owner's thread;
+    // later calls do nothing.
     void shutdown();
 
     // Called on the stopping thread after any task of the group was stopped

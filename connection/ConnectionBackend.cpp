@@ -204,12 +204,12 @@ QString ConnectionBackend::defaultZlgCanTcpHost() const
 
 sdk::Kaldor* ConnectionBackend::hand() const
 {
-    return isPhysicallyConnected() ? link_->hand() : nullptr;
+    return isPhysicallyConnected() ? leases_.hand() : nullptr;
 }
 
 bool ConnectionBackend::isPhysicallyConnected() const
 {
-    return link_ && link_->isConnected();
+    return leases_.link() && leases_.link()->isConnected();
 }
 
 ConnectionType ConnectionBackend::connectionType() const
@@ -233,7 +233,7 @@ bool ConnectionBackend::openPhysicalConnection()
     // A link left open (after failed polls or an unanswered probe) is closed
     // before the adapter is opened again: a real adapter refuses a second
     // opening. The window stops polling on disconnectRequested first.
-    if (link_) {
+    if (leases_.holdsLink()) {
         qDebug() << "[ConnectionBackend] closing the previous link before opening a new one";
         emit disconnectRequested();
         closePhysicalConnection();
@@ -306,38 +306,52 @@ bool ConnectionBackend::openPhysicalConnection()
     }
     if (!opened)
         return false;
-    link_ = std::move(link);
+    leases_.open(std::move(link), linkName(kind));
     return true;
+}
+
+QString ConnectionBackend::linkName(ConnectionType kind) const
+{
+    const ProductEntry* product = findProduct(productType());
+    const QString code = product ? product->code : QStringLiteral("hand");
+    switch (kind) {
+    case ConnectionType::ZlgCan:
+    case ConnectionType::Wcan:
+        return QStringLiteral("%1 over %2 index %3 channel %4")
+            .arg(code, connectionTypeName(kind))
+            .arg(canFdIndex_)
+            .arg(canFdChannel_);
+    case ConnectionType::ZlgCanTcp:
+        return QStringLiteral("%1 over %2 %3:%4 channel %5")
+            .arg(code, connectionTypeName(kind), zlgCanTcpHost_.trimmed())
+            .arg(zlgCanTcpPort_)
+            .arg(zlgCanTcpChannel_);
+    case ConnectionType::Usb:
+    case ConnectionType::Rs485:
+        return QStringLiteral("%1 over %2 %3")
+            .arg(code, connectionTypeName(kind),
+                 normalizePortName(kind == ConnectionType::Usb ? usbPortText_ : rs485PortText_));
+    }
+    return code;
 }
 
 void ConnectionBackend::closePhysicalConnection()
 {
-    if (!link_)
+    if (!leases_.holdsLink())
         return;
     qDebug() << "[ConnectionBackend] closePhysicalConnection";
-    if (linkCloser_) {
-        linkCloser_(std::move(link_));
-        return;
-    }
-    try {
-        link_->release();
-    } catch (const std::exception& e) {
-        qDebug() << "[ConnectionBackend] closePhysicalConnection exception:" << e.what();
-    } catch (...) {
-        qDebug() << "[ConnectionBackend] closePhysicalConnection unknown exception";
-    }
-    link_.reset();
+    leases_.close();
 }
 
 void ConnectionBackend::requestDisconnect()
 {
-    if (link_)
+    if (leases_.holdsLink())
         announceDisconnect(LinkAfterDisconnect::Keep);
 }
 
 void ConnectionBackend::reconnect()
 {
-    if (link_)
+    if (leases_.holdsLink())
         return;
     if (openWithStatus())
         announceConnected();
@@ -371,7 +385,10 @@ void ConnectionBackend::announceConnectFailed(const QString& message)
 
 void ConnectionBackend::announceDisconnect(LinkAfterDisconnect link)
 {
+    // The windows hear of it while the hand is still there and stop what
+    // they run on it; the session's end then stops whatever is left.
     emit disconnectRequested();
+    leases_.endSession();
     if (link == LinkAfterDisconnect::Close)
         closePhysicalConnection();
     setStatusText(tr("未连接"));

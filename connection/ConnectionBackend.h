@@ -2,10 +2,26 @@
 
 // The one object through which the tool opens and closes the link to a hand.
 // It holds the user's choices (product, hand side, link kind and its
-// parameters), lists serial ports, opens the link through a strategy it then
-// owns (and with it the hand object), and tells the main windows by signals
-// when a link came up, failed or went down. Runs on the UI thread.
+// parameters), lists serial ports, opens the link through a strategy and
+// tells the main windows by signals when a link came up, failed or went down.
+//
+// The lease rule (connection/HandLease.h). The backend is the one owner of
+// the open link: it holds it with shared ownership and one session beside
+// it, up when the link opens, renewed when another link replaces it or the
+// link comes back, ended by a disconnect. Whatever may call the hand off the
+// UI thread holds a lease (lease(): the link with that session) for as long
+// as it may call: the poll workers, every long task started on the hand, the
+// firmware runs. The pages' tasks follow the same session (handLink()), and a
+// command queued for the hand carries it. A disconnect announces itself
+// first (disconnectRequested, while the hand is still there), then ends the
+// session, which stops and wakes every task bound to it, and lets go of the
+// link: the link closes when its last lease goes, after the last call on it
+// has returned, never under a running call and never by the UI thread
+// waiting for one.
+//
+// Threading rule. Runs on the UI thread; leases are dropped on any thread.
 
+#include "connection/HandLease.h"
 #include "connection/IHandConnection.h"
 #include "connection/ProductCatalog.h"
 #include "connection/QuickConnectScan.h"
@@ -131,21 +147,16 @@ public:
     ConnectionType connectionType() const;
     ProductType productType() const;
     bool isShowingConnectFeedback() const { return false; }
-    // Releases and destroys the link, through the link closer when one is
-    // set; no property or signal changes.
+    // The open link with its session, for whoever calls the hand off the UI
+    // thread; an empty lease without a link, one that is not live after a
+    // disconnect that kept the link.
+    HandLease lease() const { return leases_.lease(); }
+    // The session the pages' tasks are bound to.
+    const HandLink& handLink() const { return leases_.handLink(); }
+    // Ends the session and lets go of the link: it closes now, or as its
+    // last lease goes. No property or signal changes.
     void closePhysicalConnection();
-    // The window whose worker calls the hand closes the links: one whose hand
-    // a call on another thread may still be inside stays open until that call
-    // has returned, without the UI thread waiting for it. Cleared (an empty
-    // function), links are released here. The backend's own end releases a
-    // link still open directly: its window closes it before.
-    using LinkCloser = std::function<void(std::unique_ptr<IHandConnection>)>;
-    void setLinkCloser(LinkCloser closer) { linkCloser_ = std::move(closer); }
-    // Hands the open link, still open, to the caller, which then closes it
-    // once no call on its hand can run any more; no property or signal
-    // changes. Null without a link.
-    std::unique_ptr<IHandConnection> takeLink() { return std::move(link_); }
-    // Announces a disconnection; the link stays open and owned.
+    // Announces a disconnection and ends the session; the link stays held.
     void requestDisconnect();
     // Opens the link again with the current settings when none exists.
     void reconnect();
@@ -220,6 +231,8 @@ private:
     bool assign(T& member, const T& value, void (ConnectionBackend::*changed)());
 
     bool openPhysicalConnection();
+    // How the log names a link of the current settings.
+    QString linkName(ConnectionType kind) const;
     // "连接中..." while the link is opened.
     bool openWithStatus();
     // Shown state after a link this backend opened itself came up.
@@ -270,8 +283,7 @@ private:
 
     int corvMode_ = UserRoleMode;
     ComLogSink comLogSink_;
-    std::unique_ptr<IHandConnection> link_;
-    LinkCloser linkCloser_;
+    LinkLeases leases_;
     QTimer* portRefreshTimer_ = nullptr;
     std::function<QStringList()> portEnumerator_;
     bool scanRunning_ = false;

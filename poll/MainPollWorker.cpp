@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QList>
-#include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 
@@ -96,7 +95,7 @@ std::vector<uint16_t> withDefaults(const std::vector<int>& values, std::size_t n
 } // namespace
 
 MainPollWorker::MainPollWorker(QObject* parent)
-    : QObject(parent)
+    : LeasedWorker("PollWorker", parent)
     , sendTimer_(new QTimer(this))
     , stopTimer_(new QTimer(this))
 {
@@ -114,8 +113,9 @@ MainPollWorker::~MainPollWorker() = default;
 template <typename Fn>
 bool MainPollWorker::withHand(QtMsgType level, const char* failure, Fn&& fn)
 {
-    QMutexLocker lock(&handMutex_);
-    sdk::Kaldor* const hand = hand_.load();
+    // The copy keeps the link open until the call has returned.
+    const HandLease lease = callLease();
+    sdk::Kaldor* const hand = lease.hand();
     if (!hand)
         return false;
     logLibraryFailure(level, failure, [&] { fn(hand); });
@@ -130,31 +130,12 @@ bool MainPollWorker::beginImmediate()
     return true;
 }
 
-void MainPollWorker::setCache(PollCache* cache)
+void MainPollWorker::setCache(std::shared_ptr<PollCache> cache)
 {
-    QMutexLocker lock(&handMutex_);
-    cache_.store(cache);
+    onWorkerThread([this, cache = std::move(cache)]() mutable { cache_ = std::move(cache); });
 }
-
-void MainPollWorker::setHand(sdk::Kaldor* hand) { hand_.store(hand); }
 
 bool MainPollWorker::requestStop() { return stopRequested.exchange(true); }
-
-bool MainPollWorker::detachHandAndWait(int timeoutMs)
-{
-    hand_.store(nullptr);
-    // On the worker's own thread no call can be under way beneath us: polls
-    // only yield to other events between two calls.
-    if (QThread::currentThread() == thread())
-        return true;
-    if (timeoutMs < 0) {
-        handMutex_.lock();
-    } else if (!handMutex_.tryLock(timeoutMs)) {
-        return false;
-    }
-    handMutex_.unlock();
-    return true;
-}
 
 void MainPollWorker::setDebounceIntervalMs(int ms)
 {
@@ -170,14 +151,18 @@ void MainPollWorker::stopSendTimer()
 
 void MainPollWorker::setActionCsvLogEnabled(bool enabled) { actionCsvLogEnabled_.store(enabled); }
 
-void MainPollWorker::setActionCsvLog(FileLog* log)
+void MainPollWorker::setActionCsvLog(std::shared_ptr<FileLog> log)
 {
-    if (log) {
-        actionCsvLog_.store(log);
-        return;
-    }
-    QMutexLocker lock(&handMutex_);
-    actionCsvLog_.store(nullptr);
+    onWorkerThread([this, log = std::move(log)]() mutable { actionCsvLog_ = std::move(log); });
+}
+
+template <typename Fn>
+void MainPollWorker::onWorkerThread(Fn&& fn)
+{
+    if (QThread::currentThread() == thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(this, std::forward<Fn>(fn), Qt::QueuedConnection);
 }
 
 bool MainPollWorker::isSendTimerActive() const { return sendTimer_->isActive(); }
@@ -191,7 +176,15 @@ void MainPollWorker::processPendingEvents()
 
 void MainPollWorker::doPoll()
 {
-    if (gated() || !hand_.load())
+    const PollEnd end{*this};
+    if (gated())
+        return;
+    const quint32 changes = handChanges();
+    // Held for the whole poll: a hand taken away meanwhile is not called
+    // again, and its link closes here once the poll's last call has returned.
+    const HandLease lease = callLease();
+    sdk::Kaldor* const hand = lease.hand();
+    if (!hand)
         return;
     if (busy_.exchange(true))
         return;
@@ -200,24 +193,19 @@ void MainPollWorker::doPoll()
         ~BusyReset() { flag.store(false); }
     } busyReset{busy_};
 
-    // Each step holds the hand lock for one library call and the store of its
-    // answer into the cache the worker has at that moment, never across the
-    // event processing between two steps: a cache swap or a detach from the
-    // owner waits for one call, not for the whole poll and what runs inside it.
-    const auto step = [this](auto&& fn) {
-        QMutexLocker lock(&handMutex_);
-        sdk::Kaldor* const hand = hand_.load();
-        if (!hand || gated())
+    // Each step makes one library call while the hand is still the poll's
+    // and stores its answer into the cache the worker has at that moment: a
+    // cache swapped in the event processing between two steps takes the rest
+    // of the poll, and nothing the owner does waits for a step.
+    const auto step = [this, hand, changes, &lease](auto&& fn) {
+        if (!stillCurrent(changes, lease) || gated())
             return false;
-        fn(hand, cache_.load());
+        fn(hand, cache_.get());
         return true;
     };
     const auto fail = [this] {
-        {
-            QMutexLocker lock(&handMutex_);
-            if (PollCache* const cache = cache_.load())
-                cache->incrementFailureCount();
-        }
+        if (cache_)
+            cache_->incrementFailureCount();
         emit pollFailed();
     };
 
@@ -349,19 +337,6 @@ void MainPollWorker::resumePolling()
     stopRequested.store(false);
     paused.store(false);
     dropPendingSetpoint();
-}
-
-void MainPollWorker::releaseHand()
-{
-    if (busy_.load()) {
-        // Delivered inside a running poll: come back once it has ended.
-        QMetaObject::invokeMethod(this, &MainPollWorker::releaseHand, Qt::QueuedConnection);
-        return;
-    }
-    stopRequested.store(true);
-    dropPendingSetpoint();
-    hand_.exchange(nullptr);
-    emit pollHandReleased();
 }
 
 // ---- pending set-points ----
@@ -600,7 +575,7 @@ void MainPollWorker::writeActionRow(sdk::Kaldor* hand, const std::vector<uint16_
                                     const std::vector<int16_t>* feedbackVelocities,
                                     const std::vector<int16_t>* feedbackCurrents)
 {
-    FileLog* const log = actionCsvLog_.load();
+    FileLog* const log = actionCsvLog_.get();
     if (!actionCsvLogEnabled_.load() || !log)
         return;
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "kaldor/kaldor.h"
+#include "poll/LeasedWorker.h"
 #include "poll/PollCache.h"
 
 #include <QObject>
-#include <QMutex>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QTimer;
@@ -38,68 +39,49 @@ enum class PendingSetpointKind : int {
 // The user role's only road to the hand: polls it into a PollCache and sends
 // its set-points, all on one thread of its own.
 //
-// Owner's calling order:
-//  1. Create without parent, setCache(&cache), move to a new QThread, start
-//     it; registerPollMetaTypes(); connect every signal and slot queued.
+// Owner's calling order (poll/PollStack.h does the thread's part):
+//  1. Create without parent, setCache, move to a new QThread, start it;
+//     registerPollMetaTypes(); connect every signal and slot queued.
 //  2. Link opened: cache.resetFailureCount(), then resumePolling (queued,
 //     ahead of every poll and command for the new hand). Vendor answer
-//     received: setHand(hand), set jointAnglesSupported; then emit the poll
-//     request on every tick.
+//     received: setLease(the connection's lease), set jointAnglesSupported;
+//     then ask for a poll on every tick.
 //  3. Stop polling (link closing, firmware update): stop the timer,
-//     resetFailureCount, paused = true, tactileMode = 0, setHand(nullptr),
-//     then pausePollingAndWaitIdle (queued; blocking queued before a
-//     firmware update, which then calls the hand itself). The link closes
-//     once detachHandAndWait() found no call running within a short bound,
-//     else through closeLinkAfterWorker (poll/LinkPark.h), which leaves it
-//     open until the call under way has returned: the UI thread never waits
-//     for a slow call.
-//  4. Shutdown: requestStop; a worker found inside a call is not waited for
-//     (its link is parked as above and its thread quits after the call,
-//     keeping the worker and the cache); otherwise queue releaseHand and wait
-//     (bounded) for pollHandReleased, close the link, setCache(nullptr) and
-//     quit the thread.
+//     resetFailureCount, paused = true, tactileMode = 0, take the lease away,
+//     then pausePollingAndWaitIdle (queued). A firmware update waits for the
+//     worker's answer to release() before it calls the hand itself; the link
+//     of a disconnect closes on this thread once the call under way has
+//     returned: the UI thread never waits for a call.
+//  4. Shutdown: requestStop and take the lease away; a worker inside a call
+//     keeps its thread, the cache and the action log until the call has
+//     returned.
 //
-// Every hand-library call of this worker runs under one lock, held for that
-// call (and the store of its answer) only, never across event processing; each
-// call site reads the hand pointer only while holding it. detachHandAndWait()
-// and setCache() take the same lock, so they wait for at most the call under
-// way, and once they return no call into the old hand is running or can
-// start, and no poll step can write into a cache that was replaced. This holds
-// also for a worker whose thread is stuck in a slow call and gets abandoned by
-// its owner.
-class MainPollWorker : public QObject {
+// Every hand-library call of this worker runs on the lease it was given
+// (poll/LeasedWorker.h states the rule): none starts on a hand taken away,
+// and no lock is shared with the owner's thread. The cache and the action log
+// are handed over the same way, shared, and swapped on this thread between
+// two steps: the owner never waits for a step.
+class MainPollWorker : public LeasedWorker {
     Q_OBJECT
 
 public:
     explicit MainPollWorker(QObject* parent = nullptr);
     ~MainPollWorker() override;
 
-    // Owner's thread. Blocks while a library call of the worker runs; the rest
-    // of a running poll goes into the new cache.
-    void setCache(PollCache* cache);
-    // Any thread; an atomic store, does not wait.
-    void setHand(corvane::kaldor::Kaldor* hand);
-    corvane::kaldor::Kaldor* hand() const { return hand_.load(); }
+    // Owner's thread; the rest of a running poll goes into the new cache.
+    void setCache(std::shared_ptr<PollCache> cache);
     // Any thread: sets stopRequested and returns its previous value.
     bool requestStop();
-
-    // Owner's thread (never the worker's): clears the hand pointer and blocks
-    // until no hand-library call of this worker is running. After it returns
-    // true the old hand object may be destroyed: the worker will not touch it
-    // again. timeoutMs < 0 waits without limit (the quit watchdog bounds the
-    // shutdown); false when the wait timed out, in which case a call into the
-    // old hand may still be running.
-    bool detachHandAndWait(int timeoutMs = -1);
 
     // Owner's thread; both reach the send timer through a queued call.
     void setDebounceIntervalMs(int ms);
     void stopSendTimer();
 
     void setActionCsvLogEnabled(bool enabled);
-    // The row writer of the immediate position requests. Clearing it
-    // (nullptr) blocks while a row may be in the making, so the FileLog can
-    // be stopped and deleted right after.
-    void setActionCsvLog(FileLog* log);
+    // The row writer of the immediate position requests, shared: a row in the
+    // making when the owner clears it still goes to the log it began with,
+    // which the owner may stop meanwhile.
+    void setActionCsvLog(std::shared_ptr<FileLog> log);
     // Joints per group of the action log's rows, the count its header names;
     // a command with fewer joints is padded with 0, one with more is cut.
     // 0 sizes each row by its command.
@@ -123,7 +105,6 @@ public:
 signals:
     void cacheUpdated();
     void pollFailed();
-    void pollHandReleased();
     void positionResult(std::vector<int16_t> pos);
     void temperatureResult(std::vector<int16_t> temp);
     void currentResult(std::vector<int16_t> cur);
@@ -137,10 +118,9 @@ signals:
     void velocityFeedbackImmediate(qlonglong timestampMs, int singleJointIndex, std::vector<int16_t> velocities);
 
 public slots:
-    void doPoll();
+    void doPoll() override;
     void pausePollingAndWaitIdle();
     void resumePolling();
-    void releaseHand();
 
     // Coalesced: only the newest pending set-point is sent, once per interval.
     void requestSetAllPositions(std::vector<uint16_t> positions);
@@ -181,7 +161,8 @@ private slots:
 
 private:
     bool gated() const { return stopRequested.load() || paused.load(); }
-    bool runCheck() const { return !gated() && hand_.load() != nullptr; }
+    template <typename Fn>
+    void onWorkerThread(Fn&& fn);
     // Runs fn(hand) under the hand lock; false, and nothing run, without a
     // hand. A library exception thrown by fn is logged at `level` as
     // `failure` followed by its message and goes no further.
@@ -199,13 +180,9 @@ private:
                         const std::vector<int16_t>* feedbackVelocities,
                         const std::vector<int16_t>* feedbackCurrents);
 
-    std::atomic<corvane::kaldor::Kaldor*> hand_{nullptr};
-    std::atomic<PollCache*> cache_{nullptr};
+    // Worker's thread only.
+    std::shared_ptr<PollCache> cache_;
     std::atomic<bool> busy_{false};
-
-    // Held around each hand-library call, never across event processing, so
-    // nothing that runs while it is held can come back to take it again.
-    mutable QMutex handMutex_;
 
     QTimer* sendTimer_ = nullptr;
     QTimer* stopTimer_ = nullptr;
@@ -214,7 +191,7 @@ private:
     std::vector<int> pendingTorques_;
     std::vector<int> pendingVelocities_;
     std::vector<int16_t> pendingVoltages_;
-    std::atomic<FileLog*> actionCsvLog_{nullptr};
+    std::shared_ptr<FileLog> actionCsvLog_; // worker's thread only
     std::atomic<bool> actionCsvLogEnabled_{false};
     std::atomic<int> actionCsvColumns_{0};
 };

@@ -3,9 +3,8 @@
 #include "backends/engineering/MainPageBackend.h"
 #include "backends/tests/CalibrationBackend.h"
 #include "backends/tests/DebugBackend.h"
-#include "connection/IHandConnection.h"
-#include "poll/LinkPark.h"
 #include "poll/PollMetaTypes.h"
+#include "poll/PollStack.h"
 #include "poll/PrivateMainPollWorker.h"
 
 #include <QDebug>
@@ -21,8 +20,6 @@ namespace sdk = corvane::kaldor;
 namespace corvane::hmi {
 
 namespace {
-
-constexpr int kThreadStopWaitMs = 1500;
 
 // Downsampled tactile frames: 16 points per finger, 25 for palm and back.
 std::size_t tactileFrameLength(uint8_t id) { return (id == 6 || id == 7) ? 25 : 16; }
@@ -45,37 +42,13 @@ PollManager::~PollManager()
 {
     if (pollTimer_)
         pollTimer_->stop();
-    bool workerStopped = true;
-    if (pollThread_ && pollThread_->isRunning()) {
-        // A worker inside a library call is not waited for: its thread ends
-        // once the call has returned, after the links parked on it closed.
-        const bool idle = !pollWorker_ || pollWorker_->detachHandAndWait(kLinkCloseWaitMs);
-        bool ended = false;
-        if (idle) {
-            pollThread_->quit();
-            ended = pollThread_->wait(kThreadStopWaitMs);
-            if (!ended)
-                qWarning() << "[PollManager] poll thread did not stop in time, detaching it";
-        }
-        if (!ended) {
-            // A running thread must not be destroyed: it keeps the worker and
-            // its share of the cache, and both go once it has ended.
-            if (pollWorker_)
-                connect(pollThread_, &QThread::finished, pollWorker_, &QObject::deleteLater);
-            connect(pollThread_, &QThread::finished, pollThread_, &QObject::deleteLater);
-            pollThread_->setParent(nullptr);
-            if (!idle) {
-                qDebug() << "[PollManager] the poll worker is inside a library call; its thread ends after it";
-                quitWorkerThreadAfterCall(pollWorker_);
-            }
-            pollThread_ = nullptr;
-            workerStopped = false;
-        }
-    }
-    if (workerStopped)
-        delete pollWorker_;
+    // The stack's end does not wait for a worker inside a call.
+    delete stack_;
+    stack_ = nullptr;
     pollWorker_ = nullptr;
 }
+
+QThread* PollManager::pollThread() const { return stack_ ? stack_->workerThread() : nullptr; }
 
 void PollManager::setBackends(MainPageBackend* mainPage, CalibrationBackend* calibration, DebugBackend* debug)
 {
@@ -93,47 +66,52 @@ void PollManager::setJointCount(int n)
     jointLoads.resize(count, 0);
 }
 
-void PollManager::setup()
+void PollManager::setup(const HandLink* handLink)
 {
-    if (pollWorker_)
+    if (stack_)
         return;
     pollWorker_ = new PrivateMainPollWorker;
     pollWorker_->setCache(cache_);
-
-    pollThread_ = new QThread(this);
-    pollThread_->setObjectName(QStringLiteral("PrivatePollThread"));
-    pollWorker_->moveToThread(pollThread_);
-    pollThread_->start(QThread::InheritPriority);
+    registerPollMetaTypes();
+    stack_ = new PollStack(pollWorker_, QStringLiteral("PrivatePollThread"), this);
+    stack_->setHandLink(handLink);
 
     pollTimer_ = new QTimer(this);
     pollTimer_->setSingleShot(false);
 
-    registerPollMetaTypes();
-
-    connect(this, &PollManager::requestPoll, pollWorker_, &PrivateMainPollWorker::doPoll, Qt::QueuedConnection);
-    connect(this, &PollManager::requestSetSingleAxisPosition, pollWorker_,
-            &PrivateMainPollWorker::requestSetSingleAxisPos, Qt::QueuedConnection);
-    connect(this, &PollManager::requestSetAllAxisPosition, pollWorker_,
-            &PrivateMainPollWorker::requestSetAllAxisPos, Qt::QueuedConnection);
-    connect(this, &PollManager::requestSetPosSpeedTorque, pollWorker_,
-            &PrivateMainPollWorker::requestSetPosSpeedTorque, Qt::QueuedConnection);
-    connect(this, &PollManager::requestSetControlMode, pollWorker_, &PrivateMainPollWorker::requestSetControlMode,
+    PrivateMainPollWorker* const w = pollWorker_;
+    connect(this, &PollManager::requestPoll, w, &PrivateMainPollWorker::doPoll, Qt::QueuedConnection);
+    // Each command carries the session it was given in: one given for a hand
+    // that has gone is dropped, whatever hand the worker has by then.
+    connect(this, &PollManager::requestSetSingleAxisPosition, this, [this, w](int index, ushort pos) {
+        stack_->command("requestSetSingleAxisPos", [w, index, pos] { w->requestSetSingleAxisPos(index, pos); });
+    });
+    connect(this, &PollManager::requestSetAllAxisPosition, this, [this, w](std::vector<uint16_t> pos) {
+        stack_->command("requestSetAllAxisPos", [w, pos = std::move(pos)] { w->requestSetAllAxisPos(pos); });
+    });
+    connect(this, &PollManager::requestSetPosSpeedTorque, this,
+            [this, w](std::vector<uint16_t> pos, std::vector<int16_t> speed, std::vector<uint16_t> torques) {
+                stack_->command("requestSetPosSpeedTorque",
+                                [w, pos = std::move(pos), speed = std::move(speed), torques = std::move(torques)] {
+                                    w->requestSetPosSpeedTorque(pos, speed, torques);
+                                });
+            });
+    connect(this, &PollManager::requestSetControlMode, this, [this, w](std::vector<uchar> modes) {
+        stack_->command("requestSetControlMode", [w, modes = std::move(modes)] { w->requestSetControlMode(modes); });
+    });
+    connect(w, &PrivateMainPollWorker::singleAxisSetCompleted, this, &PollManager::onSingleAxisSetFromWorker,
             Qt::QueuedConnection);
-    connect(pollWorker_, &PrivateMainPollWorker::singleAxisSetCompleted, this,
-            &PollManager::onSingleAxisSetFromWorker, Qt::QueuedConnection);
-    connect(pollWorker_, &PrivateMainPollWorker::allAxisSetCompleted, this, &PollManager::allAxisSetCompleted,
+    connect(w, &PrivateMainPollWorker::allAxisSetCompleted, this, &PollManager::allAxisSetCompleted,
             Qt::QueuedConnection);
-    connect(pollWorker_, &PrivateMainPollWorker::cacheUpdated, this, &PollManager::onCacheUpdated,
-            Qt::QueuedConnection);
-    connect(pollWorker_, &PrivateMainPollWorker::pollFailed, this, &PollManager::onPollFailed,
-            Qt::QueuedConnection);
+    connect(w, &PrivateMainPollWorker::cacheUpdated, this, &PollManager::onCacheUpdated, Qt::QueuedConnection);
+    connect(w, &PrivateMainPollWorker::pollFailed, this, &PollManager::onPollFailed, Qt::QueuedConnection);
     connect(pollTimer_, &QTimer::timeout, this, &PollManager::onPollTick);
 }
 
-void PollManager::setHand(sdk::PrivateKaldor* hand)
+void PollManager::setLease(HandLease lease)
 {
-    if (pollWorker_)
-        pollWorker_->setHand(hand);
+    if (stack_)
+        stack_->setLease(std::move(lease));
 }
 
 void PollManager::switchPagePollingOff()
@@ -163,7 +141,8 @@ void PollManager::setActivePage(int pageIndex, bool connected, bool pressureEnab
             pollWorker_->tactileEnabled.exchange(pressureEnabled && tactileCapable);
         if (pollTimer_)
             pollTimer_->start(kPollIntervalMs);
-        emit requestPoll();
+        if (stack_ && stack_->beginPoll())
+            emit requestPoll();
         break;
     }
     case CalibrationPage:
@@ -179,15 +158,14 @@ void PollManager::setActivePage(int pageIndex, bool connected, bool pressureEnab
     }
 }
 
-void PollManager::resumePolling(sdk::PrivateKaldor* hand, int pageIndex, bool connected, bool pressureEnabled,
+void PollManager::resumePolling(HandLease lease, int pageIndex, bool connected, bool pressureEnabled,
                                 ProductType productType)
 {
-    if (pollWorker_)
-        pollWorker_->setHand(hand);
+    setLease(std::move(lease));
     setActivePage(pageIndex, connected, pressureEnabled, productType);
 }
 
-void PollManager::pausePolling()
+void PollManager::pausePolling(std::function<void()> idle)
 {
     qDebug() << "[PollManager] pausePolling() called";
     if (pollTimer_) {
@@ -197,29 +175,34 @@ void PollManager::pausePolling()
     switchPagePollingOff();
     if (pollWorker_) {
         qDebug() << "[PollManager] setting pollWorker hand to null and disabling pressure";
-        pollWorker_->detachHandAndWait();
         pollWorker_->tactileEnabled.exchange(false);
     }
+    if (stack_)
+        stack_->release(std::move(idle));
+    else if (idle)
+        idle();
     qDebug() << "[PollManager] pausePolling() done";
+}
+
+bool PollManager::pausePending() const { return stack_ && stack_->releasePending(); }
+
+void PollManager::whenIdle(std::function<void()> idle)
+{
+    if (stack_)
+        stack_->release(std::move(idle));
+    else if (idle)
+        idle();
 }
 
 void PollManager::stopPolling()
 {
     if (pollTimer_)
         pollTimer_->stop();
-    if (pollWorker_) {
-        pollWorker_->setHand(nullptr);
+    if (stack_)
+        stack_->dropLease();
+    if (pollWorker_)
         pollWorker_->tactileEnabled.exchange(false);
-    }
     switchPagePollingOff();
-}
-
-void PollManager::closeLink(std::unique_ptr<IHandConnection> link)
-{
-    if (!link)
-        return;
-    const bool idle = !pollWorker_ || pollWorker_->detachHandAndWait(kLinkCloseWaitMs);
-    closeLinkAfterWorker(std::move(link), pollWorker_, idle);
 }
 
 void PollManager::setPressureEnabled(bool enabled)
@@ -246,7 +229,13 @@ std::array<QList<int>, 7> PollManager::tactileRegions(const std::vector<sdk::Tac
 
 bool PollManager::isPollTimerActive() const { return pollTimer_ && pollTimer_->isActive(); }
 
-void PollManager::onPollTick() { emit requestPoll(); }
+void PollManager::onPollTick()
+{
+    // A poll still on its way or running is not asked for again: after a
+    // stalled call one poll follows, not one per tick of the stall.
+    if (stack_ && stack_->beginPoll())
+        emit requestPoll();
+}
 
 void PollManager::restartTimerIfRunning()
 {

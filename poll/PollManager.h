@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/HandLease.h"
 #include "connection/ProductCatalog.h"
 #include "poll/PrivatePollCache.h"
 
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,24 +21,25 @@ namespace corvane::hmi {
 
 class CalibrationBackend;
 class DebugBackend;
-class IHandConnection;
 class MainPageBackend;
+class PollStack;
 class PrivateMainPollWorker;
 
 // The engineering role's poll stack, on the UI thread: owns the poll worker
-// and its thread, the shared cache and the 150 ms poll timer, and decides
-// which page polls: the main page through this manager, the calibration and
-// debug pages through their own 500 ms timers, any other page not at all.
+// on its thread (a PollStack, poll/PollStack.h), the shared cache and the
+// 150 ms poll timer, and decides which page polls: the main page through this
+// manager, the calibration and debug pages through their own 500 ms timers,
+// any other page not at all.
 //
 // Threading rule. The manager and its timer run on the UI thread; the worker
-// runs on its own thread and is reached only through queued signals, except
-// for the hand, which is handed over without waiting. pausePolling() returns
-// once no worker call into the hand is running (the resistance test and the
-// firmware update then call the hand themselves). stopPolling() never waits:
-// a link whose hand the worker may still be calling is closed through
-// closeLink(), which leaves it open until the worker has left that call. The
-// manager's end does not wait for a worker stuck in a call either: the worker
-// and its thread then delete themselves once the call has returned.
+// runs on its own thread and is reached only through queued calls. The hand
+// reaches the worker as a lease (connection/HandLease.h) and is taken back
+// without waiting: pausePolling() runs its continuation once no worker call
+// into the hand is running (the resistance test and the firmware update call
+// the hand themselves from then on), and nothing here ever waits for a call.
+// Commands to the worker carry the session they were given in. The manager's
+// end leaves a worker stuck in a call its thread; both go once the call has
+// returned, and the link with them.
 class PollManager : public QObject {
     Q_OBJECT
 
@@ -52,21 +55,25 @@ public:
 
     void setBackends(MainPageBackend* mainPage, CalibrationBackend* calibration, DebugBackend* debug);
     void setJointCount(int n);
-    void setup();
+    // The poll stack, its commands given in the sessions of `handLink` (the
+    // connection's).
+    void setup(const HandLink* handLink = nullptr);
 
-    void setHand(corvane::kaldor::PrivateKaldor* hand);
+    void setLease(HandLease lease);
     void setActivePage(int pageIndex, bool connected, bool pressureEnabled, ProductType productType);
-    void resumePolling(corvane::kaldor::PrivateKaldor* hand, int pageIndex, bool connected, bool pressureEnabled,
-                       ProductType productType);
-    // Returns once no worker call into the hand is running.
-    void pausePolling();
-    // Takes the hand away from the worker without waiting for a call into it
-    // that is under way: the hand's link closes through closeLink().
+    void resumePolling(HandLease lease, int pageIndex, bool connected, bool pressureEnabled, ProductType productType);
+    // Stops the polls and takes the hand away from the worker without
+    // waiting; `idle` runs on this thread once no worker call into the hand
+    // is running any more.
+    void pausePolling(std::function<void()> idle = {});
+    // A pause is still waiting for the worker to leave its call.
+    bool pausePending() const;
+    // Runs `idle` here once the worker, whose hand is taken away, is out of
+    // every call.
+    void whenIdle(std::function<void()> idle);
+    // Stops the polls and takes the hand away from the worker; a call under
+    // way runs to its end, and the link closes after it.
     void stopPolling();
-    // Closes a link whose hand the worker may still be calling: at once when
-    // no call runs, else on the worker's thread as soon as the call has
-    // returned. Takes the hand away from the worker first; never waits.
-    void closeLink(std::unique_ptr<IHandConnection> link);
     void setPressureEnabled(bool enabled);
 
     bool isPollTimerActive() const;
@@ -76,7 +83,7 @@ public:
     // region without a record stays empty, other ids are ignored.
     static std::array<QList<int>, 7> tactileRegions(const std::vector<corvane::kaldor::TactileSensorData>& records);
     PrivateMainPollWorker* pollWorker() const { return pollWorker_; }
-    QThread* pollThread() const { return pollThread_; }
+    QThread* pollThread() const;
 
     // Latest per-joint data, one entry per joint; the owner reads them and
     // writes command feedback into the positions.
@@ -106,8 +113,8 @@ private:
     void switchPagePollingOff();
     void restartTimerIfRunning();
 
-    PrivateMainPollWorker* pollWorker_ = nullptr;
-    QThread* pollThread_ = nullptr;
+    PollStack* stack_ = nullptr;
+    PrivateMainPollWorker* pollWorker_ = nullptr; // owned by stack_
     // Shared with the worker, which may outlive this manager on a stuck thread.
     std::shared_ptr<PrivatePollCache> cache_;
     QTimer* pollTimer_ = nullptr;

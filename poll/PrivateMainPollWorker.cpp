@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QMutexLocker>
 
 #include <exception>
 
@@ -20,7 +19,7 @@ struct HandGone {};
 } // namespace
 
 PrivateMainPollWorker::PrivateMainPollWorker(QObject* parent)
-    : QObject(parent)
+    : LeasedWorker("PrivatePollWorker", parent)
 {
 }
 
@@ -28,31 +27,13 @@ PrivateMainPollWorker::~PrivateMainPollWorker() = default;
 
 void PrivateMainPollWorker::setCache(std::shared_ptr<PrivatePollCache> cache) { cache_ = std::move(cache); }
 
-void PrivateMainPollWorker::setHand(sdk::PrivateKaldor* hand)
-{
-    handChanges_.fetch_add(1);
-    hand_.store(hand);
-}
-
-bool PrivateMainPollWorker::detachHandAndWait(int timeoutMs)
-{
-    setHand(nullptr);
-    // A call that took the lock before the store may still be inside the old
-    // hand; one that takes it afterwards finds no hand.
-    if (timeoutMs < 0)
-        handMutex_.lock();
-    else if (!handMutex_.tryLock(timeoutMs))
-        return false;
-    handMutex_.unlock();
-    return true;
-}
-
 template <typename Fn>
-bool PrivateMainPollWorker::withHand(sdk::PrivateKaldor* expected, Fn&& fn)
+bool PrivateMainPollWorker::withHand(Fn&& fn)
 {
-    QMutexLocker lock(&handMutex_);
-    sdk::PrivateKaldor* const hand = hand_.load();
-    if (!hand || (expected && hand != expected))
+    // The copy keeps the link open until the call has returned.
+    const HandLease lease = callLease();
+    sdk::PrivateKaldor* const hand = lease.privateHand();
+    if (!hand)
         return false;
     fn(hand);
     return true;
@@ -65,13 +46,16 @@ void PrivateMainPollWorker::letEventsRun()
 
 void PrivateMainPollWorker::doPoll()
 {
+    const PollEnd end{*this};
     // A request that arrives while a poll runs (through the event processing
     // between its reads) is dropped: the running poll delivers the data.
     if (polling_)
         return;
-    sdk::PrivateKaldor* hand = nullptr;
-    const uint32_t generation = handChanges_.load();
-    hand = hand_.load();
+    const quint32 changes = handChanges();
+    // Held for the whole poll: a hand taken away meanwhile is not called
+    // again, and its link closes here once the poll's last call has returned.
+    const HandLease lease = callLease();
+    sdk::PrivateKaldor* const hand = lease.privateHand();
     if (!hand)
         return;
     polling_ = true;
@@ -89,12 +73,10 @@ void PrivateMainPollWorker::doPoll()
     };
     // One library call on this poll's hand; a hand taken away or replaced
     // since the poll began ends the poll without a result.
-    const auto read = [this, hand, generation](auto&& call) {
-        using Result = decltype(call(hand));
-        Result result{};
-        if (handChanges_.load() != generation || !withHand(hand, [&](sdk::PrivateKaldor* h) { result = call(h); }))
+    const auto read = [this, hand, changes, &lease](auto&& call) {
+        if (!stillCurrent(changes, lease))
             throw HandGone{};
-        return result;
+        return call(hand);
     };
 
     try {
@@ -159,16 +141,14 @@ void PrivateMainPollWorker::doPoll()
         }
 
         if (cache) {
-            if (tactileEnabled.load() && handChanges_.load() == generation) {
-                withHand(hand, [&](sdk::PrivateKaldor* h) {
-                    if (auto* m1 = dynamic_cast<sdk::KaldorM1*>(h)) {
-                        try {
-                            cache->setTactile(m1->GetAllTactileSensorData());
-                        } catch (...) {
-                            // the cache keeps the previous tactile data
-                        }
+            if (tactileEnabled.load() && stillCurrent(changes, lease)) {
+                if (auto* m1 = dynamic_cast<sdk::KaldorM1*>(hand)) {
+                    try {
+                        cache->setTactile(m1->GetAllTactileSensorData());
+                    } catch (...) {
+                        // the cache keeps the previous tactile data
                     }
-                });
+                }
             }
             emit cacheUpdated();
         }
@@ -188,7 +168,7 @@ void PrivateMainPollWorker::requestSetSingleAxisPos(int index_zero_based, ushort
     // Joint ids are one byte; a larger index would wrap onto another joint.
     if (index_zero_based < 0 || index_zero_based > 254)
         return;
-    withHand(nullptr, [&](sdk::PrivateKaldor* hand) {
+    withHand([&](sdk::PrivateKaldor* hand) {
         logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetSingleAxisPos:", [&] {
             const uint16_t feedback = hand->SetSingleAxisPos(uint8_t(index_zero_based + 1), position);
             emit singleAxisSetCompleted(index_zero_based, feedback);
@@ -200,7 +180,7 @@ void PrivateMainPollWorker::requestSetAllAxisPos(std::vector<uint16_t> positions
 {
     if (positions.empty())
         return;
-    withHand(nullptr, [&](sdk::PrivateKaldor* hand) {
+    withHand([&](sdk::PrivateKaldor* hand) {
         logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetAllAxisPos:", [&] {
             sdk::SetAllAxisPosResponse response = hand->SetAllAxisPos(positions);
             if (!response.empty())
@@ -214,7 +194,7 @@ void PrivateMainPollWorker::requestSetPosSpeedTorque(std::vector<uint16_t> posit
 {
     if (positions.empty())
         return;
-    withHand(nullptr, [&](sdk::PrivateKaldor* hand) {
+    withHand([&](sdk::PrivateKaldor* hand) {
         logLibraryFailure(QtDebugMsg, "[PrivatePollWorker] requestSetPosSpeedTorque:", [&] {
             sdk::SetAllAxisPosResponse response = hand->SetAllAxisPosSpeedTorque(positions, speeds, torques);
             if (!response.empty())
@@ -225,7 +205,7 @@ void PrivateMainPollWorker::requestSetPosSpeedTorque(std::vector<uint16_t> posit
 
 void PrivateMainPollWorker::requestSetControlMode(std::vector<uchar> modes)
 {
-    const bool hadHand = withHand(nullptr, [&](sdk::PrivateKaldor* hand) {
+    const bool hadHand = withHand([&](sdk::PrivateKaldor* hand) {
         auto* const control = dynamic_cast<sdk::IControlMode*>(hand);
         if (!control) {
             qWarning() << "[PrivatePollWorker] requestSetControlMode: dynamic_cast to IControlMode failed";

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kaldor/kaldor.h"
+#include "poll/LeasedWorker.h"
 #include "poll/PrivatePollCache.h"
 
 #include <QObject>
-#include <QMutex>
 
 #include <atomic>
 #include <cstdint>
@@ -19,14 +19,13 @@ namespace corvane::hmi {
 // read on every poll; temperatures, velocities, loads and the error word on
 // every third.
 //
-// Threading rule. Every slot runs on the worker's thread, and every library
-// call runs there under the hand mutex, held for that call only, never across
-// the event processing between a poll's reads. The owner gives and takes the
-// hand without waiting (setHand); before the old hand may be destroyed it
-// either waits for the mutex (detachHandAndWait) or leaves the closing of the
-// link to the worker's thread (closeLinkAfterWorker, poll/LinkPark.h), which
-// is back in its event loop only between calls.
-class PrivateMainPollWorker : public QObject {
+// Threading rule. Every slot runs on the worker's thread, and so does every
+// library call, each on the lease its owner gave it (poll/LeasedWorker.h):
+// the owner gives and takes the hand without waiting, and no lock is shared
+// with the owner's thread. A poll in progress notices a change of hand at its
+// next read and ends there; the link of a hand taken away closes on this
+// thread once the call under way has returned.
+class PrivateMainPollWorker : public LeasedWorker {
     Q_OBJECT
 
 public:
@@ -36,17 +35,6 @@ public:
     // The cache is shared, so a worker abandoned on a stuck thread never
     // writes into freed memory. Call before the thread runs a poll.
     void setCache(std::shared_ptr<PrivatePollCache> cache);
-
-    // Any thread: stores the hand without waiting. A poll in progress
-    // notices the change at its next read and ends there; a call into the old
-    // hand that is under way runs to its end.
-    void setHand(corvane::kaldor::PrivateKaldor* hand);
-    // Owner's thread (never the worker's): setHand(nullptr), then waits up to
-    // timeoutMs (< 0: without bound, 0: only looks) for the hand mutex, which
-    // every library call holds for its own length only. True once no call
-    // into the old hand is running and none can start, so the old hand may be
-    // destroyed; false while one still runs.
-    bool detachHandAndWait(int timeoutMs = -1);
 
     // Tactile data are read while set (atomic, written from the owner's thread).
     std::atomic<bool> tactileEnabled{false};
@@ -64,7 +52,7 @@ signals:
     void allAxisSetCompleted(std::vector<uint16_t> feedback_pos);
 
 public slots:
-    void doPoll();
+    void doPoll() override;
     void requestSetSingleAxisPos(int index_zero_based, ushort position);
     void requestSetAllAxisPos(std::vector<uint16_t> positions);
     void requestSetPosSpeedTorque(std::vector<uint16_t> positions, std::vector<int16_t> speeds,
@@ -73,20 +61,11 @@ public slots:
 
 private:
     void letEventsRun();
-    // Runs fn(hand) under the hand mutex when the current hand is `expected`
-    // (any hand when expected is null); false when it is not.
+    // Runs fn(hand) on the hand of the current lease; false without one.
     template <typename Fn>
-    bool withHand(corvane::kaldor::PrivateKaldor* expected, Fn&& fn);
+    bool withHand(Fn&& fn);
 
-    // Written without the lock, read under it by every call.
-    std::atomic<corvane::kaldor::PrivateKaldor*> hand_{nullptr};
     std::shared_ptr<PrivatePollCache> cache_;
-    // Held for one library call at a time, never across the event processing
-    // between a poll's reads, where queued commands run.
-    QMutex handMutex_;
-    // Counts setHand calls, taken before the lock: a running poll makes no
-    // further call once a change of hand has begun.
-    std::atomic<uint32_t> handChanges_{0};
     // Set while a poll runs: a poll requested meanwhile (the repeating timer
     // of a slow link) is dropped instead of nesting inside it.
     bool polling_ = false;

@@ -10,7 +10,7 @@ AgingDeviceSlot::AgingDeviceSlot() : csvLog(std::make_shared<FileLog>()) {}
 
 AgingDeviceSlot::~AgingDeviceSlot()
 {
-    link.reset();
+    leases.close();
     csvLog.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LongTasks.h"
+#include "connection/HandLease.h"
 #include "connection/IHandConnection.h"
 
 #include <QString>
@@ -57,11 +58,12 @@ struct AgingRunSettings {
 
 // One device of the multi-device aging test. The slot list and a running
 // task share ownership of it, so a slot removed while its run is still
-// inside a hand call lives on until that run has ended. The link is shared
-// the same way: a disconnect only drops the slot's reference, and the hand
-// object is deleted by whichever owner lets go last, never under a call.
-// The run is a long task of the aging model bound to the slot's hand link:
-// the user's disconnect or the slot's removal ends it, its wait at once.
+// inside a hand call lives on until that run has ended. The slot is the one
+// owner of its hand's link (connection/HandLease.h): its run holds a lease,
+// a disconnect ends the session and lets go of the slot's share, and the
+// link closes with its last holder, never under a call. The run is a long
+// task of the aging model bound to the lease's session: the user's
+// disconnect or the slot's removal ends it, its wait at once.
 struct AgingDeviceSlot {
     AgingDeviceSlot();
     ~AgingDeviceSlot();
@@ -78,8 +80,8 @@ struct AgingDeviceSlot {
     QString portName;
 
     std::atomic<bool> connected{false};
-    std::shared_ptr<IHandConnection> link;   // guarded by mutex (the run copies it)
-    sdk::PrivateKaldor* privateHand = nullptr; // UI thread only; valid while link holds the hand
+    LinkLeases leases;                          // UI thread only; the run holds a lease
+    sdk::PrivateKaldor* privateHand = nullptr; // UI thread only; valid while leases holds the link
     QString vendorSerialNumber;
     QString c2SerialNumber;
     QString firmwareVersion;
@@ -87,9 +89,6 @@ struct AgingDeviceSlot {
     AgingRunSettings configured; // UI thread only
     AgingRunSettings active;     // written by the UI thread before a run; set-points under mutex
 
-    // Up from a connect to the user's disconnect; a run is bound to the
-    // session it started on.
-    HandLink handLink;
     LongTask run; // UI thread only
     std::atomic<bool> running{false};
     std::atomic<int> cycleCount{0};

@@ -271,15 +271,9 @@ void MultiAgingBackend::destroySlot(SlotPtr slot)
 {
     if (!slot)
         return;
-    std::shared_ptr<IHandConnection> link;
-    {
-        std::lock_guard lock(slot->mutex);
-        link = std::move(slot->link);
-    }
     slot->connected = false;
-    slot->handLink.setReady(false);
     slot->privateHand = nullptr;
-    link.reset();
+    slot->leases.close();
     // Its view may still be about to go with its device panel.
     if (LogLinesModel* lines = std::exchange(slot->logLines, nullptr)) {
         lines->clear();
@@ -435,7 +429,7 @@ void MultiAgingBackend::connectDevice(int index, int productIndex, int handTypeI
 
     // The form's hand index is 0 for the right hand, the library's Right is 1.
     const uint8_t handType = handTypeIndex == 0 ? 1 : 0;
-    std::shared_ptr<IHandConnection> conn;
+    std::unique_ptr<IHandConnection> conn;
     switch (kind) {
     case ConnectionType::ZlgCan:
     case ConnectionType::Wcan: {
@@ -446,7 +440,7 @@ void MultiAgingBackend::connectDevice(int index, int productIndex, int handTypeI
         p.canIndex = uint8_t(canFdIndex);
         p.canChannel = uint8_t(canFdChannel);
         p.isWcan = wcan;
-        conn = std::make_shared<HandConnectionCanFdCorv>(type, handType, p);
+        conn = std::make_unique<HandConnectionCanFdCorv>(type, handType, p);
         break;
     }
     case ConnectionType::ZlgCanTcp: {
@@ -456,7 +450,7 @@ void MultiAgingBackend::connectDevice(int index, int productIndex, int handTypeI
         p.host = corvane::hmi::defaultZlgCanTcpHost().toStdString();
         p.port = 8000;
         p.channel = 0;
-        conn = std::make_shared<HandConnectionZlgCanTcpCorv>(type, handType, p);
+        conn = std::make_unique<HandConnectionZlgCanTcpCorv>(type, handType, p);
         break;
     }
     case ConnectionType::Usb:
@@ -471,9 +465,9 @@ void MultiAgingBackend::connectDevice(int index, int productIndex, int handTypeI
         p.portName = portName.toLocal8Bit().toStdString();
         p.baudRate = baud;
         if (kind == ConnectionType::Usb)
-            conn = std::make_shared<HandConnectionUsbCorv>(type, handType, p);
+            conn = std::make_unique<HandConnectionUsbCorv>(type, handType, p);
         else
-            conn = std::make_shared<HandConnectionRs485Corv>(handType, p);
+            conn = std::make_unique<HandConnectionRs485Corv>(handType, p);
         break;
     }
     default:
@@ -516,16 +510,11 @@ void MultiAgingBackend::connectDevice(int index, int productIndex, int handTypeI
         }
     }
 
-    std::shared_ptr<IHandConnection> previous;
-    {
-        std::lock_guard lock(slot->mutex);
-        previous = std::move(slot->link);
-        slot->link = conn;
-    }
-    previous.reset();
+    // A link held before goes as this one takes its place, after its run's
+    // last call.
+    slot->leases.open(std::move(conn), QStringLiteral("aging device %1 over %2").arg(n).arg(connectionTypeName(kind)));
     slot->privateHand = dynamic_cast<sdk::PrivateKaldor*>(hand);
     slot->connected = true;
-    slot->handLink.renew();
     slot->vendorSerialNumber.clear();
     slot->c2SerialNumber.clear();
 
@@ -572,20 +561,14 @@ void MultiAgingBackend::disconnectDevice(int index)
     if (!slot || !slot->connected)
         return;
     // The run ends with its session, at once from its wait; a run inside a
-    // hand call keeps the link alive until the call returns;
-    // otherwise dropping the last reference releases the hand here.
-    std::shared_ptr<IHandConnection> link;
-    {
-        std::lock_guard lock(slot->mutex);
-        link = std::move(slot->link);
-    }
+    // hand call keeps the link alive until the call returns; otherwise the
+    // link closes here.
     slot->privateHand = nullptr;
     slot->active.comLogEnabled = false;
     slot->connected = false;
-    slot->handLink.setReady(false);
     slot->vendorSerialNumber.clear();
     slot->c2SerialNumber.clear();
-    link.reset();
+    slot->leases.close();
     emit deviceStateChanged(index, QStringLiteral("connected"));
     emit connectedCountChanged();
     emit deviceStateChanged(index, QStringLiteral("sn"));
@@ -601,12 +584,7 @@ void MultiAgingBackend::setDeviceComLogEnabled(int index, bool enabled)
     slot->configured.comLogEnabled = enabled;
     if (!slot->connected)
         return;
-    std::shared_ptr<IHandConnection> link;
-    {
-        std::lock_guard lock(slot->mutex);
-        link = slot->link;
-    }
-    sdk::Kaldor* hand = link ? link->hand() : nullptr;
+    sdk::Kaldor* hand = slot->leases.hand();
     if (!hand)
         return;
     // The sink runs on a library thread and holds only the device log; its

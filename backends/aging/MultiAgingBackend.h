@@ -162,7 +162,7 @@ private:
 
     // Run side (the run's thread). Posts reach the UI thread and look the
     // slot up again; a slot removed meanwhile drops them.
-    void runAgingLoop(TaskContext& context, const SlotPtr& owner, const std::shared_ptr<IHandConnection>& link,
+    void runAgingLoop(TaskContext& context, const SlotPtr& owner, const HandLease& lease,
                       const AgingRunPlan& plan);
     void post(TaskContext& context, const SlotPtr& slot, std::function<void(int index)> fn);
     void postLog(TaskContext& context, const SlotPtr& slot, const QString& line);

@@ -287,15 +287,12 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
         return;
     }
     const int n = index + 1;
-    std::shared_ptr<IHandConnection> link;
-    {
-        std::lock_guard lock(slot->mutex);
-        link = slot->link;
-    }
+    // The run holds a lease: the link stays open until its last call.
+    const HandLease lease = slot->leases.lease();
     // A hand whose link was lost (its run ended with the disconnect line)
     // counts as not connected: a start would end at once and show the path of
     // a file that is never written.
-    if (!slot->connected || !link || !link->hand() || link->hand()->connected.load() == 0) {
+    if (!slot->connected || !lease.isLive() || !lease.hand() || lease.hand()->connected.load() == 0) {
         emit errorOccurred(tr("老化测试"), tr("设备 %1 未连接").arg(n));
         return;
     }
@@ -355,7 +352,7 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
 
     if (csvLogEnabled && slot->csvLog) {
         if (type == sdk::ProductType::GrapnelG3 && tactileEnabled) {
-            if (auto* tactile = dynamic_cast<sdk::ITactileSensor1DU16*>(link->hand())) {
+            if (auto* tactile = dynamic_cast<sdk::ITactileSensor1DU16*>(lease.hand())) {
                 try {
                     plan.faceA = int(tactile->GetTactilePointCount(1));
                     plan.faceB = int(tactile->GetTactilePointCount(2));
@@ -373,8 +370,8 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
 
     SlotPtr owner = slots_[std::size_t(index)];
     slot->run = runs_.start(
-        [this, owner, link, plan](TaskContext& context) { runAgingLoop(context, owner, link, plan); },
-        slot->handLink.session());
+        [this, owner, lease, plan](TaskContext& context) { runAgingLoop(context, owner, lease, plan); },
+        lease.session());
 }
 
 // ---- CSV file ----
@@ -466,11 +463,11 @@ void MultiAgingBackend::postLog(TaskContext& context, const SlotPtr& slot, const
 // ---- the run ----
 
 void MultiAgingBackend::runAgingLoop(TaskContext& context, const SlotPtr& owner,
-                                     const std::shared_ptr<IHandConnection>& link, const AgingRunPlan& plan)
+                                     const HandLease& lease, const AgingRunPlan& plan)
 {
     AgingDeviceSlot& slot = *owner;
     const int n = plan.jointCount;
-    sdk::Kaldor* hand = link ? link->hand() : nullptr;
+    sdk::Kaldor* hand = lease.hand();
     std::shared_ptr<FileLog> writer = slot.csvLog;
 
     const auto finishWriter = [&] {

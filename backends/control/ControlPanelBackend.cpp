@@ -127,13 +127,13 @@ ControlPanelBackend::~ControlPanelBackend()
 
 // ---- state ----
 
-void ControlPanelBackend::setConnected(bool connected)
+void ControlPanelBackend::setConnected(bool connected, HandSession session)
 {
+    if (connected)
+        session_ = std::move(session);
     if (connected_.load() == connected)
         return;
     connected_.store(connected);
-    if (connected)
-        link_.setReady(true);
     if (!connected && deviceResponded_.load()) {
         deviceResponded_.store(false);
         stopTester();
@@ -142,9 +142,14 @@ void ControlPanelBackend::setConnected(bool connected)
         emit deviceRespondedChanged();
     }
     // After the stops above, which keep their lines: a task they did not stop
-    // (one waiting for a silent device) ends now as one that lost its link.
-    if (!connected)
-        link_.setReady(false);
+    // (one waiting for a silent device) looks again now and ends as one that
+    // lost its link; the connection's session, which ends right after a
+    // disconnect, ends it too should the hand come back first.
+    if (!connected) {
+        session_ = HandSession::ended();
+        tester_.notify();
+        playTask_.notify();
+    }
     emit connectedChanged();
 }
 

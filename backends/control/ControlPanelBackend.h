@@ -220,7 +220,9 @@ public:
     SeqFileState seqFileState() const { return seqFileState_; }
     QString pendingImportToken() const { return pendingImportToken_; }
 
-    void setConnected(bool connected);
+    // true: the hand is there, in the connection's `session`, which the tester
+    // and the player are bound to (unbound: they end only by a stop).
+    void setConnected(bool connected, HandSession session = HandSession());
     void setDeviceResponded(bool responded);
     void setCsvLogEnabled(bool enabled);
     void setCsvLogPath(const QString& path);
@@ -553,9 +555,9 @@ private:
     bool csvLogEnabled_ = false;
     QString csvLogPath_;
 
-    // The hand as the window reports it (setConnected); the tester and the
-    // player are bound to the session they started in.
-    HandLink link_;
+    // The connection's session as the window reports it (setConnected); the
+    // tester and the player are bound to the one they started in.
+    HandSession session_ = HandSession::ended();
     // Last: they end first, before anything their hooks and tasks read.
     ActionCycle tester_{this};
     LongTasks tasks_{this};

@@ -87,7 +87,7 @@ void ControlPanelBackend::toggleTester(const QVariantList& entries, int repeatCo
     hooks.ended = [this](ActionCycle::End end, int) { onTesterEnd(end); };
     // A run still ending after its stop is the cycle's to wait for; the
     // new run starts beside it on a thread of its own.
-    if (!tester_.start(std::move(plan), std::move(hooks), link_.session()))
+    if (!tester_.start(std::move(plan), std::move(hooks), session_))
         return;
     testerRunning_.store(true);
     testerCount_.store(0);
@@ -254,7 +254,7 @@ void ControlPanelBackend::finishPlayStart()
         [this, run = std::shared_ptr<const PlayRun>(std::move(run))](TaskContext& context) {
             runSequencePlayer(context, run);
         },
-        link_.session());
+        session_);
     appendLog(tr("开始播放序列: %1").arg(name));
 }
 

@@ -68,19 +68,19 @@ void AgingTestBackend::init(int jointCount, const QList<AxisSimpleBackend*>& til
         axisBackends_.append(tile);
 }
 
-void AgingTestBackend::setConnected(bool connected)
+void AgingTestBackend::setConnected(bool connected, HandSession session)
 {
     if (connected)
-        link_.setReady(true);
+        session_ = std::move(session);
     else
         endHandTasks();
 }
 
 void AgingTestBackend::endHandTasks()
 {
-    // The session ends first: the run's pause wakes and a step still on its
-    // way is taken back, even if the hand comes back before the run looks.
-    link_.setReady(false);
+    // Stopped first: the run's pause wakes and a step still on its way is
+    // taken back, even if the hand comes back before the run looks.
+    session_ = HandSession::ended();
     tester_.stop();
     if (!running_)
         return;
@@ -208,7 +208,7 @@ void AgingTestBackend::agingStartStopClicked(const QStringList& actionNames, con
                                                          : kLostLine.arg(deviceErrorCode_));
         stopTest();
     };
-    run_.start(std::move(plan), std::move(hooks), link_.session());
+    run_.start(std::move(plan), std::move(hooks), session_);
     appendLogLine(QStringLiteral("测试开始"));
 }
 
@@ -271,7 +271,7 @@ void AgingTestBackend::recvTesterDataClicked(TestActionArguments data)
     plan.pauses = data.intervals;
     plan.cycles = kTesterPasses;
     tester_.stop();
-    tester_.start(std::move(plan), stepHooks(), link_.session());
+    tester_.start(std::move(plan), stepHooks(), session_);
 }
 
 void AgingTestBackend::recvTesterStopClicked() { tester_.stop(); }

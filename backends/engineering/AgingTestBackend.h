@@ -43,12 +43,13 @@ struct TestActionArguments {
 // Threading rule. Everything here runs on the UI thread but the two players:
 // the run and the tester are each a cyclic action tester (app/ActionCycle.h)
 // on a thread of this object's own, bound to the hand session they started
-// on. They reach the UI thread only through the long-task posts, which this
-// object's end drops. The hand going away (setConnected(false), which the
-// engineering window's disconnect, page switch and failed polls reach) ends
-// the run and the tester at once, pauses included, and takes back a step
-// still on its way; a run that finds no hand at a step boundary ends itself
-// with the same line.
+// on: the connection's, which the window hands over with setConnected(true).
+// They reach the UI thread only through the long-task posts, which this
+// object's end drops. The hand going away (the session's end, or
+// setConnected(false), which the engineering window's disconnect, page
+// switch and failed polls reach) ends the run and the tester at once, pauses
+// included, and takes back a step still on its way; a run that finds no hand
+// at a step boundary ends itself with the same line.
 class AgingTestBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -100,7 +101,7 @@ public:
     int torqueDefault() const;
     int torqueMax() const;
     int jointCount() const { return jointCount_; }
-    bool isConnected() const { return link_.isReady(); }
+    bool isConnected() const { return !session_.isLost(); }
     // Base path (without ".csv") of the file the current or last run writes.
     QString csvBasePath() const { return csvBasePath_; }
     QString serialNumber() const { return serialNumber_; }
@@ -114,8 +115,10 @@ public:
 
     // Called by the main page model, all on the UI thread.
     void init(int jointCount, const QList<AxisSimpleBackend*>& tiles, uint8_t productType);
-    // false: the hand went away; a run and the tester end now.
-    void setConnected(bool connected);
+    // true: the hand is there, in `session` (the connection's; unbound, runs
+    // end only by a stop); false: the hand went away, a run and the tester
+    // end now.
+    void setConnected(bool connected, HandSession session = HandSession());
     // The hand the run and the tester started on is gone (a disconnect, a
     // page switch, a new link): a run ends through stopTest with the
     // disconnect line, the tester ends too.
@@ -179,9 +182,9 @@ private:
     int jointCount_ = 10;
     uint8_t productType_ = 0;
     QList<QPointer<AxisSimpleBackend>> axisBackends_;
-    // The hand as the main page model reports it; the run and the tester are
-    // bound to the session they started on.
-    HandLink link_;
+    // The session the main page model reports; the run and the tester are
+    // bound to the one they started on.
+    HandSession session_ = HandSession::ended();
     QList<std::vector<uint16_t>> steps_;
     std::vector<int> intervals_;
     // Signed: a negative count ends the run before its first cycle.

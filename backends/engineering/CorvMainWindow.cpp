@@ -6,12 +6,12 @@
 #include "backends/components/FileDialogPaths.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/engineering/DialogRouter.h"
+#include "backends/ota/HandFirmwareUpdate.h"
 #include "backends/ota/OtaBackend.h"
 #include "backends/pressure/PressureDisplayBackend.h"
 #include "backends/tests/ResistanceTestBackend.h"
 #include "backends/tests/SingleMotorControlBackend.h"
 #include "connection/ConnectionBackend.h"
-#include "poll/LinkPark.h"
 #include "poll/PollManager.h"
 
 #include <QDebug>
@@ -122,32 +122,6 @@ CorvMainWindow::CorvMainWindow(int productType, QQmlApplicationEngine* engine, Q
         return;
     }
     connection->setCorvMode(EngineeringRoleMode);
-    // A link whose hand the firmware update or the poll worker may still be
-    // calling closes once that call has returned; the UI thread does not wait
-    // for it.
-    connection->setLinkCloser([this](std::unique_ptr<IHandConnection> link) {
-        if (debug_backend_ && debug_backend_->firmwareUpdatePending()) {
-            debug_backend_->keepLinkUntilUpdateEnds(std::move(link));
-            return;
-        }
-        // A resistance or opposition test asked to end may still be inside
-        // a call on this hand: its link stays open until the test has ended.
-        std::vector<LongTask> calling;
-        if (main_resistance_backend_ && main_resistance_backend_->engineTask().isRunning())
-            calling.push_back(main_resistance_backend_->engineTask());
-        if (calibration_backend_ && calibration_backend_->oppositionTask().isRunning())
-            calling.push_back(calibration_backend_->oppositionTask());
-        if (calling.empty()) {
-            closeLink(std::move(link));
-            return;
-        }
-        qDebug() << "[CorvMainWindow] a test still calls the hand; its link closes once the test has ended";
-        linksAfterTasks_.push_back({std::move(calling), std::move(link)});
-        links_after_tasks_timer_->start();
-    });
-    links_after_tasks_timer_ = new QTimer(this);
-    links_after_tasks_timer_->setInterval(kLinkAfterTasksCheckMs);
-    connect(links_after_tasks_timer_, &QTimer::timeout, this, [this] { closeLinksAfterTasks(false); });
     connect(connection, &ConnectionBackend::connectFailed, this, &CorvMainWindow::onConnectFailed);
     connect(connection, &ConnectionBackend::connectRequested, this, &CorvMainWindow::onConnectRequested);
     connect(connection, &ConnectionBackend::disconnectRequested, this, &CorvMainWindow::onDisconnectRequested);
@@ -169,14 +143,11 @@ CorvMainWindow::~CorvMainWindow()
     // A firmware update still inside the library is asked to end.
     if (debug_backend_)
         debug_backend_->endFirmwareUpdate(0);
-    // The pages go with the window: their tests are waited for, and the links
-    // they kept open close now.
-    stopHandTasks(TaskEnd::StopAndWait);
-    closeLinksAfterTasks(true);
-    // The hand is taken away from the worker and the link closed, at once or,
-    // when the firmware update or the poll worker is inside a call, as soon
-    // as that call has returned; the worker's thread then ends by itself.
-    // Nothing here waits for the call.
+    // The tests of the pages are told to end; one inside a hand call keeps
+    // its lease, and with it the link, until the call has returned. The
+    // window does not wait for it, nor for a poll inside a call: the link
+    // closes after the last call on it.
+    stopHandTasks();
     if (pollManager_)
         pollManager_->stopPolling();
     if (ConnectionBackend* connection = connection_backend())
@@ -185,8 +156,6 @@ CorvMainWindow::~CorvMainWindow()
         delete pollManager_;
         pollManager_ = nullptr;
     }
-    if (ConnectionBackend* connection = connection_backend())
-        connection->setLinkCloser({});
     if (appContext_)
         appContext_->setConnectionBackend(nullptr);
     if (engine_ && engine_->parent() == this)
@@ -333,7 +302,7 @@ void CorvMainWindow::setupSdkOnlyStack()
     pollManager_ = new PollManager(this);
     pollManager_->setBackends(main_page_backend_, calibration_backend_, debug_backend_);
     pollManager_->setJointCount(jointCount);
-    pollManager_->setup();
+    pollManager_->setup(&connection->handLink());
     connect(pollManager_, &PollManager::pollFailed, this, &CorvMainWindow::onPollFailed);
     connect(pollManager_, &PollManager::allAxisSetCompleted, this, &CorvMainWindow::onAllAxisSetCompleted);
 
@@ -352,9 +321,13 @@ void CorvMainWindow::setupSdkOnlyStack()
     connect(connection, &ConnectionBackend::errorOccurred, this, &CorvMainWindow::errorOccurred);
 
     if (main_resistance_backend_) {
-        connect(main_resistance_backend_, &ResistanceTestBackend::requestPausePolling, this, [this] {
+        // A test calls the hand only once the poll has left it; the UI thread
+        // does not wait for that meanwhile.
+        main_resistance_backend_->setPollPause([this](std::function<void()> go) {
             if (pollManager_)
-                pollManager_->pausePolling();
+                pollManager_->pausePolling(std::move(go));
+            else
+                go();
         });
         connect(main_resistance_backend_, &ResistanceTestBackend::requestResumePolling, this,
                 &CorvMainWindow::resumePollingStep);
@@ -370,6 +343,29 @@ void CorvMainWindow::setupSdkOnlyStack()
                 pollManager_->pausePolling();
             qDebug() << "[CorvMainWindow] pausePolling() done";
         });
+        // The update calls the hand once the poll is out of its call.
+        debug_backend_->setPollIdleWait([this](std::function<void()> idle) {
+            if (pollManager_)
+                pollManager_->whenIdle(std::move(idle));
+            else
+                idle();
+        });
+        HandFirmwareUpdate* update = debug_backend_->firmwareUpdate();
+        update->setReconnectDelay(reconnect_delay_ms_);
+        QPointer<ConnectionBackend> guard(connection);
+        update->setReconnectSteps(
+            [this] {
+                ConnectionBackend* c = connection_backend();
+                if (!c)
+                    return;
+                stopHandTasks();
+                c->requestDisconnect();
+                c->closePhysicalConnection();
+            },
+            [guard] {
+                if (guard && !guard->isPhysicallyConnected())
+                    guard->reconnect();
+            });
         connect(debug_backend_, &DebugBackend::resumePollingAfterOta, this, &CorvMainWindow::onOtaResume);
         connect(debug_backend_, &DebugBackend::otaSucceeded, this, &CorvMainWindow::onOtaSucceeded);
     }
@@ -473,8 +469,16 @@ void CorvMainWindow::onTextInputResult(const QString& text)
 void CorvMainWindow::resumePollingStep()
 {
     if (pollManager_)
-        pollManager_->resumePolling(appContext_->privateHand(), current_page_index_, appContext_->connected(),
-                                    pressure_poll_active_, appContext_->productType());
+        pollManager_->resumePolling(pollLease(), current_page_index_, appContext_->connected(), pressure_poll_active_,
+                                    appContext_->productType());
+}
+
+HandLease CorvMainWindow::pollLease() const
+{
+    // The worker reads through the private interface only.
+    ConnectionBackend* connection = connection_backend();
+    HandLease lease = connection ? connection->lease() : HandLease();
+    return lease.privateHand() ? lease : HandLease();
 }
 
 void CorvMainWindow::writeLinkTiming(bool probing)
@@ -600,7 +604,7 @@ void CorvMainWindow::onDeviceConnected()
     if (hand)
         writeLinkTiming(false);
     if (pollManager_)
-        pollManager_->setHand(appContext_->privateHand());
+        pollManager_->setLease(pollLease());
     if (main_page_backend_ && hand) {
         readPrivateState();
         sdk::VendorInfo vendor;
@@ -616,7 +620,7 @@ void CorvMainWindow::onDeviceConnected()
             });
         if (read)
             main_page_backend_->updateDeviceInfo(vendor, device, serial);
-        main_page_backend_->setConnected(true);
+        main_page_backend_->setConnected(true, connectionSession());
     }
     if (calibration_backend_)
         calibration_backend_->refreshDeviceInfo();
@@ -643,61 +647,30 @@ void CorvMainWindow::refreshEnableState()
     }
 }
 
-void CorvMainWindow::stopHandTasks(TaskEnd end)
+void CorvMainWindow::stopHandTasks()
 {
     // Every task started on the hand ends here, before the link closes or a
-    // new one comes up, through the hand session it is bound to: the aging
-    // run and its tester, the single-motor tests. The resistance and
-    // calibration tasks call the hand themselves: they are told to end, and
-    // the link closer keeps the link open while they may still be inside a
-    // call (or, at the window's end, they are waited for); the resistance
-    // test forgets the hand.
+    // new one comes up: the aging run and its tester, the single-motor tests,
+    // the resistance and opposition tests. Those that call the hand
+    // themselves hold a lease: one inside a call keeps the link open until
+    // the call has returned, and nothing here waits for it. The connection's
+    // session, which a disconnect ends right after, ends whatever is left.
     if (main_page_backend_)
         main_page_backend_->endHandTasks();
     if (smc_backend_)
-        smc_backend_->handReady.store(false);
-    const bool wait = end == TaskEnd::StopAndWait;
+        smc_backend_->setHandSession(HandSession::ended());
     if (main_resistance_backend_) {
-        if (wait)
-            main_resistance_backend_->cancelAndWait();
-        else
-            main_resistance_backend_->cancelTest();
-        main_resistance_backend_->clearHands();
+        main_resistance_backend_->cancelTest();
+        main_resistance_backend_->clearLease();
     }
-    if (calibration_backend_) {
-        if (wait)
-            calibration_backend_->cancelAndWait();
-        else
-            calibration_backend_->stopOppositionTest();
-    }
+    if (calibration_backend_)
+        calibration_backend_->stopOppositionTest();
 }
 
-void CorvMainWindow::closeLink(std::unique_ptr<IHandConnection> link)
+HandSession CorvMainWindow::connectionSession() const
 {
-    if (pollManager_)
-        pollManager_->closeLink(std::move(link));
-    else
-        closeLinkAfterWorker(std::move(link), nullptr, true);
-}
-
-void CorvMainWindow::closeLinksAfterTasks(bool all)
-{
-    // Taken out first: a close may come back here through the poll stack.
-    std::vector<LinkAfterTasks> due;
-    for (auto it = linksAfterTasks_.begin(); it != linksAfterTasks_.end();) {
-        const bool ended = std::none_of(it->tasks.begin(), it->tasks.end(),
-                                        [](const LongTask& task) { return task.isRunning(); });
-        if (all || ended) {
-            due.push_back(std::move(*it));
-            it = linksAfterTasks_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (linksAfterTasks_.empty() && links_after_tasks_timer_)
-        links_after_tasks_timer_->stop();
-    for (LinkAfterTasks& entry : due)
-        closeLink(std::move(entry.link));
+    ConnectionBackend* connection = connection_backend();
+    return connection ? connection->handLink().session() : HandSession::ended();
 }
 
 void CorvMainWindow::onDisconnectRequested()
@@ -707,7 +680,9 @@ void CorvMainWindow::onDisconnectRequested()
     resetUiSdkOnly();
     // An engineering firmware update still inside the library is asked to
     // end; the link, which closes right after this signal, stays open until
-    // its call has returned (the link closer).
+    // its call has returned (the update holds a lease). A reconnection that
+    // waited for that call is off: the user asked for no link.
+    reconnect_after_ota_pending_ = false;
     if (debug_backend_)
         debug_backend_->endFirmwareUpdate(0);
     if (ConnectionBackend* connection = connection_backend())
@@ -764,7 +739,7 @@ void CorvMainWindow::onOtaResume()
     if (appContext_->isHandConnected())
         resumePollingStep();
     else if (pollManager_)
-        pollManager_->setHand(nullptr);
+        pollManager_->setLease(HandLease());
 }
 
 void CorvMainWindow::onOtaSucceeded()
@@ -782,17 +757,15 @@ void CorvMainWindow::onOtaSucceeded()
 
 void CorvMainWindow::reconnectAfterOta()
 {
-    ConnectionBackend* connection = connection_backend();
-    if (!connection)
-        return;
-    stopHandTasks();
-    connection->requestDisconnect();
-    connection->closePhysicalConnection();
-    QPointer<ConnectionBackend> guard(connection);
-    QTimer::singleShot(reconnect_delay_ms_, this, [guard] {
-        if (guard && !guard->isPhysicallyConnected())
-            guard->reconnect();
-    });
+    if (debug_backend_)
+        debug_backend_->firmwareUpdate()->reconnect();
+}
+
+void CorvMainWindow::setReconnectDelay(int ms)
+{
+    reconnect_delay_ms_ = ms;
+    if (debug_backend_)
+        debug_backend_->firmwareUpdate()->setReconnectDelay(ms);
 }
 
 void CorvMainWindow::onResistanceVisibleChanged()
@@ -827,7 +800,7 @@ void CorvMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product
                                                     pollManager_->jointCurrents);
             main_page_backend_->updateJointLoads(pollManager_->jointLoads);
         }
-        main_page_backend_->setConnected(true);
+        main_page_backend_->setConnected(true, connectionSession());
         readPrivateState();
     }
     if (calibration_backend_ && appContext_->connected() && !updating)
@@ -1054,28 +1027,23 @@ void CorvMainWindow::onMainPageResistanceTestRequested()
         return;
     }
     const bool right = connection->handTypeIndex() == 0;
+    // The test holds the lease of this link; it calls the hand only once the
+    // poll has left it (its start shows as running until then), and the UI
+    // thread waits for neither.
+    const HandLease lease = connection->lease();
     if (n == 20) {
-        auto* km4 = dynamic_cast<sdk::KaldorM4*>(appContext_->hand());
-        if (!km4) {
+        if (!dynamic_cast<sdk::KaldorM4*>(lease.hand())) {
             emit showWarning(tr("提示"), tr("无法获取 KM4_M 设备句柄。"));
             return;
         }
-        if (pollManager_)
-            pollManager_->pausePolling();
-        test->setRightHand(right);
-        test->setKM4UHand(km4, 20);
-    } else {
-        sdk::PrivateKaldor* priv = appContext_->privateHand();
-        if (!priv) {
-            emit showWarning(tr("提示"), tr("当前连接不支持 Private 接口。"));
-            return;
-        }
-        if (pollManager_)
-            pollManager_->pausePolling();
-        test->setRightHand(right);
-        test->setPrivateHand(priv);
-        test->setKM4UHand(nullptr, 10);
+    } else if (!lease.privateHand()) {
+        emit showWarning(tr("提示"), tr("当前连接不支持 Private 接口。"));
+        return;
     }
+    if (pollManager_)
+        pollManager_->pausePolling();
+    test->setRightHand(right);
+    test->setLease(lease, n == 20 ? 20 : 10);
     test->setVisible(true);
     // Made after the popup became visible: only its closing reaches the
     // handler, once per opening.

@@ -31,7 +31,6 @@ namespace corvane::hmi {
 
 class AppContext;
 class ConnectionBackend;
-class IHandConnection;
 class CurvedGraphBackend;
 class DialogRouter;
 class MultiAgingBackend;
@@ -55,14 +54,15 @@ int jointCountForProductType(ProductType product);
 //
 // Threading rule. The window runs on the UI thread. The long tasks of its
 // pages (aging run and tester, single-motor tests, resistance and calibration
-// tests) belong to the page backends; each is bound to the hand it started
-// on, and stopHandTasks ends them all before a link closes or a new one comes
-// up: a disconnect, a page switch, a failed poll, a reconnection after a
-// firmware update, a new connection and the window's end. The resistance and
-// calibration tests call the hand themselves: a link they may still be
-// calling in is kept open (linksAfterTasks_) until their tasks have ended, so
-// that the UI thread never waits for a slow library call; only the window's
-// end waits for them, since its pages go with it.
+// tests) belong to the page backends; each is bound to the connection's
+// session it started in, and stopHandTasks ends them all before a link closes
+// or a new one comes up: a disconnect, a page switch, a failed poll, a
+// reconnection after a firmware update, a new connection and the window's
+// end. Whatever calls the hand off the UI thread (the poll worker, the
+// resistance and opposition tests, the firmware update) holds a lease of the
+// connection's link (connection/ConnectionBackend.h states the rule), so the
+// link closes after its last call and the UI thread never waits for one, the
+// window's end included.
 class CorvMainWindow : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -76,9 +76,6 @@ public:
     static constexpr int kVendorRetryMs = 5000;
     static constexpr unsigned kVendorMaxTries = 10;
     static constexpr int kReconnectAfterOtaMs = 2000;
-    // How often a link kept open for a test that still calls the hand looks
-    // whether that test has ended.
-    static constexpr int kLinkAfterTasksCheckMs = 20;
 
     static constexpr const char* kPageUrl = "qrc:/KaldorBench/main/CorvMainPage.qml";
 
@@ -116,7 +113,7 @@ public:
     unsigned vendorRetryCount() const { return vendor_retry_count_; }
     // Tests shorten the vendor probe's waits; the defaults are 200 and 5000 ms.
     void setVendorProbeIntervals(int firstMs, int retryMs);
-    void setReconnectDelay(int ms) { reconnect_delay_ms_ = ms; }
+    void setReconnectDelay(int ms);
 
 signals:
     void currentPageIndexChanged();
@@ -168,10 +165,11 @@ private:
     void onAllAxisSetCompleted(const std::vector<uint16_t>& feedback);
     void onPressurePollToggled(bool active);
     void onResistanceVisibleChanged();
-    enum class TaskEnd { Stop, StopAndWait };
-    void stopHandTasks(TaskEnd end = TaskEnd::Stop);
-    void closeLink(std::unique_ptr<IHandConnection> link);
-    void closeLinksAfterTasks(bool all);
+    void stopHandTasks();
+    // The connection's lease when its hand offers the private interface the
+    // poll worker reads through, else an empty one.
+    HandLease pollLease() const;
+    HandSession connectionSession() const;
     void onOtaSucceeded();
     void onOtaResume();
     void reconnectAfterOta();
@@ -205,14 +203,6 @@ private:
     PollManager* pollManager_ = nullptr;
     bool pressure_poll_active_ = false;
     QTimer* vendor_retry_timer_ = nullptr;
-    // Links closed while a test of a page still called the hand on them,
-    // each closing once the tasks it waits for have ended.
-    struct LinkAfterTasks {
-        std::vector<LongTask> tasks;
-        std::unique_ptr<IHandConnection> link;
-    };
-    std::vector<LinkAfterTasks> linksAfterTasks_;
-    QTimer* links_after_tasks_timer_ = nullptr;
     unsigned vendor_retry_count_ = 0;
     DialogRouter* dialog_router_ = nullptr;
     int first_probe_ms_ = kFirstVendorProbeMs;

@@ -352,7 +352,7 @@ void MainPageBackend::realtimePlotClicked()
     axisPlotBackend_->start();
 }
 
-void MainPageBackend::setConnected(bool connected)
+void MainPageBackend::setConnected(bool connected, HandSession session)
 {
     connected_.exchange(connected);
     if (dataCache_)
@@ -360,7 +360,7 @@ void MainPageBackend::setConnected(bool connected)
     if (actionBackend_)
         actionBackend_->setConnected(connected);
     if (agingBackend_)
-        agingBackend_->setConnected(connected);
+        agingBackend_->setConnected(connected, std::move(session));
     if (!connected) {
         setEnableState(tr("失能"));
         setEnableHighlighted(false);

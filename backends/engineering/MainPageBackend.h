@@ -153,7 +153,9 @@ public:
     void init(const QList<AxisSimpleBackend*>& tiles, int jointCount, ProductType productType);
     void updateControlModeOptions(ProductType productType);
     void closeAxisPlot();
-    void setConnected(bool connected);
+    // true: the hand is there, in the connection's `session`, which the aging
+    // run and tester are bound to.
+    void setConnected(bool connected, HandSession session = HandSession());
     // Before the link closes or changes: the aging run and tester end now.
     void endHandTasks();
     void resetOnDisconnect();

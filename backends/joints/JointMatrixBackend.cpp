@@ -26,6 +26,15 @@ void JointMatrixBackend::setConnected(bool connected)
     if (connected_ == connected)
         return;
     connected_ = connected;
+    // The values of a hand that went are not shown as the next one's: "--"
+    // until that hand's first poll.
+    if (!connected) {
+        positions_.clear();
+        temperatures_.clear();
+        currents_.clear();
+        errorCodes_.clear();
+        emit allJointDataChanged();
+    }
     emit connectedChanged();
 }
 

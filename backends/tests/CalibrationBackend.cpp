@@ -47,6 +47,17 @@ sdk::Kaldor* handOf(ConnectionBackend* connection)
     return hand;
 }
 
+// The connection's lease, found the way handOf finds the hand.
+HandLease leaseOf(ConnectionBackend* connection)
+{
+    if (!connection || !connection->hand()) {
+        AppContext* context = AppContext::instance();
+        if (ConnectionBackend* shared = context ? context->connectionBackend() : nullptr)
+            return shared->lease();
+    }
+    return connection ? connection->lease() : HandLease();
+}
+
 sdk::IKaldorCalibrator* calibratorOf(ConnectionBackend* connection)
 {
     return dynamic_cast<sdk::IKaldorCalibrator*>(handOf(connection));
@@ -178,18 +189,10 @@ void CalibrationBackend::init(const QList<AxisActualBackend*>& tiles, Connection
     axis_backends_.clear();
     if (connectionWatch_)
         disconnect(connectionWatch_);
-    for (QMetaObject::Connection* watch : {&linkOpened_, &linkClosing_})
-        if (*watch)
-            disconnect(*watch);
+    // Set up again (a product change): a test or a workbook read started
+    // before ends here.
+    tasks_.stopAll();
     connectionBackend_ = connection;
-    // A test runs on the link it started on: a disconnect or a new link ends it.
-    link_.renew();
-    link_.setReady(linkUp());
-    if (connection) {
-        linkOpened_ = connect(connection, &ConnectionBackend::connectRequested, this, [this] { link_.renew(); });
-        linkClosing_ =
-            connect(connection, &ConnectionBackend::disconnectRequested, this, [this] { link_.setReady(false); });
-    }
 
     const ProductType product = connection ? connection->productType() : ProductType::KaldorM1;
     initProduct_ = product;
@@ -377,8 +380,9 @@ void CalibrationBackend::stopPolling()
 
 void CalibrationBackend::dropLink()
 {
-    // The opposition test holds the hand: it ends before the link goes.
-    cancelAndWait();
+    // The opposition test holds a lease: it ends, and the link goes after
+    // its call under way.
+    opposition_.stop();
     if (connectionBackend_) {
         connectionBackend_->requestDisconnect();
         connectionBackend_->closePhysicalConnection();
@@ -553,9 +557,11 @@ void CalibrationBackend::cancelAndWait() { opposition_.stopAndWait("Interference
 
 void CalibrationBackend::interferenceTestClicked()
 {
-    sdk::Kaldor* hand = handOf(connectionBackend_);
-    sdk::PrivateKaldor* priv = privateOf(connectionBackend_);
-    if (!linkUp() || (!hand && !priv)) {
+    // The task holds the lease: the link stays open until its last call.
+    const HandLease lease = leaseOf(connectionBackend_);
+    sdk::Kaldor* hand = lease.hand();
+    sdk::PrivateKaldor* priv = lease.privateHand();
+    if (!linkUp() || !lease.isLive() || (!hand && !priv)) {
         emit warningRequested(tr("警告"), tr("设备未连接"));
         return;
     }
@@ -571,7 +577,7 @@ void CalibrationBackend::interferenceTestClicked()
     const std::vector<uint16_t> firstPose = initialPose(joints);
     const auto steps = oppositionSteps(joints);
     opposition_ = tasks_.start(
-        [this, priv, hand, firstPose, steps](TaskContext& context) {
+        [this, lease, priv, hand, firstPose, steps](TaskContext& context) {
             bool complete = !context.stopped();
             try {
                 if (complete)
@@ -602,7 +608,7 @@ void CalibrationBackend::interferenceTestClicked()
                     emit infoRequested(tr("提示"), tr("对指测试完成"));
             });
         },
-        link_.session());
+        lease.session(), OwnerAccess::PostsOnly);
 }
 
 void CalibrationBackend::writeSerialNumberClicked(const QString& snText)
@@ -719,7 +725,9 @@ void CalibrationBackend::onLimitFileSelected(const QString& path)
     setLimitFileReading(true);
     // Bound to the open link: a workbook read for a hand that went away
     // meanwhile is not applied to the next one.
-    const HandSession hand = link_.isReady() ? link_.session() : HandSession();
+    const HandSession hand = connectionBackend_ && connectionBackend_->handLink().isReady()
+                                 ? connectionBackend_->handLink().session()
+                                 : HandSession();
     tasks_.start(
         [this, path, limits](TaskContext& context) {
             auto doc = std::make_shared<xlsx::Document>();

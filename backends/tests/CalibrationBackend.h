@@ -34,15 +34,15 @@ class ConnectionBackend;
 //
 // Threading rule. Everything runs on the UI thread except two long tasks of
 // this object's own (app/LongTasks.h): the opposition test, which calls the
-// hand itself between its waits, and the reading of a limit workbook, which
+// hand itself between its waits and holds a lease of the connection's link
+// (connection/HandLease.h), and the reading of a limit workbook, which
 // touches neither the hand nor this object and posts what it read. Both are
-// bound to the link they started on (a disconnect or a new link ends them at
-// their next look, the test's wait at once; a workbook read for a hand that
-// went away is not applied) and report their end by a post, which this
-// object's end drops. Whoever closes
-// the link either calls cancelAndWait first, which returns once the task no
-// longer calls the hand, or stops it (stopOppositionTest) and keeps the link
-// open until oppositionTask() has ended.
+// bound to the connection's session they started in (a disconnect or a new
+// link ends them at their next look, the test's wait at once; a workbook read
+// for a hand that went away is not applied) and report their end by a post,
+// which this object's end drops. The test uses nothing of this object but
+// its posts: neither a close nor the end waits for a call it is inside, and
+// the link closes after that call.
 class CalibrationBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -101,7 +101,6 @@ public:
     void cancelAndWait();
     // Asks a running opposition test to end, without waiting for it.
     void stopOppositionTest() { opposition_.stop(); }
-    LongTask oppositionTask() const { return opposition_; }
     bool oppositionTestRunning() const;
 
     // Initial pose for a joint count: 4 joints their own pose, every other
@@ -179,10 +178,6 @@ private:
     QMap<int, AxisLimit> axisLimits_;
     QVariantMap deviceInfo_;
     QString lastLimitFile_;
-    // The link as this page sees it: up from its opening to its disconnect.
-    HandLink link_;
-    QMetaObject::Connection linkOpened_;
-    QMetaObject::Connection linkClosing_;
     LongTask opposition_;
     bool limitFileReading_ = false;
     // Last: it ends first.

@@ -4,7 +4,6 @@
 #include "backends/ota/OtaBackend.h"
 #include "backends/tests/SingleMotorControlBackend.h"
 #include "connection/ConnectionBackend.h"
-#include "connection/IHandConnection.h"
 #include "poll/TactileReaders.h"
 
 #include <QCoreApplication>
@@ -94,15 +93,29 @@ DebugBackend::DebugBackend(QObject* parent)
         emit errorOccurred(tr("固件升级"), text);
     });
     connect(update_, &HandFirmwareUpdate::finished, this, &DebugBackend::finishFirmwareUpdate);
+    connect(update_, &HandFirmwareUpdate::abandoned, this, [this] {
+        showOtaLog(tr("设备已断开"));
+        qDebug() << "[DebugBackend::OTA] ABORT after delay: device disconnected";
+        QMetaObject::invokeMethod(this, &DebugBackend::postResumePollingAfterOta, Qt::QueuedConnection);
+    });
+    // The poll leaves the hand first: announced, then waited for.
+    update_->setPollPause([this](std::function<void()> idle) {
+        emit pausePollingForOta();
+        if (pollIdleWait_)
+            pollIdleWait_(std::move(idle));
+        else
+            idle();
+    });
 }
 
-DebugBackend::~DebugBackend()
+// An update whose thread has not called the library yet never does; one
+// inside the call keeps its lease, and the link closes once the call has
+// returned.
+DebugBackend::~DebugBackend() = default;
+
+void DebugBackend::setBeforeFirmwareCallForTests(std::function<void()> hook)
 {
-    // An update whose thread has not called the library yet never does; one
-    // inside the call outlives this model with the link it keeps, which
-    // closes once the call has returned.
-    HandFirmwareUpdate::release(update_);
-    update_ = nullptr;
+    update_->setBeforeCallForTests(std::move(hook));
 }
 
 // ---- properties ----
@@ -125,14 +138,7 @@ void DebugBackend::setVisibleCount(int count)
 
 int DebugBackend::firmwareThreadsRunning() { return HandFirmwareUpdate::callsRunning(); }
 
-bool DebugBackend::firmwareUpdateRunning() const
-{
-    return updateScheduled_ || (update_ && update_->isRunning());
-}
-
-bool DebugBackend::firmwareUpdatePending() const { return update_ && update_->isPending(); }
-
-bool DebugBackend::holdsLink() const { return update_ && update_->holdsLink(); }
+bool DebugBackend::firmwareUpdateRunning() const { return update_->isRunning(); }
 
 bool DebugBackend::pollingActive() const { return timer_update_ && timer_update_->isActive(); }
 
@@ -319,7 +325,7 @@ void DebugBackend::refreshFromConnection()
     if (otaSdk_)
         otaSdk_->setConnectBackend(conn_);
     if (smcBackend_)
-        smcBackend_->handReady.store(true);
+        smcBackend_->setHandSession(conn_->handLink().session());
     // The communication rows pass only when the hand did answer.
     if (identified) {
         markReport(kRowCommunication1, kReportResultColumn, passText(true));
@@ -334,7 +340,7 @@ void DebugBackend::resetOnDisconnect()
         timer_update_->stop();
     setDeviceInfoValue(QStringLiteral("voltage"), QStringLiteral("N/A"));
     if (smcBackend_)
-        smcBackend_->handReady.store(false);
+        smcBackend_->setHandSession(HandSession::ended());
     if (cgBackend_ && cgBackend_->isRunning())
         cgBackend_->stop();
 }
@@ -642,39 +648,14 @@ void DebugBackend::startFirmwareUpdateThread(const QString& path)
     qDebug() << "[DebugBackend::OTA] startFirmwareUpdateThread called, path=" << path;
     qDebug() << "[DebugBackend::OTA] conn_=" << conn_.data() << "hand=" << hand() << "otaSdk_=" << otaSdk_.data();
     // One update at a time: a second start while one holds the hand is
-    // refused like a missing hand.
-    if (!conn_ || !hand() || !otaSdk_ || firmwareUpdateRunning()) {
+    // refused like a missing hand. The update holds the lease of this link:
+    // the hand it was started on, or none, never a later one.
+    if (!conn_ || !hand() || !otaSdk_ || firmwareUpdateRunning() || !update_->start(conn_->lease(), path)) {
         showOtaLog(tr("设备未连接"));
         qDebug() << "[DebugBackend::OTA] ABORT: conn or hand or otaSdk is null";
         return;
     }
-    qDebug() << "[DebugBackend::OTA] emitting pausePollingForOta...";
-    updateScheduled_ = true;
-    emit pausePollingForOta();
     qDebug() << "[DebugBackend::OTA] pausePollingForOta emitted, starting 200ms delay...";
-    QTimer::singleShot(kFirmwareStartDelayMs, this, [this, path] { launchFirmwareUpdateTask(path); });
-}
-
-void DebugBackend::launchFirmwareUpdateTask(const QString& path)
-{
-    qDebug() << "[DebugBackend::OTA] 200ms delay elapsed, checking connection...";
-    // The hand is taken here, on the UI thread, where the connection backend
-    // lives: reading it from the update's thread would race with a disconnect.
-    sdk::Kaldor* h = hand();
-    qDebug() << "[DebugBackend::OTA] conn_=" << conn_.data() << "hand=" << h;
-    if (!updateScheduled_ || !h) {
-        updateScheduled_ = false;
-        showOtaLog(tr("设备已断开"));
-        qDebug() << "[DebugBackend::OTA] ABORT after delay: device disconnected";
-        QMetaObject::invokeMethod(this, &DebugBackend::postResumePollingAfterOta, Qt::QueuedConnection);
-        return;
-    }
-    // A thread of the update's own: on a shared pool the update could wait
-    // behind other tasks and call the library after its hand was disconnected.
-    qDebug() << "[DebugBackend::OTA] launching the update for UpdateFirmware...";
-    update_->setBeforeCallForTests(beforeFirmwareCall_);
-    update_->start(h, path);
-    updateScheduled_ = false;
 }
 
 void DebugBackend::onFirmwareProgress(int current, int total, int status)
@@ -697,17 +678,7 @@ void DebugBackend::finishFirmwareUpdate(bool cancelled)
     postResumePollingAfterOta();
 }
 
-void DebugBackend::keepLinkUntilUpdateEnds(std::unique_ptr<IHandConnection> link)
-{
-    if (update_)
-        update_->keepLinkUntilEnd(std::move(link));
-}
-
-bool DebugBackend::endFirmwareUpdate(int timeoutMs)
-{
-    updateScheduled_ = false;
-    return !update_ || update_->end(timeoutMs);
-}
+bool DebugBackend::endFirmwareUpdate(int timeoutMs) { return update_->end(timeoutMs); }
 
 void DebugBackend::postResumePollingAfterOta() { emit resumePollingAfterOta(); }
 

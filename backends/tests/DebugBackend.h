@@ -27,7 +27,6 @@ namespace corvane::hmi {
 class ConnectionBackend;
 class CurvedGraphBackend;
 class HandFirmwareUpdate;
-class IHandConnection;
 class OtaBackend;
 class SeleteWidgetBackend;
 class SingleMotorControlBackend;
@@ -49,9 +48,9 @@ using FingertipTactileFrame = TactileFingertipData;
 // Threading rule. Everything here runs on the UI thread, every hand call
 // included, except the firmware update's library call: that is the shared
 // firmware run (backends/ota/HandFirmwareUpdate.h), a long task of its own
-// whose progress and end come back to the UI thread. While it holds the hand
-// the debug commands are refused; a link taken away from it meanwhile stays
-// open until the call has returned, also past this model's end.
+// holding a lease of the link, whose progress and end come back to the UI
+// thread. While it holds the hand the debug commands are refused; the link
+// stays open until the call has returned, also past this model's end.
 class DebugBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -98,12 +97,9 @@ public:
     Q_INVOKABLE void readAllMotorIds();
 
     // The firmware update: true from the upgrade callback's start until the
-    // library call has returned (or the start was abandoned). While it runs,
+    // library call has returned (or the start was given up). While it runs,
     // the hand belongs to the firmware task: the debug commands are refused.
     bool firmwareUpdateRunning() const;
-    // The update's end has not reached this model yet: a link closing
-    // meanwhile is handed to keepLinkUntilUpdateEnds.
-    bool firmwareUpdatePending() const;
     // Ends the firmware update before its hand goes: an update whose thread
     // has not called the library yet is cancelled and never calls it; one
     // inside the library is asked to leave upgrade mode and waited for up to
@@ -111,17 +107,17 @@ public:
     bool endFirmwareUpdate(int timeoutMs);
     // What the firmware tab's upgrade callback runs.
     void startFirmwareUpdateThread(const QString& path);
-    // A link taken from the connection backend while the firmware update is
-    // still inside the library with its hand: it is closed once the library
-    // call has returned (at once when none runs), also when this object has
-    // gone meanwhile.
-    void keepLinkUntilUpdateEnds(std::unique_ptr<IHandConnection> link);
-    bool holdsLink() const;
+    // The window's wait for its poll to leave the hand before the update
+    // calls it (pausePollingForOta is announced first); unset, the update
+    // does not wait for a poll.
+    void setPollIdleWait(std::function<void(std::function<void()>)> wait) { pollIdleWait_ = std::move(wait); }
+    // The run, for the window's reconnection steps.
+    HandFirmwareUpdate* firmwareUpdate() const { return update_; }
     // Firmware update calls of every debug model that have not returned yet.
     static int firmwareThreadsRunning();
     // Runs on the update's thread just before it looks at its cancel flag;
     // for tests only.
-    void setBeforeFirmwareCallForTests(std::function<void()> hook) { beforeFirmwareCall_ = std::move(hook); }
+    void setBeforeFirmwareCallForTests(std::function<void()> hook);
 
     // The fixed-length lists of one tactile reading (missing regions are zeros).
     static QList<int> fixedLengthList(const QMap<int, QList<int>>& map, int key, int count);
@@ -173,7 +169,6 @@ private:
     void setDeviceInfoValue(const QString& key, const QString& value);
     void markReport(int row, int column, const QString& text);
     void showOtaLog(const QString& text);
-    void launchFirmwareUpdateTask(const QString& path);
     void onFirmwareProgress(int current, int total, int status);
     void finishFirmwareUpdate(bool cancelled);
 
@@ -198,10 +193,8 @@ private:
     int visibleCount_ = kMaxAxisCount;
     QVariantList currentValues_;
 
-    // From the start request until the update is launched after its delay.
-    bool updateScheduled_ = false;
     HandFirmwareUpdate* update_ = nullptr;
-    std::function<void()> beforeFirmwareCall_;
+    std::function<void(std::function<void()>)> pollIdleWait_;
 };
 
 } // namespace corvane::hmi

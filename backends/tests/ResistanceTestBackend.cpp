@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 #include <QUrl>
 #include <QXYSeries>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace corvane::hmi {
@@ -437,40 +439,28 @@ void ResistanceTestBackend::setVisible(bool visible)
     emit visibleChanged();
 }
 
-void ResistanceTestBackend::setPrivateHand(sdk::PrivateKaldor* hand)
+void ResistanceTestBackend::setLease(HandLease lease, int jointCount)
 {
-    const bool changed = hand != privateHand_;
-    privateHand_ = hand;
-    followHands(changed);
-}
-
-void ResistanceTestBackend::setKM4UHand(sdk::KaldorM4* hand, int jointCount)
-{
-    const bool changed = hand != km4Hand_;
-    km4Hand_ = hand;
+    // A test runs on the lease it started with: another link or session, or
+    // none, ends it.
+    if (!(lease == lease_))
+        task_.stop();
+    lease_ = std::move(lease);
     jointCount_ = jointCount;
     buildLayout(jointCount);
     emit chartModelsChanged();
-    followHands(changed);
 }
 
-void ResistanceTestBackend::clearHands()
+void ResistanceTestBackend::clearLease()
 {
-    privateHand_ = nullptr;
-    km4Hand_ = nullptr;
-    followHands(true);
+    startPending_ = false;
+    lease_.reset();
+    task_.stop();
 }
 
-void ResistanceTestBackend::followHands(bool changed)
-{
-    // A test runs on the hands it started with: another hand, or none, ends it.
-    if (!privateHand_ && !km4Hand_)
-        link_.setReady(false);
-    else if (changed)
-        link_.renew();
-    else
-        link_.setReady(true);
-}
+sdk::PrivateKaldor* ResistanceTestBackend::privateHand() const { return lease_.privateHand(); }
+
+sdk::KaldorM4* ResistanceTestBackend::km4Hand() const { return dynamic_cast<sdk::KaldorM4*>(lease_.hand()); }
 
 void ResistanceTestBackend::buildLayout(int jointCount)
 {
@@ -530,14 +520,18 @@ bool ResistanceTestBackend::taskActive() const { return task_.isRunning(); }
 
 bool ResistanceTestBackend::cancelRequested() const { return task_.isStopped(); }
 
-std::function<void(std::chrono::milliseconds)> ResistanceTestBackend::engineSleep(TaskContext& context) const
+namespace {
+
+// The engines' wait: the test's own when it gave one, else a real wait that a
+// cancel ends early, so a disconnect waits for one hand call at most rather
+// than a whole one-second settle.
+std::function<void(std::chrono::milliseconds)> engineSleep(TaskContext& context,
+                                                           std::function<void(std::chrono::milliseconds)> given,
+                                                           std::function<void()> checked)
 {
-    if (engineSleepForTest)
-        return engineSleepForTest;
-    // A real wait that a cancel ends early, so a disconnect waits for one
-    // hand call at most rather than a whole one-second settle.
-    std::function<void()> checked = engineWaitCheckedForTest;
-    return [&context, checked](std::chrono::milliseconds ms) {
+    if (given)
+        return given;
+    return [&context, checked = std::move(checked)](std::chrono::milliseconds ms) {
         context.waitUntil(
             [&checked] {
                 if (checked)
@@ -548,14 +542,23 @@ std::function<void(std::chrono::milliseconds)> ResistanceTestBackend::engineSlee
     };
 }
 
-void ResistanceTestBackend::cancelTest() { task_.stop(); }
+} // namespace
+
+void ResistanceTestBackend::cancelTest()
+{
+    if (startPending_) {
+        startPending_ = false;
+        setRunning(false);
+    }
+    task_.stop();
+}
 
 void ResistanceTestBackend::cancelAndWait() { task_.stopAndWait("ResistanceTestBackend"); }
 
 void ResistanceTestBackend::startTest()
 {
     const bool twenty = jointCount_ == 20;
-    if ((twenty && !km4Hand_) || (!twenty && !privateHand_)) {
+    if ((twenty && !km4Hand()) || (!twenty && !privateHand())) {
         appendLog(tr("[错误] 无设备句柄"));
         return;
     }
@@ -563,7 +566,31 @@ void ResistanceTestBackend::startTest()
         appendLog(tr("[提示] 测试正在进行"));
         return;
     }
+    if (pollPause_) {
+        // The run shows as running while the window's poll leaves its call;
+        // it calls the hand only then.
+        startPending_ = true;
+        setRunning(true);
+        if (twenty)
+            emit requestPausePolling();
+        QPointer<ResistanceTestBackend> self(this);
+        pollPause_([self] {
+            if (self && std::exchange(self->startPending_, false))
+                self->beginTest();
+        });
+        return;
+    }
+    beginTest();
+}
 
+void ResistanceTestBackend::beginTest()
+{
+    const bool twenty = jointCount_ == 20;
+    if ((twenty && !km4Hand()) || (!twenty && !privateHand())) {
+        setRunning(false);
+        appendLog(tr("[错误] 无设备句柄"));
+        return;
+    }
     // A task whose end was delivered may still be returning.
     if (task_.isRunning())
         cancelAndWait();
@@ -572,8 +599,8 @@ void ResistanceTestBackend::startTest()
     logLines_->clear();
     emit logTextChanged();
 
-    const QString stated = twenty ? ResistanceTestEngineKM4U::makeOutputDir(km4Hand_)
-                                  : ResistanceTestEngine::makeOutputDir(privateHand_);
+    const QString stated = twenty ? ResistanceTestEngineKM4U::makeOutputDir(km4Hand())
+                                  : ResistanceTestEngine::makeOutputDir(privateHand());
     // Named to the second: a run started within it gets a folder of its own
     // instead of overwriting the last run's files.
     const QString folder = freeFileName(stated, QString());
@@ -585,11 +612,16 @@ void ResistanceTestBackend::startTest()
     const QString source = twenty ? tr("阻力测试(KM4_M)") : tr("阻力测试");
     // Either engine reports back here the same way, through the task's posts;
     // its cancel is the task's stop, and its waits end on it at once.
-    const auto wire = [this, folder, source](auto& engine, TaskContext& context) {
+    // Everything the task reads of this object is taken now: on its thread it
+    // touches this object only through posts, so this object's end need not
+    // wait for a call the engine is inside.
+    const auto wire = [this, folder, source, right = rightHand_, now = engineNowForTest,
+                       sleep = engineSleepForTest, checked = engineWaitCheckedForTest](auto& engine,
+                                                                                         TaskContext& context) {
         const auto post = [&context](std::function<void()> work) { context.post(std::move(work)); };
         // Only changes of the percentage are posted: the engine reports every step.
         auto lastProgress = std::make_shared<int>(-1);
-        engine.rightHand = rightHand_;
+        engine.rightHand = right;
         engine.outputDir = folder;
         engine.cancelFlag = &context.stopFlag();
         engine.onLog = [post, this](const QString& line) { post([this, line] { appendLog(line); }); };
@@ -603,16 +635,19 @@ void ResistanceTestBackend::startTest()
         engine.onError = [post, this, source](const QString& message) {
             post([this, source, message] { emit errorOccurred(source, message); });
         };
-        engine.now = engineNowForTest;
-        engine.sleepFor = engineSleep(context);
+        engine.now = now;
+        engine.sleepFor = engineSleep(context, sleep, checked);
     };
 
     bool intervalCached = false;
     int cached = 0;
     std::function<void(TaskContext&)> body;
+    // The task holds the lease: the link stays open until its last call.
+    const HandLease lease = lease_;
     if (twenty) {
-        emit requestPausePolling();
-        sdk::KaldorM4* hand = km4Hand_;
+        if (!pollPause_)
+            emit requestPausePolling();
+        sdk::KaldorM4* hand = km4Hand();
         try {
             cached = hand->GetRequestInterval();
             intervalCached = true;
@@ -633,14 +668,14 @@ void ResistanceTestBackend::startTest()
             }
             appendLog(tr("[信息] 已缓存请求间隔 %1ms，临时设为 0ms").arg(cached));
         }
-        body = [hand, wire](TaskContext& context) {
+        body = [hand, lease, wire](TaskContext& context) {
             ResistanceTestEngineKM4U engine;
             engine.hand = hand;
             wire(engine, context);
             engine.run();
         };
     } else {
-        body = [hand = privateHand_, wire](TaskContext& context) {
+        body = [hand = privateHand(), lease, wire](TaskContext& context) {
             ResistanceTestEngine engine;
             engine.hand = hand;
             wire(engine, context);
@@ -665,7 +700,7 @@ void ResistanceTestBackend::startTest()
                 finishRun(folder, twenty, intervalCached, cached);
             });
         },
-        link_.session());
+        lease.session(), OwnerAccess::PostsOnly);
 }
 
 void ResistanceTestBackend::finishRun(const QString& folder, bool twentyJoint, bool intervalCached,
@@ -675,9 +710,10 @@ void ResistanceTestBackend::finishRun(const QString& folder, bool twentyJoint, b
     appendLog(tr("[完成] 线程结束"));
     setRunning(false);
     reloadCharts(folder);
-    if (twentyJoint && intervalCached && km4Hand_) {
+    sdk::KaldorM4* const km4 = lease_.isLive() ? km4Hand() : nullptr;
+    if (twentyJoint && intervalCached && km4) {
         try {
-            km4Hand_->SetRequestInterval(cachedInterval);
+            km4->SetRequestInterval(cachedInterval);
             appendLog(tr("[信息] 已恢复请求间隔 %1ms").arg(cachedInterval));
         } catch (const std::exception& e) {
             appendLog(tr("[警告] 设置请求间隔失败: %1").arg(QString::fromLocal8Bit(e.what())));

@@ -10,6 +10,7 @@
 
 #include "app/LongTasks.h"
 #include "backends/components/LogLinesModel.h"
+#include "connection/HandLease.h"
 
 #include <chrono>
 #include <functional>
@@ -24,21 +25,21 @@ namespace corvane::hmi {
 
 class ChartReaders;
 
-// Model of the joint resistance test. The engineering window hands it the
-// hand (the private interface for the ten-joint test, the twenty-joint
-// product class for the other) and shows its window; the backend runs one
-// test engine at a time, turns the engine's callbacks into property changes
-// on the UI thread, keeps the test log and twenty chart models filled from
-// the CSV files of a run folder.
+// Model of the joint resistance test. The engineering window hands it a
+// lease of the hand (connection/HandLease.h; the private interface serves the
+// ten-joint test, the twenty-joint product class the other) and shows its
+// window; the backend runs one test engine at a time, turns the engine's
+// callbacks into property changes on the UI thread, keeps the test log and
+// twenty chart models filled from the CSV files of a run folder.
 //
 // Threading rule. Everything runs on the UI thread except the engine, a long
-// task of this object's own (app/LongTasks.h) that calls the hand itself. It
-// is bound to the hands it started with: another hand, or none (clearHands),
-// ends it at its next look and its waits at once. Its callbacks come back as
-// posts, which this object's end drops. Whoever closes the link either calls
-// cancelAndWait first, which returns once the engine no longer calls the hand,
-// or stops the test (cancelTest) and keeps the link open until engineTask()
-// has ended, so that the UI thread need not sit out a slow call.
+// task of this object's own (app/LongTasks.h) that calls the hand itself and
+// holds the lease it started with: the link stays open until the engine's
+// call under way has returned, however early the window lets go. The task is
+// bound to the lease's session, so a disconnect ends it at its next look and
+// its waits at once; another lease, or none (clearLease), stops it. It uses
+// nothing of this object but its posts, which this object's end drops: the
+// end does not wait for a call the engine is inside.
 class ResistanceTestBackend : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -71,12 +72,18 @@ public:
     void setVisible(bool visible);
     QVariantList chartModels() const { return chartModels_; }
 
-    void setPrivateHand(corvane::kaldor::PrivateKaldor* hand);
-    void setKM4UHand(corvane::kaldor::KaldorM4* hand, int jointCount);
+    // The hand to test and the layout of its joints (20: the twenty-joint
+    // test, else the ten-joint one). A lease of another link or session stops
+    // a test still running on the one before.
+    void setLease(HandLease lease, int jointCount);
     void setRightHand(bool right) { rightHand_ = right; }
+    // Before a run calls the hand: asks the window to stop polling and to go
+    // on (the continuation) once no poll call runs; the run shows as running
+    // meanwhile. Unset, the run starts at once.
+    void setPollPause(std::function<void(std::function<void()>)> pause) { pollPause_ = std::move(pause); }
 
-    corvane::kaldor::PrivateKaldor* privateHand() const { return privateHand_; }
-    corvane::kaldor::KaldorM4* km4Hand() const { return km4Hand_; }
+    corvane::kaldor::PrivateKaldor* privateHand() const;
+    corvane::kaldor::KaldorM4* km4Hand() const;
     int jointCount() const { return jointCount_; }
     bool rightHand() const { return rightHand_; }
 
@@ -95,16 +102,13 @@ public:
     Q_INVOKABLE QString chartTitle(int entry) const;
     Q_INVOKABLE int chartPointCount(int entry) const;
 
-    // Before the link closes: asks a running test to stop and returns once
-    // its task no longer calls the hand. The engine polls the flag before
-    // every hand call and its waits end early on it, so this is short.
+    // Asks a running test to stop and returns once its task has returned: for
+    // a test whose hand is idle (the engine looks at the flag before every
+    // hand call and its waits end early on it), never for one inside a call.
     void cancelAndWait();
-    // Forgets both hands (after the link closed under them); a test still
-    // running on them ends.
-    void clearHands();
-    // The engine's task (invalid before the first test), for whoever keeps
-    // the link open until it has returned.
-    LongTask engineTask() const { return task_; }
+    // Forgets the lease; a test still running on it ends, and keeps the link
+    // until its call under way has returned.
+    void clearLease();
     // True while an engine task has not returned yet.
     bool taskActive() const;
 
@@ -155,12 +159,13 @@ private:
     void buildLayout(int jointCount);
     void setRunning(bool running);
     void setProgress(int value);
+    void beginTest();
     void finishRun(const QString& folder, bool twentyJoint, bool intervalCached, int cachedInterval);
-    std::function<void(std::chrono::milliseconds)> engineSleep(TaskContext& context) const;
-    void followHands(bool changed);
 
-    corvane::kaldor::PrivateKaldor* privateHand_ = nullptr;
-    corvane::kaldor::KaldorM4* km4Hand_ = nullptr;
+    HandLease lease_;
+    std::function<void(std::function<void()>)> pollPause_;
+    // A start waits for the window's poll to leave the hand.
+    bool startPending_ = false;
     int jointCount_ = 0;
     bool rightHand_ = true;
     bool running_ = false;
@@ -179,9 +184,6 @@ private:
     // The threads that read the chart files beside the window's thread,
     // made at the first reload and kept for the next.
     std::unique_ptr<ChartReaders> chartReaders_;
-    // The hands as the window hands them over; a test is bound to the ones it
-    // started with.
-    HandLink link_;
     LongTask task_;
     // Last: it ends first.
     LongTasks tasks_{this};

@@ -159,7 +159,7 @@ int SingleMotorControlBackend::lastErrorCode() const { return shared_->lastError
 
 void SingleMotorControlBackend::flashNode()
 {
-    if (!handReady)
+    if (!handReady())
         return;
     activeJoint_ = currentJoint_;
     refreshCurrentText();
@@ -170,7 +170,7 @@ void SingleMotorControlBackend::setActualPosFromUi(int pos)
 {
     actualPosition_ = pos;
     emit actualPositionChanged();
-    if (handReady)
+    if (handReady())
         emit setActualPosSignal(uint8_t(activeJoint_), uint16_t(pos));
 }
 
@@ -178,7 +178,7 @@ void SingleMotorControlBackend::setPercentagePosFromUi(int pos)
 {
     percentagePosition_ = pos;
     emit percentagePositionChanged();
-    if (handReady)
+    if (handReady())
         emit setPercentagePosSignal(uint8_t(activeJoint_), uint16_t(pos));
 }
 
@@ -299,7 +299,7 @@ void SingleMotorControlBackend::loadGestureAction(const QString& name)
 
 void SingleMotorControlBackend::playGestureAction(const QVariantList& positions)
 {
-    if (!handReady)
+    if (!handReady())
         return;
     std::vector<uint16_t> pos;
     pos.reserve(std::size_t(positions.size()));

@@ -26,23 +26,6 @@ class QTimer;
 
 namespace corvane::hmi {
 
-// The hand-ready flag of the single-motor tools, written by the debug model
-// and read by the tests. It is the tools' hand link: every test that drives
-// the hand is bound to the session it started on, so the hand going away
-// ends it at once, its waits included, even when the hand is back before the
-// test looks, and nothing it still had on its way reaches the hand.
-class HandReadyFlag : public HandLink {
-public:
-    bool load(std::memory_order = std::memory_order_seq_cst) const { return isReady(); }
-    void store(bool ready, std::memory_order = std::memory_order_seq_cst) { setReady(ready); }
-    HandReadyFlag& operator=(bool ready)
-    {
-        setReady(ready);
-        return *this;
-    }
-    operator bool() const { return isReady(); }
-};
-
 // Waits and time of day of the single-motor tests. The backend uses the
 // system clock and real waits; tests hand in a clock of their own.
 class SingleMotorClock {
@@ -67,9 +50,10 @@ public:
 // this object's own (app/LongTasks.h): they sleep, write their progress lines
 // to the standard output stream and hand their commands and ends to the UI
 // thread as posts, which emit the request signals there. The aging run, the
-// speed tests and the self check are bound to the hand session of handReady
-// they started on: a loss ends them at once and takes back a command on its
-// way. A stop wakes the stopped task's wait at once; the destructor ends
+// speed tests and the self check are bound to the hand session they started
+// on, the connection's session that the debug model hands over
+// (setHandSession): a disconnect ends them at once, even when the hand is back
+// before a test looks, and takes back a command on its way. A stop wakes the stopped task's wait at once; the destructor ends
 // every task before a member goes.
 class SingleMotorControlBackend : public QObject {
     Q_OBJECT
@@ -194,9 +178,13 @@ public:
     // True while a self check runs; a second one is refused meanwhile.
     bool selfCheckRunning() const { return selfCheck_.isRunning(); }
 
-    // Written by the debug model: a connected hand offers the private
-    // interface, and the hand's identity for the reports.
-    HandReadyFlag handReady;
+    // Written by the debug model: the session of a connected hand that offers
+    // the private interface (an ended one without such a hand), and the
+    // hand's identity for the reports.
+    void setHandSession(HandSession session) { handSession_ = std::move(session); }
+    HandSession handSession() const { return handSession_; }
+    // The session handed over is open.
+    bool handReady() const { return handSession_.isBound() && !handSession_.isLost(); }
     QString serialNumber;
     QString deviceModel;
     QString softwareVersion;
@@ -248,6 +236,7 @@ private slots:
     void onCaptureTick();
 
 private:
+    HandSession handSession_ = HandSession::ended();
     void refreshCurrentText();
     QDateTime now() const;
     void startAgingTest();

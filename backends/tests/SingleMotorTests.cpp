@@ -91,7 +91,7 @@ void SingleMotorControlBackend::agingStartStop(const QStringList& actionNames, c
 
 void SingleMotorControlBackend::startAgingTest()
 {
-    if (!handReady || agingRun_)
+    if (!handReady() || agingRun_)
         return;
     if (agingActions_.empty()) {
         emit warningRequested(QStringLiteral("警告"), QStringLiteral("未选择任何动作"));
@@ -115,7 +115,7 @@ void SingleMotorControlBackend::startAgingTest()
     // Bound to the hand it starts on: a loss at any moment of the run ends it
     // at once, even when the hand is back before the task looks, since the
     // steps sent meanwhile never reached it.
-    run->task = tasks_.start([this, run](TaskContext& context) { runAgingTask(context, run); }, handReady.session());
+    run->task = tasks_.start([this, run](TaskContext& context) { runAgingTask(context, run); }, handSession_);
 }
 
 void SingleMotorControlBackend::runAgingTask(TaskContext& context, const std::shared_ptr<AgingRun>& run)
@@ -217,7 +217,7 @@ void SingleMotorControlBackend::stopTimer() { stopWatch(true); }
 
 void SingleMotorControlBackend::startWatch(bool timer)
 {
-    if (!handReady)
+    if (!handReady())
         return;
     bool ok = false;
     int seconds = (timer ? timerIntervalText_ : tempTimerText_).toInt(&ok, 10);
@@ -266,7 +266,7 @@ void SingleMotorControlBackend::finishWatchHot(bool timer, const LongTask& run)
 
 void SingleMotorControlBackend::stopWatch(bool timer)
 {
-    if (!handReady)
+    if (!handReady())
         return;
     // Only this watch's task ends; the other watch runs on.
     LongTask& current = timer ? timerRun_ : monitorRun_;
@@ -286,10 +286,10 @@ void SingleMotorControlBackend::testSpeed2() { startSpeedTest(1); }
 
 void SingleMotorControlBackend::startSpeedTest(int flag)
 {
-    if (!handReady)
+    if (!handReady())
         return;
     setBool(speedTestRunning_, true, &SingleMotorControlBackend::speedTestRunningChanged);
-    tasks_.start([this, flag](TaskContext& context) { runSpeedTask(context, flag); }, handReady.session());
+    tasks_.start([this, flag](TaskContext& context) { runSpeedTask(context, flag); }, handSession_);
 }
 
 void SingleMotorControlBackend::runSpeedTask(TaskContext& context, int flag)
@@ -339,7 +339,7 @@ void SingleMotorControlBackend::youCheck()
     }
     // Bound to the hand it starts on: without one, or once it is lost, the
     // check sends nothing, also to a hand connected later.
-    selfCheck_ = tasks_.start([this](TaskContext& context) { runSelfCheckTask(context); }, handReady.session());
+    selfCheck_ = tasks_.start([this](TaskContext& context) { runSelfCheckTask(context); }, handSession_);
 }
 
 void SingleMotorControlBackend::runSelfCheckTask(TaskContext& context)

@@ -22,9 +22,10 @@
 #include "connection/ConnectionBackend.h"
 #include "connection/ProductCatalog.h"
 #include "kaldor/kaldor.h"
-#include "poll/LinkPark.h"
 #include "poll/MainPollWorker.h"
 #include "poll/PollCache.h"
+#include "poll/PollMetaTypes.h"
+#include "poll/PollStack.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -233,19 +234,6 @@ void watchFileLog(UserMainWindow* window, FileLog* log, ControlPanelBackend* hub
                      });
 }
 
-// Objects left to a thread that is still inside a library call at shutdown.
-// They stay reachable here for the rest of the process: the thread may still
-// use them, and nothing may free them.
-void keepForStuckThread(const void* object)
-{
-    static auto* kept = new std::vector<const void*>;
-    static QBasicMutex guard;
-    if (!object)
-        return;
-    QMutexLocker lock(&guard);
-    kept->push_back(object);
-}
-
 ConnectionBackend* currentConnection()
 {
     AppContext* context = AppContext::instance();
@@ -370,7 +358,7 @@ UserMainWindow::UserMainWindow(sdk::ProductType productType, QQmlApplicationEngi
     s_instance_ = this;
     engine_ = engine;
     ownsEngine_ = ownsEngine;
-    pollCache_ = new PollCache;
+    pollCache_ = std::make_shared<PollCache>();
 
     auto* context = new AppContext(this);
     context->setProductType(productType);
@@ -507,6 +495,8 @@ bool UserMainWindow::pollTimerActive() const
     return pollTimer_ && pollTimer_->isActive();
 }
 
+QThread* UserMainWindow::pollThread() const { return pollStack_ ? pollStack_->workerThread() : nullptr; }
+
 void UserMainWindow::setMotorEnable(bool enable, const char* caller)
 {
     AppContext* context = AppContext::instance();
@@ -551,12 +541,12 @@ void UserMainWindow::resumePollingAfterOta()
         return;
     if (pollWorker_) {
         pollWorker_->paused.store(false);
-        pollWorker_->setHand(connection->hand());
+        pollStack_->setLease(connection->lease());
     }
     deviceResponding_ = true;
     valuesLive_ = true;
     jointMatrixBackend_->setConnected(true);
-    controlPanelBackend_->setConnected(true);
+    controlPanelBackend_->setConnected(true, connection->handLink().session());
     handModelBackend_->setConnected(true);
     updateTactilePollMode();
     startPollTimerIfReady();
@@ -568,9 +558,8 @@ void UserMainWindow::resumePollingAfterOta()
 
 UserMainWindow::~UserMainWindow()
 {
-    // The release below runs an event loop: the window's delayed steps (vendor
-    // probe, firmware start, reconnect) must not hand the hand out again or
-    // open a link while the window goes.
+    // Nothing below waits for a library call: the poll worker, the firmware
+    // run and their links end after the call they are in.
     shuttingDown_ = true;
     if (s_instance_ == this)
         s_instance_ = nullptr;
@@ -579,107 +568,33 @@ UserMainWindow::~UserMainWindow()
     if (vendorRetryTimer_)
         vendorRetryTimer_->stop();
 
-    const Timings t = timings();
-    // One budget for every wait below, so that the whole shutdown ends well
-    // before the quit watchdog, however many calls are stuck.
-    const QDeadlineTimer budget(std::max(0, t.shutdownBudgetMs));
-    const auto within = [&budget](int ms) {
-        return QDeadlineTimer(std::min<qint64>(std::max(0, ms), budget.remainingTime()));
-    };
-
     // The logs first: whatever happens to the threads, their rows reach the disk.
     closeFileLog(pollCsvLog_);
-    if (pollWorker_)
-        pollWorker_->setActionCsvLogEnabled(false);
-    if (actionCsvLog_)
-        actionCsvLog_->stop();
+    endActionLog();
 
-    AppContext* context = AppContext::instance();
-    ConnectionBackend* connection = context ? context->connectionBackend() : connectionBackend_;
-
-    // A firmware update still inside the library is asked to end. It is not
-    // waited for: it keeps the link until its call has returned and outlives
-    // the window meanwhile.
+    // A firmware update still inside the library is asked to end; it keeps
+    // its lease, and with it the link, until its call has returned.
     if (firmware_)
         firmware_->end(0);
 
-    // A worker inside a library call is not waited for: its link closes and
-    // its thread ends as soon as the call has returned.
-    bool workerInCall = false;
-    if (pollWorker_) {
+    // The worker lets go of its lease; one inside a call keeps its thread,
+    // the cache and the action log until the call has returned.
+    if (pollWorker_)
         pollWorker_->requestStop();
-        workerInCall = pollThread_ && pollThread_->isRunning() && !pollWorker_->detachHandAndWait(kLinkCloseWaitMs);
-    }
-    if (pollWorker_ && !workerInCall) {
-        QEventLoop loop;
-        bool answered = false;
-        const QMetaObject::Connection quitOnRelease =
-            connect(pollWorker_, &MainPollWorker::pollHandReleased, &loop, [&loop, &answered] {
-                answered = true;
-                loop.quit();
-            });
-        QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::releaseHand, Qt::QueuedConnection);
-        QTimer::singleShot(int(within(t.releaseWaitMs).remainingTime()), &loop, &QEventLoop::quit);
-        if (pollThread_ && pollThread_->isRunning())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        else
-            answered = true; // no thread to answer: nothing can be using the hand
-        disconnect(quitOnRelease);
-    }
+    delete pollStack_;
+    pollStack_ = nullptr;
+    pollWorker_ = nullptr;
 
-    bool workerAbandoned = false;
-    if (pollThread_ && pollThread_->isRunning()) {
-        if (!workerInCall)
-            pollThread_->quit();
-        if (workerInCall || !pollThread_->wait(within(t.threadQuitWaitMs))) {
-            if (workerInCall)
-                qWarning() << "[UserMainWindow] poll worker inside a library call; its thread keeps the worker and "
-                              "the poll cache and closes the link once the call has returned";
-            else
-                qWarning() << "[UserMainWindow] poll thread did not stop; leaving it, its worker and the poll cache "
-                              "alive";
-            pollThread_->setParent(nullptr);
-            keepForStuckThread(pollThread_);
-            pollThread_ = nullptr;
-            workerAbandoned = true;
-        }
-    }
-
-    // The link closer leaves a link whose hand the firmware update or the
-    // poll worker still calls open until that call has returned.
-    if (connection)
-        connection->closePhysicalConnection();
-    if (connectionBackend_)
-        connectionBackend_->setLinkCloser({});
-    HandFirmwareUpdate::release(firmware_);
+    if (AppContext* context = AppContext::instance(); context && context->connectionBackend())
+        context->connectionBackend()->closePhysicalConnection();
+    else if (connectionBackend_)
+        connectionBackend_->closePhysicalConnection();
+    delete firmware_;
     firmware_ = nullptr;
-    // After the link parked on it: the stuck worker's thread closes it first.
-    if (workerInCall)
-        quitWorkerThreadAfterCall(pollWorker_);
-
-    if (workerAbandoned) {
-        // The action log stopped above; it stays alive with the worker, which may still hold it.
-        keepForStuckThread(actionCsvLog_);
-        keepForStuckThread(pollWorker_);
-        keepForStuckThread(pollCache_);
-        actionCsvLog_ = nullptr;
-        pollWorker_ = nullptr;
-        pollCache_ = nullptr; // still written by the abandoned worker
-    } else {
-        if (pollWorker_) {
-            pollWorker_->setCache(nullptr);
-            delete pollWorker_;
-            pollWorker_ = nullptr;
-        }
-        closeFileLog(actionCsvLog_);
-    }
 
     if (ownsEngine_)
         delete engine_;
     engine_ = nullptr;
-
-    delete pollCache_;
-    pollCache_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -711,22 +626,14 @@ void UserMainWindow::setupStack()
     controlPanelBackend_->initControlModes(product);
     handModelBackend_->configureForProduct(jointCount, positionMaxOf(int(product)), handType == 0, product);
 
+    // The same poll stack as the engineering window's: the worker on its own
+    // thread, fed with the connection's lease, its commands bound to the
+    // connection's session.
     pollWorker_ = new MainPollWorker(nullptr);
     pollWorker_->setCache(pollCache_);
-    pollThread_ = new QThread(this);
-    pollThread_->setObjectName(QStringLiteral("UserPollThread"));
-    pollWorker_->moveToThread(pollThread_);
-    pollThread_->start(QThread::InheritPriority);
-    // A link whose hand the worker may still be calling closes once that
-    // call has returned; the UI thread does not wait for it.
-    connectionBackend_->setLinkCloser([this](std::unique_ptr<IHandConnection> link) {
-        if (firmware_ && firmware_->isPending()) {
-            firmware_->keepLinkUntilEnd(std::move(link));
-            return;
-        }
-        closeLinkAfterWorker(std::move(link), pollWorker_,
-                             !pollWorker_ || pollWorker_->detachHandAndWait(kLinkCloseWaitMs));
-    });
+    registerPollMetaTypes();
+    pollStack_ = new PollStack(pollWorker_, QStringLiteral("UserPollThread"), this);
+    pollStack_->setHandLink(&connectionBackend_->handLink());
 
     pollTimer_ = new QTimer(this);
     pollTimer_->setInterval(mainPollIntervalMs_);
@@ -740,8 +647,6 @@ void UserMainWindow::setupStack()
     connect(this, &UserMainWindow::requestPoll, pollWorker_, &MainPollWorker::doPoll, Qt::QueuedConnection);
     connect(pollWorker_, &MainPollWorker::cacheUpdated, this, &UserMainWindow::onCacheUpdated, Qt::QueuedConnection);
     connect(pollWorker_, &MainPollWorker::pollFailed, this, &UserMainWindow::onPollFailed, Qt::QueuedConnection);
-    connect(pollWorker_, &MainPollWorker::pollHandReleased, this, &UserMainWindow::onPollHandReleased,
-            Qt::QueuedConnection);
     connect(pollTimer_, &QTimer::timeout, this, &UserMainWindow::onPollTick);
     connect(this, &UserMainWindow::currentPageIndexChanged, this, &UserMainWindow::updateTactilePollMode);
     connect(connectionBackend_, &ConnectionBackend::productTypeChanged, this,
@@ -767,36 +672,46 @@ void UserMainWindow::setupCommandRoutes()
 {
     MainPollWorker* w = pollWorker_;
     const auto queued = Qt::QueuedConnection;
-    connect(this, &UserMainWindow::setPositionRequest, w, &MainPollWorker::requestSetPosition, queued);
-    connect(this, &UserMainWindow::setAllPositionsRequest, w, &MainPollWorker::requestSetAllPositions, queued);
-    connect(this, &UserMainWindow::setAllPositionsRequestImmediate, w,
-            &MainPollWorker::requestSetAllPositionsImmediate, queued);
-    connect(this, &UserMainWindow::sendAllMixPtRequest, w, &MainPollWorker::requestSetAllMixPt, queued);
-    connect(this, &UserMainWindow::sendAllMixPtRequestImmediate, w, &MainPollWorker::requestSetAllMixPtImmediate,
-            queued);
-    connect(this, &UserMainWindow::sendAllMixPvtRequest, w, &MainPollWorker::requestSetAllMixPvt, queued);
-    connect(this, &UserMainWindow::sendAllMixPvtRequestImmediate, w, &MainPollWorker::requestSetAllMixPvtImmediate,
-            queued);
-    connect(this, &UserMainWindow::setHandGestureRequest, w, &MainPollWorker::requestSetHandGesture, queued);
-    connect(this, &UserMainWindow::getHandGesturePositionsRequest, w,
-            &MainPollWorker::requestGetHandGesturePositions, queued);
-    connect(this, &UserMainWindow::stopAllMotionRequest, w, &MainPollWorker::requestStopAllMotion, queued);
-    connect(this, &UserMainWindow::clearAllErrorsRequest, w, &MainPollWorker::requestClearAllErrors, queued);
-    connect(this, &UserMainWindow::setControlModeRequest, w, &MainPollWorker::requestSetControlMode, queued);
-    connect(this, &UserMainWindow::sendAllVelocityRequest, w, &MainPollWorker::requestSetAllVelocity, queued);
-    connect(this, &UserMainWindow::sendAllVelocityRequestImmediate, w,
-            &MainPollWorker::requestSetAllVelocityImmediate, queued);
-    connect(this, &UserMainWindow::sendSingleVelocityRequest, w, &MainPollWorker::requestSetSingleVelocity, queued);
-    connect(this, &UserMainWindow::sendAllTorqueRequest, w, &MainPollWorker::requestSetAllTorque, queued);
-    connect(this, &UserMainWindow::sendAllTorqueRequestImmediate, w, &MainPollWorker::requestSetAllTorqueImmediate,
-            queued);
-    connect(this, &UserMainWindow::sendSingleTorqueRequest, w, &MainPollWorker::requestSetSingleTorque, queued);
-    connect(this, &UserMainWindow::sendAllVoltageRequest, w, &MainPollWorker::requestSetAllVoltage, queued);
-    connect(this, &UserMainWindow::sendAllVoltageRequestImmediate, w,
-            &MainPollWorker::requestSetAllVoltageImmediate, queued);
-    connect(this, &UserMainWindow::sendSingleVoltageRequest, w, &MainPollWorker::requestSetSingleVoltage, queued);
-    connect(this, &UserMainWindow::sendSingleMixPtRequest, w, &MainPollWorker::requestSetSingleMixPt, queued);
-    connect(this, &UserMainWindow::sendSingleMixPvtRequest, w, &MainPollWorker::requestSetSingleMixPvt, queued);
+    // Each request reaches the worker bound to the connection's session of
+    // the moment it was given: one given for a hand that has gone since is
+    // dropped there, whatever hand the worker has by then.
+    const auto route = [this, w](auto signal, auto slot, const char* what) {
+        connect(this, signal, this, [this, w, slot, what](auto... args) {
+            pollStack_->command(what, [w, slot, args...]() mutable { (w->*slot)(std::move(args)...); });
+        });
+    };
+    route(&UserMainWindow::setPositionRequest, &MainPollWorker::requestSetPosition, "requestSetPosition");
+    route(&UserMainWindow::setAllPositionsRequest, &MainPollWorker::requestSetAllPositions, "requestSetAllPositions");
+    route(&UserMainWindow::setAllPositionsRequestImmediate, &MainPollWorker::requestSetAllPositionsImmediate,
+          "requestSetAllPositionsImmediate");
+    route(&UserMainWindow::sendAllMixPtRequest, &MainPollWorker::requestSetAllMixPt, "requestSetAllMixPt");
+    route(&UserMainWindow::sendAllMixPtRequestImmediate, &MainPollWorker::requestSetAllMixPtImmediate,
+          "requestSetAllMixPtImmediate");
+    route(&UserMainWindow::sendAllMixPvtRequest, &MainPollWorker::requestSetAllMixPvt, "requestSetAllMixPvt");
+    route(&UserMainWindow::sendAllMixPvtRequestImmediate, &MainPollWorker::requestSetAllMixPvtImmediate,
+          "requestSetAllMixPvtImmediate");
+    route(&UserMainWindow::setHandGestureRequest, &MainPollWorker::requestSetHandGesture, "requestSetHandGesture");
+    route(&UserMainWindow::getHandGesturePositionsRequest, &MainPollWorker::requestGetHandGesturePositions,
+          "requestGetHandGesturePositions");
+    route(&UserMainWindow::stopAllMotionRequest, &MainPollWorker::requestStopAllMotion, "requestStopAllMotion");
+    route(&UserMainWindow::clearAllErrorsRequest, &MainPollWorker::requestClearAllErrors, "requestClearAllErrors");
+    route(&UserMainWindow::setControlModeRequest, &MainPollWorker::requestSetControlMode, "requestSetControlMode");
+    route(&UserMainWindow::sendAllVelocityRequest, &MainPollWorker::requestSetAllVelocity, "requestSetAllVelocity");
+    route(&UserMainWindow::sendAllVelocityRequestImmediate, &MainPollWorker::requestSetAllVelocityImmediate,
+          "requestSetAllVelocityImmediate");
+    route(&UserMainWindow::sendSingleVelocityRequest, &MainPollWorker::requestSetSingleVelocity,
+          "requestSetSingleVelocity");
+    route(&UserMainWindow::sendAllTorqueRequest, &MainPollWorker::requestSetAllTorque, "requestSetAllTorque");
+    route(&UserMainWindow::sendAllTorqueRequestImmediate, &MainPollWorker::requestSetAllTorqueImmediate,
+          "requestSetAllTorqueImmediate");
+    route(&UserMainWindow::sendSingleTorqueRequest, &MainPollWorker::requestSetSingleTorque, "requestSetSingleTorque");
+    route(&UserMainWindow::sendAllVoltageRequest, &MainPollWorker::requestSetAllVoltage, "requestSetAllVoltage");
+    route(&UserMainWindow::sendAllVoltageRequestImmediate, &MainPollWorker::requestSetAllVoltageImmediate,
+          "requestSetAllVoltageImmediate");
+    route(&UserMainWindow::sendSingleVoltageRequest, &MainPollWorker::requestSetSingleVoltage,
+          "requestSetSingleVoltage");
+    route(&UserMainWindow::sendSingleMixPtRequest, &MainPollWorker::requestSetSingleMixPt, "requestSetSingleMixPt");
+    route(&UserMainWindow::sendSingleMixPvtRequest, &MainPollWorker::requestSetSingleMixPvt, "requestSetSingleMixPvt");
 
     // Command traces and the worker's feedback go on to the joint curves, when they exist.
     const auto toCurves = [this](auto slot) {
@@ -847,8 +762,10 @@ void UserMainWindow::setupCommandRoutes()
         connect(hub, &ControlPanelBackend::stopAllMotionRequest, this, &UserMainWindow::stopAllMotionRequest);
         connect(hub, &ControlPanelBackend::clearAllErrorsRequest, this, &UserMainWindow::clearAllErrorsRequest);
         connect(hub, &ControlPanelBackend::setControlModeRequest, this, &UserMainWindow::setControlModeRequest);
-        connect(hub, &ControlPanelBackend::setPositionModeFineTuningRequest, w,
-                &MainPollWorker::requestSetPositionFineTuneMode, queued);
+        connect(hub, &ControlPanelBackend::setPositionModeFineTuningRequest, this, [this, w](bool enable) {
+            pollStack_->command("requestSetPositionFineTuneMode",
+                                [w, enable] { w->requestSetPositionFineTuneMode(enable); });
+        });
         connect(hub, &ControlPanelBackend::sendAllVelocityRequest, this, &UserMainWindow::sendAllVelocityRequest);
         connect(hub, &ControlPanelBackend::sendAllVelocityRequestImmediate, this,
                 &UserMainWindow::sendAllVelocityRequestImmediate);
@@ -917,12 +834,18 @@ void UserMainWindow::onPollTick()
     AppContext* context = AppContext::instance();
     if (otaInProgress_.load() || !vendorInfoReceived_ || !context || !context->hand() || !context->connected())
         return;
-    emit requestPoll();
+    // A poll still on its way or running is not asked for again: after a
+    // stalled call one poll follows, not one per tick of the stall.
+    if (pollStack_->beginPoll())
+        emit requestPoll();
 }
 
 void UserMainWindow::onCacheUpdated()
 {
-    if (otaInProgress_.load())
+    // A poll that ends after its link went shows nothing: the joint values
+    // stay "--" until the next hand's first poll.
+    AppContext* live = AppContext::instance();
+    if (otaInProgress_.load() || !live || !live->connected())
         return;
     PollSnapshot snapshot;
     pollCache_->copyTo(snapshot);
@@ -1125,15 +1048,6 @@ void UserMainWindow::onPollFailed()
     startPollTimerIfReady();
 }
 
-void UserMainWindow::onPollHandReleased()
-{
-    AppContext* context = AppContext::instance();
-    // A release that arrives once a new link is open belongs to the old one:
-    // closing now would take the new hand away under a connected window.
-    if (context && context->connectionBackend() && !context->connected())
-        context->connectionBackend()->closePhysicalConnection();
-}
-
 void UserMainWindow::setCurrentPageIndex(int index)
 {
     const int v = std::clamp(index, 0, 4);
@@ -1330,7 +1244,11 @@ void UserMainWindow::onConnectRequested()
 
     context->setConnected(true);
     vendorInfoReceived_ = false;
-    pollCache_->resetFailureCount();
+    // A cache of its own for the new hand: what a poll of the hand before
+    // still writes goes into the old one, and no value of that hand shows as
+    // this one's.
+    pollCache_ = std::make_shared<PollCache>();
+    pollWorker_->setCache(pollCache_);
     reconnectScheduled_ = false;
     deviceResponding_ = false;
     valuesLive_ = false;
@@ -1350,7 +1268,7 @@ void UserMainWindow::onConnectRequested()
 
     if (product != kProductGrapnelG1)
         jointMatrixBackend_->setConnected(true);
-    controlPanelBackend_->setConnected(true);
+    controlPanelBackend_->setConnected(true, connection->handLink().session());
     if (product != kProductGrapnelG1) {
         handModelBackend_->setConnected(true);
         if (connection->handTypeIndex() == 0)
@@ -1406,7 +1324,7 @@ void UserMainWindow::onTryVendorInfo()
     updateDeviceInfo(info);
     refreshEnableHighlighted();
 
-    giveHandToWorker(hand);
+    giveHandToWorker();
 
     if (context->productTypeInt() == kProductGrapnelG1) {
         gr1Backend_->refreshMode();
@@ -1520,19 +1438,17 @@ void UserMainWindow::onDisconnectRequested()
     ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
     if (context && context->productTypeInt() == kProductGrapnelG1)
         gr1Backend_->setConnected(false);
-    // The worker has no hand from here on. The connection backend closes the
-    // link right after this signal, through the link closer: should the
-    // worker still be inside a call on that hand, the link stays open until
-    // the call has returned. A release queued to the worker here would come
-    // back only after that call and take away the hand of a link opened
-    // meanwhile.
+    // The worker has no hand from here on. The connection backend lets go of
+    // the link right after this signal: should the worker still be inside a
+    // call on that hand, its lease keeps the link open until the call has
+    // returned.
     stopPolling(false);
     if (pollWorker_)
         pollWorker_->requestStop();
     // A firmware update may still be inside the library with this link's hand:
-    // it is asked to end (the device to leave its upgrade mode), and the link,
-    // which closes right after this signal, stays with it until its call has
-    // returned (the link closer); nothing here waits for it.
+    // it is asked to end (the device to leave its upgrade mode), and its lease
+    // keeps the link open until its call has returned; nothing here waits for
+    // it.
     if (firmwareCallRunning() && connection && connection->isPhysicallyConnected()) {
         firmwareDisconnected_ = true;
         firmware_->end(0);
@@ -1555,12 +1471,11 @@ void UserMainWindow::stopPolling(bool forFirmwareUpdate)
     if (pollWorker_) {
         pollWorker_->paused.store(true);
         pollWorker_->tactileMode.store(kTactileNone);
-        pollWorker_->setHand(nullptr);
-        // A firmware update calls the hand itself once this returns, so it
-        // waits for the worker to leave its call; a disconnect does not: its
-        // link closes once the call has returned.
-        QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::pausePollingAndWaitIdle,
-                                  forFirmwareUpdate ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+        // Never waits: a firmware update calls the hand itself only once the
+        // worker has answered that it is out of its call; a disconnect's link
+        // closes once that call has returned.
+        pollStack_->dropLease();
+        QMetaObject::invokeMethod(pollWorker_, &MainPollWorker::pausePollingAndWaitIdle, Qt::QueuedConnection);
     }
     jointMatrixBackend_->setConnected(false);
     controlPanelBackend_->setConnected(false);
@@ -1601,12 +1516,13 @@ void UserMainWindow::setPressurePageSupported(bool supported)
         emit pressurePageSupportedChanged();
 }
 
-void UserMainWindow::giveHandToWorker(sdk::Kaldor* hand)
+void UserMainWindow::giveHandToWorker()
 {
     AppContext* context = AppContext::instance();
+    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
     if (!pollWorker_ || !context)
         return;
-    pollWorker_->setHand(hand);
+    pollStack_->setLease(connection ? connection->lease() : HandLease());
     pollWorker_->jointAnglesSupported.store(jointAnglesOf(sdk::ProductType(context->productTypeInt())));
 }
 
@@ -1622,7 +1538,7 @@ void UserMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product
 
     if (connected) {
         if (pollWorker_ && !updating)
-            pollWorker_->setHand(nullptr);
+            pollStack_->dropLease();
         if (pollTimer_)
             pollTimer_->stop();
         setWorkerTactileMode(kTactileNone);
@@ -1674,7 +1590,7 @@ void UserMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product
 
     if (connected && !updating) {
         if (pollWorker_ && context) {
-            giveHandToWorker(context->hand());
+            giveHandToWorker();
             updateTactilePollMode();
         }
         if (pollTimer_ && !pollTimer_->isActive())
@@ -1694,6 +1610,28 @@ void UserMainWindow::setupFirmwareUpdate()
     // The shared firmware run: its call on a thread of its own, its reports
     // in the library's order. A failure comes before the run's end.
     firmware_ = new HandFirmwareUpdate(this);
+    firmware_->setStartDelay(timings().otaStartDelayMs);
+    firmware_->setReconnectDelay(timings().reconnectDelayMs);
+    // The update calls the hand once the poll worker is out of its call.
+    firmware_->setPollPause([this](std::function<void()> idle) {
+        if (pollStack_)
+            pollStack_->release(std::move(idle));
+        else
+            idle();
+    });
+    firmware_->setReconnectSteps(
+        [this] {
+            if (ConnectionBackend* c = currentConnection())
+                emit c->sliderConnectionChangedByUser(false);
+        },
+        [this] {
+            reconnectScheduled_ = false;
+            if (shuttingDown_)
+                return;
+            if (ConnectionBackend* c = currentConnection())
+                emit c->sliderConnectionChangedByUser(true);
+        });
+    connect(firmware_, &HandFirmwareUpdate::abandoned, this, &UserMainWindow::onOtaAbandoned);
     connect(firmware_, &HandFirmwareUpdate::progress, this, &UserMainWindow::onOtaProgress);
     connect(firmware_, &HandFirmwareUpdate::failed, this, [this](const QString& message) {
         otaFailure_ = message;
@@ -1763,23 +1701,19 @@ void UserMainWindow::startOtaUpdate(const QString& firmwarePath)
     stopPolling(true);
     otaBackend_->setExitEnabled(true);
     otaBackend_->showLog(tr("开始使用 SDK 进行固件升级..."));
-    const QString path = firmwarePath;
-    QTimer::singleShot(timings().otaStartDelayMs, this, [this, path] { invokeOtaUpdate(path); });
+    // The run holds the lease of this link: after its wait it flashes the
+    // hand it was started on or, when that went meanwhile, nothing.
+    firmwareDisconnected_ = false;
+    qDebug() << "[UserMainWindow::OTA] starting the firmware update, hand=" << static_cast<void*>(connection->hand());
+    if (!firmware_->start(connection->lease(), firmwarePath))
+        onOtaAbandoned();
 }
 
-void UserMainWindow::invokeOtaUpdate(const QString& firmwarePath)
+void UserMainWindow::onOtaAbandoned()
 {
     if (shuttingDown_)
         return;
-    AppContext* context = AppContext::instance();
-    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
-    sdk::Kaldor* hand = connection ? connection->hand() : nullptr;
-    if (hand && otaBackend_ && firmware_) {
-        qDebug() << "[UserMainWindow::OTA] starting the firmware update, hand=" << static_cast<void*>(hand);
-        firmwareDisconnected_ = false;
-        if (firmware_->start(hand, firmwarePath))
-            return;
-    }
+    firmwareDisconnected_ = false;
     otaInProgress_.store(false);
     if (otaBackend_) {
         otaBackend_->showLog(tr("设备已断开，无法升级"));
@@ -1908,24 +1842,11 @@ void UserMainWindow::scheduleReconnect()
         otaBackend_->showLog(tr("升级完成，正在尝试重新连接..."));
     if (reconnectScheduled_ || otaInProgress_.load() || shuttingDown_)
         return;
-    reconnectScheduled_ = true;
-    const int delay = timings().reconnectDelayMs;
-    qDebug() << "[UserMainWindow] scheduleReconnect in" << delay << "ms:" << "OTA finished";
-    AppContext* context = AppContext::instance();
-    ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
-    if (!connection) {
-        reconnectScheduled_ = false;
+    if (!currentConnection())
         return;
-    }
-    emit connection->sliderConnectionChangedByUser(false);
-    QTimer::singleShot(delay, this, [this] {
-        reconnectScheduled_ = false;
-        if (shuttingDown_)
-            return;
-        AppContext* ctx = AppContext::instance();
-        if (ConnectionBackend* c = ctx ? ctx->connectionBackend() : nullptr)
-            emit c->sliderConnectionChangedByUser(true);
-    });
+    reconnectScheduled_ = true;
+    qDebug() << "[UserMainWindow] scheduleReconnect in" << timings().reconnectDelayMs << "ms:" << "OTA finished";
+    firmware_->reconnect();
 }
 
 bool UserMainWindow::firmwareCallRunning() const
@@ -1956,7 +1877,7 @@ void UserMainWindow::exitUpgradeMode()
     otaExitRequested_.store(true);
     context->setConnected(true);
     if (pollWorker_)
-        pollWorker_->setHand(hand);
+        pollStack_->setLease(connection->lease());
     startPollTimerIfReady();
     connection->setConnectionState(true);
 }
@@ -2053,14 +1974,14 @@ void UserMainWindow::startActionCsvLog()
         return;
     const QFileInfo info(path);
 
-    actionCsvLog_ = new FileLog(nullptr);
+    actionCsvLog_ = std::make_shared<FileLog>(nullptr);
     actionCsvLog_->setDirectory(info.absolutePath());
     actionCsvLog_->setFileName(info.completeBaseName());
     const int n = csvJointCount();
     actionCsvLog_->setHeader(csvHeader({"cmd_pos_%1", "feed_pos_%1", "torque_%1", "velocity_%1", "current_%1",
                                         "temp_%1", "err_%1"},
                                        n));
-    watchFileLog(this, actionCsvLog_, controlPanelBackend_, &ControlPanelBackend::actionCsvLogPath,
+    watchFileLog(this, actionCsvLog_.get(), controlPanelBackend_, &ControlPanelBackend::actionCsvLogPath,
                  &ControlPanelBackend::setActionCsvLogPath);
     actionCsvLog_->start(QThread::InheritPriority);
 
@@ -2076,14 +1997,19 @@ void UserMainWindow::startActionCsvLog()
              << savedPollTimerEnabled_ << "):" << path;
 }
 
-// Takes the action log away from the worker before the log goes: clearing the
-// pointer blocks while a row may be in the making on the worker's thread.
-void UserMainWindow::detachActionLogFromWorker()
+// Takes the action log away from the worker and ends it without waiting for
+// the worker: a row the worker is making meanwhile still goes to the log it
+// began with, which the worker's share keeps until then.
+void UserMainWindow::endActionLog()
 {
-    if (!pollWorker_)
+    if (pollWorker_) {
+        pollWorker_->setActionCsvLogEnabled(false);
+        pollWorker_->setActionCsvLog(nullptr);
+    }
+    if (!actionCsvLog_)
         return;
-    pollWorker_->setActionCsvLogEnabled(false);
-    pollWorker_->setActionCsvLog(nullptr);
+    actionCsvLog_->stop();
+    actionCsvLog_.reset();
 }
 
 void UserMainWindow::endActionCsvLog()
@@ -2091,8 +2017,7 @@ void UserMainWindow::endActionCsvLog()
     if (!actionCsvLog_)
         return;
     qDebug() << "[UserMainWindow] Action CSV log stopped";
-    detachActionLogFromWorker();
-    closeFileLog(actionCsvLog_);
+    endActionLog();
     if (savedPollTimerEnabled_)
         startPollTimerIfReady();
     qDebug() << "[UserMainWindow] Action CSV log ended, poll timer restored to enabled=" << savedPollTimerEnabled_;

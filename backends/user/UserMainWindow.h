@@ -43,24 +43,23 @@ class FileLog;
 class HandFirmwareUpdate;
 class MainPollWorker;
 class PollCache;
+class PollStack;
 
 // The text before the first NUL byte, decoded as UTF-8 and trimmed.
 QString toTrimmedQString(const std::string& bytes);
 
 // Controller of the customer's main window. Not a widget: it creates the page
 // backends, publishes them and its own state to QML (singleton
-// "UserMainWindow"), loads the user main page, owns the poll thread and the
+// "UserMainWindow"), loads the user main page, owns the poll stack and the
 // firmware run and routes connection events, poll results and page requests.
 //
 // Threading rule. The window runs on the UI thread. The hand is called from
-// the poll worker's thread (poll/MainPollWorker.h states its calling order),
-// from the firmware run's task (backends/ota/HandFirmwareUpdate.h) and, for
-// the vendor probe and a few one-off commands, from here. The UI thread never
-// waits for a slow library call: a link whose hand the poll worker or the
-// firmware run may still be calling is closed through the connection
-// backend's link closer, which leaves it open until that call has returned
-// (poll/LinkPark.h), and the window's close leaves a stuck worker its thread
-// and a stuck firmware run its link instead of waiting for them.
+// the poll worker's thread (poll/PollStack.h, poll/MainPollWorker.h), from the
+// firmware run's task (backends/ota/HandFirmwareUpdate.h) and, for the vendor
+// probe and a few one-off commands, from here. Both callers off the UI thread
+// hold a lease of the connection's link (connection/ConnectionBackend.h states
+// the rule): the link closes after their last call, and the UI thread never
+// waits for a slow library call, the window's close included.
 class UserMainWindow : public QObject
 {
     Q_OBJECT
@@ -110,11 +109,6 @@ public:
         int vendorRetryMs = 5000;
         int otaStartDelayMs = 200;
         int reconnectDelayMs = 2000;
-        int releaseWaitMs = 1500;
-        int threadQuitWaitMs = 3000;
-        // Every wait of the shutdown together, well inside the 8 s quit
-        // watchdog: the logs are closed before the first of them.
-        int shutdownBudgetMs = 5000;
     };
 
     UserMainWindow(sdk::ProductType productType, QQmlApplicationEngine* engine, QObject* parent = nullptr);
@@ -203,9 +197,9 @@ public:
     bool otaInProgress() const { return otaInProgress_.load(); }
     bool pollTimerActive() const;
     MainPollWorker* pollWorker() const { return pollWorker_; }
-    QThread* pollThread() const { return pollThread_; }
+    QThread* pollThread() const;
     FileLog* pollCsvLog() const { return pollCsvLog_; }
-    FileLog* actionCsvLog() const { return actionCsvLog_; }
+    FileLog* actionCsvLog() const { return actionCsvLog_.get(); }
 
     Q_INVOKABLE void onPressureTabSwitched(int tabIndex);
     Q_INVOKABLE void onOtaFirmwareFileSelected(const QString& filePath);
@@ -277,7 +271,6 @@ private slots:
     void onConnectFailed(const QString& message);
     void onConnectRequested();
     void onDisconnectRequested();
-    void onPollHandReleased();
     void onProductTypeChangedFromConnection(sdk::ProductType product);
     void onPollTick();
     void onCacheUpdated();
@@ -317,7 +310,7 @@ private:
     void updateTactileSupport();
     void refreshEnableHighlighted();
     void applyDefaultControlMode();
-    void giveHandToWorker(sdk::Kaldor* hand);
+    void giveHandToWorker();
     void setEnableDisableSupported(bool supported);
     void setControlPageSupported(bool supported);
     void setPressurePageSupported(bool supported);
@@ -326,7 +319,8 @@ private:
 
     // Firmware.
     void startOtaUpdate(const QString& firmwarePath);
-    void invokeOtaUpdate(const QString& firmwarePath);
+    // The run gave its start up: the hand went during its wait.
+    void onOtaAbandoned();
     void exitUpgradeMode();
     // True while the firmware update is inside (or about to enter) the library's call.
     bool firmwareCallRunning() const;
@@ -342,7 +336,7 @@ private:
     void updateActionCsvLogPath();
     void startActionCsvLog();
     void endActionCsvLog();
-    void detachActionLogFromWorker();
+    void endActionLog();
 
     static UserMainWindow* s_instance_;
 
@@ -361,10 +355,11 @@ private:
     HandModelBackend* handModelBackend_ = nullptr;
     Gr1Backend* gr1Backend_ = nullptr;
     int mainPollIntervalMs_ = 300;
-    MainPollWorker* pollWorker_ = nullptr;
-    QThread* pollThread_ = nullptr;
-    // On the heap so that a worker that never let go of it at shutdown can keep it.
-    PollCache* pollCache_ = nullptr;
+    PollStack* pollStack_ = nullptr;
+    MainPollWorker* pollWorker_ = nullptr; // owned by pollStack_
+    // Shared with the worker, which may outlive the window on a stuck call;
+    // a new one for every link.
+    std::shared_ptr<PollCache> pollCache_;
     QTimer* pollTimer_ = nullptr;
     QTimer* vendorRetryTimer_ = nullptr;
     bool vendorInfoReceived_ = false;
@@ -381,8 +376,8 @@ private:
     bool pollCurrentEnabled_ = true;
     bool pollTemperatureEnabled_ = true;
     bool pollErrorEnabled_ = true;
-    // The shared firmware run; at the window's end a call still running
-    // keeps it, and the link it holds, alive until the call has returned.
+    // The shared firmware run; at the window's end a call still running keeps
+    // its lease, and with it the link, until the call has returned.
     HandFirmwareUpdate* firmware_ = nullptr;
     // A disconnect came during the current update: its end says so and does
     // not reconnect.
@@ -414,7 +409,8 @@ private:
     int currentPressureTab_ = 0;
     FileLog* pollCsvLog_ = nullptr;
     int pollCsvColumns_ = 0;
-    FileLog* actionCsvLog_ = nullptr;
+    // Shared with the worker, which writes its rows.
+    std::shared_ptr<FileLog> actionCsvLog_;
     QVariantMap deviceInfo_;
     bool enableDisableSupported_ = false;
     bool enableHighlighted_ = false;

@@ -6,6 +6,8 @@
 // poll period. The engineering pair below still shows one poll against the
 // simulated hand beside the bare reads of the same poll.
 #include "backends/user/UserMainWindow.h"
+#include "connection/HandLease.h"
+#include "connection/IHandConnection.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/SimHand.h"
 #include "kaldor/kaldor.h"
@@ -81,16 +83,37 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
+// A hand the benchmark keeps itself, behind a lease: the workers call only
+// through one.
+class BorrowedLink : public IHandConnection {
+public:
+    explicit BorrowedLink(sdk::Kaldor* hand) : hand_(hand) {}
+    bool connect() override { return true; }
+    void release() override { hand_ = nullptr; }
+    bool isConnected() const override { return hand_ != nullptr; }
+    sdk::Kaldor* getHand() const override { return hand_; }
+    sdk::Kaldor* hand() const override { return hand_; }
+
+private:
+    sdk::Kaldor* hand_;
+};
+
+struct BenchLease {
+    explicit BenchLease(sdk::Kaldor* hand) { owner.open(std::make_unique<BorrowedLink>(hand), QStringLiteral("bench hand")); }
+    LinkLeases owner;
+};
+
 // User role: the main window's own poll worker on its own thread and the
 // window's page update, one poll per iteration, against the zero-cost hand.
 void BM_UserRolePipeline(benchmark::State& state)
 {
     const int joints = int(state.range(0));
     ZeroCostHand hand(joints);
+    BenchLease lease(&hand);
     UserMainWindow window(sdk::ProductType::KaldorM1, nullptr, nullptr);
     MainPollWorker* worker = window.pollWorker();
     worker->jointAnglesSupported = true;
-    worker->setHand(&hand);
+    worker->setLease(lease.owner.lease());
 
     // Queued after the window's own handler: the page update has run when this does.
     bool updated = false;
@@ -108,8 +131,7 @@ void BM_UserRolePipeline(benchmark::State& state)
     for (auto _ : state)
         onePoll();
     const double us = clock.usPerIteration(state);
-    worker->setHand(nullptr);
-    worker->detachHandAndWait();
+    worker->dropLease();
     if (!window.deviceResponding())
         state.SkipWithError("the window did not take the poll's answer");
     state.counters["us_per_poll"] = us;
@@ -122,9 +144,10 @@ void BM_EngineeringPoll(benchmark::State& state)
 {
     auto hand = makeHand(int(state.range(0)));
     auto cache = std::make_shared<PrivatePollCache>();
+    BenchLease lease(hand.get());
     PrivateMainPollWorker worker;
     worker.setCache(cache);
-    worker.setHand(hand.get());
+    worker.setLease(lease.owner.lease());
     worker.tactileEnabled = true;
     LoopClock clock;
     for (auto _ : state) {

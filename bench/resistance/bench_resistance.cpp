@@ -189,7 +189,7 @@ void BM_PlainRead(benchmark::State& state)
 void BM_ReloadCharts(benchmark::State& state)
 {
     ResistanceTestBackend backend;
-    backend.setKM4UHand(nullptr, 20);
+    backend.setLease(HandLease(), 20);
     LoopClock clock;
     const double cpu = kbbench::processCpuSeconds();
     for (auto _ : state)
@@ -204,7 +204,7 @@ void BM_ReloadCharts(benchmark::State& state)
 struct PageWindow {
     PageWindow()
     {
-        backend.setKM4UHand(nullptr, 20);
+        backend.setLease(HandLease(), 20);
         backend.reloadCharts(g_folder);
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setInitialProperties({{QStringLiteral("backend"), QVariant::fromValue(&backend)}});
@@ -277,7 +277,7 @@ struct Series {
 void BM_QCustomPlot(benchmark::State& state)
 {
     ResistanceTestBackend backend;
-    backend.setKM4UHand(nullptr, 20);
+    backend.setLease(HandLease(), 20);
     backend.reloadCharts(g_folder);
     std::vector<Series> data;
     for (const QVariant& e : backend.chartModels()) {

@@ -66,6 +66,7 @@ private slots:
     void waitsForTheEndHaveABound();
     void tasksRunOnThreadsOfTheirOwn();
     void shutdownWaitsForATaskThatIgnoresTheStop();
+    void shutdownLeavesAPostsOnlyTaskToEndAlone();
     void anExceptionEndsOnlyItsTask();
 };
 
@@ -417,6 +418,62 @@ void TstLongTasks::shutdownWaitsForATaskThatIgnoresTheStop()
     Owner other;
     other.tasks.shutdown();
     QVERIFY(!other.tasks.start([](TaskContext&) {}).isValid());
+}
+
+// A task that uses nothing of its owner but posts (one inside a hand call
+// that no stop reaches) does not hold up its owner's end: the end stops it,
+// returns, and drops what it posts afterwards; the task ends by itself and
+// lets go of what it captured on its own thread.
+void TstLongTasks::shutdownLeavesAPostsOnlyTaskToEndAlone()
+{
+    auto owner = std::make_unique<Owner>();
+    std::promise<void> inCall;
+    std::promise<void> callReturns;
+    std::shared_future<void> gate = callReturns.get_future().share();
+    std::atomic<bool> captureGone{false};
+    std::atomic<bool> sawStop{false};
+    std::atomic<bool> posted{false};
+    std::thread::id releasedOn;
+    auto capture = std::make_shared<OnDestroy>();
+    capture->f = [&] {
+        releasedOn = std::this_thread::get_id();
+        captureGone = true;
+    };
+    Owner* const raw = owner.get();
+    LongTask task = owner->tasks.start(
+        [&, capture = std::move(capture), raw](TaskContext& context) {
+            inCall.set_value();
+            gate.wait();
+            sawStop = context.stopped();
+            context.post([raw, &posted] {
+                posted = true;
+                ++raw->delivered;
+            });
+        },
+        HandSession(), OwnerAccess::PostsOnly);
+    // And one that uses the owner's members, which the end still waits for.
+    std::atomic<bool> memberTaskEnded{false};
+    owner->tasks.start([&memberTaskEnded](TaskContext& context) {
+        context.wait(kLongWaitMs);
+        memberTaskEnded = true;
+    });
+    inCall.get_future().wait();
+
+    QElapsedTimer clock;
+    clock.start();
+    owner.reset();
+    QVERIFY2(clock.elapsed() < kWokenWithinMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(memberTaskEnded.load());
+    QVERIFY(task.isRunning());
+    QVERIFY(!captureGone.load());
+
+    callReturns.set_value();
+    QVERIFY(task.wait(kWokenWithinMs));
+    QVERIFY(sawStop.load());
+    QVERIFY(captureGone.load());
+    QVERIFY(releasedOn != std::this_thread::get_id());
+    QCoreApplication::processEvents();
+    QVERIFY(!posted.load());
 }
 
 void TstLongTasks::anExceptionEndsOnlyItsTask()

@@ -4,6 +4,7 @@
 // into a cache: the set-up most user-role poll tests start from.
 
 #include "PollTestSupport.h"
+#include "support/LeasedHand.h"
 
 #include "poll/MainPollWorker.h"
 
@@ -21,20 +22,21 @@ inline corvane::hmi::PollSnapshot snapshotOf(const corvane::hmi::PollCache& cach
     return snap;
 }
 
-// Members go in reverse order: the worker's thread ends before the cache and
-// the hand it uses are destroyed.
+// Members go in reverse order: the worker's thread ends before the test lets
+// go of the cache and of the link, which closes with the worker's lease.
 struct UserPollRig {
     UserPollRig()
     {
-        worker->setCache(&cache);
-        worker->setHand(hand.get());
+        worker->setCache(cachePtr);
+        worker->setLease(hand.lease());
     }
 
     void poll() { requestPoll(worker); }
     corvane::hmi::PollSnapshot snapshot() const { return snapshotOf(cache); }
 
-    std::unique_ptr<sdk::KaldorM1> hand = makeHand();
-    corvane::hmi::PollCache cache;
+    kbtest::LeasedHand<sdk::KaldorM1> hand{makeHand()};
+    std::shared_ptr<corvane::hmi::PollCache> cachePtr = std::make_shared<corvane::hmi::PollCache>();
+    corvane::hmi::PollCache& cache = *cachePtr;
     WorkerRig<corvane::hmi::MainPollWorker> rig;
     corvane::hmi::MainPollWorker* const worker = rig.worker;
 };

@@ -42,7 +42,7 @@ void TstMainPollWorker::gatedPollDoesNothing()
     QFETCH(QString, gate);
     UserPollRig f;
     if (gate == "hand")
-        f.worker->setHand(nullptr);
+        f.worker->dropLease();
     if (gate == "paused")
         f.worker->paused = true;
     if (gate == "stop")

@@ -3,6 +3,7 @@
 // commands, their feedback signals and the action CSV rows. The calls and
 // their arguments are read from the simulated library's journal.
 #include "PollTestSupport.h"
+#include "support/LeasedHand.h"
 
 #include "app/FileLog.h"
 #include "poll/MainPollWorker.h"
@@ -158,11 +159,11 @@ struct ActionLog {
     explicit ActionLog(Rig& rig)
         : rig(rig)
     {
-        log.setDirectory(dir.path());
-        log.setFileName(QStringLiteral("actions"));
-        log.setHeader({QStringLiteral("timestamp")});
-        log.start();
-        rig.worker->setActionCsvLog(&log);
+        log->setDirectory(dir.path());
+        log->setFileName(QStringLiteral("actions"));
+        log->setHeader({QStringLiteral("timestamp")});
+        log->start();
+        rig.worker->setActionCsvLog(log);
         rig.worker->setActionCsvLogEnabled(true);
     }
     // Detaches the log, lets it write its queue and returns its data rows'
@@ -171,8 +172,8 @@ struct ActionLog {
     {
         rig.worker->setActionCsvLogEnabled(false);
         rig.worker->setActionCsvLog(nullptr);
-        log.stop();
-        log.wait();
+        log->stop();
+        log->wait();
         QList<QStringList> rows;
         const QStringList lines = readCsvLines(dir.filePath(QStringLiteral("actions.csv")));
         for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -185,7 +186,7 @@ struct ActionLog {
 
     Rig& rig;
     QTemporaryDir dir;
-    FileLog log;
+    std::shared_ptr<FileLog> log = std::make_shared<FileLog>();
 };
 
 } // namespace
@@ -220,9 +221,9 @@ private slots:
 
 void TstMainPollWorkerSetpoints::tenRequestsGiveOneCoalescedSend()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     QSignalSpy feedback(rig.worker, &MainPollWorker::positionFeedbackImmediate);
     sim::clearJournal();
 
@@ -262,9 +263,9 @@ void TstMainPollWorkerSetpoints::tenRequestsGiveOneCoalescedSend()
 
 void TstMainPollWorkerSetpoints::newestPendingKindWins()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     sim::clearJournal();
     send(rig.worker, Request::PendingMixPt);
     send(rig.worker, Request::PendingVelocity);
@@ -278,9 +279,9 @@ void TstMainPollWorkerSetpoints::newestPendingKindWins()
 
 void TstMainPollWorkerSetpoints::immediateRequestDropsPending()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     sim::clearJournal();
     send(rig.worker, Request::PendingMixPt);
     send(rig.worker, Request::ImmediatePositions);
@@ -385,10 +386,10 @@ void TstMainPollWorkerSetpoints::requestReachesLibrary()
     QFETCH(int, jointIndex);
     QFETCH(QString, feedback);
 
-    auto hand = handOf(product);
-    QVERIFY(hand);
+    kbtest::LeasedHand<sdk::Kaldor> hand(handOf(product));
+    QVERIFY(hand.get());
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     QSignalSpy position(rig.worker, &MainPollWorker::positionFeedbackImmediate);
     QSignalSpy torque(rig.worker, &MainPollWorker::torqueFeedbackImmediate);
     QSignalSpy velocity(rig.worker, &MainPollWorker::velocityFeedbackImmediate);
@@ -422,8 +423,9 @@ void TstMainPollWorkerSetpoints::requestReachesLibrary()
 
 void TstMainPollWorkerSetpoints::mixedFeedbackIsMatchedByJointId()
 {
-    auto device = makeHand();
+    kbtest::LeasedHand device(makeHand());
     ScriptedHand hand(*device);
+    kbtest::LeasedHand<ScriptedHand> leased(hand);
     sdk::JointFeedback third;
     third.idByte = 0xE3; // upper bits are not part of the id
     third.position = 333;
@@ -437,7 +439,7 @@ void TstMainPollWorkerSetpoints::mixedFeedbackIsMatchedByJointId()
     hand.mixAnswer = std::vector<sdk::JointFeedback>{third, first, outside};
 
     Rig rig;
-    rig.worker->setHand(&hand);
+    rig.worker->setLease(leased.lease());
     QSignalSpy position(rig.worker, &MainPollWorker::positionFeedbackImmediate);
     QSignalSpy torque(rig.worker, &MainPollWorker::torqueFeedbackImmediate);
     QMetaObject::invokeMethod(
@@ -450,15 +452,16 @@ void TstMainPollWorkerSetpoints::mixedFeedbackIsMatchedByJointId()
 
 void TstMainPollWorkerSetpoints::singleMixFeedbackFallsBackToRequest()
 {
-    auto device = makeHand();
+    kbtest::LeasedHand device(makeHand());
     ScriptedHand hand(*device);
+    kbtest::LeasedHand<ScriptedHand> leased(hand);
     sdk::JointFeedback answer;
     answer.idByte = 2;
     answer.current = 44; // no position in the answer
     hand.singleAnswer = answer;
 
     Rig rig;
-    rig.worker->setHand(&hand);
+    rig.worker->setLease(leased.lease());
     QSignalSpy position(rig.worker, &MainPollWorker::positionFeedbackImmediate);
     QSignalSpy torque(rig.worker, &MainPollWorker::torqueFeedbackImmediate);
     send(rig.worker, Request::SingleMixPt);
@@ -470,9 +473,9 @@ void TstMainPollWorkerSetpoints::singleMixFeedbackFallsBackToRequest()
 
 void TstMainPollWorkerSetpoints::pendingTorqueWithoutPositionsSendsNothing()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     sim::clearJournal();
     QMetaObject::invokeMethod(rig.worker, [&rig] { rig.worker->requestSetAllTorque({}, {5, 5}); },
                               Qt::QueuedConnection);
@@ -487,9 +490,9 @@ void TstMainPollWorkerSetpoints::pendingTorqueWithoutPositionsSendsNothing()
 
 void TstMainPollWorkerSetpoints::gatedRequestsWhilePaused()
 {
-    auto hand = makeHand<sdk::KaldorM2>();
+    kbtest::LeasedHand hand(makeHand<sdk::KaldorM2>());
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     rig.worker->paused = true;
     sim::clearJournal();
     for (Request r : {Request::PendingPositions, Request::ImmediatePositions, Request::ImmediateVelocity,
@@ -535,9 +538,9 @@ void TstMainPollWorkerSetpoints::refusedRequestsAreLogged()
     QFETCH(int, action);
     QFETCH(QString, message);
 
-    auto hand = handOf(product);
+    kbtest::LeasedHand<sdk::Kaldor> hand(handOf(product));
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     sim::clearJournal();
     QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
     MainPollWorker* w = rig.worker;
@@ -575,9 +578,9 @@ void TstMainPollWorkerSetpoints::refusedRequestsAreLogged()
 
 void TstMainPollWorkerSetpoints::immediateMixPtRowAndTorqueDefaults()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     ActionLog log(rig);
     sim::clearJournal();
 
@@ -607,10 +610,10 @@ void TstMainPollWorkerSetpoints::immediateMixPtRowAndTorqueDefaults()
 
 void TstMainPollWorkerSetpoints::positionsRowReadsCurrentsNow()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     sim::setMotorErrors(*hand, {0, 0, 16});
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     ActionLog log(rig);
     sim::clearJournal();
 
@@ -628,9 +631,9 @@ void TstMainPollWorkerSetpoints::positionsRowReadsCurrentsNow()
 
 void TstMainPollWorkerSetpoints::failingReadZeroesLaterGroups()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     ActionLog log(rig);
     sim::addFault(*hand, fault(sim::FaultKind::Throw, "GetAllJointMotorTemperature"));
     sim::clearJournal();
@@ -648,9 +651,9 @@ void TstMainPollWorkerSetpoints::failingReadZeroesLaterGroups()
 
 void TstMainPollWorkerSetpoints::failingCommandIsLoggedAndSendsNoFeedback()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     ActionLog log(rig);
     sim::addFault(*hand, fault(sim::FaultKind::Throw, "MixControlByPVT"));
     QSignalSpy position(rig.worker, &MainPollWorker::positionFeedbackImmediate);
@@ -722,9 +725,9 @@ void TstMainPollWorkerSetpoints::libraryFailureIsLoggedBySlot()
     QFETCH(bool, warning);
     QFETCH(QString, prefix);
 
-    auto hand = handOf(product);
+    kbtest::LeasedHand<sdk::Kaldor> hand(handOf(product));
     Rig rig;
-    rig.worker->setHand(hand.get());
+    rig.worker->setLease(hand.lease());
     sim::addFault(*hand, fault(sim::FaultKind::Throw, qPrintable(failingCall)));
     QSignalSpy gesture(rig.worker, &MainPollWorker::handGesturePositionsFetched);
     const QRegularExpression expected(QStringLiteral("^\\[PollWorker\\] %1 .*%2")

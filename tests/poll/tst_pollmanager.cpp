@@ -2,6 +2,7 @@
 // model, the failure limit, single-joint feedback, pause and resume, and a
 // worker left stuck in a call when the manager goes away.
 #include "PollTestSupport.h"
+#include "support/LeasedHand.h"
 
 #include "app/AppContext.h"
 #include "backends/engineering/MainPageBackend.h"
@@ -34,7 +35,7 @@ struct Stack {
         calibration.init({}, &connection);
         manager.setBackends(&mainPage, &calibration, &debug);
         manager.setJointCount(10);
-        manager.setup();
+        manager.setup(&connection.handLink());
     }
     ~Stack()
     {
@@ -153,7 +154,7 @@ void TstPollManager::pollResultsReachMainPage()
     Stack s;
     QVERIFY(s.connect());
     QSignalSpy detail(&s.mainPage, &MainPageBackend::detailDataChanged);
-    s.manager.setHand(s.context.privateHand());
+    s.manager.setLease(s.connection.lease());
     s.manager.setActivePage(0, true, false, PT::KaldorM1);
     QTRY_VERIFY(s.cache.firstFeedbackDone());
     // Every third poll brings velocities and loads; the page has them at once.
@@ -184,7 +185,7 @@ void TstPollManager::jointArraysTakeAPrefix()
     QVERIFY(s.connect());
     s.manager.jointPositions.assign(10, 7777);
     s.manager.jointLoads.assign(10, 7777);
-    s.manager.setHand(s.context.privateHand());
+    s.manager.setLease(s.connection.lease());
     s.manager.setActivePage(0, true, false, PT::KaldorM1);
     QTRY_VERIFY(s.cache.firstFeedbackDone());
     s.manager.stopPolling();
@@ -246,7 +247,7 @@ void TstPollManager::tactileDataReachMainPage()
     QVERIFY(s.connect());
     PressureDisplayBackend pressure;
     s.mainPage.setPressureBackend(&pressure);
-    s.manager.setHand(s.context.privateHand());
+    s.manager.setLease(s.connection.lease());
     s.manager.setActivePage(0, true, true, PT::KaldorM1);
     QTRY_VERIFY(s.mainPage.hasTactileData());
     const QList<QList<int>>& sample = s.mainPage.tactileSample();
@@ -262,7 +263,7 @@ void TstPollManager::fifthFailureInARowSignals()
     QVERIFY(s.connect());
     sim::addFault(s.hand(), fault(sim::FaultKind::Throw, "GetAllAxisPos", -1));
     QSignalSpy failed(&s.manager, &PollManager::pollFailed);
-    s.manager.setHand(s.context.privateHand());
+    s.manager.setLease(s.connection.lease());
     s.manager.setActivePage(0, true, false, PT::KaldorM1);
 
     // Polling goes on through failures 1 to 4 and signals from the fifth on.
@@ -277,7 +278,7 @@ void TstPollManager::singleJointFeedback()
 {
     Stack s;
     QVERIFY(s.connect());
-    s.manager.setHand(s.context.privateHand());
+    s.manager.setLease(s.connection.lease());
     QSignalSpy done(&s.manager, &PollManager::singleAxisSetCompleted);
 
     emit s.manager.requestSetSingleAxisPosition(12, 1000);
@@ -298,7 +299,7 @@ void TstPollManager::allJointFeedbackPassesThrough()
 {
     Stack s;
     QVERIFY(s.connect());
-    s.manager.setHand(s.context.privateHand());
+    s.manager.setLease(s.connection.lease());
     QSignalSpy done(&s.manager, &PollManager::allAxisSetCompleted);
     emit s.manager.requestSetAllAxisPosition(std::vector<uint16_t>(10, 500));
     QTRY_COMPARE(done.count(), 1);
@@ -313,7 +314,7 @@ void TstPollManager::pauseAndResume()
 {
     Stack s;
     QVERIFY(s.connect());
-    s.manager.setHand(s.context.privateHand());
+    s.manager.setLease(s.connection.lease());
     s.manager.setActivePage(2, true, false, PT::KaldorM1);
     QVERIFY(s.debug.pollingActive());
 
@@ -328,19 +329,19 @@ void TstPollManager::pauseAndResume()
     QMetaObject::invokeMethod(s.manager.pollWorker(), [] {}, Qt::BlockingQueuedConnection);
     QCOMPARE(countOf(s.hand(), "GetAllAxisPos"), before);
 
-    s.manager.resumePolling(s.context.privateHand(), 2, true, false, PT::KaldorM1);
+    s.manager.resumePolling(s.connection.lease(), 2, true, false, PT::KaldorM1);
     QVERIFY(s.debug.pollingActive());
-    s.manager.resumePolling(s.context.privateHand(), 0, true, false, PT::KaldorM1);
+    s.manager.resumePolling(s.connection.lease(), 0, true, false, PT::KaldorM1);
     QTRY_VERIFY(countOf(s.hand(), "GetAllAxisPos") > before);
 }
 
 void TstPollManager::missingMainPageIsLogged()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     PollManager manager;
     manager.setJointCount(10);
     manager.setup();
-    manager.setHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
+    manager.setLease(hand.lease());
     // Queued after the manager's own connection, so it runs after its slot.
     bool handled = false;
     connect(manager.pollWorker(), &PrivateMainPollWorker::cacheUpdated, &manager, [&] { handled = true; },
@@ -353,13 +354,13 @@ void TstPollManager::missingMainPageIsLogged()
 
 void TstPollManager::stuckWorkerIsDetached()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     auto manager = std::make_unique<PollManager>();
     manager->setJointCount(10);
     manager->setup();
     QPointer<QThread> thread = manager->pollThread();
     QPointer<PrivateMainPollWorker> worker = manager->pollWorker();
-    manager->setHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
+    manager->setLease(hand.lease());
     sim::addFault(*hand, latency("GetAllAxisPos", 2500));
     manager->setActivePage(0, true, false, PT::KaldorM1);
     QTRY_COMPARE(countOf(*hand, "GetAllAxisPos"), 1);

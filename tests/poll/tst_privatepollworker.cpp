@@ -2,6 +2,7 @@
 // rhythm, empty and failing reads and their count, tactile reads, and the
 // joint commands with their joint numbering.
 #include "PollTestSupport.h"
+#include "support/LeasedHand.h"
 
 #include "poll/PollMetaTypes.h"
 #include "poll/PrivateMainPollWorker.h"
@@ -19,21 +20,19 @@ namespace {
 
 using Rig = WorkerRig<PrivateMainPollWorker>;
 
-sdk::PrivateKaldor* privateOf(sdk::Kaldor* hand) { return dynamic_cast<sdk::PrivateKaldor*>(hand); }
-
 void requestPoll(PrivateMainPollWorker* worker)
 {
     QMetaObject::invokeMethod(worker, &PrivateMainPollWorker::doPoll, Qt::QueuedConnection);
 }
 
 struct Setup {
-    explicit Setup(sdk::Kaldor* hand)
+    explicit Setup(const HandLease& lease)
         : cache(std::make_shared<PrivatePollCache>())
         , updated(rig.worker, &PrivateMainPollWorker::cacheUpdated)
         , failed(rig.worker, &PrivateMainPollWorker::pollFailed)
     {
         rig.worker->setCache(cache);
-        rig.worker->setHand(privateOf(hand));
+        rig.worker->setLease(lease);
     }
     // One poll, waited for by its outcome.
     void poll()
@@ -70,7 +69,7 @@ private slots:
     void controlModes();
     void failingCommandIsLogged_data();
     void failingCommandIsLogged();
-    void detachWaitsForTheRunningCall();
+    void handTakenAwayDuringACall();
     void commandQueuedDuringPollRunsBetweenReads();
     void pollsRequestedDuringAPollAreDropped();
     void uiWaitsForOneCallNotForTheWholePoll();
@@ -78,8 +77,8 @@ private slots:
 
 void TstPrivatePollWorker::slowQuantitiesOnEveryThirdPoll()
 {
-    auto hand = makeHand();
-    Setup s(hand.get());
+    kbtest::LeasedHand hand(makeHand());
+    Setup s(hand.lease());
     const QStringList fast{"GetAllAxisPos()", "GetAllAxisCurrent()"};
     const QStringList full{"GetAllAxisPos()", "GetAllAxisCurrent()", "GetAllAxisTemperature()",
                            "GetAllAxisVelocity()", "GetAllAxisLoad()", "GetErrorCode()"};
@@ -101,8 +100,8 @@ void TstPrivatePollWorker::slowQuantitiesOnEveryThirdPoll()
 
 void TstPrivatePollWorker::fifthEmptyPositionReadFails()
 {
-    auto hand = makeHand();
-    Setup s(hand.get());
+    kbtest::LeasedHand hand(makeHand());
+    Setup s(hand.lease());
     s.poll(); // the first poll reads everything
     sim::addFault(*hand, fault(sim::FaultKind::Empty, "GetAllAxisPos", -1));
 
@@ -124,8 +123,8 @@ void TstPrivatePollWorker::fifthEmptyPositionReadFails()
 
 void TstPrivatePollWorker::goodReadRestartsTheEmptyCount()
 {
-    auto hand = makeHand();
-    Setup s(hand.get());
+    kbtest::LeasedHand hand(makeHand());
+    Setup s(hand.lease());
     sim::addFault(*hand, fault(sim::FaultKind::Empty, "GetAllAxisPos", 3));
     for (int i = 0; i < 4; ++i)
         s.poll(); // three empty, one good
@@ -140,8 +139,8 @@ void TstPrivatePollWorker::onlyEmptyAnswersStillReachTheLimit()
 {
     // Currents and the rest keep answering while the positions do not: those
     // stores must not hide the dead position read from the failure count.
-    auto hand = makeHand();
-    Setup s(hand.get());
+    kbtest::LeasedHand hand(makeHand());
+    Setup s(hand.lease());
     sim::addFault(*hand, fault(sim::FaultKind::Empty, "GetAllAxisPos", -1));
     for (int run = 1; run <= 5; ++run) {
         for (int i = 0; i < 5; ++i)
@@ -153,8 +152,8 @@ void TstPrivatePollWorker::onlyEmptyAnswersStillReachTheLimit()
 
 void TstPrivatePollWorker::throwingReadsCountAsFailures()
 {
-    auto hand = makeHand();
-    Setup s(hand.get());
+    kbtest::LeasedHand hand(makeHand());
+    Setup s(hand.lease());
     sim::addFault(*hand, fault(sim::FaultKind::Throw, "GetAllAxisPos", 5));
     for (int i = 1; i <= 5; ++i) {
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[PrivatePollWorker\\] error:"));
@@ -174,17 +173,17 @@ void TstPrivatePollWorker::throwingReadsCountAsFailures()
 
 void TstPrivatePollWorker::tactileOnlyOnKaldorM1AndKeptAfterwards()
 {
-    auto m2 = makeHand<sdk::KaldorM2>();
+    kbtest::LeasedHand m2(makeHand<sdk::KaldorM2>());
     {
-        Setup s(m2.get());
+        Setup s(m2.lease());
         s.rig.worker->tactileEnabled = true;
         s.poll();
         QVERIFY(!s.cache->snapshot().tactile);
         QCOMPARE(countOf(*m2, "GetAllTactileSensorData"), 0);
     }
 
-    auto m1 = makeHand();
-    Setup s(m1.get());
+    kbtest::LeasedHand m1(makeHand());
+    Setup s(m1.lease());
     s.rig.worker->tactileEnabled = true;
     s.poll();
     const auto tactile = s.cache->snapshot().tactile;
@@ -200,9 +199,9 @@ void TstPrivatePollWorker::tactileOnlyOnKaldorM1AndKeptAfterwards()
 
 void TstPrivatePollWorker::singleAxisCommandNumbersFromOne()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     Rig rig;
-    rig.worker->setHand(privateOf(hand.get()));
+    rig.worker->setLease(hand.lease());
     QSignalSpy done(rig.worker, &PrivateMainPollWorker::singleAxisSetCompleted);
     sim::clearJournal();
     QMetaObject::invokeMethod(rig.worker, [&rig] { rig.worker->requestSetSingleAxisPos(2, 1000); },
@@ -217,9 +216,9 @@ void TstPrivatePollWorker::singleAxisCommandNumbersFromOne()
 
 void TstPrivatePollWorker::allAxisCommands()
 {
-    auto hand = makeHand();
+    kbtest::LeasedHand hand(makeHand());
     Rig rig;
-    rig.worker->setHand(privateOf(hand.get()));
+    rig.worker->setLease(hand.lease());
     QSignalSpy done(rig.worker, &PrivateMainPollWorker::allAxisSetCompleted);
     sim::clearJournal();
     PrivateMainPollWorker* w = rig.worker;
@@ -270,14 +269,11 @@ void TstPrivatePollWorker::controlModes()
     QFETCH(QStringList, expectedCalls);
     QFETCH(QString, message);
 
-    std::unique_ptr<sdk::Kaldor> hand;
-    if (product == "M2")
-        hand = makeHand<sdk::KaldorM2>();
-    else
-        hand = makeHand();
+    kbtest::LeasedHand<sdk::Kaldor> hand(product == "M2" ? std::unique_ptr<sdk::Kaldor>(makeHand<sdk::KaldorM2>())
+                                                         : std::unique_ptr<sdk::Kaldor>(makeHand()));
     Rig rig;
     if (!product.isEmpty())
-        rig.worker->setHand(privateOf(hand.get()));
+        rig.worker->setLease(hand.lease());
     sim::clearJournal();
     QTest::ignoreMessage(expectedCalls.isEmpty() ? QtWarningMsg : QtDebugMsg, qPrintable(message));
     PrivateMainPollWorker* w = rig.worker;
@@ -310,10 +306,10 @@ void TstPrivatePollWorker::failingCommandIsLogged()
     QFETCH(bool, warning);
     QFETCH(QString, prefix);
 
-    auto hand = makeHand<sdk::KaldorM2>();
+    kbtest::LeasedHand hand(makeHand<sdk::KaldorM2>());
     Rig rig;
     PrivateMainPollWorker* w = rig.worker;
-    w->setHand(privateOf(hand.get()));
+    w->setLease(hand.lease());
     QSignalSpy single(w, &PrivateMainPollWorker::singleAxisSetCompleted);
     QSignalSpy all(w, &PrivateMainPollWorker::allAxisSetCompleted);
     sim::addFault(*hand, fault(sim::FaultKind::Throw, qPrintable(failingCall)));
@@ -348,35 +344,40 @@ void TstPrivatePollWorker::failingCommandIsLogged()
     QCOMPARE(single.count(), 1);
 }
 
-void TstPrivatePollWorker::detachWaitsForTheRunningCall()
+void TstPrivatePollWorker::handTakenAwayDuringACall()
 {
-    auto hand = makeHand();
-    Setup s(hand.get());
+    kbtest::LeasedHand hand(makeHand());
+    const int id = hand.id();
+    Setup s(hand.lease());
     sim::addFault(*hand, latency("GetAllAxisCurrent", 400));
     requestPoll(s.rig.worker);
     QTRY_COMPARE(countOf(*hand, "GetAllAxisCurrent"), 1);
+    const qint64 callStart = kbtest::lastCallTime("GetAllAxisCurrent", id);
 
-    // Only looking finds the call still under way, and does not wait for it.
+    // Taking the hand away and letting go of the link does not wait for the
+    // call under way ...
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(!s.rig.worker->detachHandAndWait(0));
+    s.rig.worker->dropLease();
+    hand.close();
     QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
-    // Waiting lets the call run to its end before it returns ...
-    QVERIFY(s.rig.worker->detachHandAndWait());
-    QVERIFY2(timer.elapsed() >= 250, qPrintable(QString::number(timer.elapsed())));
-    // ... and nothing of that poll or a later one reaches the hand.
-    const int before = calls(*hand).size();
+    QCOMPARE(sim::journalCount("Close", id), 0);
+    // ... which runs to its end; the link closes after it, and nothing of
+    // that poll or a later one reaches the hand.
+    QTRY_COMPARE(sim::journalCount("Close", id), 1);
+    QVERIFY(kbtest::lastCallTime("Close", id) >= callStart + 400);
     requestPoll(s.rig.worker);
     s.rig.flush();
-    QCOMPARE(calls(*hand).size(), before);
+    QCOMPARE(kbtest::journalTexts("", id).last(), QStringLiteral("Close()"));
+    QCOMPARE(sim::journalCount("GetAllAxisTemperature", id), 0);
     QCOMPARE(s.updated.count(), 0);
     QCOMPARE(s.failed.count(), 0);
 }
 
 void TstPrivatePollWorker::commandQueuedDuringPollRunsBetweenReads()
 {
-    auto hand = makeHand();
-    Setup s(hand.get());
+    kbtest::LeasedHand hand(makeHand());
+    Setup s(hand.lease());
     sim::addFault(*hand, latency("GetAllAxisCurrent", 300));
     sim::clearJournal();
     requestPoll(s.rig.worker);
@@ -393,8 +394,8 @@ void TstPrivatePollWorker::pollsRequestedDuringAPollAreDropped()
 {
     // A link slower than the poll period: the repeating timer keeps asking
     // while a poll runs. Those requests must not start polls inside it.
-    auto hand = makeHand();
-    Setup s(hand.get());
+    kbtest::LeasedHand hand(makeHand());
+    Setup s(hand.lease());
     sim::addFault(*hand, latency("GetAllAxisCurrent", 300));
     requestPoll(s.rig.worker);
     QTRY_COMPARE(countOf(*hand, "GetAllAxisCurrent"), 1);
@@ -414,8 +415,8 @@ void TstPrivatePollWorker::uiWaitsForOneCallNotForTheWholePoll()
     // Something run by the poll's event processing waits for the UI thread,
     // which meanwhile takes the hand away. Holding the hand lock across that
     // event processing would make both wait for each other.
-    auto hand = makeHand();
-    Setup s(hand.get());
+    kbtest::LeasedHand hand(makeHand());
+    Setup s(hand.lease());
     sim::addFault(*hand, latency("GetAllAxisPos", 300));
     QSemaphore inside;
     QSemaphore handTaken;
@@ -431,7 +432,7 @@ void TstPrivatePollWorker::uiWaitsForOneCallNotForTheWholePoll()
         Qt::QueuedConnection);
     QVERIFY(inside.tryAcquire(1, 10000));
     std::thread ui([&] {
-        s.rig.worker->setHand(nullptr);
+        s.rig.worker->dropLease();
         handTaken.release();
     });
     ui.join();

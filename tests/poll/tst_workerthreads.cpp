@@ -1,11 +1,13 @@
-// The user-role poll worker and the firmware worker driven from plain
-// threads while this thread makes the owner's calls. Every hand-off here goes
-// through the workers' own lock and flags, so the sanitizer builds check the
-// rules the owners rely on: after detachHandAndWait() no call reaches the old
-// hand, after setCache() no poll writes into the old cache, and once the
-// firmware run reports its end its library call has returned.
+// The user-role poll worker and the firmware run across threads while this
+// thread makes the owner's calls. Every hand-off here goes through the
+// leases and the queued hand-overs of the workers, so the sanitizer builds
+// check the rules the owners rely on: once the owner has let go, no call
+// reaches the old hand after its link closed, a poll writes into a replaced
+// cache at most what its call under way read, and once the firmware run
+// reports its end its library call has returned.
 
 #include "PollTestSupport.h"
+#include "support/LeasedHand.h"
 
 #include "backends/ota/HandFirmwareUpdate.h"
 #include "poll/MainPollWorker.h"
@@ -47,28 +49,31 @@ bool spinUntil(Condition&& condition)
     return true;
 }
 
-// Polls back to back on a thread of its own until told to stop. The worker
-// belongs to a thread that never runs (its owner's calls treat the worker's
-// own thread as one where no call can be under way); the polls come from a
-// plain thread instead.
+// Polls back to back on the worker's own thread until told to stop: each
+// poll asks for the next as it ends.
 class Poller {
 public:
     explicit Poller(MainPollWorker& worker)
-        : thread_([this, &worker] {
-            while (!stop_.load())
-                worker.doPoll();
-        })
     {
+        MainPollWorker* w = &worker;
+        connection_ = QObject::connect(
+            w, &LeasedWorker::pollDone, w,
+            [w, stop = stop_] {
+                if (!stop->load())
+                    QMetaObject::invokeMethod(w, &MainPollWorker::doPoll, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        QMetaObject::invokeMethod(w, &MainPollWorker::doPoll, Qt::QueuedConnection);
     }
     ~Poller()
     {
-        stop_.store(true);
-        thread_.join();
+        stop_->store(true);
+        QObject::disconnect(connection_);
     }
 
 private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::Connection connection_;
 };
 
 } // namespace
@@ -84,62 +89,59 @@ private slots:
     void cachesReplacedUnderRunningPolls();
     void firmwareFlagCoversTheLibraryCall_data();
     void firmwareFlagCoversTheLibraryCall();
-
-private:
-    QThread idle_;
 };
 
 void tst_WorkerThreads::handsReplacedUnderRunningPolls()
 {
-    MainPollWorker worker;
-    worker.moveToThread(&idle_);
-    PollCache cache;
-    worker.setCache(&cache);
+    WorkerRig<MainPollWorker> rig;
+    MainPollWorker& worker = *rig.worker;
+    worker.setCache(std::make_shared<PollCache>());
     std::atomic<int> polls{0};
     connect(&worker, &MainPollWorker::cacheUpdated, &worker, [&polls] { ++polls; }, Qt::DirectConnection);
-    Poller poller(worker);
-    for (int round = 0; round < 20; ++round) {
-        sim::clearJournal();
-        auto hand = makeHand();
-        const int id = sim::handId(*hand);
-        worker.setHand(hand.get());
-        const int before = polls.load();
-        const bool polled = spinUntil([&] { return polls.load() >= before + 2; });
-        QVERIFY(worker.detachHandAndWait());
-        QVERIFY(polled);
-        hand.reset();
-        QVERIFY2(closedLast(id), qPrintable(QStringLiteral("round %1").arg(round)));
+    {
+        Poller poller(worker);
+        for (int round = 0; round < 20; ++round) {
+            sim::clearJournal();
+            kbtest::LeasedHand hand(makeHand());
+            const int id = hand.id();
+            worker.setLease(hand.lease());
+            const int before = polls.load();
+            const bool polled = spinUntil([&] { return polls.load() >= before + 2; });
+            worker.dropLease();
+            hand.close();
+            QVERIFY(polled);
+            QTRY_VERIFY2(closedLast(id), qPrintable(QStringLiteral("round %1").arg(round)));
+        }
     }
-    worker.setCache(nullptr);
+    rig.flush();
 }
 
 void tst_WorkerThreads::cachesReplacedUnderRunningPolls()
 {
-    auto hand = makeHand();
-    MainPollWorker worker;
-    worker.moveToThread(&idle_);
-    auto cache = std::make_unique<PollCache>();
-    worker.setCache(cache.get());
-    worker.setHand(hand.get());
+    kbtest::LeasedHand hand(makeHand());
+    WorkerRig<MainPollWorker> rig;
+    MainPollWorker& worker = *rig.worker;
+    auto cache = std::make_shared<PollCache>();
+    worker.setCache(cache);
+    worker.setLease(hand.lease());
     std::atomic<int> polls{0};
     connect(&worker, &MainPollWorker::cacheUpdated, &worker, [&polls] { ++polls; }, Qt::DirectConnection);
-    Poller poller(worker);
-    for (int round = 0; round < 20; ++round) {
-        const int before = polls.load();
-        if (!spinUntil([&] { return polls.load() >= before + 2; })) {
-            QVERIFY(worker.detachHandAndWait());
-            QFAIL("the worker stopped polling");
+    {
+        Poller poller(worker);
+        for (int round = 0; round < 20; ++round) {
+            const int before = polls.load();
+            QVERIFY2(spinUntil([&] { return polls.load() >= before + 2; }), "the worker stopped polling");
+            auto next = std::make_shared<PollCache>();
+            worker.setCache(next);
+            // The replaced cache holds what the polls before the swap read.
+            PollSnapshot old;
+            cache->copyTo(old);
+            QVERIFY(!old.positions.empty());
+            cache = std::move(next);
         }
-        auto next = std::make_unique<PollCache>();
-        worker.setCache(next.get());
-        // Whatever the running poll still reads goes into the new cache.
-        PollSnapshot old;
-        cache->copyTo(old);
-        QVERIFY(!old.positions.empty());
-        cache = std::move(next);
+        worker.dropLease();
     }
-    QVERIFY(worker.detachHandAndWait());
-    worker.setCache(nullptr);
+    rig.flush();
 }
 
 void tst_WorkerThreads::firmwareFlagCoversTheLibraryCall_data()
@@ -158,22 +160,24 @@ void tst_WorkerThreads::firmwareFlagCoversTheLibraryCall()
         script.firmwareSteps = std::vector<sim::FirmwareStep>{
             {Status::FileLoaded, 0, 2, 0}, {Status::Transferring, 1, 2, 50}, {Status::Success, 2, 2, 50}};
         sim::setNextHandScript(script);
-        auto hand = makeHand();
-        const int id = sim::handId(*hand);
+        kbtest::LeasedHand hand(makeHand());
+        const int id = hand.id();
         HandFirmwareUpdate update;
+        update.setStartDelay(0);
         QSignalSpy finished(&update, &HandFirmwareUpdate::finished);
-        QVERIFY(update.start(hand.get(), QStringLiteral("x.bin")));
+        QVERIFY(update.start(hand.lease(), QStringLiteral("x.bin")));
         QVERIFY(update.isRunning());
         if (exitEarly) {
-            QVERIFY(spinUntil([id] { return sim::journalCount("UpdateFirmware", id) == 1; }));
+            QVERIFY(QTest::qWaitFor([id] { return sim::journalCount("UpdateFirmware", id) == 1; }, 10000));
             // Asks the device to leave the upgrade mode, without waiting.
             update.end(0);
         }
-        // The window closes the link as soon as the run reports its end.
+        // The window lets go of the link as soon as the run reports its end;
+        // it closes once the run's task has let go too.
         QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
         QVERIFY(!update.isRunning());
-        hand.reset();
-        QVERIFY(closedLast(id));
+        hand.close();
+        QVERIFY(QTest::qWaitFor([id] { return closedLast(id); }, 10000));
     }
 }
 

@@ -75,15 +75,28 @@ private:
     std::unique_ptr<QTemporaryDir> exe_;
 
     // A hub of its own, with a store, connected as the test says.
+    // A hub on its own, told of the hand the way the window does: connected
+    // in the session of a hand link that stands for the connection's.
     struct LoneHub {
         QObject owner;
+        HandLink link;
         std::unique_ptr<ControlPanelBackend> hub;
         LoneHub(bool responded)
         {
             ActionConfigService::ensureInstance(&owner);
             hub = hubtest::makeHub(ProductType::KaldorM1);
-            hub->setConnected(true);
+            setConnected(true);
             hub->setDeviceResponded(responded);
+        }
+        // The window's connect and disconnect: the hub hears of it while the
+        // session is still open, then the session ends.
+        void setConnected(bool connected)
+        {
+            if (connected)
+                link.setReady(true);
+            hub->setConnected(connected, link.session());
+            if (!connected)
+                link.setReady(false);
         }
     };
 
@@ -339,11 +352,11 @@ private slots:
         hub.setDeviceResponded(false);
         hub.seqTogglePlay(1, true);
         QVERIFY(hub.seqPlayerRunning());
-        hub.setConnected(false);
+        lone.setConnected(false);
         QTRY_VERIFY_WITH_TIMEOUT(!hub.seqPlayerRunning(), 3000);
         QVERIFY(logLines(hub).contains("序列播放失败：设备未连接"));
         // And a new play can start once the hand is back.
-        hub.setConnected(true);
+        lone.setConnected(true);
         hub.setDeviceResponded(true);
         hub.seqTogglePlay(1, false);
         QVERIFY(hub.seqPlayerRunning());
@@ -380,8 +393,8 @@ private slots:
             hub.toggleTester({entry("A", 200)}, 1, true);
         QVERIFY(player ? hub.seqPlayerRunning() : hub.testerRunning());
 
-        hub.setConnected(false);
-        hub.setConnected(true);
+        lone.setConnected(false);
+        lone.setConnected(true);
         hub.setDeviceResponded(true);
         QTRY_VERIFY_WITH_TIMEOUT(!(player ? hub.seqPlayerRunning() : hub.testerRunning()), 3000);
         QVERIFY2(logLines(hub).contains(line), qPrintable(logLines(hub).join('\n')));

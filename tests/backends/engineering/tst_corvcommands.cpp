@@ -44,6 +44,8 @@ private slots:
     void directCallFailures();
     void resistanceTest();
     void agingAndResistanceTestNeverShareTheHand();
+    void commandsGivenForOneHandNeverReachTheNext_data();
+    void commandsGivenForOneHandNeverReachTheNext();
 
 private:
     void connectProduct(sdk::ProductType product);
@@ -446,6 +448,74 @@ void TstCorvCommands::agingAndResistanceTestNeverShareTheHand()
     page_->agingStartStopClicked({}, {}, 0, {}, true, false);
     QCOMPARE(windowWarnings.count(), 2);
     QCOMPARE(pageWarnings.count(), 1);
+}
+
+void TstCorvCommands::commandsGivenForOneHandNeverReachTheNext_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("all joints") << "all" << "SetAllAxisPos" << "requestSetAllAxisPos";
+    QTest::newRow("one joint") << "one" << "SetSingleAxisPos" << "requestSetSingleAxisPos";
+    QTest::newRow("aging step") << "aging" << "SetAllAxisPosSpeedTorque" << "requestSetPosSpeedTorque";
+}
+
+// A command given while the poll is inside a slow read waits in the worker's
+// queue; the user switches the link off and on, to another hand, before the
+// read returns. The command was given for the first hand: it reaches neither
+// that hand nor the second one.
+void TstCorvCommands::commandsGivenForOneHandNeverReachTheNext()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, operation);
+    QFETCH(QString, slot);
+    constexpr int kCallMs = 3000;
+    QTemporaryDir dir;
+    const QString actions = dir.filePath(QStringLiteral("actions.json"));
+    QFile file(actions);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"name": "A", "pos_axis_1": 1234, "pos_axis_2": 1234}])");
+    file.close();
+    QVERIFY(ActionConfigService::instance()->loadFromFile(actions));
+    connectProduct(sdk::ProductType::KaldorM1);
+    const int first = sim::handId(*connection_->hand());
+    PollManager* polls = window_->pollManager();
+    const int before = callCount("GetAllAxisPos");
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, "GetAllAxisPos", 1, kCallMs));
+    QTRY_VERIFY(callCount("GetAllAxisPos") > before);
+    const qint64 callStart = kbtest::lastCallTime("GetAllAxisPos", first);
+
+    QSignalSpy all(polls, &PollManager::requestSetAllAxisPosition);
+    QSignalSpy one(polls, &PollManager::requestSetSingleAxisPosition);
+    QSignalSpy mixed(polls, &PollManager::requestSetPosSpeedTorque);
+    if (command == QLatin1String("all"))
+        emit page_->allPositionSetRequested(U16(10, 1234));
+    else if (command == QLatin1String("one"))
+        emit page_->positionSetRequested(3, 1234);
+    else
+        page_->agingStartStopClicked({"A"}, {5000}, 10, {}, false, false); // positions, speeds and torques
+    QTRY_COMPARE(all.count() + one.count() + mixed.count(), 1);
+    QVERIFY(kbtest::simClockMs() < callStart + kCallMs);
+
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[PrivatePollWorker] %1 dropped: the connection it "
+                                                               "was given for has ended")
+                                                    .arg(slot)));
+    emit connection_->sliderConnectionChangedByUser(false);
+    emit connection_->sliderConnectionChangedByUser(true);
+    QVERIFY(connection_->hand());
+    const int second = sim::handId(*connection_->hand());
+    QVERIFY(second != first);
+    QTRY_VERIFY(connection_->connected());
+    QVERIFY(kbtest::simClockMs() < callStart + kCallMs);
+    // The first hand's call returns and its link closes; the second hand is
+    // polled meanwhile.
+    QTRY_COMPARE_WITH_TIMEOUT(sim::journalCount("Close", first), 1, kCallMs * 3);
+    QTRY_VERIFY(sim::journalCount("GetAllAxisPos", second) >= 2);
+    const std::string op = operation.toStdString();
+    for (int id : {first, second}) {
+        const QStringList sent = kbtest::journalTexts(op, id).filter(QStringLiteral("1234"));
+        QVERIFY2(sent.isEmpty(), qPrintable(QStringLiteral("hand %1: %2").arg(id).arg(sent.join(QLatin1String("; ")))));
+    }
 }
 
 QTEST_MAIN(TstCorvCommands)

@@ -4,6 +4,7 @@
 // is under way.
 #include "CorvTestSupport.h"
 #include "support/UiThreadPulse.h"
+#include "../user/WindowHarness.h"
 
 #include "backends/control/ActionConfigService.h"
 #include "backends/engineering/ActionPlaybackBackend.h"
@@ -62,8 +63,12 @@ private slots:
     void connectFailureIsShown();
     void unsupportedPageIsReported();
     void disconnectDuringASlowPoll();
+    void startInsideASlowPoll_data();
+    void startInsideASlowPoll();
     void disconnectDuringASlowTestCall_data();
     void disconnectDuringASlowTestCall();
+    void closeDuringASlowTestCall_data();
+    void closeDuringASlowTestCall();
     void destroyedDuringASlowPoll();
     void destroyedDuringAStuckFirmwareUpdate();
     void actionSavedJustBeforeExitIsWritten();
@@ -557,10 +562,10 @@ void TstCorvMainWindow::stuckUpdateKeepsItsLinkAfterADisconnect()
     disconnectInsideACall(pulse, kCallMs);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(debug->holdsLink());
+    QVERIFY(debug->firmwareUpdateRunning());
     QCOMPARE(callCount("Close"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(callCount("Close"), 1, 10000);
-    QVERIFY(!debug->holdsLink());
+    QTRY_VERIFY(!debug->firmwareUpdateRunning());
     QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
 }
 
@@ -613,6 +618,99 @@ void TstCorvMainWindow::disconnectDuringASlowPoll()
     QCOMPARE(callCount("GetAllAxisCurrent"), callCount("GetAllAxisPos") - 1);
 }
 
+void TstCorvMainWindow::startInsideASlowPoll_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::newRow("resistance test, main page") << "resistance";
+    QTest::newRow("firmware update") << "firmware";
+    QTest::newRow("firmware update, debug page after a reconnect") << "reconnect";
+    QTest::newRow("firmware update, user window") << "user";
+}
+
+// A poll is inside a read that takes four seconds when a test or a firmware
+// update is started: the UI thread goes on at once, the start shows as under
+// way, and the hand is called for it only once the poll has left its call.
+void TstCorvMainWindow::startInsideASlowPoll()
+{
+    QFETCH(QString, start);
+    constexpr int kCallMs = 4000;
+    const bool user = start == QLatin1String("user");
+    usertest::WindowHarness* harness = nullptr;
+    std::unique_ptr<usertest::WindowHarness> userWindow;
+    QTemporaryDir dir;
+    const QString firmware = dir.filePath(QStringLiteral("f.bin"));
+    QFile file(firmware);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(100, 'x'));
+    file.close();
+    const std::vector<sim::FirmwareStep> flash{{sdk::OtaProgressStatus(1), 0, 1, 0},
+                                              {sdk::OtaProgressStatus::Success, 0, 0, 0}};
+
+    int id = -1;
+    const char* slowRead = user ? "GetAllJointPositions" : "GetAllAxisPos";
+    if (user) {
+        window_.reset();
+        UserMainWindow::setTimingsForTesting(usertest::fastTimings());
+        userWindow = std::make_unique<usertest::WindowHarness>();
+        harness = userWindow.get();
+        QVERIFY(harness->openPolling(usertest::kIndexKaldorM1, 40));
+        id = harness->handId();
+    } else {
+        connectHand();
+        id = sim::handId(*connection_->hand());
+    }
+    sdk::Kaldor* slowHand = user ? harness->hand() : connection_->hand();
+    const int before = sim::journalCount(slowRead, id);
+    sim::addFault(*slowHand, fault(sim::FaultKind::Latency, slowRead, 1, kCallMs));
+    QTRY_VERIFY(sim::journalCount(slowRead, id) > before);
+    const qint64 callStart = kbtest::lastCallTime(slowRead, id);
+
+    int target = id;
+    if (start == QLatin1String("reconnect")) {
+        // Away to the debug page, which closes the link, and a healthy hand
+        // connected there: the worker is still inside the old hand's call.
+        window_->setCurrentPageIndex(2);
+        connectHand();
+        target = sim::handId(*connection_->hand());
+        QVERIFY(target != id);
+        QVERIFY(kbtest::simClockMs() < callStart + kCallMs);
+    }
+
+    kbtest::UiThreadPulse pulse;
+    pulse.start();
+    const char* firstCall = "UpdateFirmware";
+    if (start == QLatin1String("resistance")) {
+        firstCall = "SetCvpReportInterval";
+        ResistanceTestBackend* test = window_->resistanceBackend();
+        window_->mainPageBackend()->resistanceTestClicked();
+        QVERIFY(test->isVisible());
+        test->startTest();
+        QVERIFY(test->isRunning());
+    } else if (user) {
+        sim::setFirmwareSteps(*harness->hand(), flash);
+        harness->window->onOtaFirmwareFileSelected(firmware);
+        QVERIFY(harness->window->otaInProgress());
+    } else {
+        sim::setFirmwareSteps(*connection_->hand(), flash);
+        window_->debugBackend()->startFirmwareUpdateThread(firmware);
+        QVERIFY(window_->debugBackend()->firmwareUpdateRunning());
+    }
+    QVERIFY2(pulse.longestGapMs() < kCallMs / 4, qPrintable(QString::number(pulse.longestGapMs())));
+
+    // The start reaches its hand once the poll's call has returned.
+    QTRY_COMPARE_WITH_TIMEOUT(sim::journalCount(firstCall, target), 1, kCallMs * 3);
+    QVERIFY2(kbtest::lastCallTime(firstCall, target) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime(firstCall, target) - callStart)));
+    QVERIFY2(pulse.longestGapMs() < kCallMs / 4, qPrintable(QString::number(pulse.longestGapMs())));
+    if (start == QLatin1String("resistance"))
+        window_->resistanceBackend()->cancelTest();
+    if (user) {
+        QTRY_VERIFY_WITH_TIMEOUT(!harness->window->otaInProgress(), 10000);
+        userWindow.reset();
+        UserMainWindow::setTimingsForTesting(UserMainWindow::Timings{});
+    }
+}
+
 void TstCorvMainWindow::disconnectDuringASlowTestCall_data()
 {
     QTest::addColumn<bool>("resistance");
@@ -639,7 +737,7 @@ void TstCorvMainWindow::disconnectDuringASlowTestCall()
     if (resistance) {
         window_->mainPageBackend()->resistanceTestClicked();
         test->startTest();
-        QVERIFY(test->taskActive());
+        QTRY_VERIFY(test->taskActive());
     } else {
         calibration->interferenceTestClicked();
         QVERIFY(calibration->oppositionTestRunning());
@@ -658,6 +756,43 @@ void TstCorvMainWindow::disconnectDuringASlowTestCall()
              qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));
     QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
     QVERIFY(resistance ? !test->taskActive() : !calibration->oppositionTestRunning());
+}
+
+void TstCorvMainWindow::closeDuringASlowTestCall_data()
+{
+    disconnectDuringASlowTestCall_data();
+}
+
+// The window is closed while a test of a page is inside a hand call that
+// takes three seconds: it goes within half a second, and the hand is closed
+// only after the call has returned.
+void TstCorvMainWindow::closeDuringASlowTestCall()
+{
+    QFETCH(bool, resistance);
+    QFETCH(QString, call);
+    const std::string op = call.toStdString();
+    constexpr int kCallMs = 3000;
+    connectHand();
+    const int id = sim::handId(*connection_->hand());
+    const int before = callCount(op.c_str());
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, op.c_str(), 1, kCallMs));
+    if (resistance) {
+        window_->mainPageBackend()->resistanceTestClicked();
+        window_->resistanceBackend()->startTest();
+    } else {
+        window_->calibrationBackend()->interferenceTestClicked();
+    }
+    QTRY_VERIFY(callCount(op.c_str()) > before);
+    const qint64 callStart = kbtest::lastCallTime(op, id);
+
+    QElapsedTimer clock;
+    clock.start();
+    window_.reset();
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(sim::journalCount("Close", id), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(sim::journalCount("Close", id), 1, kCallMs * 3);
+    QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));
 }
 
 void TstCorvMainWindow::destroyedDuringASlowPoll()

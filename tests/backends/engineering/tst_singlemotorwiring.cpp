@@ -92,7 +92,7 @@ private slots:
         selectProduct(*connection_, corvane::kaldor::ProductType::KaldorM1);
         emit connection_->sliderConnectionChangedByUser(true);
         QTRY_VERIFY(connection_->connected());
-        QTRY_VERIFY(smc->handReady.load());
+        QTRY_VERIFY(smc->handReady());
         smc->youCheck();
         QTRY_COMPARE(callCount("SetSingleActualAxisPos"), 1);
         if (pageSwitch) {
@@ -104,7 +104,7 @@ private slots:
         QTRY_VERIFY(!connection_->connected());
         emit connection_->sliderConnectionChangedByUser(true);
         QTRY_VERIFY(connection_->connected());
-        QTRY_VERIFY(smc->handReady.load());
+        QTRY_VERIFY(smc->handReady());
         QTRY_VERIFY2(!smc->selfCheckRunning(),
                      qPrintable(QStringLiteral("moves sent: %1").arg(callCount("SetSingleActualAxisPos"))));
         QCoreApplication::processEvents();

@@ -576,7 +576,7 @@ void TstDebugBackend::refreshReadsIdentity()
     QCOMPARE(rig.smc.deviceModel, QStringLiteral("0"));
     QCOMPARE(rig.smc.softwareVersion, QStringLiteral("3.1.4"));
     QCOMPARE(rig.smc.hardwareVersion, QStringLiteral("2.0.7"));
-    QVERIFY(rig.smc.handReady.load());
+    QVERIFY(rig.smc.handReady());
     QVERIFY(rig.debug.deviceReady());
     QCOMPARE(reportCell(rig.tw, 2, 4), QStringLiteral("合格"));
     QCOMPARE(reportCell(rig.tw, 3, 4), QStringLiteral("合格"));
@@ -643,7 +643,7 @@ void TstDebugBackend::refreshUnderInjectedThrows()
     QVERIFY(rig.debug.deviceInfo().isEmpty());
     QVERIFY(rig.tw.sn.isEmpty());
     QVERIFY(rig.debug.deviceReady());
-    QVERIFY(rig.smc.handReady.load());
+    QVERIFY(rig.smc.handReady());
     // The communication rows are not marked as passed without an answer.
     QVERIFY(reportCell(rig.tw, 2, 4).isEmpty());
     QVERIFY(reportCell(rig.tw, 3, 4).isEmpty());
@@ -697,7 +697,7 @@ void TstDebugBackend::resetOnDisconnect()
     rig.debug.resetOnDisconnect();
     QVERIFY(!rig.debug.deviceReady());
     QVERIFY(!rig.debug.pollingActive());
-    QVERIFY(!rig.smc.handReady.load());
+    QVERIFY(!rig.smc.handReady());
     QVERIFY(!rig.cg.isRunning());
     QCOMPARE(stopped.count(), 1);
     QCOMPARE(info.count(), 1);
@@ -717,10 +717,10 @@ void TstDebugBackend::refreshWithoutPrivateInterface()
     Rig rig;
     rig.select(sdk::ProductType::GrapnelG1);
     QVERIFY(rig.connect());
-    rig.smc.handReady.store(true);
+    rig.smc.setHandSession(rig.conn.handLink().session());
     rig.debug.refreshFromConnection();
     QVERIFY(!rig.debug.deviceReady());
-    QVERIFY(!rig.smc.handReady.load());
+    QVERIFY(!rig.smc.handReady());
     QCOMPARE(rig.debug.deviceInfo().value("voltage").toString(), QStringLiteral("N/A"));
     rig.debug.setPollingActive(true);
     QVERIFY(!rig.debug.pollingActive());

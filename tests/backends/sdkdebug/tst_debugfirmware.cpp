@@ -373,35 +373,32 @@ void TstDebugFirmware::stuckCallKeepsItsLink()
     QVERIFY(!rig.debug->endFirmwareUpdate(100));
     QVERIFY(rig.debug->firmwareUpdateRunning());
 
-    // The disconnect takes the link away from the connection backend; the
-    // hand stays until the call has returned, then the link closes.
-    rig.debug->keepLinkUntilUpdateEnds(rig.conn.takeLink());
+    // The connection backend lets go of the link; the update's lease keeps
+    // the hand until the call has returned, then the link closes.
+    rig.conn.closePhysicalConnection();
     QVERIFY(!rig.conn.hand());
-    QVERIFY(rig.debug->holdsLink());
+    QVERIFY(rig.debug->firmwareUpdateRunning());
     QCOMPARE(callCount("Close"), 0);
     QTRY_VERIFY_WITH_TIMEOUT(rig.events.contains(QStringLiteral("resume")), 10000);
-    QCOMPARE(callCount("Close"), 1);
-    QVERIFY(!rig.debug->holdsLink());
+    QTRY_COMPARE(callCount("Close"), 1);
+    QVERIFY(!rig.debug->firmwareUpdateRunning());
     QVERIFY(rig.run().contains(QStringLiteral("log:升级失败，错误码: -3")));
 
-    // With no update running, a link handed over closes at once.
+    // With no update running, a link let go of closes at once.
     QVERIFY(rig.connect({step(0)}));
-    rig.debug->keepLinkUntilUpdateEnds(rig.conn.takeLink());
+    rig.conn.closePhysicalConnection();
     QCOMPARE(callCount("Close"), 2);
-    QVERIFY(!rig.debug->holdsLink());
 
-    // The model gone while the call still runs: the update outlives it and
-    // closes the link once the call has returned, and nothing of it reaches
-    // the page any more.
+    // The model gone while the call still runs: the update's task keeps its
+    // lease, the link closes once the call has returned, and nothing of it
+    // reaches the page any more.
     QVERIFY(rig.connect({step(1, 0, 1)}));
     sim::addFault(*rig.conn.hand(), slow);
     rig.events.clear();
     rig.choose();
     QTRY_COMPARE(callCount("UpdateFirmware"), 2);
     QVERIFY(!rig.debug->endFirmwareUpdate(50));
-    rig.debug->keepLinkUntilUpdateEnds(rig.conn.takeLink());
-    QTest::ignoreMessage(QtWarningMsg, "[HandFirmwareUpdate] firmware update still inside the library; it keeps its "
-                                       "link until the call has returned");
+    rig.conn.closePhysicalConnection();
     rig.debug.reset();
     QCOMPARE(callCount("Close"), 2);
     QVERIFY(Rig::waitForUpdateThreads());

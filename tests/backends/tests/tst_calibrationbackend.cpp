@@ -309,13 +309,14 @@ void TstCalibrationBackend::droppedLinkStopsOppositionTest()
     QSignalSpy infos(backend_, &CalibrationBackend::infoRequested);
     backend_->interferenceTestClicked();
     QTRY_VERIFY_WITH_TIMEOUT(calls("SetAllAxisPos").size() >= 2, 10000);
-    // Two empty reads drop the link: the test is stopped and waited for
-    // before the hand goes, then the button comes back without a message.
+    // Two empty reads drop the link: the test is stopped without being
+    // waited for, its lease keeps the hand until its call has returned, then
+    // the button comes back without a message.
     sim::addFault(*connection_->hand(), {sim::FaultKind::Empty, "GetAllActualPositions", 2});
     backend_->UpdateSlotFromSdk();
     backend_->UpdateSlotFromSdk();
     QVERIFY(!connection_->isPhysicallyConnected());
-    QVERIFY(!backend_->oppositionTestRunning());
+    QTRY_VERIFY(!backend_->oppositionTestRunning());
     QTRY_VERIFY(backend_->interferenceTestEnabled());
     QCOMPARE(infos.count(), 0);
     QVERIFY(calls("SetAllAxisPos").size() < 9);

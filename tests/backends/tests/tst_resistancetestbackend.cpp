@@ -9,6 +9,7 @@
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
 #include "support/BusyGlobalPool.h"
+#include "support/LeasedHand.h"
 #include "support/LineRaster.h"
 #include "support/NameClash.h"
 
@@ -136,7 +137,7 @@ void TstResistanceTestBackend::initialLayouts()
     QCOMPARE(b.chartModels().at(19).toMap().value("title").toString(), QStringLiteral("关节10 — 快速"));
     QCOMPARE(b.chartFileName(13), QStringLiteral("joint_7_fast.csv"));
     QSignalSpy charts(&b, &ResistanceTestBackend::chartModelsChanged);
-    b.setKM4UHand(nullptr, 20);
+    b.setLease(HandLease(), 20);
     QCOMPARE(charts.count(), 1);
     QStringList files;
     for (int i = 0; i < 20; ++i)
@@ -147,7 +148,7 @@ void TstResistanceTestBackend::initialLayouts()
                                             "case3_joint_9.csv", "case3_joint_13.csv", "case4_joint_17.csv"}));
     QCOMPARE(b.chartModels().at(12).toMap().value("title").toString(), QStringLiteral("关节1 — case3"));
     // Any other count rebuilds the ten-joint layout.
-    b.setKM4UHand(nullptr, 10);
+    b.setLease(HandLease(), 10);
     QCOMPARE(b.chartFileName(0), QStringLiteral("joint_1_slow.csv"));
     QCOMPARE(charts.count(), 2);
 }
@@ -155,24 +156,20 @@ void TstResistanceTestBackend::initialLayouts()
 void TstResistanceTestBackend::refusals_data()
 {
     QTest::addColumn<int>("jointCount");
-    QTest::addColumn<bool>("giveTenJointHand");
-    QTest::addColumn<bool>("giveTwentyJointHand");
-    QTest::newRow("20 joints without the twenty-joint hand") << 20 << true << false;
-    QTest::newRow("10 joints without the private hand") << 10 << false << true;
-    QTest::newRow("no count given, no hand") << 0 << false << false;
+    QTest::addColumn<QString>("hand");
+    QTest::newRow("20 joints without the twenty-joint hand") << 20 << "ten joints";
+    QTest::newRow("10 joints without the private hand") << 10 << "gripper";
+    QTest::newRow("no count given, no hand") << 0 << "none";
 }
 
 void TstResistanceTestBackend::refusals()
 {
     QFETCH(int, jointCount);
-    QFETCH(bool, giveTenJointHand);
-    QFETCH(bool, giveTwentyJointHand);
-    auto m1 = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
-    auto m4 = sdk::KaldorM4::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(1), "h", 1);
+    QFETCH(QString, hand);
+    kbtest::LeasedHand m1(sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0)));
+    kbtest::LeasedHand gripper(sdk::GrapnelG1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(1)));
     ResistanceTestBackend b;
-    if (giveTenJointHand)
-        b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(m1.get()));
-    b.setKM4UHand(giveTwentyJointHand ? m4.get() : nullptr, jointCount);
+    b.setLease(hand == "ten joints" ? m1.lease() : hand == "gripper" ? gripper.lease() : HandLease(), jointCount);
     QSignalSpy running(&b, &ResistanceTestBackend::runningChanged);
     QSignalSpy folder(&b, &ResistanceTestBackend::outputDirChanged);
     sim::clearJournal();
@@ -187,12 +184,11 @@ void TstResistanceTestBackend::refusals()
 
 void TstResistanceTestBackend::tenJointRunOrderAndCharts()
 {
-    auto hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    kbtest::LeasedHand hand(sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0)));
     ResistanceTestBackend b;
     FakeTime time;
     time.install(b, *hand);
-    b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
-    b.setKM4UHand(nullptr, 10);
+    b.setLease(hand.lease(), 10);
 
     QStringList events;
     connect(&b, &ResistanceTestBackend::logTextChanged, this,
@@ -269,12 +265,11 @@ void TstResistanceTestBackend::runsWithinOneSecondKeepTheirFolders()
 {
     // Run folders are named to the second: a run started within it gets a
     // folder of its own instead of overwriting the last run's files.
-    auto hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    kbtest::LeasedHand hand(sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0)));
     ResistanceTestBackend b;
     FakeTime time;
     time.install(b, *hand);
-    b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
-    b.setKM4UHand(nullptr, 10);
+    b.setLease(hand.lease(), 10);
     QSignalSpy finished(&b, &ResistanceTestBackend::testFinished);
     b.startTest();
     const QString first = b.outputDir();
@@ -342,12 +337,12 @@ void TstResistanceTestBackend::twentyJointInterval()
     QFETCH(QStringList, expectedLog);
     QFETCH(QStringList, expectedSets);
     QFETCH(int, finalInterval);
-    auto hand = sdk::KaldorM4::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0), "h", 1);
+    kbtest::LeasedHand hand(sdk::KaldorM4::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0), "h", 1));
     hand->SetRequestInterval(15);
     ResistanceTestBackend b;
     FakeTime time;
     time.install(b, *hand);
-    b.setKM4UHand(hand.get(), 20);
+    b.setLease(hand.lease(), 20);
     if (!fault.isEmpty()) {
         sim::Fault f{sim::FaultKind(kind), fault.toStdString(), 1};
         f.message = "bus fault";
@@ -592,7 +587,7 @@ void TstResistanceTestBackend::readsAndLoadsFolder()
 
     // The twenty-joint layout finds its files by case and joint.
     writeFile(dir.filePath("case4_joint_20.csv"), "t_ms,round,leg,cmd_pos,fb_pos,cur\n0.000,0,up,0,5,1\n");
-    b.setKM4UHand(nullptr, 20);
+    b.setLease(HandLease(), 20);
     b.loadFolder(dir.path());
     QCOMPARE(lines(b.logText()).last(),
              QStringLiteral("[信息] 已从本地文件夹加载曲线: %1（检测到 1 个 CSV 文件）").arg(dir.path()));
@@ -807,33 +802,39 @@ void TstResistanceTestBackend::hostileFilesInARunFolder()
 
 void TstResistanceTestBackend::destructionMidRun()
 {
-    auto hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    kbtest::LeasedHand hand(sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0)));
     auto* b = new ResistanceTestBackend;
-    b->setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
+    b->setLease(hand.lease(), 10);
     b->startTest();
     const QString folder = b->outputDir();
     // Real clock and sleeps: the engine now waits for the start pose to settle.
     QTRY_VERIFY_WITH_TIMEOUT(b->logText().contains(QStringLiteral("已置位")), 30000);
-    delete b; // cancels and waits for the task
-    // Nothing calls the hand any more: the engine's closing call was made
-    // before the destructor returned.
-    const int calls = int(sim::journal().size());
-    QThreadPool::globalInstance()->waitForDone();
-    QCOMPARE(int(sim::journal().size()), calls);
-    QCOMPARE(sim::journal().back().operation, std::string("SetCvpReportInterval"));
-    // The hand goes right after; a task still using it would show in the
-    // sanitizer build.
-    hand.reset();
+    delete b; // cancels the task; it keeps its lease until its last call
+    // The owner lets go at once: the hand goes with the task's lease, and
+    // nothing reaches it afterwards (a task still using it would show in the
+    // sanitizer build too).
+    const int id = hand.id();
+    hand.close();
+    QTRY_COMPARE_WITH_TIMEOUT(sim::journalCount("Close", id), 1, 10000);
+    std::string last;
+    std::string beforeLast;
+    for (const sim::JournalEntry& e : sim::journal())
+        if (e.hand == id) {
+            beforeLast = last;
+            last = e.operation;
+        }
+    QCOMPARE(last, std::string("Close"));
+    QCOMPARE(beforeLast, std::string("SetCvpReportInterval"));
     QDir(folder).removeRecursively();
 }
 
 void TstResistanceTestBackend::nonStandardThrowStillFinishes()
 {
-    auto hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    kbtest::LeasedHand hand(sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0)));
     ResistanceTestBackend b;
     FakeTime time;
     time.install(b, *hand);
-    b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
+    b.setLease(hand.lease(), 10);
     sim::addFault(*hand, {sim::FaultKind::ThrowOther, "GetCvpReport", 1, 10});
     QSignalSpy errors(&b, &ResistanceTestBackend::errorOccurred);
     QSignalSpy finished(&b, &ResistanceTestBackend::testFinished);
@@ -866,14 +867,13 @@ void TstResistanceTestBackend::identityReadsThrowingAnything()
     QFETCH(int, jointCount);
     QFETCH(QString, operation);
     QFETCH(QString, folderStart);
-    auto m1 = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
-    auto m4 = sdk::KaldorM4::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0), "h", 1);
+    kbtest::LeasedHand m1(sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0)));
+    kbtest::LeasedHand m4(sdk::KaldorM4::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0), "h", 1));
     sdk::Kaldor& hand = jointCount == 20 ? static_cast<sdk::Kaldor&>(*m4) : static_cast<sdk::Kaldor&>(*m1);
     ResistanceTestBackend b;
     FakeTime time;
     time.install(b, hand);
-    b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(m1.get()));
-    b.setKM4UHand(m4.get(), jointCount);
+    b.setLease(jointCount == 20 ? m4.lease() : m1.lease(), jointCount);
     sim::Fault f{sim::FaultKind::ThrowOther, operation.toStdString(), 2};
     sim::addFault(hand, f);
     QSignalSpy finished(&b, &ResistanceTestBackend::testFinished);
@@ -893,9 +893,9 @@ void TstResistanceTestBackend::cancelWakesTheWaitAtOnce()
     // The cancel arrives just after the engine's wait found the flag clear
     // and before it sleeps: the wake-up must still reach it, so the task ends
     // at once instead of sleeping out its one-second settle.
-    auto hand = sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0));
+    kbtest::LeasedHand hand(sdk::KaldorM1::createHandByZlgcan(sdk::HandType::Right, 1, uint8_t(0), uint8_t(0)));
     ResistanceTestBackend b;
-    b.setPrivateHand(dynamic_cast<sdk::PrivateKaldor*>(hand.get()));
+    b.setLease(hand.lease(), 10);
     std::atomic_bool inWait{false};
     b.engineWaitCheckedForTest = [&b, &inWait] {
         if (inWait.exchange(true))

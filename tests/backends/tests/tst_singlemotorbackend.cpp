@@ -187,6 +187,14 @@ class TstSingleMotorBackend : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;
     std::shared_ptr<FakeClock> clock_;
     std::unique_ptr<SingleMotorControlBackend> b_;
+    // The connection's hand link as the debug model hands its session over.
+    HandLink link_;
+
+    void setHandReady(bool ready)
+    {
+        link_.setReady(ready);
+        b_->setHandSession(ready ? link_.session() : HandSession::ended());
+    }
 
     QString agingFolder() const { return exportDir() + QStringLiteral("/aging_test"); }
     QString speedFolder() const { return exportDir() + QStringLiteral("/joint_speed"); }
@@ -205,7 +213,7 @@ class TstSingleMotorBackend : public QObject {
     void makeReady(std::vector<int8_t> temps = {30, 31, 32})
     {
         b_->setClockForTests(clock_);
-        b_->handReady = true;
+        setHandReady(true);
         b_->updateMotorData({100, 0, 0, 0}, {}, std::move(temps));
     }
 
@@ -300,7 +308,7 @@ private slots:
         QCOMPARE(b_->activeJoint(), 1);
         QVERIFY(req.actual.isEmpty() && req.flashes.isEmpty());
 
-        b_->handReady = true;
+        setHandReady(true);
         b_->setActualPosFromUi(500); // same value: signalled all the same
         QCOMPARE(actualChanged.count(), 2);
         QCOMPARE(req.actual, (QList<QPair<int, int>>{{1, 500}})); // joint 1 until a refresh
@@ -315,7 +323,7 @@ private slots:
         QCOMPARE(req.percentage, (QList<QPair<int, int>>{{3, 4464}}));
 
         QSignalSpy initial(b_.get(), &SingleMotorControlBackend::send_initial_position_signal);
-        b_->handReady = false;
+        setHandReady(false);
         b_->goToInitialPos(); // the debug model handles the missing hand
         QCOMPARE(initial.count(), 1);
     }
@@ -635,7 +643,7 @@ private slots:
             b_->setClockForTests(clock_);
             clock_->setManual(true);
         }
-        b_->handReady = true;
+        setHandReady(true);
         b_->updateMotorData({}, {}, {30});
         b_->setTempTimerText(QStringLiteral("600"));
         b_->setTimerIntervalText(QStringLiteral("600"));
@@ -715,9 +723,9 @@ private slots:
         if (!errorAtStart) {
             QTRY_COMPARE(clock_->waiting(), 1);
             if (dropHand) {
-                b_->handReady = false;
+                setHandReady(false);
                 if (handBack)
-                    b_->handReady = true;
+                    setHandReady(true);
             } else
                 b_->updateMotorData({0, 0, 16, 0}, {}, {30});
             clock_->setManual(false);
@@ -798,7 +806,7 @@ private slots:
     // wakes it and has waited for it when it returns.
     void destroyedBackendReleasesSleepingWatches()
     {
-        b_->handReady = true;
+        setHandReady(true);
         b_->updateMotorData({}, {}, {30});
         b_->setTempTimerText(QStringLiteral("100000"));
         b_->startTempMonitor();
@@ -897,7 +905,7 @@ private slots:
         b_->stopTempMonitor();
         QVERIFY(b_->tasksForTests().waitForAll(5000));
 
-        b_->handReady = false;
+        setHandReady(false);
         b_->startTempMonitor();
         b_->stopTempMonitor();
         QVERIFY(!b_->tempMonitorRunning());
@@ -981,8 +989,8 @@ private slots:
         b_->testSpeed2();
         QTRY_COMPARE(clock_->waiting(), 1);
         QTRY_COMPARE(req.percentage.size(), 1);
-        b_->handReady = false; // lost, and back before the test looks
-        b_->handReady = true;
+        setHandReady(false); // lost, and back before the test looks
+        setHandReady(true);
         // The loss ends the test at once: no further move, to this hand or
         // the next, a failed verdict and no result from the cut-short run.
         QTRY_COMPARE(req.timeFlags.size(), 1);
@@ -1074,7 +1082,7 @@ private slots:
         QFETCH(int, moves);
         b_->setClockForTests(clock_);
         if (what != QLatin1String("no hand"))
-            b_->handReady = true;
+            setHandReady(true);
         clock_->setManual(true);
         Requests req(b_.get());
         b_->youCheck();
@@ -1085,8 +1093,8 @@ private slots:
             QTRY_COMPARE(req.actual.size(), 1);
             QVERIFY(b_->selfCheckRunning());
             if (what == QLatin1String("reconnect")) {
-                b_->handReady = false;
-                b_->handReady = true;
+                setHandReady(false);
+                setHandReady(true);
                 QVERIFY(b_->tasksForTests().waitForAll(5000));
             } else {
                 b_->youCheck();
@@ -1115,7 +1123,7 @@ private slots:
     {
         QFETCH(bool, realClock);
         loadActions({action("A", 10, 100), action("B", 10, 200)});
-        b_->handReady = true;
+        setHandReady(true);
         b_->updateMotorData({100, 0, 0, 0}, {}, {30});
         if (!realClock) {
             b_->setClockForTests(clock_);
@@ -1128,7 +1136,7 @@ private slots:
             QTRY_COMPARE(clock_->waiting(), 1);
         QElapsedTimer sinceLoss;
         sinceLoss.start();
-        b_->handReady = false;
+        setHandReady(false);
         QTRY_COMPARE(req.agingResults, QList<bool>{false});
         QVERIFY(b_->tasksForTests().waitForAll(5000));
         QVERIFY2(sinceLoss.elapsed() < 5000, qPrintable(QString::number(sinceLoss.elapsed())));
@@ -1215,7 +1223,7 @@ private slots:
         Requests req(b_.get());
         b_->playGestureAction(ints({1, 2}));
         QVERIFY(req.allPos.isEmpty()); // no hand
-        b_->handReady = true;
+        setHandReady(true);
         b_->playGestureAction(QVariantList{70000, -1, QStringLiteral("12"), QStringLiteral("x"), 4095});
         b_->playGestureAction({});
         QCOMPARE(req.allPos, (QList<std::vector<uint16_t>>{{4464, 65535, 12, 0, 4095}, {}}));

@@ -69,6 +69,10 @@ private slots:
     void disconnectResetsTheWindow();
     void reconnectInOneTurnKeepsTheNewLink();
     void disconnectInsideASlowCall();
+    void commandsGivenForOneHandNeverReachTheNext_data();
+    void commandsGivenForOneHandNeverReachTheNext();
+    void onePollFollowsAStall();
+    void jointValuesOfOneHandAreNotShownForTheNext();
 
     void fanOutOrder();
     void failedPollsAndRecovery();
@@ -220,8 +224,6 @@ void tst_UserMainWindow::vendorProbeDefaultDelays()
     QCOMPARE(defaults.vendorRetryMs, 5000);
     QCOMPARE(defaults.reconnectDelayMs, 2000);
     QCOMPARE(defaults.otaStartDelayMs, 200);
-    QCOMPARE(defaults.releaseWaitMs, 1500);
-    QCOMPARE(defaults.threadQuitWaitMs, 3000);
     UserMainWindow::setTimingsForTesting(defaults);
 
     kal::sim::HandScript script;
@@ -437,6 +439,101 @@ void tst_UserMainWindow::disconnectInsideASlowCall()
     QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
     QCOMPARE(h.window->pollWorker()->hand(), h.hand());
     QCOMPARE(sim::journalCount("Close", newId), 0);
+}
+
+void tst_UserMainWindow::commandsGivenForOneHandNeverReachTheNext_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("hand gesture") << "gesture" << "SetHandGesture" << "requestSetHandGesture";
+    QTest::newRow("control mode") << "mode" << "SetAllJointControlMode" << "requestSetControlMode";
+}
+
+// A command given while the poll is inside a slow read waits in the worker's
+// queue; the link goes off and on, to another hand, before the read returns.
+// The command was given for the first hand: it reaches neither hand.
+void tst_UserMainWindow::commandsGivenForOneHandNeverReachTheNext()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, operation);
+    QFETCH(QString, slot);
+    constexpr int kCallMs = 3000;
+    WindowHarness h;
+    QVERIFY(h.openPolling(kIndexKaldorM2, 30));
+    const int first = h.handId();
+    const int before = sim::journalCount("GetAllJointPositions", first);
+    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", first) > before; }, 3000));
+    const qint64 callStart = kbtest::lastCallTime("GetAllJointPositions", first);
+
+    if (command == QLatin1String("gesture"))
+        emit h.window->setHandGestureRequest(7);
+    else
+        emit h.window->setControlModeRequest(std::vector<uchar>(12, 3));
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable(QStringLiteral("[PollWorker] %1 dropped: the connection it was given for has ended")
+                                        .arg(slot)));
+    emit h.connection()->sliderConnectionChangedByUser(false);
+    emit h.connection()->sliderConnectionChangedByUser(true);
+    const int second = h.handId();
+    QVERIFY(second > 0 && second != first);
+    QVERIFY(h.waitAnswered(kCallMs * 3));
+    QVERIFY(kbtest::simClockMs() < callStart + kCallMs);
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("Close", first) == 1; }, kCallMs * 3));
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", second) >= 2; }, 3000));
+    const QString given = command == QLatin1String("gesture") ? QStringLiteral("=7)") : QStringLiteral("3 3 3");
+    for (int id : {first, second}) {
+        const QStringList sent = calls(id, operation.toStdString()).filter(given);
+        QVERIFY2(sent.isEmpty(), qPrintable(QStringLiteral("hand %1: %2").arg(id).arg(sent.join(QLatin1String("; ")))));
+    }
+}
+
+// The position read stalls for three seconds with a poll asked for every
+// 300 ms: one poll follows the stall, not one for every tick it lasted.
+void tst_UserMainWindow::onePollFollowsAStall()
+{
+    constexpr int kCallMs = 3000;
+    WindowHarness h;
+    QVERIFY(h.openPolling(kIndexKaldorM1, 300));
+    const int id = h.handId();
+    const int before = sim::journalCount("GetAllJointPositions", id);
+    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) > before; }, 3000));
+    const qint64 callStart = kbtest::lastCallTime("GetAllJointPositions", id);
+    // A second after the stall: any backlog would have run by then.
+    QVERIFY(QTest::qWaitFor([&] { return kbtest::simClockMs() > callStart + kCallMs + 1000; }, kCallMs * 3));
+    int afterStall = 0;
+    for (const sim::JournalEntry& e : sim::journal())
+        if (e.hand == id && e.operation == "GetAllJointPositions" && e.steadyMs > callStart
+            && e.steadyMs < callStart + kCallMs + 250)
+            ++afterStall;
+    QVERIFY2(afterStall <= 1, qPrintable(QStringLiteral("%1 polls right after the stall").arg(afterStall)));
+    QVERIFY(sim::journalCount("GetAllJointPositions", id) > before + 1);
+}
+
+// The joint table of the hand that went shows "--" (no values) from the
+// disconnect until the next hand's first poll.
+void tst_UserMainWindow::jointValuesOfOneHandAreNotShownForTheNext()
+{
+    WindowHarness h;
+    JointMatrixBackend* matrix = h.window->jointMatrixBackend();
+    QVERIFY(h.openPolling(kIndexKaldorM1, 30));
+    QVERIFY(QTest::qWaitFor([&] { return !matrix->allPositions().isEmpty(); }, 3000));
+    emit h.connection()->sliderConnectionChangedByUser(false);
+    QVERIFY(matrix->allPositions().isEmpty());
+    QVERIFY(matrix->allTemperatures().isEmpty());
+
+    // The next hand's first position read takes a while.
+    kal::sim::HandScript script;
+    script.faults.push_back({sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, 1500, {}});
+    sim::setNextHandScript(script);
+    emit h.connection()->sliderConnectionChangedByUser(true);
+    const int second = h.handId();
+    QVERIFY(h.waitAnswered());
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", second) >= 1; }, 3000));
+    QVERIFY(matrix->allPositions().isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !matrix->allPositions().isEmpty(); }, 5000));
 }
 
 void tst_UserMainWindow::fanOutOrder()

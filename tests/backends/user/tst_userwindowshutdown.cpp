@@ -39,11 +39,7 @@ private slots:
 void tst_UserWindowShutdown::init()
 {
     sim::reset();
-    // A release that waited for its bound instead of the worker's answer
-    // would take a minute: well apart from a prompt answer, even under load.
-    UserMainWindow::Timings t = fastTimings();
-    t.releaseWaitMs = 60000;
-    UserMainWindow::setTimingsForTesting(t);
+    UserMainWindow::setTimingsForTesting(fastTimings());
 }
 
 void tst_UserWindowShutdown::cleanup()
@@ -74,7 +70,8 @@ void tst_UserWindowShutdown::pollingHandIsReleasedAndClosed()
     clock.start();
     h.window.reset();
     QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(sim::journalCount("Close", id), 1);
+    // The link closes with the worker's lease, once its thread has let go.
+    QTRY_COMPARE(sim::journalCount("Close", id), 1);
     // Nothing reaches the hand after it was closed.
     const auto journal = sim::journal();
     bool closed = false;
@@ -136,13 +133,8 @@ void tst_UserWindowShutdown::stuckCallsShareOneBudget_data()
 void tst_UserWindowShutdown::stuckCallsShareOneBudget()
 {
     QFETCH(bool, stuckUpdate);
-    // The stuck call lasts fifteen seconds and each wait alone would allow
-    // twenty; together they get one budget, well inside the 8 s quit watchdog.
-    UserMainWindow::Timings t = fastTimings();
-    t.releaseWaitMs = 20000;
-    t.threadQuitWaitMs = 20000;
-    t.shutdownBudgetMs = 500;
-    UserMainWindow::setTimingsForTesting(t);
+    // The stuck call lasts fifteen seconds: the window does not wait for it,
+    // and goes well inside the 8 s quit watchdog.
     if (stuckUpdate) {
         kal::sim::HandScript script;
         script.firmwareSteps = std::vector<kal::sim::FirmwareStep>{

@@ -3,6 +3,7 @@
 // compound requests of the aging test. The action store holds two actions of
 // the first product.
 
+#include "support/LeasedHand.h"
 #include "support/QuickTestSetup.h"
 
 #include "backends/control/ActionConfigService.h"
@@ -88,17 +89,16 @@ public:
         auto* test = qobject_cast<ResistanceTestBackend*>(backend);
         if (!test)
             return;
-        hand_ = corvane::kaldor::KaldorM1::createHandByZlgcan(corvane::kaldor::HandType::Right, 1, uint8_t(0),
-                                                               uint8_t(0));
-        test->setPrivateHand(dynamic_cast<corvane::kaldor::PrivateKaldor*>(hand_.get()));
-        test->setKM4UHand(nullptr, 10);
+        hand_ = std::make_unique<kbtest::LeasedHand<corvane::kaldor::KaldorM1>>(
+            corvane::kaldor::KaldorM1::createHandByZlgcan(corvane::kaldor::HandType::Right, 1, uint8_t(0), uint8_t(0)));
+        test->setLease(hand_->lease(), 10);
     }
     // The test goes before the hand.
     Q_INVOKABLE void dropHand(QObject* backend)
     {
         if (auto* test = qobject_cast<ResistanceTestBackend*>(backend)) {
             test->cancelAndWait();
-            test->clearHands();
+            test->clearLease();
             if (!test->outputDir().isEmpty())
                 QDir(test->outputDir()).removeRecursively();
         }
@@ -110,7 +110,7 @@ signals:
 
 private:
     QTemporaryDir exe_;
-    std::unique_ptr<corvane::kaldor::KaldorM1> hand_;
+    std::unique_ptr<kbtest::LeasedHand<corvane::kaldor::KaldorM1>> hand_;
     QVariantList lastTorques_;
     int compoundCount_ = 0;
 };

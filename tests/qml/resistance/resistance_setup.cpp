@@ -1,6 +1,7 @@
 // Fixtures of the resistance page test: a run folder whose name holds a
 // blank, "%", "#" and Chinese, reached by its file URL, and a simulated
 // ten-joint hand for a real run.
+#include "support/LeasedHand.h"
 #include "support/QuickTestSetup.h"
 
 #include "backends/tests/ResistanceTestBackend.h"
@@ -97,16 +98,15 @@ public:
 
     Q_INVOKABLE void giveHand(corvane::hmi::ResistanceTestBackend* backend)
     {
-        hand_ = corvane::kaldor::KaldorM1::createHandByZlgcan(corvane::kaldor::HandType::Right, 1, uint8_t(0),
-                                                               uint8_t(0));
-        backend->setPrivateHand(dynamic_cast<corvane::kaldor::PrivateKaldor*>(hand_.get()));
-        backend->setKM4UHand(nullptr, 10);
+        hand_ = std::make_unique<kbtest::LeasedHand<corvane::kaldor::KaldorM1>>(
+            corvane::kaldor::KaldorM1::createHandByZlgcan(corvane::kaldor::HandType::Right, 1, uint8_t(0), uint8_t(0)));
+        backend->setLease(hand_->lease(), 10);
     }
     // The backend goes before the hand: it waits for its test on the way.
     Q_INVOKABLE void dropHand(corvane::hmi::ResistanceTestBackend* backend)
     {
         backend->cancelAndWait();
-        backend->clearHands();
+        backend->clearLease();
         if (!backend->outputDir().isEmpty() && backend->outputDir() != folder_)
             QDir(backend->outputDir()).removeRecursively();
         hand_.reset();
@@ -122,7 +122,7 @@ private:
 
     QTemporaryDir dir_;
     QString folder_;
-    std::unique_ptr<corvane::kaldor::KaldorM1> hand_;
+    std::unique_ptr<kbtest::LeasedHand<corvane::kaldor::KaldorM1>> hand_;
 };
 
 } // namespace

@@ -103,7 +103,11 @@ public:
                 [this](int id) { commands_ << QStringLiteral("flash %1").arg(id); });
     }
 
-    Q_INVOKABLE void setHandReady(bool ready) { backend_->handReady = ready; }
+    Q_INVOKABLE void setHandReady(bool ready)
+    {
+        link_.setReady(ready);
+        backend_->setHandSession(ready ? link_.session() : corvane::hmi::HandSession::ended());
+    }
     Q_INVOKABLE bool selfCheckRunning() const { return backend_->selfCheckRunning(); }
     Q_INVOKABLE void setTemperatures(const QVariantList& temps)
     {
@@ -170,6 +174,7 @@ private:
     QTemporaryDir dir_;
     std::shared_ptr<HeldClock> clock_ = std::make_shared<HeldClock>();
     QPointer<SingleMotorControlBackend> backend_;
+    corvane::hmi::HandLink link_;
     QVariantList allPos_;
     QStringList commands_;
 };
