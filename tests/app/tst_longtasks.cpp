@@ -458,16 +458,22 @@ void TstLongTasks::shutdownLeavesAPostsOnlyTaskToEndAlone()
         memberTaskEnded = true;
     });
     inCall.get_future().wait();
+    // The call returns a second and a half from now, whatever the owner does.
+    static constexpr int kCallLeftMs = 1500;
+    std::thread callEnd([&callReturns] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kCallLeftMs));
+        callReturns.set_value();
+    });
 
     QElapsedTimer clock;
     clock.start();
     owner.reset();
-    QVERIFY2(clock.elapsed() < kWokenWithinMs, qPrintable(QString::number(clock.elapsed())));
+    const qint64 took = clock.elapsed();
+    const bool callStillRunning = !captureGone.load();
+    callEnd.join();
+    QVERIFY2(took < kCallLeftMs / 2, qPrintable(QString::number(took)));
     QVERIFY(memberTaskEnded.load());
-    QVERIFY(task.isRunning());
-    QVERIFY(!captureGone.load());
-
-    callReturns.set_value();
+    QVERIFY(callStillRunning);
     QVERIFY(task.wait(kWokenWithinMs));
     QVERIFY(sawStop.load());
     QVERIFY(captureGone.load());

@@ -489,7 +489,7 @@ void tst_UserMainWindow::commandsGivenForOneHandNeverReachTheNext()
     }
 }
 
-// The position read stalls for three seconds with a poll asked for every
+// The poll's last read stalls for three seconds with a poll asked for every
 // 300 ms: one poll follows the stall, not one for every tick it lasted.
 void tst_UserMainWindow::onePollFollowsAStall()
 {
@@ -497,10 +497,10 @@ void tst_UserMainWindow::onePollFollowsAStall()
     WindowHarness h;
     QVERIFY(h.openPolling(kIndexKaldorM1, 300));
     const int id = h.handId();
-    const int before = sim::journalCount("GetAllJointPositions", id);
-    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
-    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) > before; }, 3000));
-    const qint64 callStart = kbtest::lastCallTime("GetAllJointPositions", id);
+    const int before = sim::journalCount("GetAllJointMotorErrorReport", id);
+    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointMotorErrorReport", 1, 0, kCallMs, {}});
+    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointMotorErrorReport", id) > before; }, 3000));
+    const qint64 callStart = kbtest::lastCallTime("GetAllJointMotorErrorReport", id);
     // A second after the stall: any backlog would have run by then.
     QVERIFY(QTest::qWaitFor([&] { return kbtest::simClockMs() > callStart + kCallMs + 1000; }, kCallMs * 3));
     int afterStall = 0;
