@@ -9,6 +9,11 @@ namespace corvane::hmi {
 LeasedWorker::LeasedWorker(const char* logName, QObject* parent)
     : QObject(parent), logName_(logName)
 {
+    // Made before the worker's thread runs, and carrying nothing but the
+    // token: what is handed over passes through the hand-overs' locks.
+    connect(this, &LeasedWorker::handoverPosted, this, &LeasedWorker::takeHandovers, Qt::QueuedConnection);
+    connect(this, &LeasedWorker::releaseAsked, this, [this](quint64 token) { emit released(token); },
+            Qt::QueuedConnection);
 }
 
 LeasedWorker::~LeasedWorker() = default;
@@ -17,13 +22,18 @@ void LeasedWorker::setLease(HandLease lease)
 {
     givenHand_.store(lease.hand());
     const quint32 changes = changes_.fetch_add(1) + 1;
-    if (QThread::currentThread() == thread()) {
-        store(std::move(lease), changes);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, lease = std::move(lease), changes]() mutable { store(std::move(lease), changes); },
-        Qt::QueuedConnection);
+    // A lease put before and not taken yet goes here.
+    std::optional<Given> replaced = given_.put(Given{std::move(lease), changes});
+    replaced.reset();
+    postHandover();
+}
+
+void LeasedWorker::postHandover()
+{
+    if (QThread::currentThread() == thread())
+        takeHandovers();
+    else
+        emit handoverPosted();
 }
 
 quint64 LeasedWorker::release()
@@ -32,19 +42,22 @@ quint64 LeasedWorker::release()
     const quint64 token = releases_.fetch_add(1) + 1;
     // Queued behind the drop: by the time it runs, the worker is between two
     // calls or idle, and the changed count keeps it off the old hand.
-    QMetaObject::invokeMethod(this, [this, token] { emit released(token); }, Qt::QueuedConnection);
+    emit releaseAsked(token);
     return token;
 }
 
-void LeasedWorker::store(HandLease lease, quint32 changes)
+void LeasedWorker::takeHandovers()
 {
-    // A later change may be on its way already: the newest count decides.
-    lease_ = std::move(lease);
-    leaseChanges_ = changes;
+    if (std::optional<Given> given = given_.take()) {
+        // The lease kept until now may go, here, between calls.
+        lease_ = std::move(given->lease);
+        leaseChanges_ = given->changes;
+    }
 }
 
 HandLease LeasedWorker::callLease()
 {
+    takeHandovers();
     if (leaseChanges_ != changes_.load())
         return HandLease();
     if (!lease_.isLive()) {

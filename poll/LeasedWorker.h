@@ -4,9 +4,11 @@
 // call (connection/HandLease.h states the lease rule) and the end of its polls.
 //
 // Threading rule. The owner gives and takes the lease from its own thread
-// without waiting and without a lock shared with the worker: setLease counts
-// a change of hand at once (an atomic that every call looks at first) and
-// sends the lease to the worker's thread, which alone keeps it. The worker
+// without waiting for the worker: setLease counts a change of hand at once (an
+// atomic that every call looks at first) and leaves the lease in a hand-over
+// slot (Handover below, whose lock is held for a swap only, never across a
+// call) for the worker's thread, which takes it before its next call or as
+// soon as it is idle, and alone keeps it from then on. The worker
 // calls a hand only through a lease that callLease() returned and that is
 // still current when the call begins; a lease taken away or replaced since,
 // or whose session has ended, is not called again, and the worker lets go of
@@ -22,8 +24,39 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace corvane::hmi {
+
+// A value on its way from the owner's thread to a worker's: the newest one
+// put waits until the worker takes it. The lock is held for the swap only;
+// what a put replaces, and what the worker's take replaces, goes outside it.
+template <typename T>
+class Handover {
+public:
+    // Any thread. Returns the value it replaces, not taken yet.
+    std::optional<T> put(T value)
+    {
+        std::optional<T> replaced(std::move(value));
+        std::lock_guard lock(mutex_);
+        replaced.swap(value_);
+        return replaced;
+    }
+    // The worker's thread: the value put last, once.
+    std::optional<T> take()
+    {
+        std::optional<T> taken;
+        std::lock_guard lock(mutex_);
+        taken.swap(value_);
+        return taken;
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<T> value_;
+};
 
 class LeasedWorker : public QObject {
     Q_OBJECT
@@ -67,8 +100,18 @@ signals:
     // A poll request has been handled: the poll ran, failed, was refused or
     // found no hand.
     void pollDone();
+    // Queued to the worker's own thread: something waits in a hand-over.
+    void handoverPosted();
+    void releaseAsked(quint64 token);
 
 protected:
+    // Worker's thread: takes whatever waits in the hand-overs (the lease, and
+    // a subclass's own); queued there after every put, and done before every
+    // call.
+    virtual void takeHandovers();
+    // Owner's thread, after a put into a hand-over of a subclass.
+    void postHandover();
+
     // Worker's thread. The lease for a call: empty when the hand was taken
     // away or replaced (the one the worker kept is let go here) or when its
     // session has ended. Copy it for the call: the copy keeps the link open
@@ -91,13 +134,17 @@ protected:
     };
 
 private:
-    void store(HandLease lease, quint32 changes);
+    struct Given {
+        HandLease lease;
+        quint32 changes = 0;
+    };
     void noteDropped(const char* what) const;
 
     const char* logName_;
     std::atomic<quint32> changes_{0};
     std::atomic<sdk::Kaldor*> givenHand_{nullptr};
     std::atomic<quint64> releases_{0};
+    Handover<Given> given_;
     // Worker's thread only.
     HandLease lease_;
     quint32 leaseChanges_ = 0;

@@ -132,7 +132,19 @@ bool MainPollWorker::beginImmediate()
 
 void MainPollWorker::setCache(std::shared_ptr<PollCache> cache)
 {
-    onWorkerThread([this, cache = std::move(cache)]() mutable { cache_ = std::move(cache); });
+    // A cache put before and not taken yet goes here, the one the worker
+    // used goes on the worker's thread.
+    cacheHandover_.put(std::move(cache)).reset();
+    postHandover();
+}
+
+void MainPollWorker::takeHandovers()
+{
+    LeasedWorker::takeHandovers();
+    if (std::optional<std::shared_ptr<PollCache>> cache = cacheHandover_.take())
+        cache_ = std::move(*cache);
+    if (std::optional<std::shared_ptr<FileLog>> log = logHandover_.take())
+        actionCsvLog_ = std::move(*log);
 }
 
 bool MainPollWorker::requestStop() { return stopRequested.exchange(true); }
@@ -153,16 +165,8 @@ void MainPollWorker::setActionCsvLogEnabled(bool enabled) { actionCsvLogEnabled_
 
 void MainPollWorker::setActionCsvLog(std::shared_ptr<FileLog> log)
 {
-    onWorkerThread([this, log = std::move(log)]() mutable { actionCsvLog_ = std::move(log); });
-}
-
-template <typename Fn>
-void MainPollWorker::onWorkerThread(Fn&& fn)
-{
-    if (QThread::currentThread() == thread())
-        fn();
-    else
-        QMetaObject::invokeMethod(this, std::forward<Fn>(fn), Qt::QueuedConnection);
+    logHandover_.put(std::move(log)).reset();
+    postHandover();
 }
 
 bool MainPollWorker::isSendTimerActive() const { return sendTimer_->isActive(); }

@@ -58,9 +58,9 @@ enum class PendingSetpointKind : int {
 //
 // Every hand-library call of this worker runs on the lease it was given
 // (poll/LeasedWorker.h states the rule): none starts on a hand taken away,
-// and no lock is shared with the owner's thread. The cache and the action log
-// are handed over the same way, shared, and swapped on this thread between
-// two steps: the owner never waits for a step.
+// and no lock the owner's thread takes is ever held across a call. The cache
+// and the action log are handed over the same way, shared, and taken on this
+// thread between two steps: the owner never waits for a step.
 class MainPollWorker : public LeasedWorker {
     Q_OBJECT
 
@@ -161,8 +161,7 @@ private slots:
 
 private:
     bool gated() const { return stopRequested.load() || paused.load(); }
-    template <typename Fn>
-    void onWorkerThread(Fn&& fn);
+    void takeHandovers() override;
     // Runs fn(hand) under the hand lock; false, and nothing run, without a
     // hand. A library exception thrown by fn is logged at `level` as
     // `failure` followed by its message and goes no further.
@@ -180,6 +179,8 @@ private:
                         const std::vector<int16_t>* feedbackVelocities,
                         const std::vector<int16_t>* feedbackCurrents);
 
+    Handover<std::shared_ptr<PollCache>> cacheHandover_;
+    Handover<std::shared_ptr<FileLog>> logHandover_;
     // Worker's thread only.
     std::shared_ptr<PollCache> cache_;
     std::atomic<bool> busy_{false};

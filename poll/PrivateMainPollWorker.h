@@ -21,8 +21,8 @@ namespace corvane::hmi {
 //
 // Threading rule. Every slot runs on the worker's thread, and so does every
 // library call, each on the lease its owner gave it (poll/LeasedWorker.h):
-// the owner gives and takes the hand without waiting, and no lock is shared
-// with the owner's thread. A poll in progress notices a change of hand at its
+// the owner gives and takes the hand without waiting, and no lock the
+// owner's thread takes is ever held across a call. A poll in progress notices a change of hand at its
 // next read and ends there; the link of a hand taken away closes on this
 // thread once the call under way has returned.
 class PrivateMainPollWorker : public LeasedWorker {

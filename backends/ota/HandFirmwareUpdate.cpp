@@ -54,6 +54,7 @@ void HandFirmwareUpdate::setReconnectSteps(std::function<void()> disconnect, std
 
 bool HandFirmwareUpdate::start(HandLease lease, const QString& path)
 {
+    // A start given up during its wait gives way to this one.
     if (isRunning() || !lease.isLive())
         return false;
     const quint64 run = ++runId_;
@@ -152,7 +153,7 @@ void HandFirmwareUpdate::launch()
 bool HandFirmwareUpdate::end(int timeoutMs)
 {
     if (scheduled_) {
-        // Given up once the wait ends.
+        // Over from here on; said so (abandoned) once the wait ends.
         cancelled_ = true;
         return true;
     }

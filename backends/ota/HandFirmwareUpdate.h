@@ -59,7 +59,7 @@ public:
     bool start(HandLease lease, const QString& path);
     // From start() until the library call has returned, or until the start
     // was given up or an end() found the call not begun.
-    bool isRunning() const { return scheduled_ || active_; }
+    bool isRunning() const { return (scheduled_ && !cancelled_) || active_; }
     // Ends the update before its hand goes: a start still waiting is given
     // up when its wait ends; one whose thread has not called the library yet
     // never will; one inside the call is asked to leave the upgrade mode

@@ -98,6 +98,7 @@ DebugBackend::DebugBackend(QObject* parent)
         qDebug() << "[DebugBackend::OTA] ABORT after delay: device disconnected";
         QMetaObject::invokeMethod(this, &DebugBackend::postResumePollingAfterOta, Qt::QueuedConnection);
     });
+    update_->setStartDelay(kFirmwareStartDelayMs);
     // The poll leaves the hand first: announced, then waited for.
     update_->setPollPause([this](std::function<void()> idle) {
         emit pausePollingForOta();

@@ -1,10 +1,11 @@
-// The user-role poll worker and the firmware run across threads while this
-// thread makes the owner's calls. Every hand-off here goes through the
-// leases and the queued hand-overs of the workers, so the sanitizer builds
-// check the rules the owners rely on: once the owner has let go, no call
-// reaches the old hand after its link closed, a poll writes into a replaced
-// cache at most what its call under way read, and once the firmware run
-// reports its end its library call has returned.
+// The user-role poll worker and the firmware run driven from plain threads
+// while this thread makes the owner's calls. Every hand-off here goes through
+// the leases, the workers' hand-over slots and the long-task locks, so the
+// sanitizer builds check the rules the owners rely on: once the owner has let
+// go, the old hand's link closes after the worker's last call and nothing
+// reaches it afterwards, a replaced cache is written at most by the poll that
+// had it, and once the firmware run reports its end its library call has
+// returned.
 
 #include "PollTestSupport.h"
 #include "support/LeasedHand.h"
@@ -49,31 +50,27 @@ bool spinUntil(Condition&& condition)
     return true;
 }
 
-// Polls back to back on the worker's own thread until told to stop: each
-// poll asks for the next as it ends.
+// Polls back to back on a thread of its own until told to stop. The worker
+// belongs to a thread that never runs: what the owner hands over waits in
+// the worker's hand-over slots, which each poll looks at first.
 class Poller {
 public:
     explicit Poller(MainPollWorker& worker)
+        : thread_([this, &worker] {
+            while (!stop_.load())
+                worker.doPoll();
+        })
     {
-        MainPollWorker* w = &worker;
-        connection_ = QObject::connect(
-            w, &LeasedWorker::pollDone, w,
-            [w, stop = stop_] {
-                if (!stop->load())
-                    QMetaObject::invokeMethod(w, &MainPollWorker::doPoll, Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
-        QMetaObject::invokeMethod(w, &MainPollWorker::doPoll, Qt::QueuedConnection);
     }
     ~Poller()
     {
-        stop_->store(true);
-        QObject::disconnect(connection_);
+        stop_.store(true);
+        thread_.join();
     }
 
 private:
-    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-    QMetaObject::Connection connection_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 } // namespace
@@ -89,38 +86,40 @@ private slots:
     void cachesReplacedUnderRunningPolls();
     void firmwareFlagCoversTheLibraryCall_data();
     void firmwareFlagCoversTheLibraryCall();
+
+private:
+    QThread idle_;
 };
 
 void tst_WorkerThreads::handsReplacedUnderRunningPolls()
 {
-    WorkerRig<MainPollWorker> rig;
-    MainPollWorker& worker = *rig.worker;
+    MainPollWorker worker;
+    worker.moveToThread(&idle_);
     worker.setCache(std::make_shared<PollCache>());
     std::atomic<int> polls{0};
     connect(&worker, &MainPollWorker::cacheUpdated, &worker, [&polls] { ++polls; }, Qt::DirectConnection);
-    {
-        Poller poller(worker);
-        for (int round = 0; round < 20; ++round) {
-            sim::clearJournal();
-            kbtest::LeasedHand hand(makeHand());
-            const int id = hand.id();
-            worker.setLease(hand.lease());
-            const int before = polls.load();
-            const bool polled = spinUntil([&] { return polls.load() >= before + 2; });
-            worker.dropLease();
-            hand.close();
-            QVERIFY(polled);
-            QTRY_VERIFY2(closedLast(id), qPrintable(QStringLiteral("round %1").arg(round)));
-        }
+    Poller poller(worker);
+    for (int round = 0; round < 20; ++round) {
+        sim::clearJournal();
+        kbtest::LeasedHand hand(makeHand());
+        const int id = hand.id();
+        worker.setLease(hand.lease());
+        const int before = polls.load();
+        const bool polled = spinUntil([&] { return polls.load() >= before + 2; });
+        // The owner takes the hand away and lets go of the link; the worker's
+        // next poll lets go of its lease, and the link closes there.
+        worker.dropLease();
+        hand.close();
+        QVERIFY(polled);
+        QVERIFY2(spinUntil([id] { return closedLast(id); }), qPrintable(QStringLiteral("round %1").arg(round)));
     }
-    rig.flush();
 }
 
 void tst_WorkerThreads::cachesReplacedUnderRunningPolls()
 {
     kbtest::LeasedHand hand(makeHand());
-    WorkerRig<MainPollWorker> rig;
-    MainPollWorker& worker = *rig.worker;
+    MainPollWorker worker;
+    worker.moveToThread(&idle_);
     auto cache = std::make_shared<PollCache>();
     worker.setCache(cache);
     worker.setLease(hand.lease());
@@ -133,7 +132,8 @@ void tst_WorkerThreads::cachesReplacedUnderRunningPolls()
             QVERIFY2(spinUntil([&] { return polls.load() >= before + 2; }), "the worker stopped polling");
             auto next = std::make_shared<PollCache>();
             worker.setCache(next);
-            // The replaced cache holds what the polls before the swap read.
+            // The replaced cache holds what the polls before the swap read;
+            // it stays the poll's that had it, shared, until that one ends.
             PollSnapshot old;
             cache->copyTo(old);
             QVERIFY(!old.positions.empty());
@@ -141,7 +141,6 @@ void tst_WorkerThreads::cachesReplacedUnderRunningPolls()
         }
         worker.dropLease();
     }
-    rig.flush();
 }
 
 void tst_WorkerThreads::firmwareFlagCoversTheLibraryCall_data()

@@ -49,6 +49,7 @@ private slots:
 
 private:
     void connectProduct(sdk::ProductType product);
+    void loadAction(QTemporaryDir& dir, const char* json);
     std::unique_ptr<CorvMainWindow> window_;
     ConnectionBackend* connection_ = nullptr;
     MainPageBackend* page_ = nullptr;
@@ -66,6 +67,17 @@ void TstCorvCommands::init()
 void TstCorvCommands::cleanup()
 {
     window_.reset();
+}
+
+// The action store holds the actions of `json`, read from a file in `dir`.
+void TstCorvCommands::loadAction(QTemporaryDir& dir, const char* json)
+{
+    const QString actions = dir.filePath(QStringLiteral("actions.json"));
+    QFile file(actions);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(json);
+    file.close();
+    QVERIFY(ActionConfigService::instance()->loadFromFile(actions));
 }
 
 void TstCorvCommands::connectProduct(sdk::ProductType product)
@@ -406,12 +418,9 @@ void TstCorvCommands::resistanceTest()
 void TstCorvCommands::agingAndResistanceTestNeverShareTheHand()
 {
     QTemporaryDir dir;
-    const QString actions = dir.filePath(QStringLiteral("actions.json"));
-    QFile file(actions);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"([{"name": "A", "pos_axis_1": 100, "pos_axis_2": 200}])");
-    file.close();
-    QVERIFY(ActionConfigService::instance()->loadFromFile(actions));
+    loadAction(dir, R"([{"name": "A", "pos_axis_1": 100, "pos_axis_2": 200}])");
+    if (QTest::currentTestFailed())
+        return;
     connectProduct(sdk::ProductType::KaldorM1);
     ResistanceTestBackend* test = window_->resistanceBackend();
     PollManager* polls = window_->pollManager();
@@ -471,12 +480,9 @@ void TstCorvCommands::commandsGivenForOneHandNeverReachTheNext()
     QFETCH(QString, slot);
     constexpr int kCallMs = 3000;
     QTemporaryDir dir;
-    const QString actions = dir.filePath(QStringLiteral("actions.json"));
-    QFile file(actions);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"([{"name": "A", "pos_axis_1": 1234, "pos_axis_2": 1234}])");
-    file.close();
-    QVERIFY(ActionConfigService::instance()->loadFromFile(actions));
+    loadAction(dir, R"([{"name": "A", "pos_axis_1": 1234, "pos_axis_2": 1234}])");
+    if (QTest::currentTestFailed())
+        return;
     connectProduct(sdk::ProductType::KaldorM1);
     const int first = sim::handId(*connection_->hand());
     PollManager* polls = window_->pollManager();

@@ -84,6 +84,7 @@ private:
     void makeWindow(const QUrl& page = QUrl());
     void connectHand();
     void disconnectInsideACall(kbtest::UiThreadPulse& pulse, int callMs);
+    int startTestInsideASlowCall(bool resistance, const std::string& op, int callMs);
     std::unique_ptr<CorvMainWindow> window_;
     ConnectionBackend* connection_ = nullptr;
 };
@@ -112,6 +113,27 @@ void TstCorvMainWindow::connectHand()
     emit connection_->sliderConnectionChangedByUser(true);
     QVERIFY(connection_->hand());
     QTRY_VERIFY(connection_->connected());
+}
+
+// Connects a hand and starts the resistance test of the main page or the
+// opposition test of the calibration page, whose call `op` then takes callMs;
+// returns once the test is inside that call, with the hand's id.
+int TstCorvMainWindow::startTestInsideASlowCall(bool resistance, const std::string& op, int callMs)
+{
+    connectHand();
+    const int id = sim::handId(*connection_->hand());
+    const int before = callCount(op.c_str());
+    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, op.c_str(), 1, callMs));
+    if (resistance) {
+        window_->mainPageBackend()->resistanceTestClicked();
+        window_->resistanceBackend()->startTest();
+        [&] { QTRY_VERIFY(window_->resistanceBackend()->taskActive()); }();
+    } else {
+        window_->calibrationBackend()->interferenceTestClicked();
+        [&] { QVERIFY(window_->calibrationBackend()->oppositionTestRunning()); }();
+    }
+    [&] { QTRY_VERIFY(callCount(op.c_str()) > before); }();
+    return id;
 }
 
 // The user switches the link off while a library call of `callMs` is in
@@ -726,24 +748,13 @@ void TstCorvMainWindow::disconnectDuringASlowTestCall()
     // ends, and its hand goes only after the call has returned.
     QFETCH(bool, resistance);
     QFETCH(QString, call);
-    const std::string op = call.toStdString();
     constexpr int kCallMs = 3000;
-    connectHand();
-    const int id = sim::handId(*connection_->hand());
-    const int before = callCount(op.c_str());
-    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, op.c_str(), 1, kCallMs));
+    const int id = startTestInsideASlowCall(resistance, call.toStdString(), kCallMs);
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 callStart = kbtest::lastCallTime(call.toStdString(), id);
     ResistanceTestBackend* test = window_->resistanceBackend();
     CalibrationBackend* calibration = window_->calibrationBackend();
-    if (resistance) {
-        window_->mainPageBackend()->resistanceTestClicked();
-        test->startTest();
-        QTRY_VERIFY(test->taskActive());
-    } else {
-        calibration->interferenceTestClicked();
-        QVERIFY(calibration->oppositionTestRunning());
-    }
-    QTRY_VERIFY(callCount(op.c_str()) > before);
-    const qint64 callStart = kbtest::lastCallTime(op, id);
 
     kbtest::UiThreadPulse pulse;
     disconnectInsideACall(pulse, kCallMs);
@@ -770,20 +781,11 @@ void TstCorvMainWindow::closeDuringASlowTestCall()
 {
     QFETCH(bool, resistance);
     QFETCH(QString, call);
-    const std::string op = call.toStdString();
     constexpr int kCallMs = 3000;
-    connectHand();
-    const int id = sim::handId(*connection_->hand());
-    const int before = callCount(op.c_str());
-    sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, op.c_str(), 1, kCallMs));
-    if (resistance) {
-        window_->mainPageBackend()->resistanceTestClicked();
-        window_->resistanceBackend()->startTest();
-    } else {
-        window_->calibrationBackend()->interferenceTestClicked();
-    }
-    QTRY_VERIFY(callCount(op.c_str()) > before);
-    const qint64 callStart = kbtest::lastCallTime(op, id);
+    const int id = startTestInsideASlowCall(resistance, call.toStdString(), kCallMs);
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 callStart = kbtest::lastCallTime(call.toStdString(), id);
 
     QElapsedTimer clock;
     clock.start();

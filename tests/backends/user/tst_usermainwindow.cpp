@@ -404,6 +404,22 @@ void tst_UserMainWindow::reconnectInOneTurnKeepsTheNewLink()
     QCOMPARE(h.window->pollWorker()->hand(), h.hand());
 }
 
+namespace {
+
+// The hand's next call of `op` takes callMs; returns once that call is under
+// way, with the time it began (-1 when it did not begin within 3 s).
+qint64 slowCallBegun(WindowHarness& h, const char* op, int callMs)
+{
+    const int id = h.handId();
+    const int before = sim::journalCount(op, id);
+    sim::addFault(*h.hand(), {sim::FaultKind::Latency, op, 1, 0, callMs, {}});
+    if (!QTest::qWaitFor([&] { return sim::journalCount(op, id) > before; }, 3000))
+        return -1;
+    return kbtest::lastCallTime(op, id);
+}
+
+} // namespace
+
 void tst_UserMainWindow::disconnectInsideASlowCall()
 {
     // "断开" while a position read takes three seconds: the window goes on at
@@ -413,10 +429,8 @@ void tst_UserMainWindow::disconnectInsideASlowCall()
     WindowHarness h;
     QVERIFY(h.openPolling(kIndexKaldorM1, 30));
     const int oldId = h.handId();
-    const int before = sim::journalCount("GetAllJointPositions", oldId);
-    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
-    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", oldId) > before; }, 3000));
-    const qint64 callStart = kbtest::lastCallTime("GetAllJointPositions", oldId);
+    const qint64 callStart = slowCallBegun(h, "GetAllJointPositions", kCallMs);
+    QVERIFY(callStart >= 0);
 
     kbtest::UiThreadPulse pulse;
     pulse.start();
@@ -462,10 +476,8 @@ void tst_UserMainWindow::commandsGivenForOneHandNeverReachTheNext()
     WindowHarness h;
     QVERIFY(h.openPolling(kIndexKaldorM2, 30));
     const int first = h.handId();
-    const int before = sim::journalCount("GetAllJointPositions", first);
-    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
-    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", first) > before; }, 3000));
-    const qint64 callStart = kbtest::lastCallTime("GetAllJointPositions", first);
+    const qint64 callStart = slowCallBegun(h, "GetAllJointPositions", kCallMs);
+    QVERIFY(callStart >= 0);
 
     if (command == QLatin1String("gesture"))
         emit h.window->setHandGestureRequest(7);
@@ -497,10 +509,9 @@ void tst_UserMainWindow::onePollFollowsAStall()
     WindowHarness h;
     QVERIFY(h.openPolling(kIndexKaldorM1, 300));
     const int id = h.handId();
-    const int before = sim::journalCount("GetAllJointMotorErrorReport", id);
-    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointMotorErrorReport", 1, 0, kCallMs, {}});
-    QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointMotorErrorReport", id) > before; }, 3000));
-    const qint64 callStart = kbtest::lastCallTime("GetAllJointMotorErrorReport", id);
+    const int before = sim::journalCount("GetAllJointPositions", id);
+    const qint64 callStart = slowCallBegun(h, "GetAllJointMotorErrorReport", kCallMs);
+    QVERIFY(callStart >= 0);
     // A second after the stall: any backlog would have run by then.
     QVERIFY(QTest::qWaitFor([&] { return kbtest::simClockMs() > callStart + kCallMs + 1000; }, kCallMs * 3));
     int afterStall = 0;
