@@ -5,19 +5,14 @@
 // parameters), lists serial ports, opens the link through a strategy and
 // tells the main windows by signals when a link came up, failed or went down.
 //
-// The lease rule (connection/HandLease.h). The backend is the one owner of
-// the open link: it holds it with shared ownership and one session beside
-// it, up when the link opens, renewed when another link replaces it or the
-// link comes back, ended by a disconnect. Whatever may call the hand off the
-// UI thread holds a lease (lease(): the link with that session) for as long
-// as it may call: the poll workers, every long task started on the hand, the
-// firmware runs. The pages' tasks follow the same session (handLink()), and a
-// command queued for the hand carries it. A disconnect announces itself
-// first (disconnectRequested, while the hand is still there), then ends the
-// session, which stops and wakes every task bound to it, and lets go of the
-// link: the link closes when its last lease goes, after the last call on it
-// has returned, never under a running call and never by the UI thread
-// waiting for one.
+// The backend is the one owner of the main windows' link in the sense of
+// connection/HandLease.h, which states the lease rule: it holds the open link
+// and its session, hands out leases (lease()) to whatever calls the hand off
+// the UI thread, and the pages' tasks follow the same session (handLink()). A
+// disconnect announces itself first (disconnectRequested, while the hand is
+// still there, so the windows stop what they run on it with their own lines),
+// then ends the session, which stops and wakes every task bound to it, and
+// lets go of the link, which closes after the last call on it.
 //
 // Threading rule. Runs on the UI thread; leases are dropped on any thread.
 
