@@ -844,15 +844,14 @@ void UserMainWindow::onCacheUpdated()
 {
     // A poll that ends after its link went shows nothing: the joint values
     // stay "--" until the next hand's first poll.
-    AppContext* live = AppContext::instance();
-    if (otaInProgress_.load() || !live || !live->connected())
+    AppContext* context = AppContext::instance();
+    if (otaInProgress_.load() || !context || !context->connected())
         return;
     PollSnapshot snapshot;
     pollCache_->copyTo(snapshot);
 
     // An answered poll of the open link: what the views show is live.
-    AppContext* context = AppContext::instance();
-    if (snapshot.consecutiveFailures == 0 && vendorInfoReceived_ && context && context->connected())
+    if (snapshot.consecutiveFailures == 0 && vendorInfoReceived_)
         setValuesLive(true);
     if (!deviceResponding_) {
         if (snapshot.consecutiveFailures > 0)
@@ -1999,7 +1998,9 @@ void UserMainWindow::startActionCsvLog()
 
 // Takes the action log away from the worker and ends it without waiting for
 // the worker: a row the worker is making meanwhile still goes to the log it
-// began with, which the worker's share keeps until then.
+// began with, which the worker's share keeps until then, and is dropped
+// there. The log's own writer drains what was queued and closes the file
+// before this returns, so a log begun next on the same file follows it.
 void UserMainWindow::endActionLog()
 {
     if (pollWorker_) {
@@ -2009,6 +2010,7 @@ void UserMainWindow::endActionLog()
     if (!actionCsvLog_)
         return;
     actionCsvLog_->stop();
+    actionCsvLog_->wait();
     actionCsvLog_.reset();
 }
 

@@ -775,13 +775,21 @@ void TstCorvMainWindow::closeDuringASlowTestCall_data()
 }
 
 // The window is closed while a test of a page is inside a hand call that
-// takes three seconds: it goes within half a second, and the hand is closed
-// only after the call has returned.
+// takes three seconds: it goes within half a second, as a window whose hand
+// is idle does, and the hand is closed only after the call has returned.
 void TstCorvMainWindow::closeDuringASlowTestCall()
 {
     QFETCH(bool, resistance);
     QFETCH(QString, call);
     constexpr int kCallMs = 3000;
+    // What closing the window, page and all, costs on this machine now: on a
+    // loaded one more than the half second it takes on a quiet one.
+    connectHand();
+    QElapsedTimer idle;
+    idle.start();
+    window_.reset();
+    const qint64 bound = std::max<qint64>(500, 2 * idle.elapsed());
+    makeWindow();
     const int id = startTestInsideASlowCall(resistance, call.toStdString(), kCallMs);
     if (QTest::currentTestFailed())
         return;
@@ -790,7 +798,7 @@ void TstCorvMainWindow::closeDuringASlowTestCall()
     QElapsedTimer clock;
     clock.start();
     window_.reset();
-    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < bound, qPrintable(QStringLiteral("%1 ms, bound %2").arg(clock.elapsed()).arg(bound)));
     QCOMPARE(sim::journalCount("Close", id), 0);
     QTRY_COMPARE_WITH_TIMEOUT(sim::journalCount("Close", id), 1, kCallMs * 3);
     QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
