@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WriterQueue.h"
+#include "RowQueues.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,10 +9,10 @@
 #include <QWaitCondition>
 
 #include <atomic>
-#include <memory>
-#include <vector>
 
 namespace corvane::hmi {
+
+class CsvPartFile;
 
 // One queued CSV row: the cell texts in column order, without the time stamp,
 // which the writer puts in front when it writes the line.
@@ -45,7 +45,10 @@ inline FileLogRow detachedRow(const FileLogRow& row)
 // drain the queue and end. Past 30 MiB the writer goes on in "<name>-1.csv",
 // "<name>-2.csv" ... A row counts as written once it is in the file; when
 // rows cannot get there the writer says so through writeFailed(), and after
-// five failed rows in a row with none written between it ends. The writer
+// five failed rows in a row with none written between it ends. The rows it
+// could not write belong to its run: once it ends they are counted as
+// failed and let go, and rows queued after it ended are refused and counted
+// dropped, so that a log started again begins with empty queues. The writer
 // lets the rows of about a millisecond gather and writes them in one go.
 class FileLog : public QThread {
     Q_OBJECT
@@ -63,7 +66,8 @@ public:
     void setDirectory(const QString& folder);
     void setHeader(const QStringList& columns);
 
-    // Sets the running flag and zeroes the counters; queue and header stay.
+    // Sets the running flag and zeroes the counters; the header stays. With
+    // the writer ended, `running` true lets the log accept rows again.
     void reset(bool running);
 
     void enqueueRow(const FileLogRow& row);
@@ -78,6 +82,10 @@ public:
     qint64 failedCount();
     // Rows refused because the writer had already ended.
     qint64 droppedCount();
+
+    // The path of the CSV file `baseName` in `folder` (empty: the default
+    // one) writes to first.
+    static QString filePathOf(const QString& folder, const QString& baseName);
 
     // Clears the running flag and wakes the writer, which writes every row
     // still queued and then ends. Does not wait.
@@ -114,52 +122,38 @@ protected:
     void run() override;
 
 private:
-    struct Producer;
-    // The queue of the calling thread, made on its first row.
-    Producer* producerOfThisThread();
+    class Failures;
     void queueCells(const QStringList& cells);
-    // Rows queued by every producer since the log was made. Holds mutex_.
-    qint64 queuedTotal();
-    // Moves every row that may go next (the rows all producers had queued
-    // when it looked, in the order they were queued) into `bytes` and
-    // `ends`. Holds mutex_.
-    void takeQueuedRows(QByteArray& bytes, QList<qsizetype>& ends);
+    // The next rows to write into `batch`, once its rows are all handled:
+    // waits for a first row and lets more gather. False once the log is
+    // stopped and every row queued before it ended is handled; from then on
+    // rows are refused. Takes mutex_.
+    bool nextBatch(RowBatch& batch);
+    // Writes the rows of `batch` until one fails; counts them. Returns
+    // whether the writer gives up (too many failures in a row).
+    bool writeBatch(CsvPartFile& file, RowBatch& batch, Failures& failures);
+    // The writer gives up: the rest of `batch` and every row still queued
+    // are failed rows of this run, let go; rows queued from now on are
+    // refused.
+    void giveUp(RowBatch& batch);
+    // After a failed row: a pause that a stop cuts short.
+    void pauseAfterFailure();
 
     QString fileName_;
     QString folder_;
-    // Each producer thread queues its rows in a queue of its own, already
-    // made into the bytes of their cells (",cell" each), so that producers
-    // on several threads never wait for each other, nor write to memory
-    // another producer writes to. Every row is stamped with the monotonic
-    // clock as it is queued, and a producer returns only once the clock has
-    // passed its row's stamp: a row queued after another, on any thread, has
-    // the later stamp, and the writer writes the rows in the order of their
-    // stamps. The lock of a producer's queue is only ever shared with the
-    // writer, which empties it once per batch.
-    //
-    // What every row reads sits on a cache line of its own, which the writer
-    // writes to only once a batch: writes to a line that producers read
-    // would take it from under each of them on every row.
-    alignas(64) const quint64 id_;
+    RowQueues queues_;
     // What wakes the writer (WakeNone, WakeOnFirstRow, WakeOnFullQueue): a
     // first row while it waits for one, a producer's queue grown full while
-    // it gathers rows, nothing while it writes.
-    std::atomic<int> wakeWanted_ {0};
-    std::atomic<bool> writerEnded_ {false};
-    std::atomic<qint64> dropped_ {0};
+    // it gathers rows, nothing while it writes. Every row reads it, and the
+    // writer writes to it only once a batch: it sits on a cache line of its
+    // own.
+    alignas(64) std::atomic<int> wakeWanted_ {0};
 
     alignas(64) QMutex mutex_;
     QWaitCondition wakeUp_;   // a row the writer wants was queued, or stop()
     // Guarded by mutex_.
-    std::vector<std::unique_ptr<Producer>> producers_;
-    std::vector<qint64> mergeHeads_;   // the writer's, for takeQueuedRows()
-    qint64 merged_ = 0;         // rows taken by the writer since the log was made
-    qint64 enqueuedBase_ = 0;   // queuedTotal() at the last reset()
-    // Rows an ending writer did not write, taken first by the next run.
-    QByteArray backlogBytes_;
-    QList<qsizetype> backlogEnds_;
+    qint64 enqueuedBase_ = 0;   // rows queued before the last reset()
     bool running_ = true;
-    QString basePath_;
     qint64 dequeued_ = 0;
     qint64 written_ = 0;
     qint64 failed_ = 0;

@@ -116,6 +116,8 @@ private slots:
     void diskThatStaysFullEndsTheWriter_data();
     void diskThatStaysFullEndsTheWriter();
     void noSecondHeaderAfterAFullDiskSpell();
+    void runAfterAGivenUpRunHoldsOnlyItsRows();
+    void rowsQueuedWhileTheWriterEndsAreCounted();
     void folderThatCannotBeMadeIsReported();
     void freeBaseNameOnAClash();
     void failureNoticesOfAnotherRun_data();
@@ -419,12 +421,13 @@ void tst_FileLog::fiveFailedOpeningsEndTheWriter()
         log.enqueueRow(QStringList{QString::number(i)});
     log.start();
     QVERIFY(finishes(log));  // ends by itself, not stopped
-    QCOMPARE(log.failedCount(), 5);
+    // Five rows failed in a row; the three behind them fail with the run.
+    QCOMPARE(log.failedCount(), 8);
     QCOMPARE(log.writtenCount(), 0);
-    QCOMPARE(log.dequeuedCount(), 5);
-    QCOMPARE(log.pendingCount(), 3);
+    QCOMPARE(log.dequeuedCount(), 8);
+    QCOMPARE(log.pendingCount(), 0);
     log.enqueueRow(QStringList{QStringLiteral("late")});
-    QCOMPARE(log.pendingCount(), 3);
+    QCOMPARE(log.pendingCount(), 0);
     QCOMPARE(log.droppedCount(), 1);
 }
 
@@ -530,9 +533,11 @@ void tst_FileLog::diskThatStaysFullEndsTheWriter()
     }
     if (stopped)
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Every row of the run is counted failed, none left waiting.
     QCOMPARE(log.writtenCount(), 0);
-    QCOMPARE(log.failedCount(), FileLog::kMaxConsecutiveFailures);
-    QCOMPARE(log.pendingCount(), kRows - FileLog::kMaxConsecutiveFailures);
+    QCOMPARE(log.failedCount(), kRows);
+    QCOMPARE(log.dequeuedCount(), kRows);
+    QCOMPARE(log.pendingCount(), 0);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("stays_full.csv"))).size(), 0);
     log.enqueueRow(QStringList{QStringLiteral("late")});
@@ -576,6 +581,84 @@ void tst_FileLog::noSecondHeaderAfterAFullDiskSpell()
     QCOMPARE(failed.count(), 1);
 }
 
+void tst_FileLog::runAfterAGivenUpRunHoldsOnlyItsRows()
+{
+    // The first run's writer gives up on a full disk with most of its rows
+    // unwritten; the log started again for the next run writes only that
+    // run's rows, into that run's file.
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("first"));
+    log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
+    log.reset(true);
+    {
+        kbtest::FileSizeLimit guard(0);
+        QVERIFY(guard.isActive());
+        for (int i = 0; i < 50; ++i)
+            log.enqueueRow(QStringList{QStringLiteral("first"), QString::number(i)});
+        log.start();
+        QVERIFY(finishes(log));
+    }
+    const qint64 failedFirst = log.failedCount();
+
+    log.setFileName(QStringLiteral("second"));
+    log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
+    log.reset(true);
+    QCOMPARE(log.pendingCount(), 0);
+    log.start();
+    log.enqueueRow(QStringList{QStringLiteral("second"), QStringLiteral("0")});
+    log.enqueueRow(QStringList{QStringLiteral("second"), QStringLiteral("1")});
+    log.stop();
+    QVERIFY(finishes(log));
+    const QStringList lines = linesOf(readAll(dir.filePath(QStringLiteral("second.csv"))));
+    QCOMPARE(lines.size(), 1 + 2);
+    QCOMPARE(afterStamp(lines.at(1)), QStringLiteral("second,0"));
+    QCOMPARE(afterStamp(lines.at(2)), QStringLiteral("second,1"));
+    QCOMPARE(log.writtenCount(), 2);
+    QCOMPARE(log.failedCount(), 0);
+    // The rows the first run could not write were counted as its failures.
+    QCOMPARE(failedFirst, 50);
+}
+
+void tst_FileLog::rowsQueuedWhileTheWriterEndsAreCounted()
+{
+    // A producer queues rows without a pause while the log is stopped and its
+    // writer ends: each row is written, or refused and counted dropped once
+    // the writer has ended; none is left where nobody will take it.
+    QTemporaryDir dir;
+    for (int round = 0; round < 200; ++round) {
+        FileLog log;
+        log.setDirectory(dir.path());
+        log.setFileName(QStringLiteral("ending%1").arg(round));
+        log.setHeader({QStringLiteral("t"), QStringLiteral("v")});
+        log.start();
+        std::atomic<bool> going {true};
+        std::atomic<qint64> queued {0};
+        std::thread producer([&] {
+            const QStringList row {QStringLiteral("row")};
+            while (going.load()) {
+                log.enqueueRow(row);
+                queued.fetch_add(1);
+            }
+        });
+        while (queued.load() < 20) {
+        }
+        log.stop();
+        const bool ended = log.wait(10000);
+        // A few more once the writer has ended.
+        const qint64 atEnd = queued.load();
+        while (queued.load() < atEnd + 5) {
+        }
+        going.store(false);
+        producer.join();
+        QVERIFY(ended);
+        QCOMPARE(log.pendingCount(), 0);
+        QCOMPARE(log.writtenCount() + log.droppedCount(), queued.load());
+        QVERIFY(log.droppedCount() >= 5);
+    }
+}
+
 void tst_FileLog::folderThatCannotBeMadeIsReported()
 {
     // A file where a folder of the path should be: the folder cannot be
@@ -596,7 +679,8 @@ void tst_FileLog::folderThatCannotBeMadeIsReported()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.firstPath(), folder + QStringLiteral("/run.csv"));
     QCOMPARE(log.writtenCount(), 0);
-    QCOMPARE(log.pendingCount(), 1);
+    QCOMPARE(log.failedCount(), 1);
+    QCOMPARE(log.pendingCount(), 0);
 }
 
 void tst_FileLog::freeBaseNameOnAClash()

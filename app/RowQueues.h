@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace corvane::hmi {
+
+// Rows a writer took off its queues: the bytes of each row, one after
+// another, and where each row ends in them. `next` is the first row the
+// writer has not handled yet.
+struct RowBatch {
+    QByteArray bytes;
+    QList<qsizetype> ends;
+    qsizetype next = 0;
+
+    qsizetype size() const { return ends.size(); }
+    bool done() const { return next == ends.size(); }
+    qsizetype rowStart(qsizetype row) const { return row == 0 ? 0 : ends.at(row - 1); }
+    bool isEmptyRow(qsizetype row) const { return ends.at(row) == rowStart(row); }
+    // Emptied, its room kept for the next batch.
+    void clear()
+    {
+        bytes.resize(0);
+        ends.resize(0);
+        next = 0;
+    }
+};
+
+// The rows of a log on their way from producers on any thread to the log's
+// one writer thread. Each producer thread queues its rows in a queue of its
+// own, as the bytes the writer needs, so that producers on several threads
+// never wait for each other, nor write to memory another producer writes
+// to; the lock of a producer's queue is only ever shared with the writer,
+// which empties it once per batch.
+//
+// Every row is stamped with the monotonic clock as it is queued, and a
+// producer returns only once the clock has passed its row's stamp: a row
+// queued after another, on any thread, has the later stamp, and take()
+// hands the rows out in the order of their stamps.
+//
+// The writer's side (take, waiting, discard) holds a lock of its own while it
+// looks at the producers' queues; a producer takes it only for its first row.
+class RowQueues {
+public:
+    RowQueues();
+    ~RowQueues();
+    RowQueues(const RowQueues&) = delete;
+    RowQueues& operator=(const RowQueues&) = delete;
+
+    // Queues one row on the calling thread: `fill(QByteArray& bytes)`
+    // appends the row's bytes. Returns how many rows wait in this thread's
+    // queue now, or -1 when the queues refuse rows (the row is counted
+    // dropped).
+    template <typename Fill>
+    qsizetype push(Fill&& fill);
+
+    // Moves the rows every producer had queued when it looked, at most
+    // `most` of them, in the order they were queued, to the end of `batch`.
+    // Returns how many.
+    qint64 take(RowBatch& batch, qsizetype most);
+    // Rows queued since the queues were made.
+    qint64 queued();
+    // Rows queued and neither taken nor discarded.
+    qint64 waiting();
+
+    // From now on rows are refused and counted dropped. Once this returns,
+    // waiting() counts every row accepted before it.
+    void refuse();
+    // Rows are accepted again.
+    void accept();
+    bool refusing() const { return refusing_.load(); }
+    // Lets go of every row waiting; returns how many there were.
+    qint64 discard();
+
+    qint64 dropped() const { return dropped_.load(); }
+    void resetDropped() { dropped_.store(0); }
+
+private:
+    struct Producer;
+    struct ProducerRef;
+    struct ThreadProducers;
+    // The queue of the calling thread, made on its first row.
+    Producer* producerOfThisThread();
+    static qint64 orderStamp()
+    {
+        // The monotonic clock, which never goes back, not even from one
+        // processor to another: a reading taken after another, on any
+        // thread, is not smaller.
+        return std::chrono::steady_clock::now().time_since_epoch().count();
+    }
+    // queued() for a caller that holds registry_.
+    qint64 queuedLocked();
+    // Producers whose thread has ended and whose rows are all taken are let
+    // go. Holds registry_.
+    void dropEndedProducers();
+
+    // What every row reads sits on a cache line of its own, which is only
+    // written to when rows are refused.
+    alignas(64) const quint64 id_;
+    std::atomic<bool> refusing_ {false};
+    std::atomic<qint64> dropped_ {0};
+
+    alignas(64) std::mutex registry_;
+    // Guarded by registry_.
+    std::vector<std::shared_ptr<Producer>> producers_;
+    std::vector<qint64> mergeHeads_;
+    qint64 taken_ = 0;       // rows handed out by take()
+    qint64 discarded_ = 0;   // rows let go by discard()
+    qint64 queuedByGone_ = 0; // rows queued by producers let go
+};
+
+// A producer thread's queue. The producer appends under `mutex`; the writer
+// swaps the whole queue out under it, into its own side, where rows stamped
+// after the writer looked wait for its next take().
+struct RowQueues::Producer {
+    std::thread::id thread;
+    // The thread has ended, or no longer finds this queue without a look
+    // at the list: once its rows are taken the queue may go.
+    std::atomic<bool> gone {false};
+    std::mutex mutex;
+    // Guarded by mutex: the bytes of the rows, where each row ends in them
+    // and its stamp, and how many rows this thread has queued.
+    QByteArray bytes;
+    std::vector<std::pair<qsizetype, qint64>> rows;
+    qint64 queued = 0;
+
+    // The writer's side, on cache lines of its own: the rows taken and not
+    // yet handed out, and the emptied buffers the producer gets next, their
+    // room kept.
+    alignas(64) QByteArray takenBytes;
+    std::vector<std::pair<qsizetype, qint64>> takenRows;
+    std::size_t nextTaken = 0;
+    QByteArray spareBytes;
+    std::vector<std::pair<qsizetype, qint64>> spareRows;
+    qsizetype rowStart(std::size_t row) const { return row == 0 ? 0 : takenRows[row - 1].first; }
+    bool allTaken() const { return nextTaken == takenRows.size(); }
+};
+
+template <typename Fill>
+qsizetype RowQueues::push(Fill&& fill)
+{
+    Producer* const producer = producerOfThisThread();
+    qint64 stamp = 0;
+    qsizetype waiting = 0;
+    {
+        std::lock_guard<std::mutex> lock(producer->mutex);
+        // Read under the lock: a writer that refuses rows and then takes
+        // this lock finds every row accepted before.
+        if (refusing_.load(std::memory_order_relaxed)) {
+            dropped_.fetch_add(1);
+            return -1;
+        }
+        QByteArray& bytes = producer->bytes;
+        const qsizetype start = bytes.size();
+        try {
+            fill(bytes);
+            // Stamped under the lock: a writer that read the clock before it
+            // takes this lock finds every row stamped before its reading.
+            stamp = orderStamp();
+            producer->rows.emplace_back(bytes.size(), stamp);
+        } catch (...) {
+            // No part of a row that is not queued stays in front of the next.
+            bytes.resize(start);
+            throw;
+        }
+        ++producer->queued;
+        waiting = qsizetype(producer->rows.size());
+    }
+    // Whatever is queued once this returns gets a later stamp than this row,
+    // so that equal stamps only ever fall to rows that no order relates.
+    while (orderStamp() <= stamp) {
+    }
+    return waiting;
+}
+
+} // namespace corvane::hmi
