@@ -17,6 +17,29 @@ LogFileWriter::LogFileWriter(QObject* parent)
 {
 }
 
+LogFileWriter::~LogFileWriter()
+{
+    endSpell();
+}
+
+void LogFileWriter::lose(qsizetype count, const QString& why)
+{
+    lostInSpell_ += count;
+    if (failing_)
+        return;
+    failing_ = true;
+    qWarning().noquote() << QStringLiteral("[LogFileWriter] failed to write: %1").arg(why);
+}
+
+void LogFileWriter::endSpell()
+{
+    if (!failing_)
+        return;
+    qWarning().noquote() << QStringLiteral("[LogFileWriter] %1 lines lost while writing failed").arg(lostInSpell_);
+    failing_ = false;
+    lostInSpell_ = 0;
+}
+
 void LogFileWriter::pruneFolder(const QString& dir, qint64 maxBytes)
 {
     QDir folder(dir);
@@ -50,14 +73,8 @@ void LogFileWriter::enqueueSnapshot(const QStringList& lines, const QString& bas
     QDir().mkpath(folder);
 
     // Lines that do not reach the disk are said once, when writing starts
-    // to fail, with how many of this batch were lost; a later batch that is
-    // written whole ends the spell.
-    const auto lose = [&](qsizetype count, const QString& why) {
-        if (failing_)
-            return;
-        failing_ = true;
-        qWarning().noquote() << QStringLiteral("[LogFileWriter] failed to write: %1; %2 lines lost").arg(why).arg(count);
-    };
+    // to fail; a later batch that is written whole ends the spell and says
+    // how many were lost in it.
     // Unbuffered: the count a write returns is what reached the file, so a
     // write cut short tells which lines are whole.
     constexpr QIODevice::OpenMode kMode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text
@@ -75,18 +92,12 @@ void LogFileWriter::enqueueSnapshot(const QStringList& lines, const QString& bas
     QByteArray bytes;
     qsizetype pending = 0; // lines in bytes
     qsizetype done = 0;    // lines of the batch handled
-    qint64 start = file.size();
-    qint64 position = start;
+    qint64 position = file.size();
     const auto writeOut = [&]() -> bool {
-        qint64 taken = 0;
-        const SaveResult written = writeAndFlush(file, bytes, &taken);
-        if (!written) {
-            const qint64 whole = taken > 0 ? bytes.lastIndexOf('\n', taken - 1) + 1 : 0;
-            if (taken > whole)
-                file.resize(start + whole);
-            const qsizetype kept = qsizetype(bytes.left(whole).count('\n'));
-            lose(lines.size() - done - kept, written.error);
-        }
+        qint64 whole = 0;
+        const SaveResult written = writeWholeLines(file, bytes, &whole);
+        if (!written)
+            lose(lines.size() - done - qsizetype(bytes.left(whole).count('\n')), written.error);
         file.close();
         bytes.resize(0);
         done += pending;
@@ -110,11 +121,11 @@ void LogFileWriter::enqueueSnapshot(const QStringList& lines, const QString& bas
                 lose(lines.size() - done, QStringLiteral("cannot open %1: %2").arg(partPath, file.errorString()));
                 return;
             }
-            start = position = file.size();
+            position = file.size();
         }
     }
     if (writeOut())
-        failing_ = false;
+        endSpell();
 }
 
 } // namespace corvane::hmi

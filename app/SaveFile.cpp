@@ -34,6 +34,20 @@ qint64 writeAll(QFileDevice& file, const QByteArray& data)
     return written;
 }
 
+// writeAndFlush() naming the file `name` in its error: a file opened from a
+// descriptor has no name of its own.
+SaveResult writeAndFlushNamed(QFileDevice& file, const QByteArray& data, qint64* written, const QString& name)
+{
+    const qint64 n = writeAll(file, data);
+    if (written)
+        *written = n;
+    if (n < data.size())
+        return failure(QStringLiteral("cannot write"), name, file.errorString());
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return failure(QStringLiteral("cannot flush"), name, file.errorString());
+    return SaveResult { true, QString() };
+}
+
 // A device or pipe the user named: there is nothing to rename over, so the
 // bytes go straight in, and only a whole, flushed write counts. The opening
 // does not wait: a pipe that nobody reads would hold the caller for good, so
@@ -51,7 +65,7 @@ SaveResult writeInPlace(const QString& path, const QByteArray& data, QIODevice::
         ::close(fd);
         return failure(QStringLiteral("cannot open"), path, file.errorString());
     }
-    SaveResult result = writeAndFlush(file, data);
+    SaveResult result = writeAndFlushNamed(file, data, nullptr, path);
     file.close();
     if (result && file.error() != QFileDevice::NoError)
         return failure(QStringLiteral("cannot close"), path, file.errorString());
@@ -85,14 +99,26 @@ SaveResult saveFileAtomically(const QString& path, const QByteArray& data, QIODe
 
 SaveResult writeAndFlush(QFileDevice& file, const QByteArray& data, qint64* written)
 {
-    const qint64 n = writeAll(file, data);
-    if (written)
-        *written = n;
-    if (n < data.size())
-        return failure(QStringLiteral("cannot write"), file.fileName(), file.errorString());
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        return failure(QStringLiteral("cannot flush"), file.fileName(), file.errorString());
-    return SaveResult { true, QString() };
+    return writeAndFlushNamed(file, data, written, file.fileName());
+}
+
+SaveResult writeWholeLines(QFileDevice& file, const QByteArray& data, qint64* kept)
+{
+    const qint64 before = file.size();
+    qint64 taken = 0;
+    const SaveResult result = writeAndFlush(file, data, &taken);
+    qint64 whole = taken;
+    if (!result && taken < data.size()) {
+        whole = taken > 0 ? data.lastIndexOf('\n', taken - 1) + 1 : 0;
+        if (taken > whole) {
+            file.resize(before + whole);
+            // A file not opened for appending would go on past the end.
+            file.seek(before + whole);
+        }
+    }
+    if (kept)
+        *kept = whole;
+    return result;
 }
 
 SaveResult copyFileAtomically(const QString& from, const QString& to)
@@ -167,7 +193,7 @@ qint64 StreamedFile::writeData(const char* data, qint64 size)
 void StreamedFile::writeOut()
 {
     if (state_ && !pending_.isEmpty()) {
-        state_ = writeAndFlush(file_, pending_);
+        state_ = writeWholeLines(file_, pending_);
         if (!state_)
             setErrorString(state_.error);
     }

@@ -38,6 +38,14 @@ SaveResult saveFileAtomically(const QString& path, const QByteArray& data,
 // them are whole.
 SaveResult writeAndFlush(QFileDevice& file, const QByteArray& data, qint64* written = nullptr);
 
+// writeAndFlush() for lines written to the end of an open file (opened
+// Unbuffered): when the disk takes only part of `data`, the lines it took
+// whole stay and the part of a line it cut is taken back, so that the file
+// holds no cut line and what is written once there is room again starts a
+// line of its own. `kept` (when given) receives how many bytes of `data`
+// stay in the file.
+SaveResult writeWholeLines(QFileDevice& file, const QByteArray& data, qint64* kept = nullptr);
+
 // Copies `from` to `to` through saveFileAtomically(): a ".bak" copy or an
 // export that fails leaves `to` as it was.
 SaveResult copyFileAtomically(const QString& from, const QString& to);
@@ -55,11 +63,12 @@ QString freeFileName(const QString& path);
 // empty extension numbers the whole name, as for a folder.
 QString freeFileName(const QString& path, const QString& extension);
 
-// A new file written piece by piece while a long test runs (a sweep's
-// samples, too many to hold until the end): a QIODevice a QTextStream can sit
-// on. The pieces are gathered and go to the file in large checked writes, so
-// a full disk is seen instead of lost in a buffer; after the first short
-// write every later one fails. finish() writes out the rest and tells whether
+// A new file of lines written piece by piece while a long test runs (a
+// sweep's samples, too many to hold until the end): a QIODevice a QTextStream
+// can sit on. The pieces are gathered and go to the file in large checked
+// writes, so a full disk is seen instead of lost in a buffer; a write cut
+// short keeps its whole lines and takes the cut one back (writeWholeLines),
+// and every later one fails. finish() writes out the rest and tells whether
 // every byte reached the file. The file is written in place, so what was
 // written stays also when the test ends early; the caller picks a name no
 // older file holds.

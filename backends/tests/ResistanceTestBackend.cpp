@@ -166,9 +166,13 @@ const char* rowsBegin(const char* begin, const char* end)
 
 // The rows of whole lines [p, end) (end is the end of the data or the start
 // of a line) that carry a time, a commanded and a fed-back position (columns
-// 0, 3 and 4), appended to rows.
-void appendRows(const char* p, const char* const end, std::vector<Row>& rows)
+// 0, 3 and 4), appended to rows. A last line without its line end was cut
+// short (a full disk ended the file): it is left out rather than read as a
+// row it never was.
+void appendRows(const char* p, const char* end, std::vector<Row>& rows)
 {
+    while (end > p && end[-1] != '\n')
+        --end;
     while (p < end) {
         double t = 0, cmd = 0, fb = 0;
         if (const char* next = readPlainLine(p, end, t, cmd, fb)) {

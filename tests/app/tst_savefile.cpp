@@ -147,7 +147,8 @@ void tst_SaveFile::devicesAreWrittenInPlace()
         QSKIP("no /dev/full here");
     const SaveResult full = saveFileAtomically(QStringLiteral("/dev/full"), QByteArray(100, 'x'));
     QVERIFY(!full.ok);
-    QVERIFY(!full.error.isEmpty());
+    // The error names the device written to.
+    QVERIFY2(full.error.startsWith(QStringLiteral("cannot write /dev/full: ")), qPrintable(full.error));
     QVERIFY(saveFileAtomically(QStringLiteral("/dev/null"), QByteArray(100, 'x')).ok);
 }
 
@@ -193,6 +194,12 @@ void tst_SaveFile::streamedFileSeesAFullDisk()
         kbtest::FileSizeLimit guard(whole.size() - 1);
         QVERIFY(!write(20000).ok);
     }
+    // The line the disk cut is taken back: the file holds whole lines only,
+    // those it took.
+    const QByteArray cut = readAll(path);
+    QVERIFY2(cut.endsWith('\n'), cut.right(20).constData());
+    QVERIFY(cut.size() > whole.size() / 2);
+    QVERIFY(whole.startsWith(cut));
     // A small file that only reaches the disk at finish() fails there too.
     {
         kbtest::FileSizeLimit guard(5);

@@ -324,9 +324,9 @@ void tst_UserLogBuffer::writerSaysWhenTheDiskIsFull()
 {
     // A batch the disk did not take whole keeps its whole lines; the cut one
     // is taken back, so the lines written once there is room again start a
-    // line of their own. The loss is said once, not for every batch.
+    // line of their own. The loss is said once as it starts, not for every
+    // batch, and the lines lost in all once a batch is written again.
     QTemporaryDir dir;
-    LogFileWriter writer;
     const auto batch = [](int first) {
         QStringList lines;
         for (int i = first; i < first + 100; ++i)
@@ -334,9 +334,9 @@ void tst_UserLogBuffer::writerSaysWhenTheDiskIsFull()
         return lines;
     };
     const QString base = dir.filePath(QStringLiteral("Hand_SN_f1_Bench2.7.2_20240101_000000.txt"));
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^\\[LogFileWriter\\] failed to write: .*Hand_SN.*; \\d+ lines lost$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[LogFileWriter\\] failed to write: .*Hand_SN.*$")));
     QTest::failOnWarning(QRegularExpression(QStringLiteral("LogFileWriter")));
+    LogFileWriter writer;
     {
         kbtest::FileSizeLimit guard(500);
         QVERIFY(guard.isActive());
@@ -349,11 +349,23 @@ void tst_UserLogBuffer::writerSaysWhenTheDiskIsFull()
     file.close();
     QVERIFY(cut.size() > 400 && cut.size() <= 500);
     QVERIFY(cut.endsWith('\n'));
+    const qsizetype kept = cut.count('\n');
 
+    // Both batches' lost lines, told as the next batch is written.
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("[LogFileWriter] %1 lines lost while writing failed")
+                                                      .arg(200 - kept)));
     writer.enqueueSnapshot(batch(200), base);
     const QStringList lines = linesOf(base);
-    const qsizetype kept = cut.count('\n');
     QCOMPARE(lines, batch(0).mid(0, kept) + batch(200));
+
+    // A spell that has not ended when the writer goes is told then.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[LogFileWriter\\] failed to write: ")));
+    QTest::ignoreMessage(QtWarningMsg, "[LogFileWriter] 100 lines lost while writing failed");
+    {
+        LogFileWriter last;
+        kbtest::FileSizeLimit guard(0);
+        last.enqueueSnapshot(batch(300), dir.filePath(QStringLiteral("last.txt")));
+    }
 }
 
 void tst_UserLogBuffer::pruneKeepsNewestWithinBudget()

@@ -519,7 +519,8 @@ void TstResistanceTestBackend::readsAndLoadsFolder()
               "\n"
               "2.5,0,up,,21,0,0\n"   // empty commanded field
               "3.000,0,down,12,22\n" // five fields are enough
-              "4,0,down,13,-23,0,0");
+              "4,0,down,13,-23,0,0\n"
+              "5,0,down,14,-2");      // cut short: no line end
     writeFile(dir.filePath("joint_2_fast.csv"), "t_ms,round,leg,cmd_pos,fb_pos,vel,cur\n");
     writeFile(dir.filePath("joint_3_slow.csv"), "");
 
@@ -604,8 +605,12 @@ void TstResistanceTestBackend::readsRows_data()
     const QByteArray next = "9,0,up,8,7\n";
     QTest::newRow("engine row") << "1.25,0,up,10,20,0,0\n" + next << QList<QPointF>{{1.25, 10}, {9, 8}}
                                 << QList<double>{20, 7};
-    QTest::newRow("five fields, last row without line end")
-        << next + "1.25,0,up,10,20" << QList<QPointF>{{9, 8}, {1.25, 10}} << QList<double>{7, 20};
+    // A file cut by a full disk: a last line without its line end is no row,
+    // however many fields it seems to hold.
+    QTest::newRow("last line without line end")
+        << next + "1.25,0,up,10,20" << QList<QPointF>{{9, 8}} << QList<double>{7};
+    QTest::newRow("last line without line end, CR") << next + "1.25,0,up,10,20\r" << QList<QPointF>{{9, 8}}
+                                                    << QList<double>{7};
     QTest::newRow("CR LF after the feedback") << "1.25,0,up,10,20\r\n" + next << QList<QPointF>{{1.25, 10}, {9, 8}}
                                               << QList<double>{20, 7};
     QTest::newRow("CR LF after more fields") << "1.25,0,up,10,20,5\r\n" + next
@@ -732,8 +737,9 @@ void TstResistanceTestBackend::piecesJoinLikeOnePass()
     QVector<double> t, fb, cmd;
     QCOMPARE(ResistanceTestBackend::readResistanceCsv(path, t, fb, cmd), kind == QLatin1String("rows"));
     if (kind == QLatin1String("rows")) {
+        // A last line without its line end is left out.
         if (ending < 2)
-            QCOMPARE(t.size(), rowCount - badRows);
+            QCOMPARE(t.size(), rowCount - badRows - (ending == 1 ? 1 : 0));
         QVERIFY(t.size() > 2 * ResistanceTestBackend::kMaxChartPoints);
     }
     ResistanceTestBackend::decimateSeries(t, fb, cmd);
