@@ -1,12 +1,12 @@
 #include "backends/aging/AgingDeviceSlot.h"
 
-#include "app/FileLog.h"
+#include "app/RunLog.h"
 
 #include <utility>
 
 namespace corvane::hmi {
 
-AgingDeviceSlot::AgingDeviceSlot() : csvLog(std::make_shared<FileLog>()) {}
+AgingDeviceSlot::AgingDeviceSlot() : csvLog(std::make_unique<RunLog>()) {}
 
 AgingDeviceSlot::~AgingDeviceSlot()
 {

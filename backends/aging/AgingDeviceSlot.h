@@ -16,8 +16,8 @@
 
 namespace corvane::hmi {
 
-class FileLog;
 class LogLinesModel;
+class RunLog;
 
 // The lines of a slot's device log that its view's lines do not have yet.
 // The hand's communication log sink holds it by shared ownership and writes
@@ -98,10 +98,10 @@ struct AgingDeviceSlot {
     // lines; owned by the backend (UI thread only).
     LogLinesModel* logLines = nullptr;
 
-    std::shared_ptr<FileLog> csvLog;
+    // The runs' CSV files; its path and failure are those of the last run
+    // that wrote one (UI thread only).
+    std::unique_ptr<RunLog> csvLog;
     std::atomic<bool> csvWriterRunning{false};
-    QString csvFilePath;
-    bool csvFailed = false; // UI thread only: the run's CSV file could not be written
 
     std::mutex mutex;
 };

@@ -1,6 +1,6 @@
 #include "backends/aging/MultiAgingBackend.h"
 
-#include "app/FileLog.h"
+#include "app/RunLog.h"
 #include "backends/control/ActionConfigService.h"
 #include "connection/HandConnectionCanFd.h"
 #include "connection/HandConnectionSerial.h"
@@ -280,7 +280,7 @@ void MultiAgingBackend::destroySlot(SlotPtr slot)
         lines->deleteLater();
     }
     if (!slot->running && slot->csvLog) {
-        slot->csvLog->stop();
+        slot->csvLog->end();
         slot->csvLog.reset();
     }
 }

@@ -21,6 +21,7 @@ class QTimer;
 namespace corvane::hmi {
 
 struct AgingRunPlan;
+class FileLog;
 
 // Model of the multi-device aging page: up to sixteen hands, each on its own
 // link, each with its own aging run, device log and CSV writer. The
@@ -102,6 +103,8 @@ public:
     Q_INVOKABLE QString deviceCsvFilePath(int index) const;
     // True once the run's CSV file could not be written.
     Q_INVOKABLE bool deviceCsvFileFailed(int index) const;
+    // The writer of the slot's current or last CSV file (null for no slot).
+    FileLog* deviceCsvWriter(int index) const;
     Q_INVOKABLE void setDeviceActions(int index, const QStringList& actionNameList, const QVariantList& intervalList,
                                       int repeatCount, bool infiniteRepeat, int mixCtrlModeIndex, bool csvLogEnabled,
                                       bool tactileEnabled, bool currentEnabled, bool errorEnabled,
@@ -157,7 +160,6 @@ private:
     static void takeComLog(AgingDeviceSlot& slot);
     void setRunSetpoints(AgingDeviceSlot& slot);
     void openCsvFile(int index, AgingDeviceSlot& slot, const AgingRunPlan& plan);
-    void watchCsvWriter(int index);
     void destroySlot(SlotPtr slot);
 
     // Run side (the run's thread). Posts reach the UI thread and look the

@@ -5,6 +5,7 @@
 
 #include "app/AppPaths.h"
 #include "app/FileLog.h"
+#include "app/RunLog.h"
 #include "backends/control/ActionConfigService.h"
 
 #include <QDateTime>
@@ -245,13 +246,19 @@ int MultiAgingBackend::agingCount(int index) const
 QString MultiAgingBackend::deviceCsvFilePath(int index) const
 {
     const AgingDeviceSlot* slot = slotAt(index);
-    return slot ? slot->csvFilePath : QString();
+    return slot && slot->csvLog ? slot->csvLog->filePath() : QString();
 }
 
 bool MultiAgingBackend::deviceCsvFileFailed(int index) const
 {
     const AgingDeviceSlot* slot = slotAt(index);
-    return slot && slot->csvFailed;
+    return slot && slot->csvLog && slot->csvLog->failed();
+}
+
+FileLog* MultiAgingBackend::deviceCsvWriter(int index) const
+{
+    const AgingDeviceSlot* slot = slotAt(index);
+    return slot && slot->csvLog ? slot->csvLog->writer() : nullptr;
 }
 
 void MultiAgingBackend::startAll()
@@ -378,12 +385,6 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
 
 void MultiAgingBackend::openCsvFile(int index, AgingDeviceSlot& slot, const AgingRunPlan& plan)
 {
-    FileLog* writer = slot.csvLog.get();
-    // The writer of the previous run may still be writing its last rows.
-    if (writer->isRunning())
-        writer->wait();
-    writer->reset(true);
-
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString serial = slot.c2SerialNumber.trimmed();
     if (serial.isEmpty())
@@ -399,44 +400,27 @@ void MultiAgingBackend::openCsvFile(int index, AgingDeviceSlot& slot, const Agin
     QDir().mkpath(folder);
     // Two runs started within one second would otherwise share one file.
     const QString name = FileLog::freeBaseName(folder, base);
-    writer->setFileName(name);
-    writer->setDirectory(folder);
-    slot.csvFilePath = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
-    slot.csvFailed = false;
-    watchCsvWriter(index);
-    emit deviceStateChanged(index, QStringLiteral("csvpath"));
 
-    writer->setHeader(csvHeader(plan.type, plan.jointCount, plan.mixMode, plan.error, plan.tactile, plan.faceA,
-                                plan.faceB));
-    writer->start(QThread::InheritPriority);
-    slot.csvWriterRunning = true;
-}
-
-// The slot's writer tells when rows cannot reach the file (a full disk, a
-// folder that cannot be made). The run shows it once: a device log line, a
-// toast, and the path no longer shown as good.
-void MultiAgingBackend::watchCsvWriter(int index)
-{
-    AgingDeviceSlot* slot = slotAt(index);
-    if (!slot || !slot->csvLog)
-        return;
-    FileLog* writer = slot->csvLog.get();
-    disconnect(writer, &FileLog::writeFailed, this, nullptr);
+    // The run shows a failure of its file once: a device log line, a toast,
+    // and the path no longer shown as good.
     std::weak_ptr<AgingDeviceSlot> weak = slots_[std::size_t(index)];
-    connect(writer, &FileLog::writeFailed, this, [this, weak](const QString& path, const QString& reason) {
+    slot.csvLog->setFailureReport(this, [this, weak](const QString& path, const QString& reason) {
         const SlotPtr s = weak.lock();
         const int at = s ? indexOf(s.get()) : -1;
-        if (at < 0 || s->csvFailed || s->csvFilePath.isEmpty())
+        if (at < 0)
             return;
-        if (!FileLog::isFileOfRun(path, s->csvFilePath))
-            return;
-        s->csvFailed = true;
         qWarning().noquote() << "[MultiAgingBackend] device" << at + 1 << reason;
         const QString message = tr("CSV 写入失败: %1").arg(path);
         appendDeviceLog(at, message);
         emit deviceStateChanged(at, QStringLiteral("csvpath"));
         emit errorOccurred(tr("老化测试"), message);
     });
+    // A writer still writing the previous run's last rows finishes on its own.
+    slot.csvLog->begin(folder, name,
+                       csvHeader(plan.type, plan.jointCount, plan.mixMode, plan.error, plan.tactile, plan.faceA,
+                                 plan.faceB));
+    slot.csvWriterRunning = true;
+    emit deviceStateChanged(index, QStringLiteral("csvpath"));
 }
 
 // ---- posts to the UI thread ----
@@ -468,7 +452,7 @@ void MultiAgingBackend::runAgingLoop(TaskContext& context, const SlotPtr& owner,
     AgingDeviceSlot& slot = *owner;
     const int n = plan.jointCount;
     sdk::Kaldor* hand = lease.hand();
-    std::shared_ptr<FileLog> writer = slot.csvLog;
+    const std::shared_ptr<FileLog> writer = slot.csvLog ? slot.csvLog->sharedWriter() : nullptr;
 
     const auto finishWriter = [&] {
         if (slot.csvWriterRunning && writer)

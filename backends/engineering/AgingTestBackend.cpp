@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/FileLog.h"
+#include "app/RunLog.h"
 #include "backends/control/ActionConfigService.h"
 #include "backends/engineering/AxisSimpleBackend.h"
 
@@ -34,10 +35,23 @@ void appendRegion(QStringList& row, const QList<int>& values, int count)
 
 AgingTestBackend::AgingTestBackend(QObject* parent)
     : QObject(parent)
-    , fileLog_(std::make_unique<FileLog>())
+    , csvLog_(std::make_unique<RunLog>(this, [this](const QString& path, const QString& reason) {
+        // Once per run, in the test's log, and the status strip no longer
+        // shows the file as good.
+        qWarning().noquote() << "[AgingTestBackend] CSV log:" << reason;
+        appendLogLine(tr("CSV 写入失败: %1").arg(path));
+        emit csvLogStatsChanged();
+    }))
 {
     statsTimer_.setInterval(kStatsIntervalMs);
-    connect(&statsTimer_, &QTimer::timeout, this, [this] { updateCsvStats(false); });
+    connect(&statsTimer_, &QTimer::timeout, this, [this] {
+        // After the run, until its writer has handled its last rows: the
+        // strip then shows what became of each of them.
+        const bool last = !csvActive_.load() && csvLog_->writer()->isFinished();
+        updateCsvStats(false);
+        if (last)
+            statsTimer_.stop();
+    });
     connect(this, &AgingTestBackend::sendLogInterface, this, &AgingTestBackend::recvLogClicked);
     connect(this, &AgingTestBackend::sendTesterCount, this, &AgingTestBackend::recvTesterCountSlot);
 }
@@ -51,8 +65,7 @@ AgingTestBackend::~AgingTestBackend()
     csvActive_.store(false);
     statsTimer_.stop();
     // Deleting a writer lets it write every queued row first.
-    fileLog_.reset();
-    retiredLogs_.clear();
+    csvLog_.reset();
 }
 
 int AgingTestBackend::torqueDefault() const { return productType_ == kGrapnelG3 ? 3000 : 300; }
@@ -284,9 +297,8 @@ void AgingTestBackend::setAgingLogRecordEnabled(bool enabled)
         return;
     agingLogRecordEnabled_ = enabled;
     emit agingLogRecordEnabledChanged();
-    // Switched on during a run whose writer has already failed.
-    if (enabled && csvActive_.load())
-        tellCsvFailure();
+    // Switched on during a run whose writer has already failed, it is told.
+    csvLog_->setRecording(enabled);
 }
 
 void AgingTestBackend::setDeviceInfo(const QString& serialNumber, const QString& firmwareVersion)
@@ -307,14 +319,6 @@ QString AgingTestBackend::csvLogStatusText() const
 
 void AgingTestBackend::openCsvLog()
 {
-    // A writer still emptying the previous run's queue keeps its own file;
-    // this run gets a fresh one.
-    std::erase_if(retiredLogs_, [](const std::unique_ptr<FileLog>& log) { return log->isFinished(); });
-    if (fileLog_->isRunning()) {
-        retiredLogs_.push_back(std::move(fileLog_));
-        fileLog_ = std::make_unique<FileLog>();
-    }
-    fileLog_->reset(true);
     // Device texts go into the name cleaned, so no serial number or version
     // can leave the folder or make a name the file system refuses.
     const QString stated = QStringLiteral("SDK_%1_f%2_%3")
@@ -324,12 +328,7 @@ void AgingTestBackend::openCsvLog()
     QDir().mkpath(folder);
     // A run started within the second of the last one gets a file of its own.
     const QString name = FileLog::freeBaseName(folder, stated);
-    fileLog_->setFileName(name);
-    fileLog_->setDirectory(folder);
     csvBasePath_ = folder + QLatin1Char('/') + name;
-    csvFailedPath_.clear();
-    csvWriteFailed_ = false;
-    watchCsvLog();
 
     // The columns are fixed for the whole run: every row has them.
     csvJoints_ = std::max(jointCount_, 0);
@@ -347,61 +346,34 @@ void AgingTestBackend::openCsvLog()
         for (int i = 1; i <= kPadPoints; ++i)
             header.append(QStringLiteral("手背_%1").arg(i));
     }
-    fileLog_->setHeader(header);
     pendingRow_.clear();
-    fileLog_->start(QThread::InheritPriority);
+    // With recording off, a folder that cannot be made is told when
+    // recording is switched on during the run.
+    csvLog_->setRecording(agingLogRecordEnabled_);
+    csvLog_->begin(folder, name, header);
     csvActive_.store(true);
     updateCsvStats(true);
     if (!statsTimer_.isActive())
         statsTimer_.start();
 }
 
-// The writer tells when rows cannot reach the file (a full disk, a folder
-// that cannot be made). A notice of an earlier run's writer may arrive late:
-// only this run's file and its numbered parts count.
-void AgingTestBackend::watchCsvLog()
-{
-    FileLog* log = fileLog_.get();
-    disconnect(log, &FileLog::writeFailed, this, nullptr);
-    connect(log, &FileLog::writeFailed, this, [this](const QString& path, const QString& reason) {
-        if (csvBasePath_.isEmpty() || !csvFailedPath_.isEmpty()
-            || !FileLog::isFileOfRun(path, csvBasePath_ + QStringLiteral(".csv")))
-            return;
-        qWarning().noquote() << "[AgingTestBackend] CSV log:" << reason;
-        csvFailedPath_ = path;
-        tellCsvFailure();
-    });
-}
+bool AgingTestBackend::csvLogWriteFailed() const { return csvLog_->failed(); }
 
-// Once per run, in the test's log, and the status strip no longer shows the
-// file as good. Only when rows were meant for the file: with recording off,
-// a folder that cannot be made is told when recording is switched on during
-// the run.
-void AgingTestBackend::tellCsvFailure()
-{
-    if (csvFailedPath_.isEmpty() || csvWriteFailed_)
-        return;
-    if (!agingLogRecordEnabled_ && fileLog_->enqueuedCount() == 0)
-        return;
-    csvWriteFailed_ = true;
-    appendLogLine(tr("CSV 写入失败: %1").arg(csvFailedPath_));
-    emit csvLogStatsChanged();
-}
+FileLog* AgingTestBackend::fileLog() const { return csvLog_->writer(); }
 
 void AgingTestBackend::closeCsvLog()
 {
     csvActive_.store(false);
     pendingRow_.clear();
-    fileLog_->stop();
+    csvLog_->end();
     updateCsvStats(true);
-    statsTimer_.stop();
 }
 
 void AgingTestBackend::recordJointFeedback(const std::vector<uint16_t>& positions,
                                            const std::vector<int16_t>& currents,
                                            const std::vector<int16_t>& temperatures)
 {
-    if (!fileLog_->isRunning() || !csvActive_.load() || !agingLogRecordEnabled_)
+    if (!csvLog_->writer()->isRunning() || !csvActive_.load() || !agingLogRecordEnabled_)
         return;
     pendingRow_.clear();
     for (int j = 0; j < csvJoints_; ++j)
@@ -427,7 +399,7 @@ void AgingTestBackend::recordTactileData(const QList<int>& thumb, const QList<in
                                          const QList<int>& pinkyFinger, const QList<int>& palm,
                                          const QList<int>& back)
 {
-    if (!fileLog_->isRunning() || !csvActive_.load() || !agingLogRecordEnabled_ || !tactileLoggingEnabled_)
+    if (!csvLog_->writer()->isRunning() || !csvActive_.load() || !agingLogRecordEnabled_ || !tactileLoggingEnabled_)
         return;
     // A run without tactile columns never gets tactile cells, and tactile
     // values only complete a row whose joint part is waiting.
@@ -447,13 +419,13 @@ void AgingTestBackend::writePendingRow()
 {
     if (pendingRow_.isEmpty())
         return;
-    fileLog_->enqueueRow(pendingRow_, false);
+    csvLog_->writer()->enqueueRow(pendingRow_, false);
     pendingRow_.clear();
 }
 
 void AgingTestBackend::updateCsvStats(bool force)
 {
-    FileLog* log = fileLog_.get();
+    FileLog* log = csvLog_ ? csvLog_->writer() : nullptr;
     const int pending = log ? log->pendingCount() : 0;
     const qulonglong enqueued = log ? qulonglong(log->enqueuedCount()) : 0;
     const qulonglong dequeued = log ? qulonglong(log->dequeuedCount()) : 0;

@@ -22,6 +22,7 @@ namespace corvane::hmi {
 
 class AxisSimpleBackend;
 class FileLog;
+class RunLog;
 
 // What the tester slot plays: a list of steps, one pause per step. The count
 // and the two flags travel along but the tester does not read them.
@@ -96,7 +97,7 @@ public:
     qulonglong csvLogWriteErrorCount() const { return csvFailed_; }
     // The current or last run's rows did not reach its file, and the page
     // was told so.
-    bool csvLogWriteFailed() const { return csvWriteFailed_; }
+    bool csvLogWriteFailed() const;
 
     int torqueDefault() const;
     int torqueMax() const;
@@ -107,7 +108,7 @@ public:
     QString serialNumber() const { return serialNumber_; }
     QString firmwareVersion() const { return firmwareVersion_; }
     // The writer the current run uses; tests read its counters.
-    FileLog* fileLog() const { return fileLog_.get(); }
+    FileLog* fileLog() const;
     // True while the run's task has not returned.
     bool loopTaskAlive() const { return run_.taskAlive(); }
     // True while the tester's task has not returned.
@@ -173,8 +174,6 @@ private:
     ActionCycle::Hooks stepHooks();
 
     void openCsvLog();
-    void watchCsvLog();
-    void tellCsvFailure();
     void closeCsvLog();
     void writePendingRow();
     void updateCsvStats(bool force);
@@ -200,9 +199,7 @@ private:
     QStringList agingActionList_;
 
     // CSV log.
-    std::unique_ptr<FileLog> fileLog_;
-    // Writers of earlier runs still writing their last rows.
-    std::vector<std::unique_ptr<FileLog>> retiredLogs_;
+    std::unique_ptr<RunLog> csvLog_;
     std::atomic<bool> csvActive_{false};
     bool agingLogRecordEnabled_ = false;
     bool tactileLoggingEnabled_ = false;
@@ -219,10 +216,6 @@ private:
     qulonglong csvWritten_ = 0;
     qulonglong csvFailed_ = 0;
     QTimer statsTimer_;
-    // The current run's writer said its rows cannot reach the file (the
-    // path it named); told on the page once, when it matters to the user.
-    QString csvFailedPath_;
-    bool csvWriteFailed_ = false;
 
     // Last: they end first, before anything their hooks use.
     ActionCycle run_{this};

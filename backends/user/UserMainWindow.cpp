@@ -4,6 +4,7 @@
 #include "app/AppPaths.h"
 #include "app/AppVersion.h"
 #include "app/FileLog.h"
+#include "app/RunLog.h"
 #include "app/PageEngine.h"
 #include "app/PicturesAhead.h"
 #include "app/SaveFile.h"
@@ -198,40 +199,30 @@ QStringList csvHeader(std::initializer_list<const char*> groups, int n)
 // Ends a CSV log: its writer drains the queued rows before it is deleted.
 // A writer whose file keeps failing gives up after a few rows, and a stop
 // cuts its pauses short, so this never holds the window for long.
-void closeFileLog(FileLog*& log)
+void closeFileLog(RunLog*& log)
 {
-    if (!log)
-        return;
-    log->stop();
     delete log;
     log = nullptr;
 }
 
-// Tells once when the rows of a CSV log do not reach its file (a full disk,
-// a read-only folder): a line in the system log, a toast, and the path no
-// longer shown as the one being recorded. `shownPath` and `setShownPath` are
-// the hub's path of that log; a notice that names another file (an earlier
-// log's, arriving late) is left alone.
-void watchFileLog(UserMainWindow* window, FileLog* log, ControlPanelBackend* hub,
-                  QString (ControlPanelBackend::*shownPath)() const,
-                  void (ControlPanelBackend::*setShownPath)(const QString&))
+// A CSV log of the window that tells once when its rows do not reach its
+// file (a full disk, a read-only folder): a line in the system log, a toast,
+// and the path no longer shown as the one being recorded. `shownPath` and
+// `setShownPath` are the hub's path of that log; once the hub shows another
+// file, the notice is left alone.
+RunLog* newRunLog(UserMainWindow* window, ControlPanelBackend* hub, QString (ControlPanelBackend::*shownPath)() const,
+                   void (ControlPanelBackend::*setShownPath)(const QString&))
 {
-    if (!log || !hub)
-        return;
-    QObject::connect(log, &FileLog::writeFailed, window,
-                     [window, hub = QPointer<ControlPanelBackend>(hub), shownPath,
-                      setShownPath](const QString& path, const QString& reason) {
-                         if (!hub)
-                             return;
-                         const QString shown = (hub->*shownPath)();
-                         if (!FileLog::isFileOfRun(path, shown))
-                             return;
-                         qWarning().noquote() << "[UserMainWindow] CSV log:" << reason;
-                         const QString message = UserMainWindow::tr("CSV 写入失败: %1").arg(path);
-                         (hub->*setShownPath)(QString());
-                         hub->appendLogLine(message);
-                         emit window->errorOccurred(UserMainWindow::tr("CSV 日志"), message);
-                     });
+    return new RunLog(window, [window, hub = QPointer<ControlPanelBackend>(hub), shownPath,
+                               setShownPath](const QString& path, const QString& reason) {
+        if (!hub || !FileLog::isFileOfRun(path, (hub->*shownPath)()))
+            return;
+        qWarning().noquote() << "[UserMainWindow] CSV log:" << reason;
+        const QString message = UserMainWindow::tr("CSV 写入失败: %1").arg(path);
+        (hub->*setShownPath)(QString());
+        hub->appendLogLine(message);
+        emit window->errorOccurred(UserMainWindow::tr("CSV 日志"), message);
+    });
 }
 
 ConnectionBackend* currentConnection()
@@ -1903,20 +1894,20 @@ void UserMainWindow::startPollCsvLog()
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
 
     const int n = csvJointCount();
-    pollCsvLog_ = new FileLog(this);
-    pollCsvLog_->setDirectory(folder);
-    pollCsvLog_->setFileName(baseName);
-    pollCsvLog_->setHeader(csvHeader({"pos_%1", "temp_%1", "current_%1", "err_%1"}, n));
     pollCsvColumns_ = n;
-    const QString path = folder + QLatin1Char('/') + baseName + QStringLiteral(".csv");
+    const QString path = FileLog::filePathOf(folder, baseName);
     if (controlPanelBackend_)
         controlPanelBackend_->setCsvLogPath(path);
-    watchFileLog(this, pollCsvLog_, controlPanelBackend_, &ControlPanelBackend::csvLogPath,
-                 &ControlPanelBackend::setCsvLogPath);
-    pollCsvLog_->start(QThread::InheritPriority);
+    pollCsvLog_ = newRunLog(this, controlPanelBackend_, &ControlPanelBackend::csvLogPath,
+                             &ControlPanelBackend::setCsvLogPath);
+    pollCsvLog_->begin(folder, baseName, csvHeader({"pos_%1", "temp_%1", "current_%1", "err_%1"}, n));
 
     qDebug() << "[UserMainWindow] CSV log started:" << path;
 }
+
+FileLog* UserMainWindow::pollCsvLog() const { return pollCsvLog_ ? pollCsvLog_->writer() : nullptr; }
+
+FileLog* UserMainWindow::actionCsvLog() const { return actionCsvLog_ ? actionCsvLog_->writer() : nullptr; }
 
 void UserMainWindow::appendPollCsvRow()
 {
@@ -1934,7 +1925,7 @@ void UserMainWindow::appendPollCsvRow()
     group(lastTemperatures_);
     group(lastCurrents_);
     group(lastErrorCodes_);
-    pollCsvLog_->enqueueRow(cells);
+    pollCsvLog_->writer()->enqueueRow(cells);
 }
 
 void UserMainWindow::stopPollCsvLog()
@@ -1973,21 +1964,18 @@ void UserMainWindow::startActionCsvLog()
         return;
     const QFileInfo info(path);
 
-    actionCsvLog_ = std::make_shared<FileLog>(nullptr);
-    actionCsvLog_->setDirectory(info.absolutePath());
-    actionCsvLog_->setFileName(info.completeBaseName());
     const int n = csvJointCount();
-    actionCsvLog_->setHeader(csvHeader({"cmd_pos_%1", "feed_pos_%1", "torque_%1", "velocity_%1", "current_%1",
-                                        "temp_%1", "err_%1"},
-                                       n));
-    watchFileLog(this, actionCsvLog_.get(), controlPanelBackend_, &ControlPanelBackend::actionCsvLogPath,
-                 &ControlPanelBackend::setActionCsvLogPath);
-    actionCsvLog_->start(QThread::InheritPriority);
+    actionCsvLog_ = newRunLog(this, controlPanelBackend_, &ControlPanelBackend::actionCsvLogPath,
+                               &ControlPanelBackend::setActionCsvLogPath);
+    actionCsvLog_->begin(info.absolutePath(), info.completeBaseName(),
+                         csvHeader({"cmd_pos_%1", "feed_pos_%1", "torque_%1", "velocity_%1", "current_%1", "temp_%1",
+                                    "err_%1"},
+                                   n));
 
     savedPollTimerEnabled_ = pollTimerEnabled_;
     if (pollWorker_) {
         pollWorker_->setActionCsvColumns(n);
-        pollWorker_->setActionCsvLog(actionCsvLog_);
+        pollWorker_->setActionCsvLog(actionCsvLog_->sharedWriter());
         pollWorker_->setActionCsvLogEnabled(true);
     }
     if (pollTimer_)
@@ -2009,9 +1997,9 @@ void UserMainWindow::endActionLog()
     }
     if (!actionCsvLog_)
         return;
-    actionCsvLog_->stop();
-    actionCsvLog_->wait();
-    actionCsvLog_.reset();
+    actionCsvLog_->end();
+    actionCsvLog_->writer()->wait();
+    closeFileLog(actionCsvLog_);
 }
 
 void UserMainWindow::endActionCsvLog()

@@ -40,6 +40,7 @@ namespace corvane::hmi {
 namespace sdk = corvane::kaldor;
 
 class FileLog;
+class RunLog;
 class HandFirmwareUpdate;
 class MainPollWorker;
 class PollCache;
@@ -198,8 +199,8 @@ public:
     bool pollTimerActive() const;
     MainPollWorker* pollWorker() const { return pollWorker_; }
     QThread* pollThread() const;
-    FileLog* pollCsvLog() const { return pollCsvLog_; }
-    FileLog* actionCsvLog() const { return actionCsvLog_.get(); }
+    FileLog* pollCsvLog() const;
+    FileLog* actionCsvLog() const;
 
     Q_INVOKABLE void onPressureTabSwitched(int tabIndex);
     Q_INVOKABLE void onOtaFirmwareFileSelected(const QString& filePath);
@@ -407,10 +408,9 @@ private:
     bool otaSucceeded_ = false;
     bool otaResultKnown_ = false;
     int currentPressureTab_ = 0;
-    FileLog* pollCsvLog_ = nullptr;
+    RunLog* pollCsvLog_ = nullptr;
     int pollCsvColumns_ = 0;
-    // Shared with the worker, which writes its rows.
-    std::shared_ptr<FileLog> actionCsvLog_;
+    RunLog* actionCsvLog_ = nullptr;
     QVariantMap deviceInfo_;
     bool enableDisableSupported_ = false;
     bool enableHighlighted_ = false;

@@ -623,9 +623,12 @@ void tst_FileLog::runAfterAGivenUpRunHoldsOnlyItsRows()
 
 void tst_FileLog::rowsQueuedWhileTheWriterEndsAreCounted()
 {
-    // A producer queues rows without a pause while the log is stopped and its
-    // writer ends: each row is written, or refused and counted dropped once
-    // the writer has ended; none is left where nobody will take it.
+    // A producer queues rows one after another while the log is stopped and
+    // its writer ends: each row is written, or refused and counted dropped
+    // once the writer has ended; none is left where nobody will take it.
+    // The producer lets others run between its rows, so that the writer,
+    // which writes every row queued before it finds the queues empty, gets
+    // there.
     QTemporaryDir dir;
     for (int round = 0; round < 200; ++round) {
         FileLog log;
@@ -640,6 +643,7 @@ void tst_FileLog::rowsQueuedWhileTheWriterEndsAreCounted()
             while (going.load()) {
                 log.enqueueRow(row);
                 queued.fetch_add(1);
+                std::this_thread::yield();
             }
         });
         while (queued.load() < 20) {

@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/FileLog.h"
+#include "app/RunLog.h"
 #include "app/SaveFile.h"
 #include "backends/engineering/ErrorData.h"
 #include "legacy/common/LegacyDialogs.h"
@@ -130,7 +131,11 @@ Widget::Widget(QWidget* parent)
     connect(this, &Widget::send_log_interface, this, &Widget::recv_log_clicked);
     connect(this, &Widget::send_tester_count, this, &Widget::recv_tester_count);
 
-    fileLog = new FileLog(nullptr);
+    // The tester's log tells once a run when its rows cannot reach the file.
+    csvRunLog = std::make_unique<corvane::hmi::RunLog>(this, [this](const QString& path, const QString& reason) {
+        qWarning().noquote() << "[Widget] CSV log:" << reason;
+        recv_log_clicked(QCoreApplication::translate("Widget", "CSV 写入失败: %1").arg(path));
+    });
     axisPlot = new AxisPlot(nullptr);
     connect(axisPlot, &AxisPlot::aboutToClose, this, &Widget::recv_plot_close_event);
 
@@ -144,6 +149,8 @@ Widget::Widget(QWidget* parent)
     ui->tab_3->setEnabled(false);
     ui->tab_function->setTabVisible(3, false);
 }
+
+corvane::hmi::FileLog* Widget::csvLog() const { return csvRunLog->writer(); }
 
 Widget::~Widget()
 {
@@ -159,7 +166,7 @@ Widget::~Widget()
     axisPlot->hide();
     axisPlot->prepareClose();
     delete axisPlot;
-    delete fileLog;
+    csvRunLog.reset();
     delete pressureView;
     delete ui;
 }
@@ -423,7 +430,7 @@ void Widget::interface_data_update()
                                      hexCode(unsigned(latest)), faultText(uint16_t(latest))});
     }
 
-    if (fileLog->isRunning() && loggingActive.load() == 1 && csvLogging) {
+    if (csvRunLog->writer()->isRunning() && loggingActive.load() == 1 && csvLogging) {
         QStringList cells;
         for (size_t k = 0; k < size_t(kJoints); ++k)
             cells.append(QString::number(controller->jointPositions[k]));
@@ -434,7 +441,7 @@ void Widget::interface_data_update()
         corvane::hmi::LogRow row;
         row.cells = cells;
         row.isResult = false;
-        fileLog->enqueueRow(row);
+        csvRunLog->writer()->enqueueRow(row);
     }
 }
 
@@ -650,38 +657,8 @@ void Widget::on_check_tester_compound_stateChanged(int arg1)
 void Widget::on_check_tester_action_check_stateChanged(int arg1)
 {
     csvLogging = arg1 != Qt::Unchecked;
-    // Switched on during a run whose writer has already failed.
-    if (csvLogging && testerRunning)
-        tellCsvFailure();
-}
-
-// The writer tells when rows cannot reach the file (a full disk, a folder
-// that cannot be made). A notice of an earlier run's writer may arrive late:
-// only this run's file and its numbered parts count.
-void Widget::watchCsvLog()
-{
-    disconnect(fileLog, &FileLog::writeFailed, this, nullptr);
-    connect(fileLog, &FileLog::writeFailed, this, [this](const QString& path, const QString& reason) {
-        if (!csvFailedPath.isEmpty() || lastCsvBaseName.isEmpty()
-            || !FileLog::isFileOfRun(QFileInfo(path).fileName(), lastCsvBaseName + QStringLiteral(".csv")))
-            return;
-        qWarning().noquote() << "[Widget] CSV log:" << reason;
-        csvFailedPath = path;
-        tellCsvFailure();
-    });
-}
-
-// Once per run, and only when rows were meant for the file: with recording
-// off, a folder that cannot be made is told when recording is switched on
-// during the run.
-void Widget::tellCsvFailure()
-{
-    if (csvFailedPath.isEmpty() || csvFailureTold)
-        return;
-    if (!csvLogging && fileLog->enqueuedCount() == 0)
-        return;
-    csvFailureTold = true;
-    recv_log_clicked(QCoreApplication::translate("Widget", "CSV 写入失败: %1").arg(csvFailedPath));
+    // Switched on during a run whose writer has already failed, it is told.
+    csvRunLog->setRecording(csvLogging);
 }
 
 void Widget::on_btn_tester_start_clicked()
@@ -714,26 +691,14 @@ void Widget::startTester()
     // beside the one before it.
     tester.waitForTask(kRunEndWaitMs);
 
-    if (fileLog->isRunning()) {
-        // The last run's rows are still being written: leave that writer to
-        // finish on its own rather than wait for the disk here.
-        FileLog* previous = fileLog;
-        connect(previous, &QThread::finished, previous, &QObject::deleteLater);
-        if (previous->isFinished())
-            previous->deleteLater();
-        fileLog = new FileLog(nullptr);
-    }
-    fileLog->reset(true);
     // Named to the second: a run started within it gets a file of its own.
+    // A writer still writing the last run's rows finishes on its own; with
+    // recording off, a failure is told once recording is switched on.
     lastCsvBaseName = FileLog::freeBaseName(
         QString(), corvane::hmi::sanitizeFileComponent(serialNumberText(*controller)) + QLatin1Char('_')
                        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    fileLog->setFileName(lastCsvBaseName);
-    csvFailedPath.clear();
-    csvFailureTold = false;
-    watchCsvLog();
-    fileLog->start();
-    fileLog->setHeader(csvHeader());
+    csvRunLog->setRecording(csvLogging);
+    csvRunLog->begin(QString(), lastCsvBaseName, csvHeader());
 
     loggingActive = 1;
     testerRunning = true;
@@ -781,7 +746,7 @@ void Widget::stopTester()
     // A run that ended by itself has stopped already.
     if (tester.stop())
         qDebug() << "测试退出";
-    fileLog->stop();
+    csvRunLog->end();
     ui->auto_tester_action->setEnabled(true);
     ui->btn_tester_start->setText(QStringLiteral("开始测试"));
 }

@@ -23,6 +23,7 @@ class WidgetForm;
 namespace corvane::hmi {
 class ErrorData;
 class FileLog;
+class RunLog;
 }
 namespace varko {
 class VarkoHandController;
@@ -55,7 +56,7 @@ public:
     PressureDisplayWidget* pressureWindow() const { return pressureView; }
     AxisPlot* curveWindow() const { return axisPlot; }
     TripCycle* actionCyclePage() const { return tripCycle; }
-    corvane::hmi::FileLog* csvLog() const { return fileLog; }
+    corvane::hmi::FileLog* csvLog() const;
     Axis* tile(int joint) const;
     const std::map<QString, std::vector<uint16_t>>& storedActions() const { return actions; }
     bool isConnected() const { return connected.load(); }
@@ -133,8 +134,6 @@ private:
     void stopTester();
     void prepareCompoundValues();
     void refreshPortList();
-    void watchCsvLog();
-    void tellCsvFailure();
 
     WidgetForm* ui = nullptr;
     QTimer* refreshTimer = nullptr;
@@ -160,15 +159,11 @@ private:
     std::vector<uint16_t> speeds;
     std::vector<uint16_t> torques;
     std::vector<int> compoundValues;
-    corvane::hmi::FileLog* fileLog = nullptr;
+    std::unique_ptr<corvane::hmi::RunLog> csvRunLog;
+    QString lastCsvBaseName;
     std::atomic<int> loggingActive {0};
     AxisPlot* axisPlot = nullptr;
     TripCycle* tripCycle = nullptr;
-    QString lastCsvBaseName;
-    // The current run's writer said its rows cannot reach the file (the
-    // path it named); told in the tester's log once, when it matters.
-    QString csvFailedPath;
-    bool csvFailureTold = false;
 
     // Last: their runs read the members above until they have ended. Each
     // waits for its previous run to end before a new one starts.

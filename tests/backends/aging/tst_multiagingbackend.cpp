@@ -4,6 +4,7 @@
 #include "backends/aging/MultiAgingBackend.h"
 
 #include "app/AppPaths.h"
+#include "app/FileLog.h"
 #include "backends/control/ActionConfigService.h"
 #include "kaldor/SimControl.h"
 #include "support/CsvFile.h"
@@ -1174,6 +1175,44 @@ private slots:
         waitIdle(b, 0);
         QTRY_COMPARE(readCsv(b.deviceCsvFilePath(0)).rows.size(), 1);
         QVERIFY(!b.deviceCsvFileFailed(0));
+    }
+
+    // The first run's writer gives up on a disk without room, most of its
+    // rows unwritten; the next run of the slot, the limit lifted, writes
+    // only its own rows into its own file, and the first run's rows are
+    // counted as its failures.
+    void runAfterAGivenUpRunHoldsOnlyItsRows()
+    {
+        MultiAgingBackend b(nullptr);
+        connectSlot(b, 0);
+        QString first;
+        {
+            kbtest::FileSizeLimit guard(100);
+            QVERIFY(guard.isActive());
+            start(b, 0, {"A", "B", "None", "None"}, {1, 1}, 40, false, 0, true);
+            waitIdle(b, 0);
+            QTRY_VERIFY(b.deviceCsvFileFailed(0));
+            first = b.deviceCsvFilePath(0);
+            QTRY_VERIFY(b.deviceCsvWriter(0)->isFinished());
+        }
+        FileLog* writer = b.deviceCsvWriter(0);
+        const QList<qint64> counts {writer->enqueuedCount(), writer->writtenCount(), writer->failedCount(),
+                                    writer->pendingCount()};
+
+        start(b, 0, {"A", "None", "None", "None"}, {1}, 2, false, 0, true);
+        waitIdle(b, 0);
+        const QString second = b.deviceCsvFilePath(0);
+        QVERIFY(second != first);
+        QTRY_VERIFY(b.deviceCsvWriter(0)->isFinished());
+        const Csv csv = readCsv(second);
+        QCOMPARE(csv.rows.size(), 2);
+        // The cycle and step columns: this run's two steps.
+        QCOMPARE(csv.rows.at(0).mid(1, 2), (QStringList{"1", "0"}));
+        QCOMPARE(csv.rows.at(1).mid(1, 2), (QStringList{"2", "0"}));
+        QVERIFY(!b.deviceCsvFileFailed(0));
+        QCOMPARE(readCsv(first).rows.size(), 0);
+        // Queued, written, failed and left waiting by the first run.
+        QCOMPARE(counts, (QList<qint64>{80, 0, 80, 0}));
     }
 
     // Files are named to the second: a run of the same slot started within

@@ -610,6 +610,10 @@ void TstAgingTest::csvLogThatCannotBeWrittenSaysSo()
     QVERIFY(page_->agingRunning());
     start({}, {}, 0);
     waitForEnd();
+    // The strip counts every row the run queued as failed, none waiting.
+    const qint64 queued = aging_->fileLog()->enqueuedCount();
+    QTRY_COMPARE(page_->csvLogStatusText(),
+                 QStringLiteral("CSV队列: 0，入队: %1，出队: %1，成功: 0，失败: %1").arg(queued));
     const QString message = QStringLiteral("CSV 写入失败: ") + path;
     QCOMPARE(logLines().count(message), 1);
     QVERIFY(page_->csvLogWriteFailed());
