@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QUrl>
 #include <QXYSeries>
 #include <QVariantMap>
@@ -22,11 +24,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -347,80 +345,6 @@ struct FileLoad {
 };
 
 } // namespace
-
-// Threads that run a reload's work beside the calling thread and wait for
-// the next reload when done: making and ending fourteen threads took about
-// a sixth of a whole run's reload. They end with the backend.
-class ChartReaders {
-public:
-    ChartReaders() = default;
-    ChartReaders(const ChartReaders&) = delete;
-    ChartReaders& operator=(const ChartReaders&) = delete;
-    ~ChartReaders()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-
-    // Runs work on the calling thread and on up to `helpers` threads at
-    // once (fewer when no more can be had); returns once all have returned.
-    void run(int helpers, const std::function<void()>& work)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            try {
-                while (int(threads_.size()) < helpers)
-                    threads_.emplace_back([this] { serve(); });
-            } catch (const std::system_error&) {
-                // No more threads to be had: those there are do the work.
-            }
-            work_ = &work;
-            wanted_ = std::min(helpers, int(threads_.size()));
-            running_ = wanted_;
-            ++round_;
-        }
-        wake_.notify_all();
-        work();
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return running_ == 0; });
-        work_ = nullptr;
-    }
-
-private:
-    void serve()
-    {
-        quint64 served = 0; // the last round this thread took part in
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return closing_ || (wanted_ > 0 && round_ != served); });
-            if (closing_)
-                return;
-            served = round_;
-            --wanted_;
-            const std::function<void()>& work = *work_;
-            lock.unlock();
-            work();
-            lock.lock();
-            if (--running_ == 0)
-                done_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::vector<std::thread> threads_;
-    const std::function<void()>* work_ = nullptr; // the round's work
-    quint64 round_ = 0;                           // rounds started
-    int wanted_ = 0;                              // threads the round still wants
-    int running_ = 0;                             // threads the round waits for
-    bool closing_ = false;
-};
 
 ResistanceTestBackend::ResistanceTestBackend(QObject* parent)
     : QObject(parent)
@@ -789,10 +713,19 @@ void ResistanceTestBackend::reloadCharts(const QString& folder)
             }
         }
     };
-    const qsizetype helpers = std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())) - 1;
-    if (!chartReaders_)
-        chartReaders_ = std::make_unique<ChartReaders>();
-    chartReaders_->run(int(helpers), work);
+    // One reader a processor, at most one a file, each doing the work above;
+    // their threads are kept from one reload to the next (making and ending
+    // fourteen of them took about a sixth of a whole run's reload) and end
+    // with the backend.
+    const int readers = int(std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())));
+    if (!chartReaders_) {
+        chartReaders_ = std::make_unique<QThreadPool>();
+        chartReaders_->setObjectName(QStringLiteral("ResistanceChartReaders"));
+        chartReaders_->setExpiryTimeout(-1);
+    }
+    chartReaders_->setMaxThreadCount(std::max(1, readers));
+    QList<int> each(std::max(1, readers));
+    QtConcurrent::blockingMap(chartReaders_.get(), each, [&work](int&) { work(); });
 
     for (qsizetype i = 0; i < count; ++i) {
         QVariantMap entry = chartModels_.at(i).toMap();

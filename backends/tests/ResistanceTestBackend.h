@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+#include <QThreadPool>
 #include <QVariantList>
 #include <QVector>
 #include <QtQml/qqmlregistration.h>
@@ -22,8 +23,6 @@ class PrivateKaldor;
 } // namespace corvane::kaldor
 
 namespace corvane::hmi {
-
-class ChartReaders;
 
 // Model of the joint resistance test. The engineering window hands it a
 // lease of the hand (connection/HandLease.h; the private interface serves the
@@ -181,9 +180,9 @@ private:
     QVariantList chartModels_;
     QVector<ChartSeries> chartSeries_;
     QStringList chartFiles_;
-    // The threads that read the chart files beside the window's thread,
-    // made at the first reload and kept for the next.
-    std::unique_ptr<ChartReaders> chartReaders_;
+    // The threads that read the chart files while the window's thread
+    // waits, made at the first reload and kept for the next.
+    std::unique_ptr<QThreadPool> chartReaders_;
     LongTask task_;
     // Last: it ends first.
     LongTasks tasks_{this};
