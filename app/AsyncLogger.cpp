@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
 namespace corvane::hmi {
 
 namespace {
@@ -23,12 +27,14 @@ thread_local bool tl_inHandler = false;
 
 constexpr int kFatalFileWaitMs = 1000;
 // Once woken by a first line, the writer lets more gather for this long (or
-// up to this many, or until someone waits for the lines to be written)
-// before it writes: one write then carries many lines, and the handler
-// queues the others without waking anyone.
+// until a thread has queued this many, or someone waits for the lines to be
+// written) before it writes: one write then carries many lines, and the
+// handler queues the others without waking anyone.
 constexpr int kGatherMs = 1;
 constexpr qsizetype kGatherLines = 4096;
-constexpr qsizetype kKeptBufferBytes = 4 * 1024 * 1024;
+// A batch takes at most this many lines, so that the writer's buffer stays
+// small; the rest wait, in order, for the next one.
+constexpr qsizetype kBatchLines = 16384;
 
 const char* levelTag(int level)
 {
@@ -43,13 +49,28 @@ const char* levelTag(int level)
 }
 
 // The bytes of formatLine() plus a line end, built straight into `out`
-// without an intermediate string per line.
+// without an intermediate string per line: the room for the stamp, the level
+// and a message of plain ASCII is made once, and each piece copied in.
 void appendLine(QByteArray& out, const LogEntry& e, LogTimeText& time)
 {
-    out += '[';
-    time.append(out, e.timeMs);
-    out += levelTag(e.level);
-    appendUtf8(out, e.message);
+    const char* const tag = levelTag(e.level);
+    const qsizetype tagSize = qsizetype(std::strlen(tag));
+    const qsizetype n = e.message.size();
+    const qsizetype at = out.size();
+    const qsizetype room = 1 + LogTimeText::kMaxSize + tagSize + n;
+    if (out.capacity() < at + room + 1)
+        out.reserve(std::max(2 * out.capacity(), at + room + 1));
+    out.resize(at + room);
+    char* to = out.data() + at;
+    *to++ = '[';
+    to = time.write(to, e.timeMs);
+    to = std::copy_n(tag, tagSize, to);
+    if (copyAscii(reinterpret_cast<const char16_t*>(e.message.constData()), n, to)) {
+        out.resize(to + n - out.constData());
+    } else {
+        out.resize(to - out.constData());
+        out += e.message.toUtf8();
+    }
     if (!e.file.isEmpty()) {
         out += "  (";
         out += e.file.toUtf8();
@@ -61,6 +82,31 @@ void appendLine(QByteArray& out, const LogEntry& e, LogTimeText& time)
     }
     out += '\n';
 }
+
+// The local time of a line, in ms since the epoch, for its reading of the
+// monotonic clock: the system clock is read once every few milliseconds on
+// each thread that logs, not for every line. One per thread; it holds
+// nothing that needs freeing.
+class WallClock {
+public:
+    qint64 msAt(qint64 stamp)
+    {
+        using namespace std::chrono;
+        const steady_clock::time_point at {steady_clock::duration(stamp)};
+        if (!anchored_ || at < anchorStamp_ || at - anchorStamp_ > kReadEvery) {
+            anchorStamp_ = at;
+            anchorWall_ = system_clock::now();
+            anchored_ = true;
+        }
+        return duration_cast<milliseconds>((anchorWall_ + (at - anchorStamp_)).time_since_epoch()).count();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kReadEvery {10};
+    std::chrono::steady_clock::time_point anchorStamp_ {};
+    std::chrono::system_clock::time_point anchorWall_ {};
+    bool anchored_ = false;
+};
 
 } // namespace
 
@@ -133,25 +179,34 @@ void AsyncLogger::rotateFiles(const QString& path, int backups)
     QFile::rename(path, backup(1));
 }
 
-bool AsyncLogger::queueLocked(const LogEntry& entry)
+bool AsyncLogger::queue(const LogEntry& entry)
 {
-    if (writerEnded_) {
-        ++dropped_;
+    // Each thread stamps its own lines.
+    thread_local LogTimeText time;
+    thread_local WallClock wall;
+    const qsizetype waiting = queues_.push([&](QByteArray& bytes, qint64 stamp) {
+        if (entry.timeMs != 0) {
+            appendLine(bytes, entry, time);
+            return;
+        }
+        LogEntry stamped = entry;
+        stamped.timeMs = wall.msAt(stamp);
+        appendLine(bytes, stamped, time);
+    });
+    if (waiting < 0)
         return false;
+    // A writer that writes, or gathers lines on purpose, is left be: it is
+    // woken when it waits for a first line, and once when a queue is full.
+    if (wake_.takeAfterRow(waiting, kGatherLines)) {
+        QMutexLocker lock(&mutex_);
+        wakeUp_.wakeOne();
     }
-    appendLine(pending_, entry, time_);
-    ++pendingLines_;
-    ++enqueued_;
     return true;
 }
 
 void AsyncLogger::enqueue(LogEntry entry)
 {
-    QMutexLocker lock(&mutex_);
-    // A writer that writes, or gathers lines on purpose, is left be: it is
-    // woken when it waits for a first line, and once when a batch is full.
-    if (queueLocked(entry) && (writerIdle_ || pendingLines_ == kGatherLines))
-        wakeUp_.wakeOne();
+    queue(entry);
 }
 
 bool AsyncLogger::waitHandled(qint64 target, const QDeadlineTimer& deadline)
@@ -172,16 +227,14 @@ bool AsyncLogger::waitHandled(qint64 target, const QDeadlineTimer& deadline)
 void AsyncLogger::writeFatal(LogEntry entry)
 {
     const bool onWriter = QThread::currentThread() == &thread_;
-    qint64 target = -1; // the entry's place in the queue; -1: not queued
-    {
+    // The lines queued up to the entry, and perhaps a few of other threads
+    // queued right after it; -1: not queued.
+    qint64 target = -1;
+    if (!onWriter && queue(entry)) {
         QMutexLocker lock(&mutex_);
-        if (!writerEnded_ && !onWriter) {
-            queueLocked(entry);
-            wakeUp_.wakeOne();
-            target = enqueued_;
-            if (waitHandled(target, QDeadlineTimer(kFatalWaitMs)))
-                return;
-        }
+        target = queues_.queued();
+        if (waitHandled(target, QDeadlineTimer(kFatalWaitMs)))
+            return;
     }
 
     // The writer did not get there in time (or cannot). Write the lines it
@@ -189,7 +242,7 @@ void AsyncLogger::writeFatal(LogEntry entry)
     // stuck on the disk keeps the file, and its batch must not be cut by ours.
     if (!fileMutex_.tryLock(onWriter ? 0 : kFatalFileWaitMs))
         return;
-    QByteArray rest;
+    RowBatch rest;
     QString path;
     {
         QMutexLocker lock(&mutex_);
@@ -199,15 +252,19 @@ void AsyncLogger::writeFatal(LogEntry entry)
             fileMutex_.unlock();
             return;
         }
-        rest.swap(pending_);
-        taken_ += pendingLines_;
-        handled_ += pendingLines_;
-        pendingLines_ = 0;
-        if (target < 0)
-            appendLine(rest, entry, time_);
+        for (qint64 n = 0; (n = queues_.take(rest, kBatchLines)) > 0;) {
+            taken_ += n;
+            handled_ += n;
+        }
+        if (target < 0) {
+            LogTimeText time;
+            if (entry.timeMs == 0)
+                entry.timeMs = QDateTime::currentMSecsSinceEpoch();
+            appendLine(rest.bytes, entry, time);
+        }
         path = path_.isEmpty() ? resolveLogFilePath() : path_;
     }
-    appendDirect(path, rest);
+    appendDirect(path, rest.bytes);
     fileMutex_.unlock();
 }
 
@@ -230,20 +287,19 @@ void AsyncLogger::flushOnce(int timeoutMs)
 bool AsyncLogger::waitUntilWritten(int timeoutMs)
 {
     QMutexLocker lock(&mutex_);
-    const qint64 target = enqueued_;
+    const qint64 target = queues_.queued();
     return waitHandled(target, QDeadlineTimer(timeoutMs));
 }
 
 qint64 AsyncLogger::droppedCount()
 {
     QMutexLocker lock(&mutex_);
-    return dropped_;
+    return queues_.dropped() + droppedAtEnd_;
 }
 
 bool AsyncLogger::writerEnded()
 {
-    QMutexLocker lock(&mutex_);
-    return writerEnded_;
+    return queues_.refusing();
 }
 
 QString AsyncLogger::currentFilePath()
@@ -254,14 +310,37 @@ QString AsyncLogger::currentFilePath()
 
 void AsyncLogger::endWriter()
 {
+    // Refused first: a line queued from here on is dropped, and every line
+    // queued before can never be written; counted and let go.
+    queues_.refuse();
     QMutexLocker lock(&mutex_);
-    writerEnded_ = true;
-    // What is queued now can never be written; count it and let it go.
-    dropped_ += pendingLines_;
-    handled_ += pendingLines_;
-    pendingLines_ = 0;
-    pending_.clear();
+    const qint64 rest = queues_.discard();
+    droppedAtEnd_ += rest;
+    handled_ += rest;
     batchWritten_.wakeAll();
+}
+
+qint64 AsyncLogger::takeBatch(RowBatch& batch)
+{
+    // A handler that queues a line after the writer asked for a wake sees
+    // the ask; one that queued it before is seen here.
+    while (queues_.waiting() == 0) {
+        wake_.want(WriterWake::OnFirstRow);
+        if (queues_.waiting() == 0)
+            waitReleasing(wakeUp_, mutex_);
+    }
+    wake_.want(WriterWake::None);
+    if (waiters_ == 0 && queues_.waiting() < kGatherLines) {
+        wake_.want(WriterWake::OnFullQueue);
+        const QDeadlineTimer gather(kGatherMs);
+        while (waiters_ == 0 && wake_.wanted(WriterWake::OnFullQueue) && !gather.hasExpired())
+            waitReleasing(wakeUp_, mutex_, gather);
+        wake_.want(WriterWake::None);
+    }
+    batch.clear();
+    const qint64 count = queues_.take(batch, kBatchLines);
+    taken_ += count;
+    return count;
 }
 
 void AsyncLogger::writerLoop()
@@ -279,36 +358,18 @@ void AsyncLogger::writerLoop()
         return;
     }
 
-    // The writer's emptied buffer goes back to the handlers with its room.
-    QByteArray bytes;
+    RowBatch batch;
     for (;;) {
         qint64 count = 0;
         {
             QMutexLocker lock(&mutex_);
-            while (pendingLines_ == 0) {
-                writerIdle_ = true;
-                waitReleasing(wakeUp_, mutex_);
-                writerIdle_ = false;
-            }
-            if (pendingLines_ < kGatherLines && waiters_ == 0) {
-                const QDeadlineTimer gather(kGatherMs);
-                while (pendingLines_ < kGatherLines && waiters_ == 0 && !gather.hasExpired())
-                    waitReleasing(wakeUp_, mutex_, gather);
-            }
-            // A buffer grown large by a burst is let go rather than kept.
-            if (bytes.capacity() > kKeptBufferBytes)
-                bytes = QByteArray();
-            bytes.resize(0);
-            bytes.swap(pending_);
-            count = pendingLines_;
-            pendingLines_ = 0;
-            taken_ += count;
+            count = takeBatch(batch);
         }
 
         // The disk work happens outside the queue's lock; the whole batch
         // goes to the file in one write.
         fileMutex_.lock();
-        appendWholeLines(file, bytes);
+        appendWholeLines(file, batch.bytes);
         bool reopened = true;
         const qint64 limit = maxFileSize_.load();
         if (limit > 0 && file.size() > limit) {
@@ -338,10 +399,10 @@ void asyncLogMessageHandler(QtMsgType type, const QMessageLogContext& context, c
     if (tl_inHandler)
         return;
     tl_inHandler = true;
+    // The time is the line's own, taken as it is queued.
     LogEntry entry;
     entry.level = int(type);
     entry.message = message;
-    entry.timeMs = QDateTime::currentMSecsSinceEpoch();
     AsyncLogger* logger = AsyncLogger::instance();
     if (type == QtFatalMsg)
         logger->writeFatal(std::move(entry));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogTimeText.h"
+#include "RowQueues.h"
 #include "WriterQueue.h"
 
 #include <QDeadlineTimer>
@@ -22,17 +22,18 @@ namespace corvane::hmi {
 struct LogEntry {
     int level = 0;        // QtMsgType: 0 debug, 1 warning, 2 critical, 3 fatal, 4 info
     QString message;
-    qint64 timeMs = 0;    // when the handler took the message, ms since the epoch
+    qint64 timeMs = 0;    // when the message was logged, ms since the epoch; 0: as it is queued
     QString file;         // source location; empty from the message handler
     QString function;
     int line = 0;
 };
 
 // The application log "app.log". The message handler only stamps a message and
-// appends its line to the bytes waiting; a writer loop on a thread of its own
-// takes all of them at once, writes them, flushes and rotates the file past
-// the size limit. One instance per process, created on first use and never
-// destroyed.
+// appends its line to the bytes waiting in its thread's queue, so that
+// threads that log at once never wait for each other; a writer loop on a
+// thread of its own takes the lines of every queue in the order they were
+// logged, writes them in one go, flushes and rotates the file past the size
+// limit. One instance per process, created on first use and never destroyed.
 class AsyncLogger : public QObject {
     Q_OBJECT
 
@@ -85,18 +86,24 @@ private:
     void writerLoop();
     void endWriter();
     static void appendDirect(const QString& path, const QByteArray& lines);
-    // Appends the entry's line to what waits; false, and counted as dropped,
-    // once the writer has ended. mutex_ held.
-    bool queueLocked(const LogEntry& entry);
+    // Queues the entry's line; false, and counted as dropped, once the
+    // writer has ended.
+    bool queue(const LogEntry& entry);
     static void appendWholeLines(QFile& file, const QByteArray& bytes);
     // Waits on batchWritten_ until handled_ reaches target; mutex_ held.
     bool waitHandled(qint64 target, const QDeadlineTimer& deadline);
+    // Waits for lines and lets more gather, then takes them; mutex_ held.
+    qint64 takeBatch(RowBatch& batch);
 
     QThread thread_;
     // Held by whoever writes to the file: the writer for a batch (write,
     // flush, rotation), the fatal path for its lines.
     QMutex fileMutex_;
-    // The handler queues here and wakes the writer through wakeUp_.
+    // The lines waiting, as the bytes the file gets, made by the handlers.
+    RowQueues queues_;
+    WriterWake wake_;
+    // The writer waits for lines on wakeUp_, and whoever waits for them to
+    // be written on batchWritten_.
     QMutex mutex_;
     QWaitCondition wakeUp_;   // a line was queued, or the writer is told to look again
     QWaitCondition batchWritten_;
@@ -104,20 +111,11 @@ private:
     std::atomic<qint64> maxFileSize_{kDefaultMaxFileSize};
     const int backups_ = kBackupsKept;
 
-    // Guarded by mutex_. The lines waiting are kept as the bytes the file
-    // gets, made by the handler, so that the writer only swaps them out and
-    // writes them.
-    QByteArray pending_;
-    qint64 pendingLines_ = 0;
-    LogTimeText time_;     // the handlers' time stamps
-    qint64 enqueued_ = 0;  // lines accepted
-    qint64 dropped_ = 0;   // lines refused because the writer had ended
-    bool writerEnded_ = false;
-    qint64 taken_ = 0;     // taken off the queue by the writer
+    // Guarded by mutex_.
+    qint64 droppedAtEnd_ = 0; // lines waiting when the writer ended
+    qint64 taken_ = 0;     // taken off the queues by the writer
     qint64 handled_ = 0;   // written or dropped
     int waiters_ = 0;      // threads waiting in waitHandled()
-    // The writer waits for a first line; a line queued meanwhile wakes it.
-    bool writerIdle_ = false;
     QString path_;
 };
 

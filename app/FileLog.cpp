@@ -96,8 +96,6 @@ QString defaultFolder()
     return exportDir() + QStringLiteral("/aging test storage data");
 }
 
-enum WakeWanted : int { WakeNone, WakeOnFirstRow, WakeOnFullQueue };
-
 } // namespace
 
 FileLog::FileLog(QObject* parent)
@@ -142,12 +140,8 @@ void FileLog::enqueueRow(const FileLogRow& row)
 
 void FileLog::queueCells(const QStringList& cells)
 {
-    const qsizetype waiting = queues_.push([&cells](QByteArray& bytes) { appendCells(bytes, cells); });
-    if (waiting < 0)
-        return;
-    const int wanted = wakeWanted_.load();
-    if ((wanted == WakeOnFirstRow || (wanted == WakeOnFullQueue && waiting >= kGatherRows))
-        && wakeWanted_.exchange(WakeNone) != WakeNone) {
+    const qsizetype waiting = queues_.push([&cells](QByteArray& bytes, qint64) { appendCells(bytes, cells); });
+    if (waiting >= 0 && wake_.takeAfterRow(waiting, kGatherRows)) {
         QMutexLocker lock(&mutex_);
         wakeUp_.wakeOne();
     }
@@ -325,11 +319,11 @@ bool FileLog::nextBatch(RowBatch& batch)
         // A producer that queues a row after the writer asked for a wake
         // sees the ask; one that queued it before is seen here.
         while (queues_.waiting() == 0 && running_) {
-            wakeWanted_.store(WakeOnFirstRow);
+            wake_.want(WriterWake::OnFirstRow);
             if (queues_.waiting() == 0)
                 waitReleasing(wakeUp_, mutex_);
         }
-        wakeWanted_.store(WakeNone);
+        wake_.want(WriterWake::None);
         if (queues_.waiting() > 0)
             break;
         // Stopped, and every row is written. Rows are refused from here
@@ -343,11 +337,11 @@ bool FileLog::nextBatch(RowBatch& batch)
     // moment, so that they share the write. A stop, or a producer's queue
     // grown full, ends the wait.
     if (running_ && queues_.waiting() < kGatherRows) {
-        wakeWanted_.store(WakeOnFullQueue);
+        wake_.want(WriterWake::OnFullQueue);
         const QDeadlineTimer gather(kGatherMs);
-        while (running_ && wakeWanted_.load() == WakeOnFullQueue && !gather.hasExpired())
+        while (running_ && wake_.wanted(WriterWake::OnFullQueue) && !gather.hasExpired())
             waitReleasing(wakeUp_, mutex_, gather);
-        wakeWanted_.store(WakeNone);
+        wake_.want(WriterWake::None);
     }
     dequeued_ += queues_.take(batch, kBatchRows);
     return true;

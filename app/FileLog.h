@@ -142,12 +142,7 @@ private:
     QString fileName_;
     QString folder_;
     RowQueues queues_;
-    // What wakes the writer (WakeNone, WakeOnFirstRow, WakeOnFullQueue): a
-    // first row while it waits for one, a producer's queue grown full while
-    // it gathers rows, nothing while it writes. Every row reads it, and the
-    // writer writes to it only once a batch: it sits on a cache line of its
-    // own.
-    alignas(64) std::atomic<int> wakeWanted_ {0};
+    WriterWake wake_;
 
     alignas(64) QMutex mutex_;
     QWaitCondition wakeUp_;   // a row the writer wants was queued, or stop()

@@ -8,6 +8,12 @@ namespace corvane::hmi {
 namespace {
 
 std::atomic<quint64> g_nextQueuesId {1};
+// Set once the thread's own storage of its queues has gone, as the thread
+// ends; a plain flag that is still there for whatever runs after it.
+thread_local bool tl_producersGone = false;
+// The emptied buffers a producer gets back keep at most this much room; a
+// burst's larger ones are let go.
+constexpr qsizetype kKeptBufferBytes = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -30,6 +36,7 @@ struct RowQueues::ThreadProducers {
     ThreadProducers& operator=(const ThreadProducers&) = delete;
     ~ThreadProducers()
     {
+        tl_producersGone = true;
         for (const ProducerRef& ref : known) {
             if (ref.producer)
                 ref.producer->gone.store(true);
@@ -44,34 +51,57 @@ RowQueues::RowQueues()
 
 RowQueues::~RowQueues() = default;
 
-RowQueues::Producer* RowQueues::producerOfThisThread()
+bool RowQueues::clockMayRepeat()
 {
+    static const bool repeats = [] {
+        qint64 last = orderStamp();
+        for (int i = 0; i < 4096; ++i) {
+            const qint64 now = orderStamp();
+            if (now <= last)
+                return true;
+            last = now;
+        }
+        return false;
+    }();
+    return repeats;
+}
+
+std::shared_ptr<RowQueues::Producer> RowQueues::listedProducerOfThisThread()
+{
+    std::lock_guard<std::mutex> lock(registry_);
+    const std::thread::id self = std::this_thread::get_id();
+    std::shared_ptr<Producer> producer;
+    for (const auto& p : producers_) {
+        if (p->thread == self)
+            producer = p;
+    }
+    if (!producer) {
+        producer.reset(new Producer);
+        producer->thread = self;
+        producers_.push_back(producer);
+    }
+    producer->gone.store(false);
+    return producer;
+}
+
+RowQueues::Producer* RowQueues::producerOfThisThread(std::shared_ptr<Producer>& late)
+{
+    if (tl_producersGone) {
+        // Kept while the row is queued; gone again once it is.
+        late = listedProducerOfThisThread();
+        return late.get();
+    }
     thread_local ThreadProducers mine;
     for (const ProducerRef& ref : mine.known) {
         if (ref.queues == id_)
             return ref.producer.get();
-    }
-    std::shared_ptr<Producer> producer;
-    {
-        std::lock_guard<std::mutex> lock(registry_);
-        const std::thread::id self = std::this_thread::get_id();
-        for (const auto& p : producers_) {
-            if (p->thread == self)
-                producer = p;
-        }
-        if (!producer) {
-            producer.reset(new Producer);
-            producer->thread = self;
-            producers_.push_back(producer);
-        }
-        producer->gone.store(false);
     }
     ProducerRef& slot = mine.known[mine.nextReplaced++ % mine.known.size()];
     // A queue put out of the thread's cache is found again through the list
     // of its log, or made anew once its writer has let it go.
     if (slot.producer)
         slot.producer->gone.store(true);
-    slot = {id_, std::move(producer)};
+    slot = {id_, listedProducerOfThisThread()};
     return slot.producer.get();
 }
 
@@ -182,7 +212,21 @@ qint64 RowQueues::take(RowBatch& batch, qsizetype most)
         }
         producer.spareBytes.resize(0);
         producer.spareRows.clear();
+        if (producer.spareBytes.capacity() > kKeptBufferBytes) {
+            producer.spareBytes = QByteArray();
+            producer.spareRows = {};
+        }
     }
+    // Room for all of them at once: the runs below are copied in without a
+    // look at the room left.
+    qsizetype bytes = 0;
+    qsizetype rows = 0;
+    for (const auto& p : producers_) {
+        bytes += p->takenBytes.size() - p->rowStart(p->nextTaken);
+        rows += qsizetype(p->takenRows.size() - p->nextTaken);
+    }
+    batch.bytes.reserve(batch.bytes.size() + bytes);
+    batch.ends.reserve(batch.ends.size() + std::min(rows, most));
     // Each producer's rows are in stamp order already: merged by their
     // stamps, equal ones (rows of no known order) by the producers' places,
     // a run of one producer's rows copied at once. The stamp of each

@@ -56,10 +56,11 @@ public:
     RowQueues(const RowQueues&) = delete;
     RowQueues& operator=(const RowQueues&) = delete;
 
-    // Queues one row on the calling thread: `fill(QByteArray& bytes)`
-    // appends the row's bytes. Returns how many rows wait in this thread's
-    // queue now, or -1 when the queues refuse rows (the row is counted
-    // dropped).
+    // Queues one row on the calling thread: `fill(QByteArray& bytes, qint64
+    // stamp)` appends the row's bytes; `stamp` is the row's reading of the
+    // monotonic clock (std::chrono::steady_clock, in its ticks). Returns how
+    // many rows wait in this thread's queue now, or -1 when the queues refuse
+    // rows (the row is counted dropped).
     template <typename Fill>
     qsizetype push(Fill&& fill);
 
@@ -88,8 +89,13 @@ private:
     struct Producer;
     struct ProducerRef;
     struct ThreadProducers;
-    // The queue of the calling thread, made on its first row.
-    Producer* producerOfThisThread();
+    // The queue of the calling thread, made on its first row. A thread
+    // whose own storage has already gone (a row queued while the thread
+    // ends) gets it from the list, held by `late` while it queues.
+    Producer* producerOfThisThread(std::shared_ptr<Producer>& late);
+    // The calling thread's queue in the list, made and listed when there is
+    // none; not gone.
+    std::shared_ptr<Producer> listedProducerOfThisThread();
     static qint64 orderStamp()
     {
         // The monotonic clock, which never goes back, not even from one
@@ -97,6 +103,9 @@ private:
         // thread, is not smaller.
         return std::chrono::steady_clock::now().time_since_epoch().count();
     }
+    // Whether two readings of the clock in a row may be equal (a clock of
+    // coarse steps); looked at once.
+    static bool clockMayRepeat();
     // queued() for a caller that holds registry_.
     qint64 queuedLocked();
     // Producers whose thread has ended and whose rows are all taken are let
@@ -116,6 +125,32 @@ private:
     qint64 taken_ = 0;       // rows handed out by take()
     qint64 discarded_ = 0;   // rows let go by discard()
     qint64 queuedByGone_ = 0; // rows queued by producers let go
+};
+
+// What wakes the writer of RowQueues from a producer: a first row while the
+// writer waits for one, a producer's queue grown full while it lets rows
+// gather, nothing while it writes. Every row reads it, and the writer writes
+// to it only a few times a batch: it sits on a cache line of its own.
+class WriterWake {
+public:
+    enum Want : int { None, OnFirstRow, OnFullQueue };
+
+    // Writer side.
+    void want(Want want) { want_.store(want); }
+    bool wanted(Want want) const { return want_.load() == want; }
+
+    // Producer side, after a row was queued with `waiting` rows in its
+    // thread's queue: true for the one producer that is to wake the writer
+    // (under the writer's lock, so that a writer about to wait is not
+    // missed).
+    bool takeAfterRow(qsizetype waiting, qsizetype full)
+    {
+        const int want = want_.load();
+        return (want == OnFirstRow || (want == OnFullQueue && waiting >= full)) && want_.exchange(None) != None;
+    }
+
+private:
+    alignas(64) std::atomic<int> want_ {None};
 };
 
 // A producer thread's queue. The producer appends under `mutex`; the writer
@@ -148,7 +183,8 @@ struct RowQueues::Producer {
 template <typename Fill>
 qsizetype RowQueues::push(Fill&& fill)
 {
-    Producer* const producer = producerOfThisThread();
+    std::shared_ptr<Producer> late;
+    Producer* const producer = producerOfThisThread(late);
     qint64 stamp = 0;
     qsizetype waiting = 0;
     {
@@ -157,15 +193,17 @@ qsizetype RowQueues::push(Fill&& fill)
         // this lock finds every row accepted before.
         if (refusing_.load(std::memory_order_relaxed)) {
             dropped_.fetch_add(1);
+            if (late)
+                late->gone.store(true);
             return -1;
         }
         QByteArray& bytes = producer->bytes;
         const qsizetype start = bytes.size();
+        // Stamped under the lock: a writer that read the clock before it
+        // takes this lock finds every row stamped before its reading.
+        stamp = orderStamp();
         try {
-            fill(bytes);
-            // Stamped under the lock: a writer that read the clock before it
-            // takes this lock finds every row stamped before its reading.
-            stamp = orderStamp();
+            fill(bytes, stamp);
             producer->rows.emplace_back(bytes.size(), stamp);
         } catch (...) {
             // No part of a row that is not queued stays in front of the next.
@@ -175,9 +213,16 @@ qsizetype RowQueues::push(Fill&& fill)
         ++producer->queued;
         waiting = qsizetype(producer->rows.size());
     }
+    if (late)
+        late->gone.store(true);
     // Whatever is queued once this returns gets a later stamp than this row,
-    // so that equal stamps only ever fall to rows that no order relates.
-    while (orderStamp() <= stamp) {
+    // so that equal stamps only ever fall to rows that no order relates. A
+    // clock that moves on between any two readings in a row gives that by
+    // itself: a row queued after this one on another thread reads it later
+    // still, once it has learnt of this one.
+    if (clockMayRepeat()) {
+        while (orderStamp() <= stamp) {
+        }
     }
     return waiting;
 }

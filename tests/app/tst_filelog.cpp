@@ -107,6 +107,7 @@ private slots:
     void partsPastTheSizeLimit();
     void rowsOfSeveralThreadsKeepTheirOrder_data();
     void rowsOfSeveralThreadsKeepTheirOrder();
+    void rowsOfThreadsThatEnd();
     void stopDrainsTheQueue();
     void stopBeforeFirstRowKeepsHeader();
     void rowsAfterTheWriterEndedAreDropped();
@@ -342,6 +343,36 @@ void tst_FileLog::rowsOfSeveralThreadsKeepTheirOrder()
     }
     QCOMPARE(log.enqueuedCount(), kThreads * (before + after));
     QCOMPARE(log.writtenCount(), kThreads * (before + after));
+    QCOMPARE(log.pendingCount(), 0);
+}
+
+// Threads that queue a few rows each and end, one after the other, as the
+// tasks of a pool do: the queue of an ended thread is let go once its rows
+// are written, never before, and the rows keep the order of the threads.
+void tst_FileLog::rowsOfThreadsThatEnd()
+{
+    QTemporaryDir dir;
+    FileLog log;
+    log.setDirectory(dir.path());
+    log.setFileName(QStringLiteral("ended"));
+    log.setHeader({QStringLiteral("t"), QStringLiteral("n")});
+    log.start();
+    constexpr int kThreads = 300;
+    constexpr int kRowsEach = 7;
+    int next = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        std::thread([&] {
+            for (int i = 0; i < kRowsEach; ++i)
+                log.enqueueRow(QStringList{QString::number(next++)});
+        }).join();
+    }
+    log.stop();
+    QVERIFY(finishes(log));
+    const QStringList lines = linesOf(readAll(dir.filePath(QStringLiteral("ended.csv"))));
+    QCOMPARE(lines.size(), 1 + kThreads * kRowsEach);
+    for (int k = 0; k < kThreads * kRowsEach; ++k)
+        QCOMPARE(afterStamp(lines.at(k + 1)), QString::number(k));
+    QCOMPARE(log.enqueuedCount(), kThreads * kRowsEach);
     QCOMPARE(log.pendingCount(), 0);
 }
 
@@ -659,7 +690,9 @@ void tst_FileLog::rowsQueuedWhileTheWriterEndsAreCounted()
         QVERIFY(ended);
         QCOMPARE(log.pendingCount(), 0);
         QCOMPARE(log.writtenCount() + log.droppedCount(), queued.load());
-        QVERIFY(log.droppedCount() >= 5);
+        // Rows queued once the writer had ended (one of the five counted
+        // after it may have been on its way before).
+        QVERIFY(log.droppedCount() >= 4);
     }
 }
 
