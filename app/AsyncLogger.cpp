@@ -330,7 +330,7 @@ qint64 AsyncLogger::takeBatch(RowBatch& batch)
             waitReleasing(wakeUp_, mutex_);
     }
     wake_.want(WriterWake::None);
-    if (waiters_ == 0 && queues_.waiting() < kGatherLines) {
+    if (waiters_ == 0 && queues_.waitingSoFar() < kGatherLines) {
         wake_.want(WriterWake::OnFullQueue);
         const QDeadlineTimer gather(kGatherMs);
         while (waiters_ == 0 && wake_.wanted(WriterWake::OnFullQueue) && !gather.hasExpired())

@@ -336,7 +336,7 @@ bool FileLog::nextBatch(RowBatch& batch)
     // More rows are on their way while the log runs: let them gather for a
     // moment, so that they share the write. A stop, or a producer's queue
     // grown full, ends the wait.
-    if (running_ && queues_.waiting() < kGatherRows) {
+    if (running_ && queues_.waitingSoFar() < kGatherRows) {
         wake_.want(WriterWake::OnFullQueue);
         const QDeadlineTimer gather(kGatherMs);
         while (running_ && wake_.wanted(WriterWake::OnFullQueue) && !gather.hasExpired())

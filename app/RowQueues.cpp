@@ -109,10 +109,19 @@ qint64 RowQueues::queuedLocked()
 {
     qint64 total = queuedByGone_;
     for (const auto& p : producers_) {
-        std::lock_guard<std::mutex> lock(p->mutex);
-        total += p->queued;
+        BriefLock lock(p->mutex);
+        total += p->queued.load(std::memory_order_relaxed);
     }
     return total;
+}
+
+qint64 RowQueues::waitingSoFar()
+{
+    std::lock_guard<std::mutex> registry(registry_);
+    qint64 total = queuedByGone_;
+    for (const auto& p : producers_)
+        total += p->queued.load(std::memory_order_acquire);
+    return total - taken_ - discarded_;
 }
 
 qint64 RowQueues::queued()
@@ -144,7 +153,7 @@ qint64 RowQueues::discard()
     for (const auto& p : producers_) {
         Producer& producer = *p;
         {
-            std::lock_guard<std::mutex> lock(producer.mutex);
+            BriefLock lock(producer.mutex);
             rows += qint64(producer.rows.size());
             producer.bytes.resize(0);
             producer.rows.clear();
@@ -164,10 +173,10 @@ void RowQueues::dropEndedProducers()
     std::erase_if(producers_, [this](const std::shared_ptr<Producer>& p) {
         if (!p->gone.load() || !p->allTaken())
             return false;
-        std::lock_guard<std::mutex> lock(p->mutex);
+        BriefLock lock(p->mutex);
         if (!p->rows.empty())
             return false;
-        queuedByGone_ += p->queued;
+        queuedByGone_ += p->queued.load(std::memory_order_relaxed);
         return true;
     });
 }
@@ -182,7 +191,7 @@ qint64 RowQueues::take(RowBatch& batch, qsizetype most)
         Producer& producer = *p;
         {
             // Under the lock the queue is only swapped for the spare one.
-            std::lock_guard<std::mutex> lock(producer.mutex);
+            BriefLock lock(producer.mutex);
             if (producer.rows.empty())
                 continue;
             producer.spareBytes.swap(producer.bytes);

@@ -12,7 +12,40 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace corvane::hmi {
+
+// A hold of a lock that its holders keep for a few dozen nanoseconds at a
+// time (a producer's queue: the producer for a row, the writer for a swap):
+// taken after a moment of trying rather than by sleeping on it at once,
+// which would cost both sides a trip through the scheduler for what that
+// moment gets.
+class BriefLock {
+public:
+    explicit BriefLock(std::mutex& mutex)
+        : mutex_(mutex)
+    {
+        if (mutex_.try_lock())
+            return;
+        for (int i = 0; i < 128; ++i) {
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+            _mm_pause();
+#endif
+            if (mutex_.try_lock())
+                return;
+        }
+        mutex_.lock();
+    }
+    ~BriefLock() { mutex_.unlock(); }
+    BriefLock(const BriefLock&) = delete;
+    BriefLock& operator=(const BriefLock&) = delete;
+
+private:
+    std::mutex& mutex_;
+};
 
 // Rows a writer took off its queues: the bytes of each row, one after
 // another, and where each row ends in them. `next` is the first row the
@@ -72,6 +105,10 @@ public:
     qint64 queued();
     // Rows queued and neither taken nor discarded.
     qint64 waiting();
+    // The same without a look under the producers' locks: a row being
+    // queued right now may be missing from it. Enough to decide whether to
+    // let more rows gather.
+    qint64 waitingSoFar();
 
     // From now on rows are refused and counted dropped. Once this returns,
     // waiting() counts every row accepted before it.
@@ -163,10 +200,11 @@ struct RowQueues::Producer {
     std::atomic<bool> gone {false};
     std::mutex mutex;
     // Guarded by mutex: the bytes of the rows, where each row ends in them
-    // and its stamp, and how many rows this thread has queued.
+    // and its stamp. How many rows this thread has queued is written under
+    // it too, and may be read without it for a first look.
     QByteArray bytes;
     std::vector<std::pair<qsizetype, qint64>> rows;
-    qint64 queued = 0;
+    std::atomic<qint64> queued {0};
 
     // The writer's side, on cache lines of its own: the rows taken and not
     // yet handed out, and the emptied buffers the producer gets next, their
@@ -188,7 +226,7 @@ qsizetype RowQueues::push(Fill&& fill)
     qint64 stamp = 0;
     qsizetype waiting = 0;
     {
-        std::lock_guard<std::mutex> lock(producer->mutex);
+        BriefLock lock(producer->mutex);
         // Read under the lock: a writer that refuses rows and then takes
         // this lock finds every row accepted before.
         if (refusing_.load(std::memory_order_relaxed)) {
@@ -210,7 +248,7 @@ qsizetype RowQueues::push(Fill&& fill)
             bytes.resize(start);
             throw;
         }
-        ++producer->queued;
+        producer->queued.store(producer->queued.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         waiting = qsizetype(producer->rows.size());
     }
     if (late)
