@@ -1,8 +1,11 @@
 // Lines per second, end to end (queued by the producers and written by the
 // writer thread), from 1 and from 8 producer threads: the application log and
 // the CSV row logger, each beside spdlog's asynchronous logger writing the
-// same lines to a file. The ratios are printed after the table, the
-// application log's with one producer against its goal (twice spdlog's).
+// same lines to a file. Each pair runs in rounds, ours and spdlog's taking
+// turns (the one that goes first alternates), each a run of its own; a pair
+// is judged by the median of its rounds' ratios, against its goal: the
+// application log twice spdlog's with one producer and ten times with eight,
+// the CSV logger twice with one and eight times with eight.
 //
 // The application log and spdlog are handed the same finished messages,
 // made before the clock runs (a QString for the message handler, a string
@@ -27,6 +30,8 @@
 #include "app/AsyncLogger.h"
 #include "app/FileLog.h"
 
+#include "../common/Figures.h"
+
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
 #include <spdlog/details/file_helper.h>
@@ -37,6 +42,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -44,7 +50,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -55,10 +60,7 @@ using namespace corvane::hmi;
 namespace {
 
 constexpr int kLinesPerRun = 200000;
-constexpr double kAppLogGoal = 2.0; // lines per second over spdlog's, one producer
-// The CSV logger's: twice spdlog's with one producer, eight times with eight.
-constexpr double kCsvGoalOne = 2.0;
-constexpr double kCsvGoalEight = 8.0;
+constexpr int kRounds = 7;
 
 QTemporaryDir* g_dir = nullptr;
 
@@ -91,6 +93,18 @@ qint64 linesIn(const QString& folder, const QString& pattern)
             lines += file.readAll().count('\n');
     }
     return lines;
+}
+
+// Lines of the file `path` from byte `from` on (moved to its end), so that a
+// file that grows from run to run is not read whole each time.
+qint64 linesAddedTo(const QString& path, qint64& from)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+        return -1;
+    const QByteArray added = file.readAll();
+    from += added.size();
+    return added.count('\n');
 }
 
 void removeFiles(const QString& folder, const QString& pattern)
@@ -187,9 +201,10 @@ void BM_AppLog(benchmark::State& state)
     logger->setMaxFileSize(0);
     const QMessageLogContext context;
     const auto lines = messages<QString>(producers);
-    const QString folder = g_dir->path();
+    const QString path = QDir(g_dir->path()).filePath(QStringLiteral("app.log"));
     const qint64 droppedBefore = logger->droppedCount();
-    qint64 expected = linesIn(folder, QStringLiteral("app.log"));
+    logger->waitUntilWritten(60000);
+    qint64 checked = QFileInfo(path).size();
     for (auto _ : state) {
         runProducers(producers, [&context, &lines](int t, int i) {
             asyncLogMessageHandler(QtDebugMsg, context, lines[std::size_t(t)][std::size_t(i)]);
@@ -199,10 +214,9 @@ void BM_AppLog(benchmark::State& state)
             return;
         }
         state.PauseTiming();
-        expected += kLinesPerRun;
-        const qint64 found = linesIn(folder, QStringLiteral("app.log"));
+        const qint64 found = linesAddedTo(path, checked);
         state.ResumeTiming();
-        if (found != expected || logger->droppedCount() != droppedBefore) {
+        if (found != kLinesPerRun || logger->droppedCount() != droppedBefore) {
             state.SkipWithError("not every line reached the application log");
             return;
         }
@@ -329,39 +343,55 @@ void BM_SpdlogCsv(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
 
-// Five runs of each; the ratios use the medians.
-BENCHMARK(BM_AppLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_SpdlogAppLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_FileLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_SpdlogCsv)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+// Each run alone, in the rounds main() makes.
+BENCHMARK(BM_AppLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpdlogAppLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileLog)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpdlogCsv)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the lines per second of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The lines per second of the last run reported.
+class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && it != run.counters.end())
-                rates[run.run_name.function_name + "/" + run.run_name.args] = it->second.value;
+            rate = !run.error_occurred && it != run.counters.end() ? it->second.value : 0.0;
         }
     }
-    std::map<std::string, double> rates;
+    double rate = 0;
 };
 
-void printRatio(const RatioReporter& r, const char* ours, const char* theirs, int producers, double goal)
+struct Pair {
+    const char* ours;
+    const char* theirs;
+    int producers;
+    double goal; // ratio of lines per second, ours over spdlog's
+    std::vector<double> oursRates, theirRates, ratios;
+};
+
+// One run of `name` with `producers`; its lines per second, 0 when it failed.
+double runOnce(RateReporter& reporter, const char* name, int producers)
 {
-    const std::string suffix = "/" + std::to_string(producers);
-    const auto a = r.rates.find(std::string(ours) + suffix);
-    const auto b = r.rates.find(std::string(theirs) + suffix);
-    if (a == r.rates.end() || b == r.rates.end() || b->second <= 0)
-        return;
-    const double ratio = a->second / b->second;
-    std::printf("%-10s vs %-16s %d producer(s): %10.0f vs %10.0f lines/s, ratio %.2f", ours, theirs, producers,
-                a->second, b->second, ratio);
-    if (goal > 0)
-        std::printf(" (goal >= %.1f: %s)", goal, ratio >= goal ? "met" : "NOT met");
+    reporter.rate = 0;
+    benchmark::RunSpecifiedBenchmarks(&reporter, std::string("^") + name + "/" + std::to_string(producers) + "(/|$)");
+    return reporter.rate;
+}
+
+void printPair(const Pair& p)
+{
+    const double ratio = kbbench::median(p.ratios);
+    std::printf("%-10s vs %-16s %d producer(s): %10.0f vs %10.0f lines/s, ratio %.2f", p.ours, p.theirs,
+                p.producers, kbbench::median(p.oursRates), kbbench::median(p.theirRates), ratio);
+    const bool complete = int(p.ratios.size()) == kRounds;
+    if (complete)
+        std::printf(" (goal >= %.1f: %s)", p.goal, ratio >= p.goal ? "met" : "NOT met");
+    else
+        std::printf(" (goal >= %.1f: not judged, %d of %d rounds ran)", p.goal, int(p.ratios.size()), kRounds);
+    std::printf("; rounds:");
+    for (const double r : p.ratios)
+        std::printf(" %.2f", r);
     std::printf("\n");
 }
 
@@ -376,13 +406,41 @@ int main(int argc, char** argv)
     qputenv("KALDOR_LOG_DIR", dir.path().toUtf8());
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nThroughput ratio (ours / spdlog async):\n");
-    for (int producers : {1, 8}) {
-        printRatio(reporter, "BM_AppLog", "BM_SpdlogAppLog", producers, producers == 1 ? kAppLogGoal : 0.0);
-        printRatio(reporter, "BM_FileLog", "BM_SpdlogCsv", producers, producers == 1 ? kCsvGoalOne : kCsvGoalEight);
+    const double loadBefore = kbbench::loadAverage();
+    std::vector<Pair> pairs {{"BM_AppLog", "BM_SpdlogAppLog", 1, 2.0},
+                             {"BM_FileLog", "BM_SpdlogCsv", 1, 2.0},
+                             {"BM_AppLog", "BM_SpdlogAppLog", 8, 10.0},
+                             {"BM_FileLog", "BM_SpdlogCsv", 8, 8.0}};
+    // --benchmark_filter picks the pairs whose runs it matches, either side.
+    const QRegularExpression picked(QString::fromStdString(benchmark::GetBenchmarkFilter()));
+    std::erase_if(pairs, [&picked](const Pair& p) {
+        const QString n = QString::number(p.producers);
+        return !picked.match(QString::fromLatin1(p.ours) + QLatin1Char('/') + n).hasMatch()
+            && !picked.match(QString::fromLatin1(p.theirs) + QLatin1Char('/') + n).hasMatch();
+    });
+    RateReporter reporter;
+    for (int round = 0; round < kRounds; ++round) {
+        for (Pair& p : pairs) {
+            double ours = 0;
+            double theirs = 0;
+            if (round % 2 == 0) {
+                ours = runOnce(reporter, p.ours, p.producers);
+                theirs = runOnce(reporter, p.theirs, p.producers);
+            } else {
+                theirs = runOnce(reporter, p.theirs, p.producers);
+                ours = runOnce(reporter, p.ours, p.producers);
+            }
+            if (ours > 0 && theirs > 0) {
+                p.oursRates.push_back(ours);
+                p.theirRates.push_back(theirs);
+                p.ratios.push_back(ours / theirs);
+            }
+        }
     }
+    std::printf("\nThroughput ratio (ours / spdlog async), median of %d alternated rounds, load average %.2f to %.2f:\n",
+                kRounds, loadBefore, kbbench::loadAverage());
+    for (const Pair& p : pairs)
+        printPair(p);
     benchmark::Shutdown();
     return 0;
 }
