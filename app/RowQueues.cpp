@@ -181,12 +181,8 @@ void RowQueues::dropEndedProducers()
     });
 }
 
-qint64 RowQueues::take(RowBatch& batch, qsizetype most)
+void RowQueues::moveQueuedRows()
 {
-    std::lock_guard<std::mutex> registry(registry_);
-    // Every row stamped before `until` is in a producer's queue once its lock
-    // was taken: a row takes its stamp under that lock.
-    const qint64 until = orderStamp();
     for (const auto& p : producers_) {
         Producer& producer = *p;
         {
@@ -226,6 +222,15 @@ qint64 RowQueues::take(RowBatch& batch, qsizetype most)
             producer.spareRows = {};
         }
     }
+}
+
+qint64 RowQueues::take(RowBatch& batch, qsizetype most)
+{
+    std::lock_guard<std::mutex> registry(registry_);
+    // Every row stamped before `until` is in a producer's queue once its lock
+    // was taken: a row takes its stamp under that lock.
+    const qint64 until = orderStamp();
+    moveQueuedRows();
     // Room for all of them at once: the runs below are copied in without a
     // look at the room left.
     qsizetype bytes = 0;

@@ -143,6 +143,9 @@ private:
     // Whether two readings of the clock in a row may be equal (a clock of
     // coarse steps); looked at once.
     static bool clockMayRepeat();
+    // The rows of every producer's queue to the writer's side of it, behind
+    // those not handed out yet. Holds registry_.
+    void moveQueuedRows();
     // queued() for a caller that holds registry_.
     qint64 queuedLocked();
     // Producers whose thread has ended and whose rows are all taken are let
