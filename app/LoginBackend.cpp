@@ -160,10 +160,10 @@ void LoginBackend::prepareWindows()
     // of the modules the page imports load on another thread while the page
     // compiles, which starts as soon as the library is loaded.
     loaded->setFuture(QtConcurrent::run([] {
-        // The password check's library first: loading the windows library
-        // holds the dynamic loader for its whole length, and a login made at
-        // once would wait for it before its check could start.
-        AccountTable::loadCryptography();
+        // The password check's library is left to the check (a few
+        // milliseconds of its time, more for a login made while this library
+        // still loads): loaded here it would be memory the login window holds
+        // before its user has logged in.
         void* prepare = corvane::hmi::windowsLibraryFunction("kaldorbench_prepare_login_windows");
         using LoadFunction = void (*)();
         if (const auto load = reinterpret_cast<LoadFunction>(

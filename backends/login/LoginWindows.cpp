@@ -44,6 +44,8 @@ public:
     // While the login page waits: the user main window's page compiling on
     // the loader thread of the engine the backend has made meanwhile, or of
     // one made here (the engine of any other window is made with the window).
+    // Its motor picture is decoded once a login begins, while the password is
+    // checked, which takes longer than the decoding.
     static void prepare(LoginBackend& backend)
     {
         if (backend.engine_)
@@ -51,7 +53,19 @@ public:
         std::unique_ptr<QQmlApplicationEngine> engine(std::exchange(backend.preparedUserEngine_, nullptr));
         engine = UserMainWindow::prepareEngine(std::move(engine));
         engine->setParent(&backend);
-        backend.preparedUserEngine_ = engine.release();
+        QQmlApplicationEngine* const prepared = engine.release();
+        backend.preparedUserEngine_ = prepared;
+        if (backend.busy()) {
+            UserMainWindow::decodePictureAhead(*prepared);
+            return;
+        }
+        auto begun = std::make_shared<QMetaObject::Connection>();
+        *begun = QObject::connect(&backend, &LoginBackend::busyChanged, prepared, [&backend, prepared, begun] {
+            if (!backend.busy())
+                return;
+            QObject::disconnect(*begun);
+            UserMainWindow::decodePictureAhead(*prepared);
+        });
     }
 
 private:

@@ -306,15 +306,9 @@ QStringList UserMainWindow::pluginModules()
 
 std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine(std::unique_ptr<QQmlApplicationEngine> engine)
 {
-    // The motor picture is the page's largest: decoded from here on, on a
-    // thread of its own, it is ready when the page asks for it even if the
-    // login was made at once and the page is built right after. One for the
-    // run, as the engines it is installed on go before the run ends.
-    static PicturesAhead pictures(QStringLiteral("kaldorbench-user"), {openingMotorPicture()});
     if (!engine)
         engine.reset(newPageEngine(nullptr));
     QQmlEngine* const pageEngine = engine.get();
-    pictures.install(*pageEngine);
     // The page first, on the loader thread: it is what the window waits for.
     // The component, a child of the engine, keeps the compiled page in the
     // engine's cache until the window loads it from there.
@@ -322,12 +316,34 @@ std::unique_ptr<QQmlApplicationEngine> UserMainWindow::prepareEngine(std::unique
     // Then the picture's file with the home columns' modules, whose plugins a
     // thread of the pool loads meanwhile. Nothing else follows: an engine that
     // goes while it compiles ends the compilation, and must not start another.
-    auto* picture = new QQmlComponent(pageEngine, openingPictureUrl(), QQmlComponent::Asynchronous, pageEngine);
-    QObject::connect(picture, &QQmlComponent::statusChanged, pageEngine, [pageEngine, picture](QQmlComponent::Status status) {
-        if (status == QQmlComponent::Ready)
-            createOpeningPicture(pageEngine, *picture);
-    });
+    // The picture itself is asked for once a login begins
+    // (decodePictureAhead()).
+    new QQmlComponent(pageEngine, openingPictureUrl(), QQmlComponent::Asynchronous, pageEngine);
     return engine;
+}
+
+void UserMainWindow::decodePictureAhead(QQmlEngine& engine)
+{
+    // One decoding for the run, begun by the first login: the engines it is
+    // installed on go before the run ends.
+    static PicturesAhead pictures(QStringLiteral("kaldorbench-user"), {openingMotorPicture()});
+    if (engine.interceptUrl(openingMotorPicture(), QQmlAbstractUrlInterceptor::UrlString) != openingMotorPicture())
+        return; // asked for already
+    pictures.install(engine);
+    for (QQmlComponent* picture : engine.findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
+        if (picture->url() != openingPictureUrl())
+            continue;
+        if (picture->isReady()) {
+            createOpeningPicture(&engine, *picture);
+            continue;
+        }
+        QQmlEngine* const pageEngine = &engine;
+        QObject::connect(picture, &QQmlComponent::statusChanged, pageEngine,
+                         [pageEngine, picture](QQmlComponent::Status status) {
+                             if (status == QQmlComponent::Ready)
+                                 createOpeningPicture(pageEngine, *picture);
+                         });
+    }
 }
 
 UserMainWindow::UserMainWindow(sdk::ProductType productType, std::unique_ptr<QQmlApplicationEngine> prepared,

@@ -125,8 +125,15 @@ public:
     // registered (the windows library loaded).
     // On `engine` if given (one newPageEngine() made), else on a new one.
     static std::unique_ptr<QQmlApplicationEngine> prepareEngine(std::unique_ptr<QQmlApplicationEngine> engine = {});
+    // On an engine prepareEngine() made, once a login has begun: the motor
+    // picture decoded off the UI thread while the password is checked, held
+    // by the engine until the window's page holds it. Not while the login
+    // page waits, where the decoded picture (twice over while it is converted
+    // for drawing) would be memory held for a window not yet asked for. Once
+    // per engine; the first call begins the run's one decoding.
+    static void decodePictureAhead(QQmlEngine& engine);
     // The motor picture of the product a window opens on (KaldorM1), which
-    // prepareEngine() has decoded ahead.
+    // decodePictureAhead() decodes.
     static QUrl openingMotorPicture();
     static QUrl homeColumnsUrl();
     // The modules the page imports that come with plugins the login page

@@ -595,6 +595,18 @@ void tst_LoginPage::userWindowIsPreparedOnceTheLoginIsShown()
     QTRY_VERIFY_WITH_TIMEOUT(engine->findChild<QQmlComponent*>(), 30000);
     auto* compiling = engine->findChild<QQmlComponent*>();
     QTRY_VERIFY_WITH_TIMEOUT(compiling->isReady(), 30000);
+    // The window's motor picture is not decoded for a login that may never
+    // come: with every file compiled, the engine holds none of it.
+    const auto allCompiled = [&engine] {
+        for (QQmlComponent* component : engine->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
+            if (!component->isReady())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allCompiled(), 30000);
+    QCoreApplication::processEvents();
+    QVERIFY(!engine->findChild<QObject*>(QStringLiteral("openingMotorPicture")));
 
     // Later frames and a login prepare nothing more.
     page->window->update();

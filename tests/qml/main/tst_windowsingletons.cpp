@@ -113,12 +113,13 @@ private slots:
 
 // A login made at once hands the window an engine that had no time to ask
 // for the motor picture ahead through the page's own file: the page takes it
-// from the thread that began decoding it when the engine was made, so the
+// from the thread that began decoding it when the login began, so the
 // window's first frame holds it, instead of waiting for a decoding asked for
 // too late to be done by then.
 void tst_WindowSingletons::pageHasItsPictureWhenTheLoginIsAtOnce()
 {
     std::unique_ptr<QQmlApplicationEngine> prepared = UserMainWindow::prepareEngine();
+    UserMainWindow::decodePictureAhead(*prepared);
     const QUrl provided = prepared->interceptUrl(UserMainWindow::openingMotorPicture(),
                                                  QQmlAbstractUrlInterceptor::UrlString);
     QCOMPARE(provided.scheme(), QStringLiteral("image"));
@@ -209,8 +210,9 @@ void tst_WindowSingletons::userPageIsBuiltAtTheSizeItOpensAt()
 }
 
 // The engine made while the login waits is made at once, with its page
-// compiling on the loader thread, and decodes, off the UI thread, the motor
-// picture the window then opens on, asked for as the page asks for it
+// compiling on the loader thread, and holds no picture of the window while
+// the login waits. Once a login begins it decodes, off the UI thread, the
+// motor picture the window then opens on, asked for as the page asks for it
 // (source and fill mode); it lets it go once the page holds it.
 void tst_WindowSingletons::preparedEngineDecodesTheOpeningPicture()
 {
@@ -230,6 +232,21 @@ void tst_WindowSingletons::preparedEngineDecodesTheOpeningPicture()
     // to compile.
     QVERIFY2(madeNs * 4 < compiledNs * 3, qPrintable(QStringLiteral("made in %1 ms, the page compiled at %2 ms")
                                                      .arg(madeNs / 1e6).arg(compiledNs / 1e6)));
+    // While the login waits, the picture's file compiles (it sets the home
+    // columns' modules up) and nothing asks for the picture.
+    QQmlComponent* pictureFile = nullptr;
+    for (QQmlComponent* component : prepared->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
+        if (component->url().fileName() == QLatin1String("OpeningMotorPicture.qml"))
+            pictureFile = component;
+    }
+    QVERIFY(pictureFile);
+    QTRY_VERIFY(pictureFile->isReady());
+    QCoreApplication::processEvents();
+    QVERIFY(!prepared->findChild<QObject*>(QStringLiteral("openingMotorPicture")));
+    QCOMPARE(prepared->interceptUrl(UserMainWindow::openingMotorPicture(), QQmlAbstractUrlInterceptor::UrlString),
+             UserMainWindow::openingMotorPicture());
+
+    UserMainWindow::decodePictureAhead(*prepared);
     QTRY_VERIFY(prepared->findChild<QObject*>(QStringLiteral("openingMotorPicture")));
     QObject* ahead = prepared->findChild<QObject*>(QStringLiteral("openingMotorPicture"));
     QCOMPARE(ahead->property("asynchronous").toBool(), true);
