@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Runs every benchmark executable in the given folder off-screen (the software
 # scene graph), then, where xvfb-run is installed, the graphical ones again on
-# a virtual display twice: with the scene graph the tool chooses there (on a
-# machine whose OpenGL is drawn by the processor, the software one), and with
-# OpenGL asked for (QSG_RHI_BACKEND=opengl), whose rows name their renderer
-# and are not judged where that renderer is a software rasterizer. Ends with
-# every verdict line (each says "goal ...: met", "NOT met" or "not judged
-# here"), how many of each, and the machine's load at the start and the end
-# (the machine is shared: compare with the load). Exits non-zero when a goal is
-# NOT met or a benchmark failed.
+# a virtual display with the scene graph the tool chooses there: the one its
+# user gets, judged whatever draws it (on a machine without a GPU, OpenGL
+# drawn by the processor where the tool takes OpenGL). A scene graph forced in
+# the caller's environment (QSG_RHI_BACKEND, QT_QUICK_BACKEND) is passed on;
+# rows on OpenGL so forced and drawn by the processor say "not judged here".
+# Ends with every verdict line (each says "goal ...: met", "NOT met" or "not
+# judged here"), how many of each, and the machine's load at the start and the
+# end (the machine is shared: compare with the load). Exits non-zero when a
+# goal is NOT met or a benchmark failed.
 set -uo pipefail
 dir="$1"
 status=0
@@ -38,9 +39,8 @@ done
 
 # ---- on a display ------------------------------------------------------------
 # The programs whose figures depend on the display, each run with the tool's
-# own choice of scene graph and (the charts and the aging page) with OpenGL.
-display_programs=(bench_axisplot bench_charts bench_startup bench_userwindow)
-opengl_programs=(bench_axisplot bench_charts)
+# own choice of scene graph.
+display_programs=(bench_axisplot bench_charts bench_startup bench_userwindow bench_ota)
 if command -v xvfb-run >/dev/null 2>&1; then
   display=(xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb)
   for name in "${display_programs[@]}"; do
@@ -49,22 +49,8 @@ if command -v xvfb-run >/dev/null 2>&1; then
   [ -x "$dir/bench_multiaging" ] && run "bench_multiaging (display, the tool's own scene graph, 120 s warm-up)" \
     env KB_AGING_BENCH_WARMUP="${KB_AGING_BENCH_WARMUP:-120}" KB_AGING_BENCH_SECONDS="${KB_AGING_BENCH_SECONDS:-60}" \
     "${display[@]}" "$dir/bench_multiaging"
-  for name in "${opengl_programs[@]}"; do
-    [ -x "$dir/$name" ] && run "$name (display, OpenGL scene graph)" env QSG_RHI_BACKEND=opengl KB_AXIS_ROUNDS=5 \
-      KB_CHART_ROUNDS=5 "${display[@]}" "$dir/$name"
-  done
-  [ -x "$dir/bench_multiaging" ] && run "bench_multiaging (display, OpenGL scene graph, 60 s warm-up)" \
-    env QSG_RHI_BACKEND=opengl KB_AGING_BENCH_WARMUP=60 KB_AGING_BENCH_SECONDS=30 \
-    "${display[@]}" "$dir/bench_multiaging"
 else
   echo "== xvfb-run is missing: the display passes are skipped" | tee -a "$log"
-fi
-
-# The user window's firmware update once more on the display, where the
-# frames are drawn on the render thread instead of the UI thread.
-if command -v xvfb-run >/dev/null 2>&1 && [ -x "$dir/bench_ota" ]; then
-  run "bench_ota (display, OpenGL scene graph)" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$dir/bench_ota"
 fi
 
 # ---- the verdicts ------------------------------------------------------------
@@ -72,10 +58,13 @@ verdicts=$(grep -E "goal" "$log" | grep -E "(: met|NOT met|not judged here)" | g
 met=$(printf '%s\n' "$verdicts" | grep -c ": met" || true)
 not_met=$(printf '%s\n' "$verdicts" | grep -c "NOT met" || true)
 not_judged=$(printf '%s\n' "$verdicts" | grep -c "not judged here" || true)
+# A goal whose runs did not all run gives no verdict; the runs that failed
+# say why, each as a goal NOT met.
+no_verdict=$(grep -E "goal" "$log" | grep -c "no verdict" || true)
 echo
 echo "== every verdict, as printed above (by the pass it came from)"
-grep -E "^== |goal" "$log" | grep -E "^== .*\(|(: met|NOT met|not judged here)" | grep -v "at the start$" || true
-echo "== $met met, $not_met NOT met, $not_judged not judged here (OpenGL drawn by the processor)"
+grep -E "^== |goal" "$log" | grep -E "^== .*\(|(: met|NOT met|not judged here|no verdict)" | grep -v "at the start$" || true
+echo "== $met met, $not_met NOT met, $not_judged not judged here, $no_verdict without a verdict"
 echo "== load average $(load) at the end"
-[ "$not_met" -eq 0 ] || status=1
+[ "$not_met" -eq 0 ] && [ "$no_verdict" -eq 0 ] || status=1
 exit $status

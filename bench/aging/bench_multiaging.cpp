@@ -14,13 +14,16 @@
 // KB_AGING_SCREENSHOT=<png> saves the window once the devices run. The
 // graphics path and its renderer are printed: off-screen runs draw with the
 // software scene graph, runs on a display (xvfb-run) with the scene graph the
-// tool chooses there, or OpenGL where QSG_RHI_BACKEND=opengl asks for it; on
-// OpenGL drawn by the processor the goals are not judged.
+// tool chooses there (the one a user gets, judged whatever draws it), or
+// OpenGL where QSG_RHI_BACKEND=opengl asks for it: a path the tool may not
+// take, whose processor goal is not judged where the processor draws OpenGL.
+// The memory goal is judged on every path.
 
 #include "backends/aging/MultiAgingBackend.h"
 #include "backends/control/ActionConfigService.h"
 
 #include "../common/BenchEnv.h"
+#include "../common/BenchHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,12 +57,6 @@ constexpr double kCpuGoal = 0.10;        // share of one core
 constexpr double kRssGrowthGoal = 0.05;  // growth after warm-up counted as flat
 constexpr int kDevices = 16;
 
-int envInt(const char* name, int fallback)
-{
-    const int v = qEnvironmentVariableIntValue(name);
-    return v > 0 ? v : fallback;
-}
-
 QString writeActions(const QString& dir)
 {
     QJsonArray actions;
@@ -83,11 +80,11 @@ QString writeActions(const QString& dir)
 
 void BM_SixteenHandsAging(benchmark::State& state)
 {
-    const int seconds = envInt("KB_AGING_BENCH_SECONDS", 20);
+    const int seconds = kbbench::countFromEnvironment("KB_AGING_BENCH_SECONDS", 20, 1);
     const int warmupMs = qEnvironmentVariableIsSet("KB_AGING_BENCH_WARMUP")
                              ? std::max(0, qEnvironmentVariableIntValue("KB_AGING_BENCH_WARMUP")) * 1000
                              : std::min(15000, std::max(5000, seconds * 1000 / 4));
-    const int height = envInt("KB_AGING_BENCH_HEIGHT", 3400);
+    const int height = kbbench::countFromEnvironment("KB_AGING_BENCH_HEIGHT", 3400, 1);
 
     for (auto _ : state) {
         QTemporaryDir actionsDir;
@@ -191,7 +188,7 @@ void BM_SixteenHandsAging(benchmark::State& state)
         std::printf("RSS: %.1f MiB after warm-up, at most %.1f MiB, %.1f MiB at the end: growth %.1f%% "
                     "(goal: flat within %.0f%%: %s)\n",
                     rssStart, rssMax, rssEnd, growth * 100.0, kRssGrowthGoal * 100.0,
-                    kbbench::verdict(growth <= kRssGrowthGoal).c_str());
+                    kbbench::verdictOnEveryPath(growth <= kRssGrowthGoal).c_str());
         std::printf("RSS every %.0f s from the end of the warm-up, MiB: %s\n", sampleMs / 1000.0, qPrintable(course));
         root.reset();
         backend.reset();
@@ -206,11 +203,8 @@ int main(int argc, char** argv)
 {
     // Keep the CSV files out of the account's Documents folder.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    kbbench::chooseGraphicsPath(false);
-    QApplication app(argc, argv);
-    kbbench::toolsGraphicsPath();
+    kbbench::useTemporaryHome(home.path());
+    kbbench::BenchApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

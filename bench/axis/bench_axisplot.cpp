@@ -18,7 +18,8 @@
 //   points per curve.
 //
 // Then, per row, the two sides take turns over KB_AXIS_ROUNDS rounds (7, at
-// least 5), A B A B: a round is 150 iterations of each, an iteration one
+// least 5), each first in every other round: a round is 150 iterations of
+// each, an iteration one
 // sample and the frame that shows it (the window: appendSampleAt, then the
 // frame it presents; QCustomPlot: adding the point, trimming, setting the
 // ranges, one replot into its buffer and the repaint of the shown widget).
@@ -34,14 +35,17 @@
 // The graphics path is the run's: off-screen with the software scene graph
 // (the default), or on a display (xvfb-run) with the scene graph the tool
 // chooses there, or OpenGL where QSG_RHI_BACKEND=opengl asks for it. The path
-// and its renderer are printed; on OpenGL drawn by the processor the goals
-// are not judged. KB_BENCH_FRAME=<prefix> keeps the last frame of each side
+// and its renderer are printed; on a path the environment forced, OpenGL
+// drawn by the processor, the goals on drawing are not judged (the tool's own
+// choice is judged whatever draws it; memory on every path).
+// KB_BENCH_FRAME=<prefix> keeps the last frame of each side
 // as <prefix>axisplot-<points>-window.png and ...-qcustomplot.png.
 #include "backends/charts/ChartPlotPainter.h"
 #include "backends/engineering/AxisPlotBackend.h"
 
 #include "../common/BenchEnv.h"
 #include "../common/QcpTickers.h"
+#include "../common/Turns.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -239,7 +243,7 @@ std::string drawnPoints(const QQuickView& view)
 
 int rounds()
 {
-    return std::max(5, qEnvironmentVariableIsSet("KB_AXIS_ROUNDS") ? qEnvironmentVariableIntValue("KB_AXIS_ROUNDS") : 7);
+    return kbbench::countFromEnvironment("KB_AXIS_ROUNDS", 7, 5);
 }
 
 bool runRow(const Row& row)
@@ -284,19 +288,25 @@ bool runRow(const Row& row)
     std::vector<double> ratios, windowFrame, plotFrame, share;
     kbbench::FrameCounter presented(&window.view);
     long windowIterations = 0;
-    for (int r = 0; r < rounds(); ++r) {
-        const kbbench::Burst a = kbbench::timeBurst(kIterationsPerRound, [&] { return window.frame(); });
-        const kbbench::Burst b = kbbench::timeBurst(kIterationsPerRound, [&] { return plot.frame(); });
-        if (!a.ok || !b.ok) {
-            std::printf("  %s: no frame came (goal: NOT met)\n", row.name);
-            return false;
-        }
-        windowIterations += kIterationsPerRound;
-        windowFrame.push_back(a.wallSeconds);
-        plotFrame.push_back(b.wallSeconds);
-        ratios.push_back(b.wallSeconds / a.wallSeconds);
-        share.push_back(a.uiCpuSeconds / kPeriodS);
+    const bool ran = kbbench::takeTurns(
+        rounds(),
+        [&](int) {
+            const kbbench::Burst a = kbbench::timeBurst(kIterationsPerRound, [&] { return window.frame(); });
+            windowIterations += kIterationsPerRound;
+            windowFrame.push_back(a.wallSeconds);
+            share.push_back(a.uiCpuSeconds / kPeriodS);
+            return a.ok;
+        },
+        [&](int) {
+            const kbbench::Burst b = kbbench::timeBurst(kIterationsPerRound, [&] { return plot.frame(); });
+            plotFrame.push_back(b.wallSeconds);
+            return b.ok;
+        });
+    if (!ran) {
+        std::printf("  %s: no frame came (goal: NOT met)\n", row.name);
+        return false;
     }
+    ratios = kbbench::ratios(plotFrame, windowFrame);
     const double framesPerIteration = double(presented.frames()) / double(windowIterations);
     // The sample alone, before its frame: what appendSampleAt costs the UI
     // thread (the frame's work it leaves behind is done by the next frame).
@@ -361,7 +371,8 @@ bool runRow(const Row& row)
         std::printf("  %s fed through the open window (%d samples, each shown, in %.0f s): resident memory %.1f MiB "
                     "before, %.1f MiB after, growth %.2f %% (goal < %.0f %%: %s)\n",
                     row.name, row.points, feedSeconds, rssBefore, rssAfter, (rssAfter - rssBefore) / rssBefore * 100.0,
-                    kMemoryGoal * 100.0, kbbench::verdict((rssAfter - rssBefore) / rssBefore < kMemoryGoal).c_str());
+                    kMemoryGoal * 100.0,
+                    kbbench::verdictOnEveryPath((rssAfter - rssBefore) / rssBefore < kMemoryGoal).c_str());
     std::printf("  %s (%d points per curve): %.1f vs %.1f frames/s, median of the rounds' ratios %.2f (%.2f to %.2f) "
                 "(goal >= %.1f: %s)\n",
                 row.name, pointsPerCurve, 1.0 / kbbench::median(windowFrame),
@@ -404,9 +415,7 @@ bool runRow(const Row& row)
 
 int main(int argc, char** argv)
 {
-    kbbench::chooseGraphicsPath(true);
-    QApplication app(argc, argv);
-    kbbench::toolsGraphicsPath();
+    kbbench::BenchApplication app(argc, argv, true);
     std::printf("joint curve window against QCustomPlot, %dx%d, load average %.2f:\n", kWidth, kHeight,
                 kbbench::loadAverage());
     bool ok = true;

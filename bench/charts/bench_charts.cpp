@@ -16,16 +16,18 @@
 // antialiased, a title, a grid of six by five lines, the Y labels on the
 // right, and where the card has them a legend with the latest values.
 //
-// The two sides take turns over KB_CHART_ROUNDS rounds (7, at least 5), a
-// round about 0.4 s of each; the verdict is the median of the rounds'
-// ratios. The graphics path is printed with the ratios; on OpenGL drawn by
-// the processor the goals are not judged. KB_BENCH_FRAME=<prefix> keeps the
-// last frame of each side as <prefix>charts-<row>-curvechart.png and
-// ...-qcustomplot.png.
+// The two sides take turns over KB_CHART_ROUNDS rounds (7, at least 5), each
+// first in every other round, a round about 0.4 s of each; the verdict is the
+// median of the rounds' ratios. The graphics path is printed with the
+// ratios; on the tool's own choice the goals are judged whatever draws it,
+// on OpenGL drawn by the processor that the environment forced they are not.
+// KB_BENCH_FRAME=<prefix> keeps the last frame of each side as
+// <prefix>charts-<row>-curvechart.png and ...-qcustomplot.png.
 #include "backends/charts/CurveChartBackend.h"
 
 #include "../common/BenchEnv.h"
 #include "../common/QcpTickers.h"
+#include "../common/Turns.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -249,7 +251,7 @@ struct CustomPlotWindow {
 
 int rounds()
 {
-    return std::max(5, qEnvironmentVariableIsSet("KB_CHART_ROUNDS") ? qEnvironmentVariableIntValue("KB_CHART_ROUNDS") : 7);
+    return kbbench::countFromEnvironment("KB_CHART_ROUNDS", 7, 5);
 }
 
 bool runRow(const Row& row)
@@ -268,24 +270,29 @@ bool runRow(const Row& row)
         std::printf("  %s: no frame came (goal: NOT met)\n", row.name);
         return false;
     }
-    const auto iterationsFor = [](double seconds) { return std::clamp(int(0.4 / std::max(seconds, 1e-5)), 5, 400); };
-    const int nOurs = iterationsFor(warmOurs.wallSeconds);
-    const int nTheirs = iterationsFor(warmTheirs.wallSeconds);
+    const int nOurs = kbbench::iterationsFor(0.4, warmOurs.wallSeconds, 5, 400);
+    const int nTheirs = kbbench::iterationsFor(0.4, warmTheirs.wallSeconds, 5, 400);
     kbbench::FrameCounter presented(ours.window);
     long oursIterations = 0;
     std::vector<double> ratios, oursFps, theirsFps;
-    for (int r = 0; r < rounds(); ++r) {
-        const kbbench::Burst a = kbbench::timeBurst(nOurs, [&] { return ours.frame(); });
-        const kbbench::Burst b = kbbench::timeBurst(nTheirs, [&] { return theirs.frame(); });
-        if (!a.ok || !b.ok) {
-            std::printf("  %s: no frame came (goal: NOT met)\n", row.name);
-            return false;
-        }
-        oursIterations += nOurs;
-        oursFps.push_back(1.0 / a.wallSeconds);
-        theirsFps.push_back(1.0 / b.wallSeconds);
-        ratios.push_back(b.wallSeconds / a.wallSeconds);
+    const bool ran = kbbench::takeTurns(
+        rounds(),
+        [&](int) {
+            const kbbench::Burst a = kbbench::timeBurst(nOurs, [&] { return ours.frame(); });
+            oursIterations += nOurs;
+            oursFps.push_back(a.ok ? 1.0 / a.wallSeconds : 0.0);
+            return a.ok;
+        },
+        [&](int) {
+            const kbbench::Burst b = kbbench::timeBurst(nTheirs, [&] { return theirs.frame(); });
+            theirsFps.push_back(b.ok ? 1.0 / b.wallSeconds : 0.0);
+            return b.ok;
+        });
+    if (!ran) {
+        std::printf("  %s: no frame came (goal: NOT met)\n", row.name);
+        return false;
     }
+    ratios = kbbench::ratios(oursFps, theirsFps);
     const double ratio = kbbench::median(ratios);
     std::printf("  [%s: %s; %d rounds of %d and %d frames, frames presented per iteration %.3f]\n", row.name,
                 qPrintable(path), int(ratios.size()), nOurs, nTheirs,
@@ -313,9 +320,7 @@ bool runRow(const Row& row)
 
 int main(int argc, char** argv)
 {
-    kbbench::chooseGraphicsPath(true);
-    QApplication app(argc, argv);
-    kbbench::toolsGraphicsPath();
+    kbbench::BenchApplication app(argc, argv, true);
     std::printf("curve chart against QCustomPlot, load average %.2f:\n", kbbench::loadAverage());
     bool ok = true;
     for (const Row& row : kRows)

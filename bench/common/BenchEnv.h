@@ -3,6 +3,7 @@
 // What the chart benchmarks share: the graphics path a run took, named the
 // same way in every report, and how a frame is waited for.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,6 +21,7 @@
 #include "tests/support/QuickItems.h"
 
 #include "Figures.h"
+#include "Verdict.h"
 
 
 #include <algorithm>
@@ -31,6 +33,15 @@
 
 namespace kbbench {
 
+// Whether the caller's environment chose the scene graph (QT_QUICK_BACKEND,
+// QSG_RHI_BACKEND), as read by chooseGraphicsPath before it sets anything:
+// then the run is not on the tool's own choice.
+inline bool& callerChoseSceneGraph()
+{
+    static bool chose = false;
+    return chose;
+}
+
 // Before the application object: an off-screen run draws with the software
 // scene graph; on a display the scene graph is the one the tool chooses
 // (see toolsGraphicsPath), unless QT_QUICK_BACKEND or QSG_RHI_BACKEND sets
@@ -40,6 +51,7 @@ namespace kbbench {
 // (`immediateUpdates`) neither does the window.
 inline void chooseGraphicsPath(bool immediateUpdates)
 {
+    callerChoseSceneGraph() = corvane::hmi::machineSceneGraphFacts(false).userChose;
     if (immediateUpdates && qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -49,11 +61,23 @@ inline void chooseGraphicsPath(bool immediateUpdates)
 }
 
 // With the application object made, before the first window: the scene
-// graph the tool's start-up chooses on this machine.
+// graph the tool's start-up chooses on this machine, the one its user gets.
 inline void toolsGraphicsPath()
 {
     corvane::hmi::chooseSceneGraph();
 }
+
+// The application object of a benchmark of the tool's windows, made on the
+// graphics path chosen above and then given the tool's own choice of scene
+// graph, as the tool's start-up does.
+class BenchApplication : public QApplication {
+public:
+    BenchApplication(int& argc, char** argv, bool immediateUpdates = false)
+        : QApplication((chooseGraphicsPath(immediateUpdates), argc), argv)
+    {
+        toolsGraphicsPath();
+    }
+};
 
 // The OpenGL renderer of this display ("llvmpipe (LLVM 15.0.6, 256 bits)" under
 // Mesa), or empty where the platform offers no OpenGL.
@@ -70,31 +94,11 @@ inline QString openGlRenderer()
     return renderer;
 }
 
-// Whether a goal measured on this run's graphics path can be judged here:
-// not on OpenGL drawn by the processor (llvmpipe), where no figure tells what
-// a machine with a GPU would show. Set by graphicsPath.
-struct PathJudgement {
-    bool judged = true;
-    QString renderer;
-};
-inline PathJudgement& pathJudgement()
-{
-    static PathJudgement judgement;
-    return judgement;
-}
-
-// The verdict of a goal on this run's graphics path: "met", "NOT met", or,
-// on OpenGL drawn by the processor, why it is not judged.
-inline std::string verdict(bool met)
-{
-    if (!pathJudgement().judged)
-        return "not judged here: OpenGL drawn by the processor (" + pathJudgement().renderer.toStdString()
-            + "), no GPU to judge it on";
-    return met ? "met" : "NOT met";
-}
-
 // "software scene graph, platform offscreen" or "OpenGL scene graph
-// (llvmpipe ...), platform xcb", for the window that was measured.
+// (llvmpipe ...), platform xcb", for the window that was measured. Where the
+// caller forced OpenGL that the processor draws, the goals of this run that
+// depend on drawing are not judged (see Verdict.h); on the tool's own choice
+// they are, whatever draws it.
 inline QString graphicsPath(QQuickWindow* window)
 {
     QString api = QStringLiteral("unknown");
@@ -110,9 +114,14 @@ inline QString graphicsPath(QQuickWindow* window)
         const QString renderer = openGlRenderer();
         if (!renderer.isEmpty())
             text += QStringLiteral(" (renderer: %1)").arg(renderer);
-        if (corvane::hmi::isSoftwareGlRenderer(renderer))
-            pathJudgement() = {false, renderer};
+        if (callerChoseSceneGraph() && corvane::hmi::isSoftwareGlRenderer(renderer))
+            pathJudgement() = {false, "OpenGL asked for in the environment, not the tool's choice here, drawn by "
+                                      "the processor (" + renderer.toStdString() + ")"};
     }
+    if (callerChoseSceneGraph())
+        text += QStringLiteral(", as the environment asked");
+    else if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        text += QStringLiteral(", the tool's choice");
     return text + QStringLiteral(", platform ") + QGuiApplication::platformName();
 }
 
@@ -229,29 +238,6 @@ inline QString framePicturePath(const QString& name)
 {
     const QString prefix = qEnvironmentVariable("KB_BENCH_FRAME");
     return prefix.isEmpty() ? QString() : prefix + name + QStringLiteral(".png");
-}
-
-// Wall and UI-thread processor time per iteration of one burst of a loop.
-struct Burst {
-    double wallSeconds = 0;  // per iteration
-    double uiCpuSeconds = 0; // per iteration, this thread's processor time
-    bool ok = false;
-};
-
-// Runs `step` (returning false on a failure) `iterations` times on this
-// thread and times the burst.
-template <typename Step>
-Burst timeBurst(int iterations, Step&& step)
-{
-    QElapsedTimer wall;
-    const double cpu = threadCpuSeconds();
-    wall.start();
-    for (int i = 0; i < iterations; ++i) {
-        if (!step())
-            return {};
-    }
-    const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    return {seconds / iterations, (threadCpuSeconds() - cpu) / iterations, true};
 }
 
 } // namespace kbbench

@@ -1,10 +1,13 @@
 #pragma once
 
-// Figures the benchmarks print beside their results, of no graphics at all:
-// processor times, resident memory, a median, the machine's load.
+// Figures the benchmarks print beside their results, of no graphics at all
+// (nor of Qt: the program that runs the tool's start-up links none): clocks,
+// processor times, resident memory, medians and spreads, the machine's load.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -12,6 +15,31 @@
 #include <unistd.h>
 
 namespace kbbench {
+
+// The monotonic clock, in nanoseconds: one clock for every process of a
+// benchmark, so that a time one program prints can be set against another's.
+inline long long monotonicNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Wall time since it was made, for a loop's time per iteration.
+class WallClock {
+public:
+    WallClock()
+        : start_(std::chrono::steady_clock::now())
+    {
+    }
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
 
 // Processor time of the calling thread, in seconds.
 inline double threadCpuSeconds()
@@ -49,6 +77,34 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+inline double minimum(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+inline double maximum(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+// a[i] / b[i], round by round.
+inline std::vector<double> ratios(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> out;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        out.push_back(b[i] != 0 ? a[i] / b[i] : 0.0);
+    return out;
+}
+
+// The value of the environment variable `name` as a count, `fallback` when
+// it is not set, never under `least`.
+inline int countFromEnvironment(const char* name, int fallback, int least)
+{
+    const char* text = std::getenv(name);
+    const int value = text && *text ? std::atoi(text) : fallback;
+    return std::max(least, value);
 }
 
 // The machine's load average over the last minute, as printed beside figures.

@@ -14,25 +14,16 @@
 #include "tests/support/LogViewPages.h"
 
 #include "../common/BenchEnv.h"
-#include "BenchHome.h"
+#include "../common/BenchHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 struct Result {
     double cpuPerLineMs = 0;
@@ -62,13 +53,13 @@ Result measure(const kbtest::LogView& view, int total)
     double cpu = 0;
     clock.restart();
     for (int i = total - measured; i < total; ++i) {
-        const double before = threadCpuSeconds();
+        const double before = kbbench::threadCpuSeconds();
         view.addLine(i);
         if (view.settle)
             view.settle();
         if (!kbbench::nextFrame(view.window))
             return r;
-        cpu += threadCpuSeconds() - before;
+        cpu += kbbench::threadCpuSeconds() - before;
     }
     r.wallPerLineMs = double(clock.nsecsElapsed()) / 1e6 / measured;
     r.cpuPerLineMs = cpu * 1000.0 / measured;
@@ -83,8 +74,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     kbbench::useTemporaryHome(home.path());
     qputenv("QT_LOGGING_RULES", "*.debug=false;qt.qpa.*=false");
-    kbbench::chooseGraphicsPath(false);
-    QApplication app(argc, argv);
+    kbbench::BenchApplication app(argc, argv);
     const int total = std::max(200, qEnvironmentVariableIsSet("KB_LOGVIEWS_LINES")
                                         ? qEnvironmentVariableIntValue("KB_LOGVIEWS_LINES")
                                         : 5000);

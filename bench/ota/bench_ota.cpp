@@ -14,7 +14,8 @@
 //   success line.
 //
 // The verdicts take the median of the runs (KB_OTA_BENCH_RUNS, default 3).
-// Goals: under 1 ms a line, under 200 ms lag.
+// Goals: under 1 ms a line, under 200 ms lag. The window draws with the scene
+// graph the tool chooses on this machine, as a user's does.
 
 #include "app/AsyncLogger.h"
 #include "backends/ota/OtaBackend.h"
@@ -25,7 +26,7 @@
 #include "tests/support/LogViewPages.h"
 
 #include "../common/BenchEnv.h"
-#include "BenchHome.h"
+#include "../common/BenchHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,8 +37,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -55,13 +54,6 @@ namespace {
 constexpr int kPackets = 3000;
 constexpr double kLineGoalMs = 1.0;
 constexpr double kLagGoalMs = 200.0;
-
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // When the update's worker passed on the hand's success report; written on
 // the worker's thread.
@@ -82,20 +74,13 @@ struct Run {
     bool ok = false;
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
     kbbench::useTemporaryHome(home.path());
-    kbbench::chooseGraphicsPath(false);
-    QApplication app(argc, argv);
+    kbbench::BenchApplication app(argc, argv);
     qInstallMessageHandler(timingMessageHandler);
     const int runs = std::max(1, qEnvironmentVariableIsSet("KB_OTA_BENCH_RUNS")
                                      ? qEnvironmentVariableIntValue("KB_OTA_BENCH_RUNS")
@@ -202,12 +187,12 @@ int main(int argc, char** argv)
         successSynced = false;
         successShown = false;
         g_handSuccess = 0;
-        const double cpu0 = threadCpuSeconds();
+        const double cpu0 = kbbench::threadCpuSeconds();
         QElapsedTimer clock;
         clock.start();
         window.onOtaFirmwareFileSelected(image);
         const bool done = kbtest::logviews::runUntil([&] { return successShown.load(); }, 600000);
-        const double cpu = threadCpuSeconds() - cpu0;
+        const double cpu = kbbench::threadCpuSeconds() - cpu0;
         run.seconds = double(clock.nsecsElapsed()) / 1e9;
         run.lines = lines;
         if (!done || lines <= 0) {
@@ -230,21 +215,25 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         results.push_back(run);
     }
-    if (results.empty())
+    // A run that failed says why above; the runs before it give no verdict.
+    if (int(results.size()) < runs) {
+        std::printf("firmware update of %d packets: %zu of %d runs ran (goal: every run runs: NOT met)\n", kPackets,
+                    results.size(), runs);
         return 1;
+    }
     std::vector<double> perLine;
     std::vector<double> lag;
     for (const Run& r : results) {
         perLine.push_back(r.cpuPerLineMs);
         lag.push_back(r.lagMs);
     }
-    const double line = median(perLine);
-    const double late = median(lag);
+    const double line = kbbench::median(perLine);
+    const double late = kbbench::median(lag);
     std::printf("firmware update of %d packets, UI thread per progress line (median of %zu runs): %.3f ms "
                 "(goal < %.0f ms: %s)\n",
-                kPackets, results.size(), line, kLineGoalMs, line < kLineGoalMs ? "met" : "NOT met");
+                kPackets, results.size(), line, kLineGoalMs, kbbench::verdict(line < kLineGoalMs).c_str());
     std::printf("firmware update of %d packets, hand's success report to the page's success line (median of %zu "
                 "runs): %.1f ms (goal < %.0f ms: %s)\n",
-                kPackets, results.size(), late, kLagGoalMs, late < kLagGoalMs ? "met" : "NOT met");
+                kPackets, results.size(), late, kLagGoalMs, kbbench::verdict(late < kLagGoalMs).c_str());
     return 0;
 }

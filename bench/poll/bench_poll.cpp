@@ -15,12 +15,13 @@
 #include "poll/PollManager.h"
 #include "poll/PrivateMainPollWorker.h"
 
+#include "../common/BenchEnv.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 
 namespace sdk = corvane::kaldor;
@@ -69,19 +70,11 @@ private:
     sdk::JointMotorErrorReports errors_;
 };
 
-// Wall time of the measured loop, for the per-poll counters.
-class LoopClock {
-public:
-    LoopClock() : start_(std::chrono::steady_clock::now()) {}
-    double usPerIteration(const benchmark::State& state) const
-    {
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_).count()
-            / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_;
-};
+// Wall time per iteration of the measured loop, for the per-poll counters.
+double usPerIteration(const kbbench::WallClock& clock, const benchmark::State& state)
+{
+    return clock.seconds() * 1e6 / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
 
 // A hand the benchmark keeps itself, behind a lease: the workers call only
 // through one.
@@ -127,10 +120,10 @@ void BM_UserRolePipeline(benchmark::State& state)
     };
     onePoll(); // the first answer also turns the pages on
 
-    LoopClock clock;
+    kbbench::WallClock clock;
     for (auto _ : state)
         onePoll();
-    const double us = clock.usPerIteration(state);
+    const double us = usPerIteration(clock, state);
     worker->dropLease();
     if (!window.deviceResponding())
         state.SkipWithError("the window did not take the poll's answer");
@@ -149,7 +142,7 @@ void BM_EngineeringPoll(benchmark::State& state)
     worker.setCache(cache);
     worker.setLease(lease.owner.lease());
     worker.tactileEnabled = true;
-    LoopClock clock;
+    kbbench::WallClock clock;
     for (auto _ : state) {
         worker.doPoll();
         const PrivatePollCache::Snapshot snap = cache->snapshot();
@@ -159,7 +152,7 @@ void BM_EngineeringPoll(benchmark::State& state)
     }
     if (cache->snapshot().positions.size() != std::size_t(state.range(0)))
         state.SkipWithError("the poll did not store its readings");
-    const double us = clock.usPerIteration(state);
+    const double us = usPerIteration(clock, state);
     state.counters["us_per_poll"] = us;
     state.counters["ratio_to_150ms"] = us / kPollPeriodUs;
 }
@@ -169,7 +162,7 @@ void BM_EngineeringHandReadsOnly(benchmark::State& state)
     auto hand = makeHand(int(state.range(0)));
     sdk::PrivateKaldor* axes = hand.get();
     unsigned i = 0;
-    LoopClock clock;
+    kbbench::WallClock clock;
     for (auto _ : state) {
         benchmark::DoNotOptimize(axes->GetAllAxisPos());
         benchmark::DoNotOptimize(axes->GetAllAxisCurrent());
@@ -181,7 +174,7 @@ void BM_EngineeringHandReadsOnly(benchmark::State& state)
         }
         benchmark::DoNotOptimize(hand->GetAllTactileSensorData());
     }
-    const double us = clock.usPerIteration(state);
+    const double us = usPerIteration(clock, state);
     state.counters["us_per_poll"] = us;
     state.counters["ratio_to_150ms"] = us / kPollPeriodUs;
 }
@@ -194,8 +187,9 @@ BENCHMARK(BM_EngineeringHandReadsOnly)->Arg(10)->Arg(20)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // The main window loads its page; the pages need a GUI application.
-    QApplication app(argc, argv);
+    // The main window loads its page; the pages need a GUI application, on
+    // the tool's own graphics path.
+    kbbench::BenchApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

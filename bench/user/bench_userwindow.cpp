@@ -5,7 +5,8 @@
 //
 // - The whole window with three curve cards live (joint 1 and joint 2
 //   position, joint 1 current) against the same window with the curve column
-//   empty: the two take turns, A B A B, 8 s each; per phase the UI thread's
+//   empty: the two take turns over KB_USER_PAIRS pairs (5, at least 5), each
+//   first in every other pair, 8 s each; per phase the UI thread's
 //   processor time, the frames the window presents and the wall time. The
 //   window's cost is the UI thread's share of a core over the phase, every
 //   frame it drew included (on the software scene graph the drawing is the
@@ -16,9 +17,9 @@
 //   window has taken that poll in; goal: the 95th percentile under two
 //   frames (of a 60 Hz display) plus one poll period.
 //
-// The graphics path is printed; on OpenGL drawn by the processor the goals
-// are not judged. KB_BENCH_FRAME=<prefix> keeps the window with its cards as
-// <prefix>userwindow-cards.png.
+// The window draws with the scene graph the tool chooses, as a user's does;
+// the path is printed. KB_BENCH_FRAME=<prefix> keeps the window with its
+// cards as <prefix>userwindow-cards.png.
 #include "app/AppContext.h"
 #include "backends/user/UserMainWindow.h"
 #include "connection/ConnectionBackend.h"
@@ -26,7 +27,11 @@
 #include "kaldor/kaldor.h"
 #include "poll/MainPollWorker.h"
 
+#include "tests/support/LogViewPages.h"
+
 #include "../common/BenchEnv.h"
+#include "../common/BenchHome.h"
+#include "../common/Turns.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -54,18 +59,7 @@ constexpr double kFrameGoal = 1.5;
 constexpr double kShareGoal = 0.25;
 constexpr double kDisplayFrameMs = 1000.0 / 60.0;
 
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        kbbench::runEvents(20);
-    }
-    return true;
-}
+using kbtest::logviews::runUntil;
 
 struct Phase {
     double uiCpu = 0;
@@ -83,26 +77,14 @@ struct PollToPixel {
     bool measuring = false;
 };
 
-qint64 nowNs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The window's logs and settings out of the account's folders.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    qputenv("KALDOR_LOG_DIR", (home.path() + QStringLiteral("/logs")).toLocal8Bit());
-    kbbench::chooseGraphicsPath(false);
-    QApplication app(argc, argv);
-    kbbench::toolsGraphicsPath();
+    kbbench::useTemporaryHome(home.path());
+    kbbench::BenchApplication app(argc, argv);
     sim::reset();
     AppContext::overrideMeshRoot(QStringLiteral(KB_MESH_DIR));
     UserMainWindow::Timings timings;
@@ -129,7 +111,7 @@ int main(int argc, char** argv)
                                      QStringLiteral("cellLabel"));
         return cell ? cell->property("text").toString() : QString();
     };
-    if (!connection->hand() || !waitFor([&] { return cellText(0, 0) != QStringLiteral("--") && !cellText(0, 0).isEmpty(); }, 10000)) {
+    if (!connection->hand() || !runUntil([&] { return cellText(0, 0) != QStringLiteral("--") && !cellText(0, 0).isEmpty(); }, 10000)) {
         std::printf("user main window: the hand's readings never showed (goal: NOT met)\n");
         return 1;
     }
@@ -155,20 +137,23 @@ int main(int argc, char** argv)
         QQuickItem* charts = kbbench::itemNamed(column, QStringLiteral("curveCharts"));
         return charts ? charts->property("count").toInt() : -1;
     };
+    const auto removeCards = [&] {
+        QMetaObject::invokeMethod(column, "clearAllCurves");
+        return runUntil([&] { return cardCount() == 0; }, 5000);
+    };
+    // From an empty column: a click on a cell whose curve is shown would
+    // close it.
     const auto addCards = [&] {
+        if (!removeCards())
+            return false;
         clickCell(0, 0); // joint 1 position
         clickCell(1, 0); // joint 2 position
         clickCell(0, 1); // joint 1 current
-        return waitFor([&] { return cardCount() == 3; }, 5000);
+        return runUntil([&] { return cardCount() == 3; }, 5000);
     };
-    const auto removeCards = [&] {
-        QMetaObject::invokeMethod(column, "clearAllCurves");
-        return waitFor([&] { return cardCount() == 0; }, 5000);
-    };
-
     PollToPixel latency;
     MainPollWorker* worker = main->pollWorker();
-    QObject::connect(worker, &MainPollWorker::cacheUpdated, worker, [&latency] { latency.lastReadNs = nowNs(); },
+    QObject::connect(worker, &MainPollWorker::cacheUpdated, worker, [&latency] { latency.lastReadNs = kbbench::monotonicNs(); },
                      Qt::DirectConnection);
     // Queued after the window's own handler of the same update: the window
     // has taken the poll in when this runs.
@@ -178,7 +163,7 @@ int main(int argc, char** argv)
     }, Qt::QueuedConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&latency] {
         if (latency.measuring && latency.takenReadNs != 0) {
-            latency.latenciesMs.push_back(double(nowNs() - latency.takenReadNs) / 1e6);
+            latency.latenciesMs.push_back(double(kbbench::monotonicNs() - latency.takenReadNs) / 1e6);
             latency.takenReadNs = 0;
         }
     }, Qt::DirectConnection);
@@ -200,23 +185,37 @@ int main(int argc, char** argv)
     };
 
     kbbench::runEvents(2000); // the window settles: 3D preview loaded, first polls in
+    const int pairs = kbbench::countFromEnvironment("KB_USER_PAIRS", 5, 5);
     std::vector<Phase> empty, cards;
-    std::vector<double> ratios;
-    for (int pair = 0; pair < 2; ++pair) {
-        if (!removeCards()) {
-            std::printf("user main window: the curve cards would not close (goal: NOT met)\n");
-            return 1;
-        }
-        kbbench::runEvents(500);
-        empty.push_back(measure(false));
-        if (!addCards()) {
-            std::printf("user main window: the curve cards did not open (goal: NOT met)\n");
-            return 1;
-        }
-        kbbench::runEvents(1000);
-        cards.push_back(measure(true));
-        ratios.push_back(cards.back().share() / std::max(1e-9, empty.back().share()));
-    }
+    const bool ran = kbbench::takeTurns(
+        pairs,
+        [&](int) {
+            if (!removeCards()) {
+                std::printf("user main window: the curve cards would not close (goal: NOT met)\n");
+                return false;
+            }
+            kbbench::runEvents(500);
+            empty.push_back(measure(false));
+            return true;
+        },
+        [&](int) {
+            if (!addCards()) {
+                std::printf("user main window: the curve cards did not open (goal: NOT met)\n");
+                return false;
+            }
+            kbbench::runEvents(1000);
+            cards.push_back(measure(true));
+            return true;
+        });
+    if (!ran)
+        return 1;
+    const auto shares = [](const std::vector<Phase>& phases) {
+        std::vector<double> out;
+        for (const Phase& p : phases)
+            out.push_back(p.share());
+        return out;
+    };
+    const std::vector<double> ratios = kbbench::ratios(shares(cards), shares(empty));
     const QString picture = kbbench::framePicturePath(QStringLiteral("userwindow-cards"));
     if (!picture.isEmpty())
         window->grabWindow().save(picture);
@@ -229,13 +228,13 @@ int main(int argc, char** argv)
                     "three cards %ld frames, %.3f ms a frame, %.1f %% of a core]\n",
                     i + 1, empty[i].frames, empty[i].wall, empty[i].costMs(), empty[i].share() * 100.0, cards[i].frames,
                     cards[i].costMs(), cards[i].share() * 100.0);
-    const double ratio = kbbench::median(ratios);
+    const kbbench::Spread ratio = kbbench::spreadOf(ratios);
+    const double share = kbbench::median(shares(cards));
     std::printf("  whole window with three curve cards, the matrix and the 3D preview live: %.1f %% of a core against "
-                "%.1f %% with the curve column empty, median of the pairs' ratios %.2f (goal <= %.1f: %s)\n",
-                kbbench::median({cards[0].share(), cards[1].share()}) * 100.0,
-                kbbench::median({empty[0].share(), empty[1].share()}) * 100.0, ratio, kFrameGoal,
-                kbbench::verdict(ratio <= kFrameGoal).c_str());
-    const double share = kbbench::median({cards[0].share(), cards[1].share()});
+                "%.1f %% with the curve column empty, median of the ratios of %zu pairs in turns %.2f (%.2f to %.2f) "
+                "(goal <= %.1f: %s)\n",
+                share * 100.0, kbbench::median(shares(empty)) * 100.0, ratios.size(), ratio.median, ratio.low,
+                ratio.high, kFrameGoal, kbbench::verdict(ratio.median <= kFrameGoal).c_str());
     std::printf("  UI thread with three curve cards at the default poll: %.1f %% of a core (goal < %.0f %%: %s)\n",
                 share * 100.0, kShareGoal * 100.0, kbbench::verdict(share < kShareGoal).c_str());
     std::vector<double> sorted = latency.latenciesMs;
