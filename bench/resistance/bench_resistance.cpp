@@ -15,22 +15,28 @@
 //   rectangles, two columns, each rectangle's plot as large as a card's
 //   plot area on the page. Ratio: page time over QCustomPlot time.
 //
-// KB_BENCH_FRAME=<prefix> saves the last frame of the page's loop as
-// <prefix>resistance-page.png, and QCustomPlot's as
-// <prefix>resistance-qcustomplot.png.
+// QCustomPlot draws with the setting its users choose for speed (its
+// fast-polyline hint).
+//
+// Each pair of sides takes turns over KB_RESISTANCE_ROUNDS rounds (7, at
+// least 7), each first in every other round, a round about 0.4 s of each;
+// the verdicts are the medians of the rounds' ratios. The page draws with the
+// scene graph the tool chooses here. KB_BENCH_FRAME=<prefix> saves the last
+// frame of the page's loop as <prefix>resistance-page.png, and QCustomPlot's
+// as <prefix>resistance-qcustomplot.png.
 #include "backends/tests/ResistanceTestBackend.h"
 #include "backends/tests/ResistanceTestEngineKM4U.h"
 
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
 
-#include "../common/Figures.h"
+#include "../common/BenchEnv.h"
+#include "../common/Turns.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
@@ -39,20 +45,14 @@
 
 #include <qcustomplot.h>
 
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
-
 
 using namespace corvane::hmi;
 namespace sdk = corvane::kaldor;
@@ -62,37 +62,10 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kHeight = 2700; // tall enough for the page to show all 20 cards
 
-std::map<std::string, double> g_secondsPerIteration;
 QTemporaryDir* g_dir = nullptr;
 QString g_folder;
 qint64 g_rows = 0;
 qint64 g_bytes = 0;
-
-class LoopClock {
-public:
-    LoopClock() : start_(std::chrono::steady_clock::now()) {}
-    double seconds() const
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_;
-};
-
-std::map<std::string, double> g_cpuSecondsPerIteration;
-
-void report(benchmark::State& state, const char* name, const LoopClock& clock, double cpuStart = -1)
-{
-    const double iterations = double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    const double perIteration = clock.seconds() / iterations;
-    g_secondsPerIteration[name] = perIteration;
-    state.counters["ms"] = perIteration * 1000.0;
-    if (cpuStart >= 0) {
-        g_cpuSecondsPerIteration[name] = (kbbench::processCpuSeconds() - cpuStart) / iterations;
-        state.counters["cpu_ms"] = g_cpuSecondsPerIteration[name] * 1000.0;
-    }
-}
 
 void makeRunFolder()
 {
@@ -136,69 +109,74 @@ void makeRunFolder()
 }
 
 // The files' bytes read whole, on as many threads as the reload uses, each
-// taking the next file. The threads are made once, before the loop, and wait
-// for the next read between reads, as the reload's do between reloads.
-void BM_PlainRead(benchmark::State& state)
-{
-    const QFileInfoList files = QDir(g_folder).entryInfoList({QStringLiteral("case*_joint_*.csv")});
-    const qsizetype count = files.size();
-    const qsizetype helpers = std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())) - 1;
-    std::atomic<qsizetype> next {0};
-    std::atomic<qint64> total {0};
-    const auto work = [&] {
-        for (qsizetype i = next++; i < count; i = next++) {
-            QFile file(files.at(i).filePath());
-            if (file.open(QIODevice::ReadOnly))
-                total += file.readAll().size();
-        }
-    };
-    // Every thread meets the others at the start of a read and at its end.
-    std::barrier start(std::ptrdiff_t(helpers + 1));
-    std::barrier done(std::ptrdiff_t(helpers + 1));
-    std::atomic<bool> closing {false};
-    std::vector<std::thread> threads;
-    for (qsizetype h = 0; h < helpers; ++h)
-        threads.emplace_back([&] {
-            for (;;) {
-                start.arrive_and_wait();
-                if (closing)
-                    return;
-                work();
-                done.arrive_and_wait();
-            }
-        });
-    LoopClock clock;
-    const double cpu = kbbench::processCpuSeconds();
-    for (auto _ : state) {
-        next = 0;
-        total = 0;
-        start.arrive_and_wait();
-        work();
-        done.arrive_and_wait();
-        benchmark::DoNotOptimize(total.load());
+// taking the next file. The threads are made once, before the rounds, and
+// wait for the next read between reads, as the reload's do between reloads.
+class PlainReader {
+public:
+    PlainReader()
+        : files_(QDir(g_folder).entryInfoList({QStringLiteral("case*_joint_*.csv")}))
+        , helpers_(std::min<qsizetype>(files_.size(), std::max(1, QThread::idealThreadCount())) - 1)
+        , start_(std::ptrdiff_t(helpers_ + 1))
+        , done_(std::ptrdiff_t(helpers_ + 1))
+    {
+        for (qsizetype h = 0; h < helpers_; ++h)
+            threads_.emplace_back([this] {
+                for (;;) {
+                    start_.arrive_and_wait();
+                    if (closing_)
+                        return;
+                    work();
+                    done_.arrive_and_wait();
+                }
+            });
     }
-    report(state, "BM_PlainRead", clock, cpu);
-    closing = true;
-    start.arrive_and_wait();
-    for (std::thread& thread : threads)
-        thread.join();
-    state.counters["files"] = double(files.size());
-    state.counters["threads"] = double(helpers + 1);
-}
+    ~PlainReader()
+    {
+        closing_ = true;
+        start_.arrive_and_wait();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    // One read of every file; true when it read every byte of the folder.
+    bool read()
+    {
+        next_ = 0;
+        total_ = 0;
+        // Every thread meets the others at the start of a read and at its end.
+        start_.arrive_and_wait();
+        work();
+        done_.arrive_and_wait();
+        return total_ == g_bytes;
+    }
+    int threads() const { return int(helpers_ + 1); }
 
-void BM_ReloadCharts(benchmark::State& state)
+private:
+    void work()
+    {
+        for (qsizetype i = next_++; i < files_.size(); i = next_++) {
+            QFile file(files_.at(i).filePath());
+            if (file.open(QIODevice::ReadOnly))
+                total_ += file.readAll().size();
+        }
+    }
+    const QFileInfoList files_;
+    const qsizetype helpers_;
+    std::barrier<> start_;
+    std::barrier<> done_;
+    std::atomic<qsizetype> next_ {0};
+    std::atomic<qint64> total_ {0};
+    std::atomic<bool> closing_ {false};
+    std::vector<std::thread> threads_;
+};
+
+// The chart models' points per series after a reload, for the check that it
+// read the run.
+qint64 pointsPerSeries(const ResistanceTestBackend& backend)
 {
-    ResistanceTestBackend backend;
-    backend.setLease(HandLease(), 20);
-    LoopClock clock;
-    const double cpu = kbbench::processCpuSeconds();
-    for (auto _ : state)
-        backend.reloadCharts(g_folder);
-    report(state, "BM_ReloadCharts", clock, cpu);
     qint64 points = 0;
     for (const QVariant& e : backend.chartModels())
         points += e.toMap().value(QStringLiteral("tMs")).toList().size();
-    state.counters["points_per_series"] = double(points) / 20.0;
+    return points / 20;
 }
 
 struct PageWindow {
@@ -218,173 +196,200 @@ struct PageWindow {
     // The plot area of the first card's chart, as the page lays it out.
     QSizeF cardPlotArea() const
     {
-        QObject* chart = nullptr;
-        const std::function<QObject*(QQuickItem*)> find = [&find](QQuickItem* item) -> QObject* {
-            if (!item)
-                return nullptr;
-            if (item->objectName() == QStringLiteral("cardChart"))
-                return item;
-            for (QQuickItem* child : item->childItems())
-                if (QObject* found = find(child))
-                    return found;
-            return nullptr;
-        };
-        chart = find(view.rootObject());
+        QObject* chart = kbbench::itemNamed(view.rootObject(), QStringLiteral("cardChart"));
         return chart ? chart->property("plotArea").toRectF().size() : QSizeF();
     }
-    ResistanceTestBackend backend;
-    QQuickView view;
-};
-
-QSizeF g_cardPlotArea;
-
-void BM_PageRebuild(benchmark::State& state)
-{
-    PageWindow window;
-    if (!window.view.rootObject()) {
-        state.SkipWithError("ResistanceTestPage did not load");
-        return;
-    }
-    g_cardPlotArea = window.cardPlotArea();
-    LoopClock clock;
-    QImage frame;
-    for (auto _ : state) {
-        emit window.backend.chartModelsChanged(); // every card is replaced and replots
+    // Every card replaced and replotted, as a reload makes the page do.
+    bool rebuild()
+    {
+        emit backend.chartModelsChanged();
         // The first frame shows the new cards before their charts have laid
         // themselves out (each chart's scene settles on posted events); the
         // second is the page as it stays on screen.
         QCoreApplication::processEvents();
-        frame = window.view.grabWindow();
+        frame = view.grabWindow();
         QCoreApplication::processEvents();
-        frame = window.view.grabWindow();
+        frame = view.grabWindow();
         // The replaced cards were handed to deleteLater, which the tool's
         // event loop carries out; this loop runs none, so deliver them here:
         // left over, they would be destroyed with the application object,
         // after its event dispatcher, and every chart's scene would try to
         // start a timer there.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        benchmark::DoNotOptimize(frame);
+        return !frame.isNull();
     }
-    report(state, "BM_PageRebuild", clock);
-    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
-        frame.save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral("resistance-page.png"));
-}
+    ResistanceTestBackend backend;
+    QQuickView view;
+    QImage frame;
+};
 
 struct Series {
     QVector<double> t, fb, cmd;
 };
 
-void BM_QCustomPlot(benchmark::State& state)
-{
-    ResistanceTestBackend backend;
-    backend.setLease(HandLease(), 20);
-    backend.reloadCharts(g_folder);
-    std::vector<Series> data;
-    for (const QVariant& e : backend.chartModels()) {
-        const QVariantMap m = e.toMap();
-        Series s;
-        for (const QVariant& v : m.value(QStringLiteral("tMs")).toList())
-            s.t << v.toDouble();
-        for (const QVariant& v : m.value(QStringLiteral("fbPos")).toList())
-            s.fb << v.toDouble();
-        for (const QVariant& v : m.value(QStringLiteral("cmdPos")).toList())
-            s.cmd << v.toDouble();
-        data.push_back(std::move(s));
-    }
-    if (g_cardPlotArea.isEmpty())
-        g_cardPlotArea = PageWindow().cardPlotArea();
-    if (g_cardPlotArea.isEmpty()) {
-        state.SkipWithError("no card plot area to size the plots by");
-        return;
-    }
-    // Every axis rectangle's plot as large as a card's, with fixed margins
-    // for its tick labels around it.
-    const QMargins margins(48, 8, 12, 24);
-    const int cellWidth = int(std::ceil(g_cardPlotArea.width())) + margins.left() + margins.right();
-    const int cellHeight = int(std::ceil(g_cardPlotArea.height())) + margins.top() + margins.bottom();
-    QCustomPlot plot;
-    plot.plotLayout()->clear();
-    plot.plotLayout()->setColumnSpacing(0);
-    plot.plotLayout()->setRowSpacing(0);
-    plot.resize(2 * cellWidth, 10 * cellHeight);
-    std::vector<QCPGraph*> graphs;
-    for (int i = 0; i < 20; ++i) {
-        auto* rect = new QCPAxisRect(&plot);
-        rect->setAutoMargins(QCP::msNone);
-        rect->setMargins(margins);
-        plot.plotLayout()->addElement(i / 2, i % 2, rect);
-        for (const QColor& colour : {QColor(0x1E, 0x78, 0xC8), QColor(0xD2, 0x5F, 0x23)}) {
-            QCPGraph* g = plot.addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-            g->setPen(QPen(colour, 1.2));
-            graphs.push_back(g);
+// QCustomPlot drawing the same 40 series in 20 axis rectangles, two columns,
+// each rectangle's plot as large as a card's, into a picture.
+struct CustomPlotPage {
+    explicit CustomPlotPage(const QSizeF& cardPlotArea)
+    {
+        ResistanceTestBackend backend;
+        backend.setLease(HandLease(), 20);
+        backend.reloadCharts(g_folder);
+        for (const QVariant& e : backend.chartModels()) {
+            const QVariantMap m = e.toMap();
+            Series s;
+            for (const QVariant& v : m.value(QStringLiteral("tMs")).toList())
+                s.t << v.toDouble();
+            for (const QVariant& v : m.value(QStringLiteral("fbPos")).toList())
+                s.fb << v.toDouble();
+            for (const QVariant& v : m.value(QStringLiteral("cmdPos")).toList())
+                s.cmd << v.toDouble();
+            data.push_back(std::move(s));
         }
-        rect->axis(QCPAxis::atLeft)->setRange(0, 4095);
-    }
-    plot.setAntialiasedElements(QCP::aeAll);
-    LoopClock clock;
-    QPixmap frame;
-    for (auto _ : state) {
+        // Fixed margins for the tick labels around every plot.
+        const QMargins margins(48, 8, 12, 24);
+        const int cellWidth = int(std::ceil(cardPlotArea.width())) + margins.left() + margins.right();
+        const int cellHeight = int(std::ceil(cardPlotArea.height())) + margins.top() + margins.bottom();
+        plot.plotLayout()->clear();
+        plot.plotLayout()->setColumnSpacing(0);
+        plot.plotLayout()->setRowSpacing(0);
+        plot.resize(2 * cellWidth, 10 * cellHeight);
         for (int i = 0; i < 20; ++i) {
-            const Series& s = data[std::size_t(i)];
-            graphs[std::size_t(2 * i)]->setData(s.t, s.fb, true);
-            graphs[std::size_t(2 * i + 1)]->setData(s.t, s.cmd, true);
+            auto* rect = new QCPAxisRect(&plot);
+            rect->setAutoMargins(QCP::msNone);
+            rect->setMargins(margins);
+            plot.plotLayout()->addElement(i / 2, i % 2, rect);
+            for (const QColor& colour : {QColor(0x1E, 0x78, 0xC8), QColor(0xD2, 0x5F, 0x23)}) {
+                QCPGraph* g = plot.addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+                g->setPen(QPen(colour, 1.2));
+                graphs.push_back(g);
+            }
+            rect->axis(QCPAxis::atLeft)->setRange(0, 4095);
+        }
+        // What the cards draw antialiased, and its users' speed setting.
+        plot.setAntialiasedElements(QCP::aeAll);
+        plot.setPlottingHint(QCP::phFastPolylines, true);
+    }
+    bool draw()
+    {
+        for (std::size_t i = 0; i < data.size() && 2 * i + 1 < graphs.size(); ++i) {
+            const Series& s = data[i];
+            graphs[2 * i]->setData(s.t, s.fb, true);
+            graphs[2 * i + 1]->setData(s.t, s.cmd, true);
             if (!s.t.isEmpty())
-                graphs[std::size_t(2 * i)]->keyAxis()->setRange(s.t.first(), s.t.last());
+                graphs[2 * i]->keyAxis()->setRange(s.t.first(), s.t.last());
         }
         // One render into the picture.
         frame = plot.toPixmap(plot.width(), plot.height());
-        benchmark::DoNotOptimize(frame);
+        return data.size() == 20 && !frame.isNull();
     }
-    report(state, "BM_QCustomPlot", clock);
-    state.counters["plot_w"] = plot.axisRect(0)->width();
-    state.counters["plot_h"] = plot.axisRect(0)->height();
-    state.counters["card_plot_w"] = g_cardPlotArea.width();
-    state.counters["card_plot_h"] = g_cardPlotArea.height();
-    if (!qEnvironmentVariableIsEmpty("KB_BENCH_FRAME"))
-        frame.save(qEnvironmentVariable("KB_BENCH_FRAME") + QStringLiteral("resistance-qcustomplot.png"));
-}
+    std::vector<Series> data;
+    QCustomPlot plot;
+    std::vector<QCPGraph*> graphs;
+    QPixmap frame;
+};
 
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ReloadCharts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PageRebuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QCustomPlot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Two sides in turns, a burst of each a round, each burst about 0.4 s.
+struct Pair {
+    std::vector<double> first, second;          // seconds per iteration, round by round
+    std::vector<double> firstCpu, secondCpu;    // every thread's processor time per iteration
+    bool ok = false;
+};
+
+template <typename First, typename Second>
+Pair inTurns(int rounds, First&& first, Second&& second)
+{
+    Pair pair;
+    const kbbench::Burst warmFirst = kbbench::timeBurst(2, first);
+    const kbbench::Burst warmSecond = kbbench::timeBurst(2, second);
+    if (!warmFirst.ok || !warmSecond.ok)
+        return pair;
+    const int nFirst = kbbench::iterationsFor(0.4, warmFirst.wallSeconds, 2, 400);
+    const int nSecond = kbbench::iterationsFor(0.4, warmSecond.wallSeconds, 2, 400);
+    const auto side = [](int n, auto& step, std::vector<double>& wall, std::vector<double>& cpu) {
+        const kbbench::Burst b = kbbench::timeBurst(n, step);
+        wall.push_back(b.wallSeconds);
+        cpu.push_back(b.processCpuSeconds);
+        return b.ok;
+    };
+    pair.ok = kbbench::takeTurns(
+        rounds, [&](int) { return side(nFirst, first, pair.first, pair.firstCpu); },
+        [&](int) { return side(nSecond, second, pair.second, pair.secondCpu); });
+    return pair;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    kbbench::BenchApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     makeRunFolder();
+    const int rounds = kbbench::countFromEnvironment("KB_RESISTANCE_ROUNDS", 7, 7);
     std::printf("run folder: %lld rows, %.1f MB in 20 files\n", static_cast<long long>(g_rows),
                 double(g_bytes) / 1e6);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    std::printf("\nresistance run folder, %d rounds in turns, load average %.2f:\n", rounds, kbbench::loadAverage());
+    int status = 0;
 
-    const auto find = [](const char* name) {
-        const auto it = g_secondsPerIteration.find(name);
-        return it == g_secondsPerIteration.end() ? 0.0 : it->second;
-    };
-    const double read = find("BM_PlainRead");
-    const double reload = find("BM_ReloadCharts");
-    const double page = find("BM_PageRebuild");
-    const double qcp = find("BM_QCustomPlot");
-    std::printf("\nresistance run folder, load average %.2f:\n", kbbench::loadAverage());
-    if (read > 0 && reload > 0) {
-        const double cpuRead = g_cpuSecondsPerIteration["BM_PlainRead"];
-        const double cpuReload = g_cpuSecondsPerIteration["BM_ReloadCharts"];
-        std::printf("  reload: %.1f ms, plain read on as many threads: %.1f ms, ratio (reload / read): %.2f "
-                    "(goal <= 10: %s); processor time %.1f ms against %.1f ms, ratio %.2f\n",
-                    reload * 1000.0, read * 1000.0, reload / read, reload / read <= 10.0 ? "met" : "NOT met",
-                    cpuReload * 1000.0, cpuRead * 1000.0, cpuRead > 0 ? cpuReload / cpuRead : 0.0);
+    {
+        ResistanceTestBackend backend;
+        backend.setLease(HandLease(), 20);
+        PlainReader reader;
+        const Pair p = inTurns(
+            rounds,
+            [&] {
+                backend.reloadCharts(g_folder);
+                return pointsPerSeries(backend) > 0;
+            },
+            [&] { return reader.read(); });
+        if (!p.ok) {
+            std::printf("  reload: a reload built no charts, or a read missed bytes (goal <= 10: NOT met)\n");
+            status = 1;
+        } else {
+            const kbbench::Spread ratio = kbbench::spreadOf(kbbench::ratios(p.first, p.second));
+            const double cpuRatio = kbbench::median(kbbench::ratios(p.firstCpu, p.secondCpu));
+            std::printf("  [reload: %lld points per series; plain read on %d threads]\n",
+                        static_cast<long long>(pointsPerSeries(backend)), reader.threads());
+            std::printf("  reload: %.1f ms, plain read on as many threads: %.1f ms, median of the rounds' ratios "
+                        "(reload / read) %.2f (%.2f to %.2f) (goal <= 10: %s); processor time %.1f ms against %.1f ms, "
+                        "median of the rounds' ratios %.2f (no goal: the diagnosis)\n",
+                        kbbench::median(p.first) * 1000.0, kbbench::median(p.second) * 1000.0, ratio.median, ratio.low,
+                        ratio.high, kbbench::verdictOnEveryPath(ratio.median <= 10.0).c_str(),
+                        kbbench::median(p.firstCpu) * 1000.0, kbbench::median(p.secondCpu) * 1000.0, cpuRatio);
+        }
     }
-    if (page > 0 && qcp > 0)
-        std::printf("  page rebuild of 20 cards: %.1f ms, QCustomPlot 40 series: %.1f ms, ratio (page / QCustomPlot): "
-                    "%.2f (goal <= 2: %s)\n",
-                    page * 1000.0, qcp * 1000.0, page / qcp, page / qcp <= 2.0 ? "met" : "NOT met");
+
+    {
+        PageWindow window;
+        const QSizeF cardPlotArea = window.view.rootObject() ? window.cardPlotArea() : QSizeF();
+        if (cardPlotArea.isEmpty()) {
+            std::printf("  page rebuild: ResistanceTestPage did not load or shows no card plot (goal <= 2: NOT met)\n");
+            status = 1;
+        } else {
+            const QString path = kbbench::graphicsPath(&window.view);
+            CustomPlotPage plot(cardPlotArea);
+            const Pair p = inTurns(rounds, [&] { return window.rebuild(); }, [&] { return plot.draw(); });
+            if (!p.ok) {
+                std::printf("  page rebuild: a side drew no frame (goal <= 2: NOT met)\n");
+                status = 1;
+            } else {
+                const kbbench::Spread ratio = kbbench::spreadOf(kbbench::ratios(p.first, p.second));
+                std::printf("  [page: %s; card plot %.0fx%.0f, QCustomPlot's %dx%d]\n", qPrintable(path),
+                            cardPlotArea.width(), cardPlotArea.height(), plot.plot.axisRect(0)->width(),
+                            plot.plot.axisRect(0)->height());
+                std::printf("  page rebuild of 20 cards: %.1f ms, QCustomPlot 40 series: %.1f ms, median of the rounds' "
+                            "ratios (page / QCustomPlot) %.2f (%.2f to %.2f) (goal <= 2: %s)\n",
+                            kbbench::median(p.first) * 1000.0, kbbench::median(p.second) * 1000.0, ratio.median,
+                            ratio.low, ratio.high, kbbench::verdict(ratio.median <= 2.0).c_str());
+                const QString picture = kbbench::framePicturePath(QStringLiteral("resistance-page"));
+                if (!picture.isEmpty()) {
+                    window.frame.save(picture);
+                    plot.frame.save(kbbench::framePicturePath(QStringLiteral("resistance-qcustomplot")));
+                }
+            }
+        }
+    }
+    std::printf("  load average %.2f at the end\n", kbbench::loadAverage());
     delete g_dir;
-    return 0;
+    return status;
 }
