@@ -6,9 +6,10 @@
 // and decoded by the receiver as the port hands it over: in chunks of one
 // byte, of four bytes and of one whole reply. A 921,600-baud line carries
 // 92,160 bytes/s with 8N1; the rate is bytes of replies per second of the
-// receiver's processor time, as a multiple of the line. A pass before the
-// timed loop checks that every reply of the stream is decoded (its signal
-// or its arrival counted); the timed loop has no receiver of the signals.
+// receiver's processor time, as a multiple of the line. Every pass of the
+// timed loop checks that it decoded every reply of the stream (its signal or
+// its arrival counted, which the rate includes: the least a window's own
+// receiver costs), and the last pass that it left the last reply's values.
 // - the multi-joint framing (SerialWorker): a one-joint position reply
 //   (2-byte payload, 12 bytes) and the all-joint position reply (40-byte
 //   payload, 50 bytes);
@@ -37,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,21 +89,19 @@ void BM_KeystoneReceive(benchmark::State& state, bool allJoints)
             worker.processBytes(QByteArray::fromRawData(data, n));
         });
     };
-    {
-        // Every reply is decoded, counted on a pass of its own: a receiver
-        // of each reply's signal is no part of the framing.
-        SerialWorker worker;
-        int decoded = 0;
-        QObject::connect(&worker, &SerialWorker::positionControlAll, &worker, [&decoded] { ++decoded; });
+    // Every pass decodes every reply, counted by a receiver of each reply's
+    // signal: a receiver that stopped decoding after a pass would otherwise
+    // leave the values of the pass before, which are the same.
+    SerialWorker worker;
+    int decoded = 0;
+    QObject::connect(&worker, &SerialWorker::positionControlAll, &worker, [&decoded] { ++decoded; });
+    for (auto _ : state) {
+        decoded = 0;
         feed(worker);
         if (decoded != kStreamReplies) {
-            state.SkipWithError("replies were not decoded");
+            state.SkipWithError("a pass did not decode every reply");
             return;
         }
-    }
-    SerialWorker worker;
-    for (auto _ : state) {
-        feed(worker);
         benchmark::DoNotOptimize(worker.positionList().constData());
     }
     const int last = 1000 + 37 * (kStreamReplies - 1);
@@ -140,22 +140,26 @@ void BM_VarkoReceive(benchmark::State& state, bool compound)
             hand.onBytesReceived(reinterpret_cast<const uint8_t*>(data), size_t(n));
         });
     };
-    {
-        // Every reply is handled, counted on a pass of its own by the clock
-        // each handled reply stamps its arrival with.
-        varko::VarkoHandController hand;
-        int handled = 0;
-        hand.setTickSource([&handled] { return int64_t(++handled); });
+    // Every pass handles every reply, counted by the clock each handled reply
+    // stamps its arrival with: a receiver that stopped decoding after a pass
+    // would otherwise leave the values of the pass before, which are the
+    // same. The clock is read as the hand's own is, so the count is all the
+    // stamps add.
+    varko::VarkoHandController hand;
+    int handled = 0;
+    hand.setTickSource([&handled] {
+        ++handled;
+        timespec ts {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+        return int64_t(ts.tv_sec) * 10000000 + ts.tv_nsec / 100;
+    });
+    for (auto _ : state) {
         handled = 0;
         feed(hand);
         if (handled != kStreamReplies) {
-            state.SkipWithError("replies were not decoded");
+            state.SkipWithError("a pass did not handle every reply");
             return;
         }
-    }
-    varko::VarkoHandController hand;
-    for (auto _ : state) {
-        feed(hand);
         benchmark::DoNotOptimize(hand.jointPositions[0]);
     }
     const int last = kStreamReplies - 1;
