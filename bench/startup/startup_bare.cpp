@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv)
 {
-    const qint64 mainEntered = kbstartup::monotonicNs();
+    const long long mainEntered = kbstartup::monotonicNs();
     const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
     const bool stock = argc > 1 && std::strcmp(argv[1], "stock") == 0;
     QGuiApplication app(argc, argv);

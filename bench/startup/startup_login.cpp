@@ -1,35 +1,30 @@
 // The tool's own start-up, as its executable runs it (the application library
 // loaded at run time, see app/main.cpp), until the login window has shown its
-// first frame; then it prints when that was and ends at once. With the
-// argument "--to-user-window" it logs in once the login window is up and ends
-// at the first frame of the window the login opens. Run by bench_startup,
-// which compares it with startup_bare.
+// first frame; then it prints when that was and ends at once (or, asked for
+// the idle memory, once the window has stood idle). With the argument
+// "--to-user-window" it logs in once the login window is up and ends at the
+// first frame of the window the login opens. Run by bench_startup, which
+// compares it with startup_bare.
 //
 // What reports the frame lives in a library of its own (startup_report), as
 // this program must not link Qt: the tool's executable does not either.
+#include "../common/Figures.h"
+
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
 using RunFunction = int (*)(int, char**, void (*)(void*), void*);
 using ReportFunction = void (*)(void*);
 
-long long monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    long long mainEntered = monotonicNs();
+    long long mainEntered = kbbench::monotonicNs();
     void* library = dlopen(KB_APPLICATION_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     void* report = library ? dlopen(KB_REPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (!library || !report) {

@@ -1,20 +1,57 @@
 // Reports the first frame of the tool's login window for startup_login, and
-// for a run to the user window, when the login began and when that window
-// presented its first frame; a frame counts once it holds the window's
-// pictures.
+// for a run to the user window, when the login began, when its password
+// check ended and when that window presented its first frame; a frame counts
+// once it holds the window's pictures.
 #include "StartupReport.h"
 
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include <cstdio>
 
+namespace {
+
+// Notes when the login's backend stops being busy: its password check has
+// ended and the login goes on to the window, on the same turn of the UI
+// thread. Told by the backend's own change notice, connected by its name:
+// this library does not link the tool.
+class CheckEnd : public QObject {
+    Q_OBJECT
+public:
+    CheckEnd(QObject* backend, long long* endedNs)
+        : QObject(backend)
+        , backend_(backend)
+        , endedNs_(endedNs)
+    {
+        const QMetaObject* type = backend->metaObject();
+        const QMetaMethod changed = type->method(type->indexOfSignal("busyChanged()"));
+        const QMetaMethod note = metaObject()->method(metaObject()->indexOfSlot("note()"));
+        connected_ = changed.isValid() && QObject::connect(backend, changed, this, note, Qt::DirectConnection);
+    }
+    bool connected() const { return connected_; }
+
+public slots:
+    void note()
+    {
+        if (*endedNs_ == 0 && !backend_->property("busy").toBool())
+            *endedNs_ = kbstartup::monotonicNs();
+    }
+
+private:
+    QObject* backend_;
+    long long* endedNs_;
+    bool connected_ = false;
+};
+
+} // namespace
+
 // `context` points to the monotonic time (ns) at which main() was entered.
 extern "C" Q_DECL_EXPORT void kb_report_first_frame(void* context)
 {
-    const qint64 mainEntered = *static_cast<const long long*>(context);
+    const long long mainEntered = *static_cast<const long long*>(context);
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (auto* quick = qobject_cast<QQuickWindow*>(window))
             kbstartup::reportFirstFrame(quick, mainEntered);
@@ -26,15 +63,17 @@ extern "C" Q_DECL_EXPORT void kb_report_first_frame(void* context)
 // KB_STARTUP_ACCOUNT and KB_STARTUP_PASSWORD through the login's backend and
 // waits for the window the login opens to present its first frame with every
 // visible picture decoded (one still loading would leave it out); prints
-// "main <ns> frame <ns> login <ns> shown <ns>" (the monotonic clock) and ends.
+// "main <ns> frame <ns> login <ns> checked <ns> shown <ns>" (the monotonic
+// clock; "checked" when the password check ended) and ends.
 extern "C" Q_DECL_EXPORT void kb_report_user_window(void* context)
 {
-    const qint64 mainEntered = *static_cast<const long long*>(context);
+    const long long mainEntered = *static_cast<const long long*>(context);
     auto* login = qobject_cast<QQuickWindow*>(QGuiApplication::topLevelWindows().value(0));
     if (!login)
         return;
-    auto* shown = new qint64[2] {0, 0}; // the login's first frame, the login's start
-    kbstartup::onFirstWholeFrame(login, [login, shown](qint64 now) {
+    // The login's first frame, the login's start, the check's end.
+    auto* shown = new long long[3] {0, 0, 0};
+    kbstartup::onFirstWholeFrame(login, [login, shown](long long now) {
         shown[0] = now;
         // The login, from the UI thread.
         QMetaObject::invokeMethod(login, [login, shown] {
@@ -42,7 +81,7 @@ extern "C" Q_DECL_EXPORT void kb_report_user_window(void* context)
                 QQmlEngine* engine = qmlEngine(login);
                 QObject* backend = engine ? engine->singletonInstance<QObject*>(qmlTypeId("KaldorBench", 1, 0, "LoginBackend"))
                                           : nullptr;
-                if (!backend) {
+                if (!backend || !(new CheckEnd(backend, &shown[2]))->connected()) {
                     std::printf("no login backend\n");
                     std::fflush(stdout);
                     _exit(3);
@@ -63,12 +102,9 @@ extern "C" Q_DECL_EXPORT void kb_report_user_window(void* context)
             if (!quick || quick == login || shown[1] == 0)
                 continue;
             look->stop();
-            const qint64 loginShown = shown[0];
-            const qint64 loginBegan = shown[1];
-            kbstartup::onFirstWholeFrame(quick, [mainEntered, loginShown, loginBegan](qint64 now) {
-                std::printf("main %lld frame %lld login %lld shown %lld\n", static_cast<long long>(mainEntered),
-                            static_cast<long long>(loginShown), static_cast<long long>(loginBegan),
-                            static_cast<long long>(now));
+            kbstartup::onFirstWholeFrame(quick, [mainEntered, shown](long long now) {
+                std::printf("main %lld frame %lld login %lld checked %lld shown %lld\n", mainEntered, shown[0],
+                            shown[1], shown[2], now);
                 std::fflush(stdout);
                 _exit(0);
             });
@@ -77,3 +113,5 @@ extern "C" Q_DECL_EXPORT void kb_report_user_window(void* context)
     });
     look->start();
 }
+
+#include "startup_report.moc"
