@@ -5,8 +5,6 @@
 #include "FuzzQuiet.h"
 #include "legacy/serial/tools/ExternalSerialPort.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -29,11 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // of the whole input is what the last read of a measurement does. Every
     // token converts, so the batch comes exactly past 200 tokens.
     // The batch from the tokens found above; batchOf, which finds them
-    // again, is checked against it on an eighth of the inputs, picked by a
-    // hash of the whole input with a fixed seed (so a saved input takes the
-    // same path again): it repeats the work above. Picked by the first byte
-    // it ran on half the inputs, as mutations and the seeds favour a zero
-    // there; by the length, on a fifth, as most mutations keep it.
+    // again from the bytes, is checked against it on every input.
     double batch = -1;
     const QList<double> readings = ExternalSerialPort::parseReadingValues(tokens, QLocale::c());
     const bool emitted = readings.size() > ExternalSerialPort::kBatchThreshold;
@@ -41,11 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         batch = ExternalSerialPort::batchValue(readings);
     if (emitted != (tokens.size() > ExternalSerialPort::kBatchThreshold))
         __builtin_trap();
-    if (qHash(QByteArrayView(data, qsizetype(size)), 0) % 8 == 0) {
-        double again = -1;
-        if (ExternalSerialPort::batchOf(bytes, again) != emitted || (emitted && again != batch))
-            __builtin_trap();
-    }
+    double again = -1;
+    if (ExternalSerialPort::batchOf(bytes, again) != emitted || (emitted && again != batch))
+        __builtin_trap();
     if (emitted && (!std::isfinite(batch) || batch < 0 || batch > 999.999))
         __builtin_trap();
 
