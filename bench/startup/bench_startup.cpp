@@ -267,8 +267,13 @@ Run runOnce(Display& display, const std::string& program, const std::vector<std:
     if (!frame || (expected == Report::IdleMemory && !idle)) {
         const std::string said = text.empty() ? std::string() : ", saying \"" + text.substr(0, text.find('\n')) + "\"";
         const std::string words = lastWords(errorFile);
+        // The tool ends so, silently, when its launch guard refuses a start
+        // made within 1.5 s of the last one that used the same data folder.
+        const bool tool = QFileInfo(QString::fromStdString(program)).fileName() == QStringLiteral("startup_login");
+        const bool refused = tool && !silent && text.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         run.failure = (silent ? std::string("said nothing for 30 s and was ended") : endOf(status)) + " before "
-            + what + said + (words.empty() ? std::string(", its error output empty") : "; its last words: " + words);
+            + what + said + (words.empty() ? std::string(", its error output empty") : "; its last words: " + words)
+            + (refused ? " (as the tool's launch guard does when it refuses a start)" : "");
         return run;
     }
     if (expected == Report::IdleMemory && std::strcmp(idleWord, "idle") != 0) {

@@ -28,8 +28,12 @@ public:
     {
         const QMetaObject* type = backend->metaObject();
         const QMetaMethod changed = type->method(type->indexOfSignal("busyChanged()"));
+        const QMetaMethod failed = type->method(type->indexOfSignal("loginFailedChanged()"));
         const QMetaMethod note = metaObject()->method(metaObject()->indexOfSlot("note()"));
-        connected_ = changed.isValid() && QObject::connect(backend, changed, this, note, Qt::DirectConnection);
+        const QMetaMethod refused = metaObject()->method(metaObject()->indexOfSlot("refused()"));
+        connected_ = changed.isValid() && failed.isValid()
+            && QObject::connect(backend, changed, this, note, Qt::DirectConnection)
+            && QObject::connect(backend, failed, this, refused, Qt::DirectConnection);
     }
     bool connected() const { return connected_; }
 
@@ -38,6 +42,15 @@ public slots:
     {
         if (*endedNs_ == 0 && !backend_->property("busy").toBool())
             *endedNs_ = kbstartup::monotonicNs();
+    }
+    // A refused login opens no window: said at once, not waited for.
+    void refused()
+    {
+        if (!backend_->property("loginFailed").toBool())
+            return;
+        std::printf("login refused\n");
+        std::fflush(stdout);
+        _exit(4);
     }
 
 private:
