@@ -187,26 +187,19 @@ int main(int argc, char** argv)
     kbbench::runEvents(2000); // the window settles: 3D preview loaded, first polls in
     const int pairs = kbbench::countFromEnvironment("KB_USER_PAIRS", 5, 5);
     std::vector<Phase> empty, cards;
+    // One side of a pair: the column set up, settled, measured.
+    const auto side = [&](const auto& setUp, const char* failure, int settleMs, bool poll, std::vector<Phase>& into) {
+        if (!setUp()) {
+            std::printf("user main window: the curve cards %s (goal: NOT met)\n", failure);
+            return false;
+        }
+        kbbench::runEvents(settleMs);
+        into.push_back(measure(poll));
+        return true;
+    };
     const bool ran = kbbench::takeTurns(
-        pairs,
-        [&](int) {
-            if (!removeCards()) {
-                std::printf("user main window: the curve cards would not close (goal: NOT met)\n");
-                return false;
-            }
-            kbbench::runEvents(500);
-            empty.push_back(measure(false));
-            return true;
-        },
-        [&](int) {
-            if (!addCards()) {
-                std::printf("user main window: the curve cards did not open (goal: NOT met)\n");
-                return false;
-            }
-            kbbench::runEvents(1000);
-            cards.push_back(measure(true));
-            return true;
-        });
+        pairs, [&](int) { return side(removeCards, "would not close", 500, false, empty); },
+        [&](int) { return side(addCards, "did not open", 1000, true, cards); });
     if (!ran)
         return 1;
     const auto shares = [](const std::vector<Phase>& phases) {

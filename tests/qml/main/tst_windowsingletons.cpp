@@ -95,6 +95,16 @@ QQuickWindow* pageOf(QQmlApplicationEngine* engine)
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.last());
 }
 
+// The component the engine compiles for the file of that name, or null.
+QQmlComponent* componentOf(QQmlEngine& engine, const QString& fileName)
+{
+    for (QQmlComponent* component : engine.findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
+        if (component->url().fileName() == fileName)
+            return component;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class tst_WindowSingletons : public QObject {
@@ -220,11 +230,7 @@ void tst_WindowSingletons::preparedEngineDecodesTheOpeningPicture()
     clock.start();
     std::unique_ptr<QQmlApplicationEngine> prepared = UserMainWindow::prepareEngine();
     const qint64 madeNs = clock.nsecsElapsed();
-    QQmlComponent* pageComponent = nullptr;
-    for (QQmlComponent* component : prepared->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
-        if (component->url().fileName() == QLatin1String("UserMainPage.qml"))
-            pageComponent = component;
-    }
+    QQmlComponent* pageComponent = componentOf(*prepared, QStringLiteral("UserMainPage.qml"));
     QVERIFY(pageComponent);
     QTRY_VERIFY(pageComponent->isReady());
     const qint64 compiledNs = clock.nsecsElapsed();
@@ -234,11 +240,7 @@ void tst_WindowSingletons::preparedEngineDecodesTheOpeningPicture()
                                                      .arg(madeNs / 1e6).arg(compiledNs / 1e6)));
     // While the login waits, the picture's file compiles (it sets the home
     // columns' modules up) and nothing asks for the picture.
-    QQmlComponent* pictureFile = nullptr;
-    for (QQmlComponent* component : prepared->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly)) {
-        if (component->url().fileName() == QLatin1String("OpeningMotorPicture.qml"))
-            pictureFile = component;
-    }
+    QQmlComponent* pictureFile = componentOf(*prepared, QStringLiteral("OpeningMotorPicture.qml"));
     QVERIFY(pictureFile);
     QTRY_VERIFY(pictureFile->isReady());
     QCoreApplication::processEvents();
