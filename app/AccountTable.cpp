@@ -213,11 +213,6 @@ struct Secret {
 
 } // namespace
 
-void AccountTable::loadCryptography()
-{
-    cryptoLibrary();
-}
-
 bool AccountTable::hasCryptographyLibrary()
 {
     return cryptoLibrary() != nullptr;

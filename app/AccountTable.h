@@ -88,9 +88,6 @@ public:
     // library) or iterations is not positive.
     static QByteArray deriveHashBy(KeyDerivation way, const QString& password, const QByteArray& salt,
                                    int iterations);
-    // Loads the cryptography library the derivation runs on, if it is not
-    // loaded yet (the first derivation does it otherwise). Any thread.
-    static void loadCryptography();
     static bool hasCryptographyLibrary();
     // Writes over the bytes (a key, a password) and empties them.
     static void clear(QByteArray& bytes);
