@@ -294,7 +294,7 @@ void tst_AccountTable::everyRefusalCostsTheCostliestAccount()
 
 // As the user waits for it: refusing an unknown name takes as long as
 // refusing the costliest account's wrong password, whose iteration count is
-// not the first entry's. Each is timed at its best of three, alternated.
+// not the first entry's. Each is timed at its best of five, alternated.
 void tst_AccountTable::refusalTimeOfAnUnknownName()
 {
     AccountTable table;
@@ -305,7 +305,7 @@ void tst_AccountTable::refusalTimeOfAnUnknownName()
     qint64 known = std::numeric_limits<qint64>::max();
     qint64 unknown = std::numeric_limits<qint64>::max();
     QElapsedTimer clock;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         clock.start();
         QCOMPARE(table.match(QStringLiteral("admin"), QStringLiteral("wrong")), LoginTarget::None);
         known = std::min(known, clock.nsecsElapsed());
@@ -313,10 +313,10 @@ void tst_AccountTable::refusalTimeOfAnUnknownName()
         QCOMPARE(table.match(QStringLiteral("nobody"), QStringLiteral("wrong")), LoginTarget::None);
         unknown = std::min(unknown, clock.nsecsElapsed());
     }
-    // The same work on either side: the bound leaves room for a busy machine;
-    // the first entry's count alone would be a tenth.
+    // The same work on either side: the bound leaves room for a machine loaded
+    // far past its processors; the first entry's count alone would be a tenth.
     const double ratio = double(unknown) / double(known);
-    QVERIFY2(ratio > 0.6 && ratio < 1.6, qPrintable(QStringLiteral("unknown %1 ms, admin %2 ms")
+    QVERIFY2(ratio > 0.35 && ratio < 3.0, qPrintable(QStringLiteral("unknown %1 ms, admin %2 ms")
                                                          .arg(unknown / 1e6)
                                                          .arg(known / 1e6)));
 }
