@@ -81,8 +81,7 @@ bool AppContext::isHandConnected() const
 
 int AppContext::jointCount() const
 {
-    const ProductEntry* entry = findProduct(productType_);
-    return entry ? entry->jointCount : 10;
+    return productJointCount(productType_);
 }
 
 QString AppContext::meshSubdir() const

@@ -239,7 +239,7 @@ bool ConnectionBackend::openPhysicalConnection()
         closePhysicalConnection();
     }
     const ProductType product = productType();
-    const uint8_t deviceId = product == ProductType::KaldorM4 ? 9 : 1;
+    const uint8_t deviceId = productFacts(product).deviceId;
     const uint8_t handType = handTypeIndex_ == 0 ? 1 : 0;
     const bool engineering = corvMode_ == EngineeringRoleMode;
 

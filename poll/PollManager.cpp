@@ -134,9 +134,7 @@ void PollManager::setActivePage(int pageIndex, bool connected, bool pressureEnab
 
     switch (pageIndex) {
     case MainPage: {
-        // These two products carry no downsampled tactile frames.
-        const bool tactileCapable =
-            productType != ProductType::KaldorM3 && productType != ProductType::GrapnelG3;
+        const bool tactileCapable = productFacts(productType).engineeringPressure;
         if (pollWorker_)
             pollWorker_->tactileEnabled.exchange(pressureEnabled && tactileCapable);
         if (pollTimer_)

@@ -137,8 +137,7 @@ sdk::ProductType MultiAgingBackend::agingProductType(int productIndex)
 
 int MultiAgingBackend::jointCountForType(sdk::ProductType type)
 {
-    const ProductEntry* entry = findProduct(type);
-    return entry ? entry->jointCount : 10;
+    return productJointCount(type);
 }
 
 int MultiAgingBackend::jointCountForProductIndex(int productIndex) const
@@ -148,18 +147,18 @@ int MultiAgingBackend::jointCountForProductIndex(int productIndex) const
 
 int MultiAgingBackend::mixCtrlTorqueMaxForProductIndex(int productIndex) const
 {
-    return productIndex == 2 ? 6500 : 1000;
+    return productFacts(agingProductType(productIndex)).agingMixTorqueMax;
 }
 
 int MultiAgingBackend::mixCtrlTorqueDefaultForProductIndex(int productIndex) const
 {
-    return productIndex == 2 ? 3000 : 300;
+    return productFacts(agingProductType(productIndex)).agingMixTorqueDefault;
 }
 
 QStringList MultiAgingBackend::mixCtrlModeOptionsForProduct(int productIndex) const
 {
     QStringList options{tr("None"), tr("位置 + 力矩")};
-    if (productIndex != 2)
+    if (!productFacts(agingProductType(productIndex)).mixByTorqueOnly)
         options << tr("位置 + 速度 + 力矩");
     return options;
 }

@@ -32,12 +32,8 @@ constexpr int kHandRegionSizes[] = {16, 16, 16, 16, 16, 25, 25};
 
 QString productCode(sdk::ProductType type)
 {
-    switch (type) {
-    case sdk::ProductType::KaldorM1: return QStringLiteral("k10");
-    case sdk::ProductType::KaldorM3: return QStringLiteral("km3");
-    case sdk::ProductType::GrapnelG3: return QStringLiteral("gr3");
-    default: return QStringLiteral("unk");
-    }
+    const ProductEntry* entry = findProduct(type);
+    return entry ? entry->code : QStringLiteral("unk");
 }
 
 
@@ -94,9 +90,10 @@ std::vector<int> tactileSizes(const AgingRunPlan& plan)
 {
     if (!plan.tactile)
         return {};
-    if (plan.type == sdk::ProductType::KaldorM1)
+    const TactileKind tactile = productFacts(plan.type).tactile;
+    if (tactile == TactileKind::Matrix)
         return std::vector<int>(std::begin(kHandRegionSizes), std::end(kHandRegionSizes));
-    if (plan.type == sdk::ProductType::GrapnelG3)
+    if (tactile == TactileKind::GripperFaces)
         return {plan.faceA, plan.faceB};
     return {};
 }
@@ -146,7 +143,8 @@ QStringList MultiAgingBackend::csvHeader(sdk::ProductType type, int jointCount, 
     group("%1#温度");
     if (errorEnabled)
         group("%1#错误码");
-    if (tactileEnabled && type == sdk::ProductType::KaldorM1) {
+    const TactileKind tactile = productFacts(type).tactile;
+    if (tactileEnabled && tactile == TactileKind::Matrix) {
         for (const char* finger : kHandRegionTitles) {
             for (int k = 1; k <= 16; ++k)
                 header << QStringLiteral("%1_%2").arg(QString::fromUtf8(finger)).arg(k);
@@ -155,7 +153,7 @@ QStringList MultiAgingBackend::csvHeader(sdk::ProductType type, int jointCount, 
             header << QStringLiteral("掌心_%1").arg(k);
         for (int k = 1; k <= 25; ++k)
             header << QStringLiteral("手背_%1").arg(k);
-    } else if (tactileEnabled && type == sdk::ProductType::GrapnelG3) {
+    } else if (tactileEnabled && tactile == TactileKind::GripperFaces) {
         for (int k = 1; k <= faceA; ++k)
             header << QStringLiteral("夹爪面A_%1").arg(k);
         for (int k = 1; k <= faceB; ++k)
@@ -209,11 +207,10 @@ void MultiAgingBackend::setRunSetpoints(AgingDeviceSlot& slot)
     if (!slot.running || (slot.active.mixCtrlModeIndex != 1 && slot.active.mixCtrlModeIndex != 2))
         return;
     const sdk::ProductType type = agingProductType(slot.productIndex);
-    const int pi = type == sdk::ProductType::GrapnelG3 ? 2 : 0;
+    const ProductEntry& facts = productFacts(type);
     std::vector<int16_t> torques, velocities;
-    buildMixCtrlSetpoints(jointCountForType(type), slot.configured.torques, slot.configured.velocities,
-                          mixCtrlTorqueMaxForProductIndex(pi), mixCtrlTorqueDefaultForProductIndex(pi), torques,
-                          velocities);
+    buildMixCtrlSetpoints(facts.jointCount, slot.configured.torques, slot.configured.velocities,
+                          facts.agingMixTorqueMax, facts.agingMixTorqueDefault, torques, velocities);
     std::lock_guard lock(slot.mutex);
     slot.active.torqueSetpoints.swap(torques);
     slot.active.velocitySetpoints.swap(velocities);
@@ -320,7 +317,7 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
     }
 
     const sdk::ProductType type = agingProductType(slot->productIndex);
-    const int pi = type == sdk::ProductType::GrapnelG3 ? 2 : (type == sdk::ProductType::KaldorM3 ? 1 : 0);
+    const ProductEntry& facts = productFacts(type);
     AgingRunSettings& a = slot->active;
     a.actionNames = actionNameList;
     a.stepIntervals = stepIntervals;
@@ -333,8 +330,8 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
     a.errorEnabled = errorEnabled;
     {
         std::vector<int16_t> tq, vel;
-        buildMixCtrlSetpoints(jointCountForType(type), torques, velocities, mixCtrlTorqueMaxForProductIndex(pi),
-                              mixCtrlTorqueDefaultForProductIndex(pi), tq, vel);
+        buildMixCtrlSetpoints(facts.jointCount, torques, velocities, facts.agingMixTorqueMax,
+                              facts.agingMixTorqueDefault, tq, vel);
         std::lock_guard lock(slot->mutex);
         a.torqueSetpoints.swap(tq);
         a.velocitySetpoints.swap(vel);
@@ -343,7 +340,7 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
     AgingRunPlan plan;
     plan.type = type;
     plan.jointCount = jointCountForType(type);
-    plan.torqueDefault = mixCtrlTorqueDefaultForProductIndex(pi);
+    plan.torqueDefault = facts.agingMixTorqueDefault;
     plan.actionNames = actionNameList;
     plan.stepIntervals = stepIntervals;
     plan.repeatCount = repeatCount;
@@ -358,7 +355,7 @@ void MultiAgingBackend::startStopAging(int index, const QStringList& actionNameL
     slot->running = true;
 
     if (csvLogEnabled && slot->csvLog) {
-        if (type == sdk::ProductType::GrapnelG3 && tactileEnabled) {
+        if (productFacts(type).tactile == TactileKind::GripperFaces && tactileEnabled) {
             if (auto* tactile = dynamic_cast<sdk::ITactileSensor1DU16*>(lease.hand())) {
                 try {
                     plan.faceA = int(tactile->GetTactilePointCount(1));
@@ -488,7 +485,8 @@ void MultiAgingBackend::runAgingLoop(TaskContext& context, const SlotPtr& owner,
     }
 
     auto* m1 = dynamic_cast<sdk::KaldorM1*>(hand);
-    auto* u16 = plan.type == sdk::ProductType::GrapnelG3 ? dynamic_cast<sdk::ITactileSensor1DU16*>(hand) : nullptr;
+    const bool faces = productFacts(plan.type).tactile == TactileKind::GripperFaces;
+    auto* u16 = faces ? dynamic_cast<sdk::ITactileSensor1DU16*>(hand) : nullptr;
     const std::vector<int> tactileCells = tactileSizes(plan);
 
     // The slot's hand link only follows the user's disconnect, which ends
@@ -666,7 +664,7 @@ void MultiAgingBackend::runAgingLoop(TaskContext& context, const SlotPtr& owner,
             if (read)
                 post(context, owner, [this, map](int index) { emit tactileDataUpdated(index, map); });
             if (csvRow) {
-                if (plan.type == sdk::ProductType::GrapnelG3)
+                if (faces)
                     appendTactileCells(cells, u16 && read ? &records16 : nullptr, tactileCells);
                 else
                     appendTactileCells(cells, m1 && read ? &records8 : nullptr, tactileCells);

@@ -3,6 +3,7 @@
 // custom set an older version kept beside the executable.
 
 #include "backends/control/ActionConfigService.h"
+#include "connection/ProductCatalog.h"
 
 #include "app/SaveFile.h"
 
@@ -52,16 +53,7 @@ void setHubExecutableDirForTests(const QString& dir)
 
 QString ActionConfigService::productSlug(ProductType product)
 {
-    switch (product) {
-    case ProductType::KaldorM2: return QStringLiteral("kaldor_m2");
-    case ProductType::KaldorM3: return QStringLiteral("kaldor_m3");
-    case ProductType::KaldorM4: return QStringLiteral("kaldor_m4");
-    case ProductType::GrapnelG3:
-    case ProductType::GrapnelG1: return QStringLiteral("grapnel_g3");
-    case ProductType::KaldorM1:
-    case ProductType::KaldorM5:
-    default: return QStringLiteral("kaldor_m1");
-    }
+    return productFacts(product).configSlug;
 }
 
 QString ActionConfigService::factoryActionDir(ProductType product)

@@ -19,8 +19,7 @@ std::atomic<ActionConfigService*> s_instance{nullptr};
 
 int catalogJointCount(ProductType product)
 {
-    const ProductEntry* entry = findProduct(product);
-    return entry ? entry->jointCount : 10;
+    return productJointCount(product);
 }
 
 } // namespace

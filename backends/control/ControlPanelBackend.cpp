@@ -53,23 +53,6 @@ const QString kNone = QStringLiteral("None");
 
 } // namespace
 
-kal::Int16Range singleCtrlTorqueRange(ProductType product, uint8_t joint)
-{
-    switch (product) {
-    case ProductType::KaldorM2: return kal::KaldorM2::GetMinMaxDefaultMotorTorque(joint);
-    case ProductType::KaldorM3: return kal::KaldorM3::GetMinMaxDefaultMixCtrlTorque(joint);
-    case ProductType::GrapnelG3: return kal::GrapnelG3::GetMinMaxMixCtrlTorque();
-    default: return kal::KaldorM1::GetMinMaxDefaultMixCtrlTorque(joint);
-    }
-}
-
-kal::Int16Range mixCtrlTorqueRange(ProductType product, uint8_t joint)
-{
-    if (product == ProductType::KaldorM2)
-        return kal::KaldorM2::GetMinMaxDefaultMixCtrlTorque(joint);
-    return singleCtrlTorqueRange(product, joint);
-}
-
 bool alignSequencePositionsToJointCount(std::vector<uint16_t>& positions, int jointCount)
 {
     if (jointCount <= 0 || positions.empty()) {
@@ -196,30 +179,12 @@ void ControlPanelBackend::initForProduct(ProductType type)
 {
     cancelActionsImport(QString());
     productType_ = type;
-    const ProductEntry* entry = findProduct(type);
-    jointCount_ = entry ? entry->jointCount : 10;
+    jointCount_ = productJointCount(type);
 
-    kal::Int16Bound position{0, 4096};
-    kal::Int16Range velocity = kal::KaldorM1::GetMinMaxDefaultMixCtrlVelocity(1);
-    kal::Int16Range voltage{0, 0, 0};
-    switch (type) {
-    case ProductType::KaldorM2:
-        position = kal::KaldorM2::GetMinMaxMotorPosition(1);
-        velocity = kal::KaldorM2::GetMinMaxDefaultMotorVelocity(1);
-        voltage = kal::KaldorM2::GetMinMaxDefaultMotorVoltage(1);
-        break;
-    case ProductType::KaldorM5:
-        position = kal::KaldorM5::GetMinMaxMotorPosition(1);
-        break;
-    case ProductType::KaldorM3:
-        velocity = kal::KaldorM3::GetMinMaxDefaultMixCtrlVelocity(1);
-        break;
-    case ProductType::GrapnelG3:
-        position = kal::GrapnelG3::GetMinMaxMotorPosition();
-        break;
-    default:
-        break;
-    }
+    const ProductControlRanges ranges = productControlRanges(type);
+    const kal::Int16Bound position = ranges.position;
+    const kal::Int16Range velocity = ranges.velocity;
+    const kal::Int16Range voltage = ranges.voltage;
     positionMin_ = position.min;
     positionMax_ = position.max;
     velocityMin_ = velocity.min;
@@ -283,7 +248,7 @@ void ControlPanelBackend::initForProduct(ProductType type)
         refillValueLists();
         emit mixCtrlTorqueValuesChanged();
         emit mixCtrlVelocityValuesChanged();
-        if (type == ProductType::KaldorM2) {
+        if (productFacts(type).motorSetPoints) {
             emit singleCtrlVelocityValuesChanged();
             emit singleCtrlTorqueValuesChanged();
             emit singleCtrlVoltageValuesChanged();
@@ -324,7 +289,7 @@ void ControlPanelBackend::refillValueLists()
     for (int j = 1; j <= jointCount_; ++j) {
         mixCtrlTorqueValues_.append(int(mixCtrlTorqueRange(productType_, uint8_t(j)).defaultValue));
         mixCtrlVelocityValues_.append(velocityDefault_);
-        if (productType_ == ProductType::KaldorM2) {
+        if (productFacts(productType_).motorSetPoints) {
             singleCtrlVelocityValues_.append(velocityDefault_);
             singleCtrlTorqueValues_.append(int(singleCtrlTorqueRange(productType_, uint8_t(j)).defaultValue));
             singleCtrlVoltageValues_.append(voltageDefault_);

@@ -5,7 +5,7 @@
 #include "app/LongTasks.h"
 #include "backends/components/LogLinesModel.h"
 #include "backends/control/ControlConfig.h"
-#include "kaldor/KaldorTypes.h"
+#include "connection/ProductRanges.h"
 
 #include <QObject>
 #include <QString>
@@ -27,9 +27,6 @@ namespace corvane::hmi {
 
 class UserLogBuffer;
 
-// Ranges of one joint for the current product (hand library getters).
-kaldor::Int16Range singleCtrlTorqueRange(kaldor::ProductType product, uint8_t joint);
-kaldor::Int16Range mixCtrlTorqueRange(kaldor::ProductType product, uint8_t joint);
 // Fits a position set to the joint count: cut or padded with zeros (true when changed).
 bool alignSequencePositionsToJointCount(std::vector<uint16_t>& positions, int jointCount);
 
@@ -193,7 +190,7 @@ public:
     int singleCtrlTorqueMin() const;
     int singleCtrlTorqueMax() const;
     int singleCtrlTorqueDefault() const;
-    bool isK12() const { return productType_ == kaldor::ProductType::KaldorM2; }
+    bool isK12() const { return productFacts(productType_).motorSetPoints; }
     bool csvLogEnabled() const { return csvLogEnabled_; }
     QString csvLogPath() const { return csvLogPath_; }
     // The system log and the CSV path are set in the system's fixed-pitch font.

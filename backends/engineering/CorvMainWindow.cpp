@@ -31,8 +31,7 @@ namespace corvane::hmi {
 
 int jointCountForProductType(ProductType product)
 {
-    const ProductEntry* entry = findProduct(product);
-    return entry ? entry->jointCount : 10;
+    return productJointCount(product);
 }
 
 namespace {
@@ -724,8 +723,7 @@ void CorvMainWindow::onPressurePollToggled(bool active)
     if (!pollManager_ || !appContext_->connected() || current_page_index_ != 0)
         return;
     const ProductType product = appContext_->productType();
-    pollManager_->setPressureEnabled(active && product != ProductType::KaldorM3 &&
-                                     product != ProductType::GrapnelG3);
+    pollManager_->setPressureEnabled(active && productFacts(product).engineeringPressure);
 }
 
 void CorvMainWindow::onOtaResume()
@@ -896,7 +894,7 @@ void CorvMainWindow::onPosSpeedTorqueSetRequested(std::vector<uint16_t> pos, std
     const ProductType product = appContext_->productType();
     QString failure;
     const bool sent = handCall("mixed control", [&] {
-        if (product == ProductType::KaldorM2 || product == ProductType::GrapnelG3)
+        if (productFacts(product).mixByTorqueOnly)
             hand->MixControlByPT(pos, torqueList);
         else
             hand->MixControlByPVT(pos, speeds, torqueList);
@@ -1013,7 +1011,7 @@ void CorvMainWindow::onMainPageResistanceTestRequested()
         return;
     const ProductEntry* entry = findProduct(connection->productType());
     const int n = entry ? entry->jointCount : 10;
-    if (entry && n != 10 && n != 20) {
+    if (entry && !entry->resistanceTest) {
         emit showInfo(tr("提示"), tr("阻力测试仅支持 10 轴（Kaldor M1）与 20 轴（KM4 M）产品。"));
         return;
     }

@@ -145,8 +145,9 @@ void MainPageBackend::init(const QList<AxisSimpleBackend*>& tiles, int jointCoun
         tiles_.append(tile);
 
     setJointCount(jointCount < 1 ? 10 : jointCount);
-    setPressureButtonVisible(productType != ProductType::KaldorM3 && productType != ProductType::GrapnelG3);
-    setResistanceButtonVisible(jointCount_ == 10 || productType == ProductType::KaldorM4);
+    const ProductEntry& facts = productFacts(productType);
+    setPressureButtonVisible(facts.engineeringPressure);
+    setResistanceButtonVisible(jointCount_ == 10 || facts.resistanceTest);
 
     const int max = productType == ProductType::KaldorM2 ? 2000 : 4095;
     for (AxisSimpleBackend* tile : tiles) {

@@ -137,8 +137,8 @@ public:
     int currentControlModeIndex() const { return currentControlModeIndex_; }
     bool pressureWindowVisible() const { return pressureWindowVisible_; }
     void setPressureWindowVisible(bool visible);
-    int agingMixTorqueMax() const { return productType_ == ProductType::GrapnelG3 ? 6500 : 1000; }
-    int agingMixTorqueDefault() const { return productType_ == ProductType::GrapnelG3 ? 3000 : 300; }
+    int agingMixTorqueMax() const { return productFacts(productType_).agingMixTorqueMax; }
+    int agingMixTorqueDefault() const { return productFacts(productType_).agingMixTorqueDefault; }
     int currentDetailJoint() const { return dataCache_ ? dataCache_->currentDetailJoint() : 1; }
     QString detailPosRange() const { return dataCache_ ? dataCache_->detailPosRange() : QString(); }
     QString detailAngle() const { return dataCache_ ? dataCache_->detailAngle() : QString(); }

@@ -1,5 +1,7 @@
 #include "backends/handmodel/HandModelBackend.h"
 
+#include "connection/ProductCatalog.h"
+
 #include <QDebug>
 #include <QTimer>
 
@@ -32,6 +34,11 @@ struct MimicMapEntry
 };
 
 namespace {
+
+ModelRig rigOf(ProductType type)
+{
+    return productFacts(type).rig;
+}
 
 constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kChangeThreshold = 0.5;
@@ -212,7 +219,7 @@ double HandModelBackend::applyZeroOffset(double raw, int index, bool noRescale) 
     const double x = raw - z;
     if (std::abs(x) < 1e-6)
         return 0.0;
-    if (productType_ == ProductType::KaldorM2 || noRescale || index > 15)
+    if (rigOf(productType_) == ModelRig::Twelve || noRescale || index > 15)
         return x;
     const double lo = kAngles[index].lower;
     const double up = kAngles[index].upper;
@@ -271,9 +278,9 @@ bool HandModelBackend::applyRingRule()
 
 void HandModelBackend::updateFromJointAngles(const std::vector<double>& angles, const std::vector<int16_t>& positions)
 {
-    if (productType_ == ProductType::KaldorM2)
+    if (rigOf(productType_) == ModelRig::Twelve)
         updateK12(angles, positions);
-    else if (productType_ == ProductType::KaldorM4)
+    else if (rigOf(productType_) == ModelRig::Twenty)
         updateK20(angles, positions);
     else
         updateTenJoint(angles, positions);
@@ -440,7 +447,7 @@ void HandModelBackend::captureZeroOffset()
         return;
     }
     zeroOffset_ = lastSdkAngles_;
-    if (productType_ == ProductType::KaldorM2 && lastPositions_.size() > 4) {
+    if (rigOf(productType_) == ModelRig::Twelve && lastPositions_.size() > 4) {
         const double pos = lastPositions_[4];
         const double f = std::clamp((pos - 2000.0) / -2000.0, 0.0, 1.0);
         const double r = -1.39 * f;
@@ -480,9 +487,9 @@ void HandModelBackend::syncToDefaultPose()
         return;
     }
     std::vector<uint16_t> pose;
-    if (productType_ == ProductType::KaldorM1 || productType_ == ProductType::KaldorM5)
+    if (rigOf(productType_) == ModelRig::TenJoint)
         pose = rightHand_ ? kTenRightPose : kTenLeftPose;
-    else if (productType_ == ProductType::KaldorM2)
+    else if (rigOf(productType_) == ModelRig::Twelve)
         pose = kK12Pose;
     else {
         qWarning().noquote() << "[HandModel] syncToDefaultPose: not supported for this product type";
@@ -528,11 +535,12 @@ void HandModelBackend::configureForProduct(int jointCount, int positionMax, bool
         emit rightHandChanged();
     }
     int mimics = 6;
-    if (productType == ProductType::KaldorM2) {
+    const ModelRig newRig = productFacts(productType).rig;
+    if (newRig == ModelRig::Twelve) {
         jointTable_ = nullptr;
         mimicTable_ = nullptr;
         mimics = 7;
-    } else if (productType == ProductType::KaldorM4) {
+    } else if (newRig == ModelRig::Twenty) {
         jointTable_ = nullptr;
         mimicTable_ = nullptr;
         mimics = 0;
@@ -561,7 +569,7 @@ void HandModelBackend::setHandSide(bool rightHand)
     cancelDefaultPose();
     rightHand_ = rightHand;
     emit rightHandChanged();
-    if (productType_ != ProductType::KaldorM2 && productType_ != ProductType::KaldorM4)
+    if (rigOf(productType_) != ModelRig::Twelve && rigOf(productType_) != ModelRig::Twenty)
         useSideTables();
 }
 

@@ -2,14 +2,14 @@
 
 #include "backends/pressure/PressureDisplayBackend.h"
 
-#include "kaldor/kaldor.h"
+#include "connection/ProductCatalog.h"
 
 namespace corvane::hmi {
 
 void feedTactileMap(PressureDisplayBackend& backend, const QMap<int, QList<int>>& map, int productType)
 {
-    using corvane::kaldor::ProductType;
-    if (productType == int(ProductType::GrapnelG3)) {
+    const TactileKind tactile = productFacts(ProductType(uint8_t(productType))).tactile;
+    if (tactile == TactileKind::GripperFaces) {
         backend.setGripperFaceData(map.value(0), map.value(1));
         return;
     }
@@ -20,7 +20,7 @@ void feedTactileMap(PressureDisplayBackend& backend, const QMap<int, QList<int>>
     const QList<int> pinky = map.value(4);
     const QList<int> palm = map.value(5);
     backend.setRegionData(thumb, indexFinger, middle, ring, pinky, palm, map.value(6));
-    if (productType == int(ProductType::KaldorM3)) {
+    if (tactile == TactileKind::RawMatrix) {
         const auto total = thumb.size() + indexFinger.size() + middle.size() + ring.size() + pinky.size() + palm.size();
         backend.setKm3TotalPoints(static_cast<int>(total));
     }

@@ -137,8 +137,7 @@ bool CalibrationBackend::linkUp() const
 
 int CalibrationBackend::jointCount() const
 {
-    const ProductEntry* entry = connectionBackend_ ? findProduct(connectionBackend_->productType()) : nullptr;
-    return entry ? entry->jointCount : 10;
+    return connectionBackend_ ? productJointCount(connectionBackend_->productType()) : 10;
 }
 
 void CalibrationBackend::setCurrentJoint(int joint)
@@ -196,6 +195,7 @@ void CalibrationBackend::init(const QList<AxisActualBackend*>& tiles, Connection
 
     const ProductType product = connection ? connection->productType() : ProductType::KaldorM1;
     initProduct_ = product;
+    const ProductEntry& facts = productFacts(product);
     setJointMax(jointCount());
 
     for (AxisActualBackend* tile : tiles) {
@@ -204,13 +204,13 @@ void CalibrationBackend::init(const QList<AxisActualBackend*>& tiles, Connection
         axis_backends_.append(tile);
         disconnect(tile, nullptr, this, nullptr);
         const int k = tile->axisIndex();
-        if (product == ProductType::KaldorM4) {
-            tile->setMinPosition(-1800);
-            tile->setMaxPosition(1800);
+        if (facts.calibrationMin < 0) {
+            tile->setMinPosition(facts.calibrationMin);
+            tile->setMaxPosition(facts.calibrationMax);
         } else {
-            tile->setMinPosition(0);
-            const bool narrow = product != ProductType::KaldorM3 && (k == 4 || k == 7 || k == 9);
-            tile->setMaxPosition(narrow ? 1024 : 4095);
+            tile->setMinPosition(facts.calibrationMin);
+            const bool narrow = facts.coupledLimits && (k == 4 || k == 7 || k == 9);
+            tile->setMaxPosition(narrow ? 1024 : facts.calibrationMax);
         }
         tile->setShowButtonVisible(false);
         connect(tile, &AxisActualBackend::setActualPosRequested, this, &CalibrationBackend::SetActualPosiionSlot);
@@ -313,7 +313,7 @@ void CalibrationBackend::SetMaxAxisSlot(int index, int16_t pos)
 void CalibrationBackend::onMinLimitRequested(int joint, int16_t pos)
 {
     SetMinAxisSlot(joint, pos);
-    if (initProduct_ == ProductType::KaldorM3 || initProduct_ == ProductType::KaldorM4)
+    if (!productFacts(initProduct_).coupledLimits)
         return;
     if (const int span = coupledSpan(joint))
         SetMaxAxisSlot(joint, int16_t(std::min(int(pos) + span, 1023)));
@@ -322,7 +322,7 @@ void CalibrationBackend::onMinLimitRequested(int joint, int16_t pos)
 void CalibrationBackend::onMaxLimitRequested(int joint, int16_t pos)
 {
     SetMaxAxisSlot(joint, pos);
-    if (initProduct_ == ProductType::KaldorM3 || initProduct_ == ProductType::KaldorM4)
+    if (!productFacts(initProduct_).coupledLimits)
         return;
     if (const int span = coupledSpan(joint))
         SetMinAxisSlot(joint, int16_t(std::max(int(pos) - span, 0)));
@@ -767,9 +767,9 @@ void CalibrationBackend::applyLimitWorkbook(const QString& path, const xlsx::Doc
     const int joints = jointCount();
     // The raw position range of a joint: a limit outside it would reach the
     // hand wrapped to 16 bits (70000 as 4464, -1 as 65535 on a 0-based hand).
-    const bool centred = connectionBackend_ && connectionBackend_->productType() == ProductType::KaldorM4;
-    const int lowest = centred ? -1800 : 0;
-    const int highest = centred ? 1800 : 4095;
+    const ProductEntry& facts = productFacts(connectionBackend_ ? connectionBackend_->productType() : ProductType::KaldorM1);
+    const int lowest = facts.calibrationMin;
+    const int highest = facts.calibrationMax;
     for (int r = 5; r <= rows; ++r) {
         const int joint = r - 4;
         if (joint > joints)

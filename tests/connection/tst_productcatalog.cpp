@@ -2,7 +2,14 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 using namespace corvane::hmi;
+
+using HandFactory = std::function<std::unique_ptr<sdk::Kaldor>()>;
+Q_DECLARE_METATYPE(HandFactory)
 
 
 namespace {
@@ -28,6 +35,9 @@ private slots:
     void connectionTypeNames();
     void offerRule_data();
     void offerRule();
+    void factsMatchSimulatedHand_data();
+    void factsMatchSimulatedHand();
+    void unknownProductFacts();
 };
 
 void tst_ProductCatalog::catalogueEntries_data()
@@ -175,6 +185,79 @@ void tst_ProductCatalog::offerRule()
     QCOMPARE(int(kinds.size()), names.size());
     for (std::size_t i = 0; i < kinds.size(); ++i)
         QCOMPARE(connectionTypeName(kinds[i]), names.at(int(i)));
+}
+
+// The tactile sensors a hand object offers, read from the interfaces it has.
+TactileKind observedTactile(sdk::Kaldor* hand)
+{
+    if (auto* faces = dynamic_cast<sdk::ITactileSensor1DU16*>(hand))
+        return faces->GetTactileSensorIds().size() == 2 ? TactileKind::GripperFaces : TactileKind::None;
+    if (auto* k12 = dynamic_cast<sdk::KaldorM2*>(hand))
+        return k12->GetTactileSensor3DData(1).onlineState() ? TactileKind::ThreeD : TactileKind::None;
+    if (auto* m1 = dynamic_cast<sdk::KaldorM1*>(hand))
+        return m1->GetAllTactileSensorData().empty() ? TactileKind::None : TactileKind::Matrix;
+    if (auto* raw = dynamic_cast<sdk::IK10TactileSensor1D*>(hand))
+        return raw->GetAllTactileData().empty() ? TactileKind::None : TactileKind::RawMatrix;
+    return TactileKind::None;
+}
+
+// Top of the joints' position range as the hand reports it.
+int observedPositionMax(sdk::Kaldor* hand)
+{
+    if (auto* gripper = dynamic_cast<sdk::GrapnelG1*>(hand))
+        return gripper->GetCanfdCommandLimits().positionMax;
+    auto* priv = dynamic_cast<sdk::PrivateKaldor*>(hand);
+    if (!priv)
+        return -1;
+    const sdk::AxisLimitPos limits = priv->GetAxisLimitPos();
+    if (limits.upper.empty())
+        return -1;
+    return *std::max_element(limits.upper.begin(), limits.upper.end());
+}
+
+void tst_ProductCatalog::factsMatchSimulatedHand_data()
+{
+    using sdk::HandType;
+    QTest::addColumn<int>("typeValue");
+    QTest::addColumn<HandFactory>("open");
+    const auto row = [](const char* name, sdk::ProductType t, HandFactory f) {
+        QTest::newRow(name) << int(t) << f;
+    };
+    row("KaldorM1", ProductType::KaldorM1, [] { return sdk::KaldorM1::createHandByZlgcan(HandType::Right, 1, 0, 0); });
+    row("KaldorM2", ProductType::KaldorM2, [] { return sdk::KaldorM2::createHandByZlgcan(HandType::Right, 1, 0, 0); });
+    row("KaldorM3", ProductType::KaldorM3, [] { return sdk::KaldorM3::createHandByZlgcan(HandType::Right, 1, 0, 0); });
+    row("KaldorM4", ProductType::KaldorM4,
+        [] { return sdk::KaldorM4::createHandByZlgcan(HandType::Right, 9, 0, 0, "192.168.1.30", 19009); });
+    row("KaldorM5", ProductType::KaldorM5, [] { return sdk::KaldorM5::createHandByZlgcan(HandType::Right, 1, 0, 0); });
+    row("GrapnelG3", ProductType::GrapnelG3, [] { return sdk::GrapnelG3::createHandByZlgcan(HandType::Right, 1, 0, 0); });
+    row("GrapnelG1", ProductType::GrapnelG1, [] { return sdk::GrapnelG1::createHandByZlgcan(HandType::Right, 1, 0, 0); });
+}
+
+void tst_ProductCatalog::factsMatchSimulatedHand()
+{
+    QFETCH(int, typeValue);
+    QFETCH(HandFactory, open);
+
+    const ProductEntry* entry = findProduct(type(typeValue));
+    QVERIFY(entry);
+    std::unique_ptr<sdk::Kaldor> hand = open();
+    QVERIFY(hand);
+
+    const sdk::DeviceInfo device = hand->GetDeviceInfo();
+    QCOMPARE(int(device.productType), typeValue);
+    QCOMPARE(int(device.jointCount), entry->jointCount);
+    QCOMPARE(int(hand->GetAllJointPositions().size()), entry->jointCount);
+    QCOMPARE(observedPositionMax(hand.get()), entry->positionMax);
+    QCOMPARE(int(observedTactile(hand.get())), int(entry->tactile));
+    QCOMPARE(&productFacts(entry->type), entry);
+}
+
+void tst_ProductCatalog::unknownProductFacts()
+{
+    const ProductEntry& facts = productFacts(type(7));
+    QCOMPARE(facts.jointCount, 10);
+    QCOMPARE(productJointCount(type(200)), 10);
+    QCOMPARE(facts.tactile, TactileKind::None);
 }
 
 QTEST_GUILESS_MAIN(tst_ProductCatalog)
