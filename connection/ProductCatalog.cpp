@@ -135,6 +135,12 @@ int productJointCount(ProductType type)
     return productFacts(type).jointCount;
 }
 
+QString productTag(ProductType type)
+{
+    const QString& tag = productFacts(type).tag;
+    return tag.isEmpty() ? QStringLiteral("unknown") : tag;
+}
+
 std::string productDisplayName(ProductType type)
 {
     switch (static_cast<uint8_t>(type)) {

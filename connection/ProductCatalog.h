@@ -100,6 +100,8 @@ const ProductEntry* findProduct(ProductType type);
 // ten joints, 0..4095, no tactile, no tag, the features every hand has.
 const ProductEntry& productFacts(ProductType type);
 int productJointCount(ProductType type);
+// The entry's tag, or "unknown".
+QString productTag(ProductType type);
 
 // "Kaldor M1" ... "Grapnel G1"; "Unknown" for any other value.
 std::string productDisplayName(ProductType type);

@@ -64,14 +64,6 @@ UserMainWindow::Timings& timingsStore()
     return t;
 }
 
-constexpr int kProductKaldorM1 = int(sdk::ProductType::KaldorM1);
-constexpr int kProductKaldorM2 = int(sdk::ProductType::KaldorM2);
-constexpr int kProductKaldorM5 = int(sdk::ProductType::KaldorM5);
-constexpr int kProductKaldorM3 = int(sdk::ProductType::KaldorM3);
-constexpr int kProductKaldorM4 = int(sdk::ProductType::KaldorM4);
-constexpr int kProductGrapnelG3 = int(sdk::ProductType::GrapnelG3);
-constexpr int kProductGrapnelG1 = int(sdk::ProductType::GrapnelG1);
-
 // The worker's tactile read modes.
 constexpr int kTactileNone = 0;
 constexpr int kTactileDownsampled = 1;
@@ -93,18 +85,19 @@ bool samePose(const std::vector<int16_t>& before, const std::vector<int16_t>& no
     return true;
 }
 
-int jointCountOf(sdk::ProductType product)
-{
-    const ProductEntry* entry = findProduct(product);
-    return entry ? entry->jointCount : 10;
-}
-
 // Joints per group of both CSV logs: the product's count, not the length of
 // the last poll, which may be short or empty (position read switched off).
 int csvJointCount()
 {
     AppContext* context = AppContext::instance();
-    return context ? jointCountOf(sdk::ProductType(context->productTypeInt())) : 10;
+    return context ? productJointCount(sdk::ProductType(context->productTypeInt())) : 10;
+}
+
+// Facts of the product the window serves now.
+const ProductEntry& currentFacts()
+{
+    AppContext* context = AppContext::instance();
+    return productFacts(context ? sdk::ProductType(context->productTypeInt()) : sdk::ProductType::KaldorM1);
 }
 
 bool jointAnglesOf(sdk::ProductType product)
@@ -113,44 +106,25 @@ bool jointAnglesOf(sdk::ProductType product)
     return entry && entry->jointAnglesSupported;
 }
 
-int positionMaxOf(int product)
-{
-    if (product == kProductKaldorM2)
-        return 2000;
-    if (product == kProductKaldorM4)
-        return 4095;
-    return 4096;
-}
-
 struct TactileFlags {
     bool rawCapable = false;
     bool downsampledCapable = false;
     bool threeDCapable = false;
 };
 
-TactileFlags tactileFlagsOf(int product)
+TactileFlags tactileFlagsOf(const ProductEntry& product)
 {
     TactileFlags f;
-    f.rawCapable = product == kProductKaldorM1 || product == kProductKaldorM3 || product == kProductGrapnelG3;
-    f.downsampledCapable = product == kProductKaldorM1;
-    f.threeDCapable = product == kProductKaldorM2;
+    f.rawCapable = product.tactile == TactileKind::Matrix || product.tactile == TactileKind::RawMatrix
+        || product.tactile == TactileKind::GripperFaces;
+    f.downsampledCapable = product.tactile == TactileKind::Matrix;
+    f.threeDCapable = product.tactile == TactileKind::ThreeD;
     return f;
 }
 
 QString versionText(const sdk::Version& v)
 {
     return QStringLiteral("%1.%2.%3").arg(unsigned(v[0])).arg(unsigned(v[1])).arg(unsigned(v[2]));
-}
-
-QString productTag(sdk::ProductType product)
-{
-    switch (product) {
-    case sdk::ProductType::KaldorM1: return QStringLiteral("k10");
-    case sdk::ProductType::KaldorM2: return QStringLiteral("k12");
-    case sdk::ProductType::KaldorM3: return QStringLiteral("km3");
-    case sdk::ProductType::KaldorM4: return QStringLiteral("km4");
-    default: return QStringLiteral("unknown");
-    }
 }
 
 QString exceptionText(const std::exception& e)
@@ -370,8 +344,7 @@ UserMainWindow::UserMainWindow(sdk::ProductType productType, QQmlApplicationEngi
     auto* context = new AppContext(this);
     context->setProductType(productType);
 
-    enableDisableSupported_ =
-        productType == sdk::ProductType::KaldorM1 || productType == sdk::ProductType::KaldorM3;
+    enableDisableSupported_ = productFacts(productType).enableDisable;
 
     if (!ActionConfigService::instance())
         ActionConfigService::ensureInstance(this);
@@ -494,7 +467,7 @@ UserMainWindow* UserMainWindow::create(QQmlEngine*, QJSEngine*)
 bool UserMainWindow::isGr1Product() const
 {
     AppContext* context = AppContext::instance();
-    return context && context->productTypeInt() == kProductGrapnelG1;
+    return context && currentFacts().gripperPage;
 }
 
 bool UserMainWindow::pollTimerActive() const
@@ -619,7 +592,7 @@ void UserMainWindow::setupStack()
 {
     AppContext* context = AppContext::instance();
     const sdk::ProductType product = connectionBackend_->productType();
-    const int jointCount = jointCountOf(product);
+    const int jointCount = productJointCount(product);
     const int handType = connectionBackend_->handTypeIndex();
 
     resetLastPollData(jointCount);
@@ -631,7 +604,7 @@ void UserMainWindow::setupStack()
     controlPanelBackend_->initForProduct(product);
     controlPanelBackend_->setLeftHand(handType != 0);
     controlPanelBackend_->initControlModes(product);
-    handModelBackend_->configureForProduct(jointCount, positionMaxOf(int(product)), handType == 0, product);
+    handModelBackend_->configureForProduct(jointCount, productFacts(product).modelPositionMax, handType == 0, product);
 
     // The same poll stack as the engineering window's: the worker on its own
     // thread, fed with the connection's lease, its commands bound to the
@@ -666,12 +639,12 @@ void UserMainWindow::setupStack()
         otaBackend_->setUpgradeCallback([this](const QString& path) { startOtaUpdate(path); });
         otaBackend_->setExitUpgradeCallback([this] { exitUpgradeMode(); });
         otaBackend_->setUpdateRunningCheck([this] { return otaInProgress_.load() || firmwareCallRunning(); });
-        otaBackend_->setExitUpgradeButtonVisible(context->productTypeInt() == kProductKaldorM2);
+        otaBackend_->setExitUpgradeButtonVisible(currentFacts().exitUpgrade);
         connect(otaBackend_, &OtaBackend::warningRequested, this, &UserMainWindow::showWarning);
         connect(otaBackend_, &OtaBackend::infoRequested, this, &UserMainWindow::showInfo);
     }
 
-    setControlPageSupported(context->productTypeInt() != kProductKaldorM5);
+    setControlPageSupported(currentFacts().controlPage);
     setPressurePageSupported(false);
 }
 
@@ -1192,7 +1165,7 @@ void UserMainWindow::applyLinkSettings()
     if (!connection || !hand)
         return;
     const bool usb = connection->connectionType() == ConnectionType::Usb;
-    const int receiveTimeout = usb ? 30 : (context->productTypeInt() == kProductKaldorM2 ? 250 : 150);
+    const int receiveTimeout = usb ? 30 : currentFacts().receiveTimeoutMs;
     guardedHandCall("applyLinkSettings", [&] {
         hand->SetRequestInterval(4);
         hand->SetReceiveTimeout(receiveTimeout);
@@ -1204,7 +1177,7 @@ void UserMainWindow::applyLinkSettings()
 void UserMainWindow::updateTactileCapabilities()
 {
     AppContext* context = AppContext::instance();
-    const TactileFlags f = tactileFlagsOf(context ? context->productTypeInt() : 0);
+    const TactileFlags f = tactileFlagsOf(currentFacts());
     if (assignChanged(pressureRawTactileCapable_, f.rawCapable))
         emit pressureRawTactileCapableChanged();
     if (assignChanged(pressureDownsampledTactileCapable_, f.downsampledCapable))
@@ -1219,20 +1192,20 @@ void UserMainWindow::updateTactileSupport()
 {
     updateTactileCapabilities();
     AppContext* context = AppContext::instance();
-    const int product = context ? context->productTypeInt() : 0;
+    const ProductEntry& product = currentFacts();
     ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
     const ConnectionType kind = connection ? connection->connectionType() : ConnectionType::ZlgCan;
     const bool tactileLink = connection && kind != ConnectionType::Usb && kind != ConnectionType::Rs485;
 
     if (assignChanged(pressureRawTactileSupported_, pressureRawTactileCapable_ && tactileLink))
         emit pressureRawTactileSupportedChanged();
-    if (assignChanged(pressure3DInControlSupported_, product == kProductKaldorM2 && tactileLink)) {
+    if (assignChanged(pressure3DInControlSupported_, product.tactile == TactileKind::ThreeD && tactileLink)) {
         emit pressure3DInControlSupportedChanged();
         updateTactilePollMode();
     }
     if (assignChanged(pressureDownsampledTactileSupported_, pressureDownsampledTactileCapable_)) {
         emit pressureDownsampledTactileSupportedChanged();
-        if (product != kProductKaldorM1 && previewPressureTabIndex_ != 0) {
+        if (product.tactile != TactileKind::Matrix && previewPressureTabIndex_ != 0) {
             previewPressureTabIndex_ = 0;
             emit previewPressureTabIndexChanged();
         }
@@ -1246,7 +1219,7 @@ void UserMainWindow::onConnectRequested()
     ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
     if (!connection)
         return;
-    const int product = context->productTypeInt();
+    const ProductEntry& product = currentFacts();
 
     context->setConnected(true);
     vendorInfoReceived_ = false;
@@ -1272,20 +1245,20 @@ void UserMainWindow::onConnectRequested()
     connection->setConnectionState(true);
     applyLinkSettings();
 
-    if (product != kProductGrapnelG1)
+    if (!product.gripperPage)
         jointMatrixBackend_->setConnected(true);
     controlPanelBackend_->setConnected(true, connection->handLink().session());
-    if (product != kProductGrapnelG1) {
+    if (!product.gripperPage) {
         handModelBackend_->setConnected(true);
         if (connection->handTypeIndex() == 0)
             handModelBackend_->setRightHand(true);
     }
-    if (product == kProductGrapnelG1)
+    if (product.gripperPage)
         gr1Backend_->setConnected(true);
     otaBackend_->setExitEnabled(true);
 
     updateTactileSupport();
-    pressure3DBackend_->setActive(product == kProductKaldorM2);
+    pressure3DBackend_->setActive(product.tactile == TactileKind::ThreeD);
 
     QTimer::singleShot(timings().vendorFirstMs, this, &UserMainWindow::onTryVendorInfo);
 }
@@ -1332,7 +1305,7 @@ void UserMainWindow::onTryVendorInfo()
 
     giveHandToWorker();
 
-    if (context->productTypeInt() == kProductGrapnelG1) {
+    if (currentFacts().gripperPage) {
         gr1Backend_->refreshMode();
     } else {
         if (auto* tactile = dynamic_cast<sdk::ITactileSensor1DU16*>(hand))
@@ -1356,7 +1329,7 @@ void UserMainWindow::onTryVendorInfo()
 void UserMainWindow::applyDefaultControlMode()
 {
     AppContext* context = AppContext::instance();
-    if (!controlPanelBackend_ || !context || context->productTypeInt() != kProductKaldorM2)
+    if (!controlPanelBackend_ || !context || !currentFacts().motorSetPoints)
         return;
     qDebug() << "[UserMainWindow] K12 connected: switching control mode to POSITION";
     controlPanelBackend_->applyControlMode(0);
@@ -1389,8 +1362,7 @@ void UserMainWindow::updateDeviceInfo(const sdk::VendorInfo& info)
     sdk::Kaldor* hand = context ? context->hand() : nullptr;
 
     int voltage = info.voltage;
-    const bool defaultsTo24V = product == kProductKaldorM1 || product == kProductKaldorM2
-        || product == kProductKaldorM5 || product == kProductKaldorM3 || product == kProductGrapnelG3;
+    const bool defaultsTo24V = productFacts(sdk::ProductType(product)).defaultsTo24V;
     if (voltage <= 0 && defaultsTo24V)
         voltage = 24000;
 
@@ -1442,7 +1414,7 @@ void UserMainWindow::onDisconnectRequested()
 {
     AppContext* context = AppContext::instance();
     ConnectionBackend* connection = context ? context->connectionBackend() : nullptr;
-    if (context && context->productTypeInt() == kProductGrapnelG1)
+    if (context && currentFacts().gripperPage)
         gr1Backend_->setConnected(false);
     // The worker has no hand from here on. The connection backend lets go of
     // the link right after this signal: should the worker still be inside a
@@ -1550,7 +1522,7 @@ void UserMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product
         setWorkerTactileMode(kTactileNone);
     }
 
-    const int jointCount = jointCountOf(product);
+    const int jointCount = productJointCount(product);
     lastPositions_.resize(static_cast<size_t>(jointCount), 0);
     lastTemperatures_.resize(static_cast<size_t>(jointCount), 0);
     lastCurrents_.resize(static_cast<size_t>(jointCount), 0);
@@ -1560,11 +1532,11 @@ void UserMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product
         context->setProductType(product);
     updateTactileCapabilities();
 
-    const int p = int(product);
-    setControlPageSupported(p != kProductKaldorM5);
+    const ProductEntry& facts = productFacts(product);
+    setControlPageSupported(facts.controlPage);
     setPressurePageSupported(false);
-    setEnableDisableSupported(p == kProductKaldorM1 || p == kProductKaldorM3);
-    pressure3DBackend_->setActive(p == kProductKaldorM2);
+    setEnableDisableSupported(facts.enableDisable);
+    pressure3DBackend_->setActive(facts.tactile == TactileKind::ThreeD);
     updateTactileSupport();
 
     jointMatrixBackend_->init(jointCount);
@@ -1579,9 +1551,9 @@ void UserMainWindow::onProductTypeChangedFromConnection(sdk::ProductType product
         controlSlidersSynced_ = false;
     if (handModelBackend_) {
         const sdk::ProductType selected = connection ? connection->productType() : product;
-        handModelBackend_->configureForProduct(jointCount, positionMaxOf(int(selected)), handType == 0, selected);
+        handModelBackend_->configureForProduct(jointCount, productFacts(selected).modelPositionMax, handType == 0, selected);
     }
-    otaBackend_->setExitUpgradeButtonVisible(p == kProductKaldorM2);
+    otaBackend_->setExitUpgradeButtonVisible(facts.exitUpgrade);
     if (!updating) {
         otaInProgress_.store(false);
         otaExitRequested_.store(false);
@@ -1732,7 +1704,7 @@ void UserMainWindow::onOtaAbandoned()
 QString UserMainWindow::otaProgressText(int currentPacket, int totalPackets, int status)
 {
     AppContext* context = AppContext::instance();
-    const bool gripper = context && context->productTypeInt() == kProductGrapnelG1;
+    const bool gripper = context && currentFacts().firmware == FirmwareKind::Gripper;
     switch (status) {
     case 0:
         otaSucceeded_ = true;

@@ -258,6 +258,9 @@ void tst_ProductCatalog::unknownProductFacts()
     QCOMPARE(facts.jointCount, 10);
     QCOMPARE(productJointCount(type(200)), 10);
     QCOMPARE(facts.tactile, TactileKind::None);
+    QCOMPARE(productTag(type(7)), QStringLiteral("unknown"));
+    QCOMPARE(productTag(ProductType::KaldorM5), QStringLiteral("unknown"));
+    QCOMPARE(productTag(ProductType::KaldorM4), QStringLiteral("km4"));
 }
 
 QTEST_GUILESS_MAIN(tst_ProductCatalog)
