@@ -31,6 +31,7 @@
 #include "app/FileLog.h"
 
 #include "../common/Figures.h"
+#include "../common/Verdict.h"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
@@ -386,7 +387,7 @@ void printPair(const Pair& p)
                 p.producers, kbbench::median(p.oursRates), kbbench::median(p.theirRates), ratio);
     const bool complete = int(p.ratios.size()) == kRounds;
     if (complete)
-        std::printf(" (goal >= %.1f: %s)", p.goal, ratio >= p.goal ? "met" : "NOT met");
+        std::printf(" (goal >= %.1f: %s)", p.goal, kbbench::verdictOnEveryPath(ratio >= p.goal).c_str());
     else
         std::printf(" (goal >= %.1f: not judged, %d of %d rounds ran)", p.goal, int(p.ratios.size()), kRounds);
     std::printf("; rounds:");
