@@ -387,6 +387,113 @@ QObject* MultiAgingBackend::deviceLogLines(int index) const
 
 // ---- connections ----
 
+namespace {
+
+void applyAgingLinkTimings(sdk::Kaldor* hand, ConnectionType kind)
+{
+    if (!hand)
+        return;
+    try {
+        hand->SetRequestInterval(4);
+        if (kind == ConnectionType::Usb) {
+            hand->SetReceiveTimeout(50);
+        } else {
+            hand->SetReceiveTimeout(150);
+            hand->SetSendTimeout(100);
+        }
+    } catch (...) {
+        // Timing stays the library's default; the identity reads show
+        // whether the hand answers.
+    }
+}
+
+} // namespace
+
+std::unique_ptr<IHandConnection> MultiAgingBackend::makeAgingConnection(int index, ConnectionType kind,
+                                                                       sdk::ProductType type, uint8_t handType,
+                                                                       bool* unsupported)
+{
+    const AgingDeviceSlot& s = *slotAt(index);
+    std::unique_ptr<IHandConnection> conn;
+    switch (kind) {
+    case ConnectionType::ZlgCan:
+    case ConnectionType::Wcan: {
+        const bool wcan = kind == ConnectionType::Wcan;
+        appendDeviceLog(index, tr("CAN 参数: devIdx=%1 ch=%2 wcan=%3").arg(s.canFdIndex).arg(s.canFdChannel).arg(wcan ? 1 : 0));
+        CanFdParams p;
+        p.deviceId = 1;
+        p.canIndex = uint8_t(s.canFdIndex);
+        p.canChannel = uint8_t(s.canFdChannel);
+        p.isWcan = wcan;
+        conn = std::make_unique<HandConnectionCanFdCorv>(type, handType, p);
+        break;
+    }
+    case ConnectionType::ZlgCanTcp: {
+        appendDeviceLog(index, tr("ZLG CAN TCP 使用默认参数"));
+        ZlgCanTcpParams p;
+        p.deviceId = 1;
+        p.host = corvane::hmi::defaultZlgCanTcpHost().toStdString();
+        p.port = 8000;
+        p.channel = 0;
+        conn = std::make_unique<HandConnectionZlgCanTcpCorv>(type, handType, p);
+        break;
+    }
+    case ConnectionType::Usb:
+    case ConnectionType::Rs485: {
+        const int baud = baudForIndex(s.baudIndex);
+        if (kind == ConnectionType::Usb)
+            appendDeviceLog(index, tr("USB 参数: port=%1 baud=%2").arg(s.portName).arg(baud));
+        else
+            appendDeviceLog(index, tr("RS485 参数: port=%1 baud=%2").arg(s.portName).arg(baud));
+        SerialPortParams p;
+        p.deviceId = 1;
+        p.portName = s.portName.toLocal8Bit().toStdString();
+        p.baudRate = baud;
+        if (kind == ConnectionType::Usb)
+            conn = std::make_unique<HandConnectionUsbCorv>(type, handType, p);
+        else
+            conn = std::make_unique<HandConnectionRs485Corv>(handType, p);
+        break;
+    }
+    default:
+        *unsupported = true;
+        return nullptr;
+    }
+    return conn;
+}
+
+void MultiAgingBackend::readAgingIdentity(int index, AgingDeviceSlot& slot, sdk::Kaldor* hand)
+{
+    try {
+        const sdk::VendorInfo info = hand->GetVendorInfo();
+        slot.vendorSerialNumber = deviceText(info.serialNumber);
+        slot.firmwareVersion = fromBytes(info.softwareVersion.ToString());
+        appendDeviceLog(index, tr("[VendorInfo] 型号=%1 SN=%2 HW=%3 SW=%4 电压=%5mV DOF=%6")
+                                   .arg(deviceText(info.productModel),
+                                        slot.vendorSerialNumber.isEmpty() ? tr("(空)") : slot.vendorSerialNumber,
+                                        fromBytes(info.hardwareVersion.ToString()), slot.firmwareVersion)
+                                   .arg(int(info.voltage))
+                                   .arg(int(info.dof)));
+    } catch (...) {
+        appendDeviceLog(index, tr("[VendorInfo] 读取超时"));
+    }
+    if (slot.privateHand) {
+        try {
+            slot.c2SerialNumber = deviceText(slot.privateHand->GetProductSerialNumber().ToString());
+            appendDeviceLog(index, QStringLiteral("[0xC2] sn=%1")
+                                       .arg(slot.c2SerialNumber.isEmpty() ? tr("(空)") : slot.c2SerialNumber));
+        } catch (...) {
+            appendDeviceLog(index, tr("[0xC2] 读取超时"));
+        }
+    }
+    try {
+        const sdk::DeviceInfo info = hand->GetDeviceInfo();
+        appendDeviceLog(index, QStringLiteral("[DeviceInfo] ID=%1").arg(int(info.deviceId)));
+    } catch (...) {
+        appendDeviceLog(index, tr("[DeviceInfo] 读取超时"));
+    }
+}
+
 void MultiAgingBackend::connectDevice(int index, int productIndex, int handTypeIndex, int connectionTypeIndex,
                                       const QString& portName, int baudIndex, int canFdIndex, int canFdChannel)
 {
@@ -428,48 +535,9 @@ void MultiAgingBackend::connectDevice(int index, int productIndex, int handTypeI
 
     // The form's hand index is 0 for the right hand, the library's Right is 1.
     const uint8_t handType = handTypeIndex == 0 ? 1 : 0;
-    std::unique_ptr<IHandConnection> conn;
-    switch (kind) {
-    case ConnectionType::ZlgCan:
-    case ConnectionType::Wcan: {
-        const bool wcan = kind == ConnectionType::Wcan;
-        appendDeviceLog(index, tr("CAN 参数: devIdx=%1 ch=%2 wcan=%3").arg(canFdIndex).arg(canFdChannel).arg(wcan ? 1 : 0));
-        CanFdParams p;
-        p.deviceId = 1;
-        p.canIndex = uint8_t(canFdIndex);
-        p.canChannel = uint8_t(canFdChannel);
-        p.isWcan = wcan;
-        conn = std::make_unique<HandConnectionCanFdCorv>(type, handType, p);
-        break;
-    }
-    case ConnectionType::ZlgCanTcp: {
-        appendDeviceLog(index, tr("ZLG CAN TCP 使用默认参数"));
-        ZlgCanTcpParams p;
-        p.deviceId = 1;
-        p.host = corvane::hmi::defaultZlgCanTcpHost().toStdString();
-        p.port = 8000;
-        p.channel = 0;
-        conn = std::make_unique<HandConnectionZlgCanTcpCorv>(type, handType, p);
-        break;
-    }
-    case ConnectionType::Usb:
-    case ConnectionType::Rs485: {
-        const int baud = baudForIndex(baudIndex);
-        if (kind == ConnectionType::Usb)
-            appendDeviceLog(index, tr("USB 参数: port=%1 baud=%2").arg(portName).arg(baud));
-        else
-            appendDeviceLog(index, tr("RS485 参数: port=%1 baud=%2").arg(portName).arg(baud));
-        SerialPortParams p;
-        p.deviceId = 1;
-        p.portName = portName.toLocal8Bit().toStdString();
-        p.baudRate = baud;
-        if (kind == ConnectionType::Usb)
-            conn = std::make_unique<HandConnectionUsbCorv>(type, handType, p);
-        else
-            conn = std::make_unique<HandConnectionRs485Corv>(handType, p);
-        break;
-    }
-    default:
+    bool unsupported = false;
+    std::unique_ptr<IHandConnection> conn = makeAgingConnection(index, kind, type, handType, &unsupported);
+    if (unsupported) {
         emit errorOccurred(tr("连接"), tr("设备 %1 不支持的连接类型").arg(n));
         return;
     }
@@ -494,20 +562,7 @@ void MultiAgingBackend::connectDevice(int index, int productIndex, int handTypeI
     }
 
     sdk::Kaldor* hand = conn->hand();
-    if (hand) {
-        try {
-            hand->SetRequestInterval(4);
-            if (kind == ConnectionType::Usb) {
-                hand->SetReceiveTimeout(50);
-            } else {
-                hand->SetReceiveTimeout(150);
-                hand->SetSendTimeout(100);
-            }
-        } catch (...) {
-            // Timing stays the library's default; the identity reads show
-            // whether the hand answers.
-        }
-    }
+    applyAgingLinkTimings(hand, kind);
 
     // A link held before goes as this one takes its place, after its run's
     // last call.
@@ -517,36 +572,8 @@ void MultiAgingBackend::connectDevice(int index, int productIndex, int handTypeI
     slot->vendorSerialNumber.clear();
     slot->c2SerialNumber.clear();
 
-    if (hand) {
-        try {
-            const sdk::VendorInfo info = hand->GetVendorInfo();
-            slot->vendorSerialNumber = deviceText(info.serialNumber);
-            slot->firmwareVersion = fromBytes(info.softwareVersion.ToString());
-            appendDeviceLog(index, tr("[VendorInfo] 型号=%1 SN=%2 HW=%3 SW=%4 电压=%5mV DOF=%6")
-                                       .arg(deviceText(info.productModel),
-                                            slot->vendorSerialNumber.isEmpty() ? tr("(空)") : slot->vendorSerialNumber,
-                                            fromBytes(info.hardwareVersion.ToString()), slot->firmwareVersion)
-                                       .arg(int(info.voltage))
-                                       .arg(int(info.dof)));
-        } catch (...) {
-            appendDeviceLog(index, tr("[VendorInfo] 读取超时"));
-        }
-        if (slot->privateHand) {
-            try {
-                slot->c2SerialNumber = deviceText(slot->privateHand->GetProductSerialNumber().ToString());
-                appendDeviceLog(index, QStringLiteral("[0xC2] sn=%1")
-                                           .arg(slot->c2SerialNumber.isEmpty() ? tr("(空)") : slot->c2SerialNumber));
-            } catch (...) {
-                appendDeviceLog(index, tr("[0xC2] 读取超时"));
-            }
-        }
-        try {
-            const sdk::DeviceInfo info = hand->GetDeviceInfo();
-            appendDeviceLog(index, QStringLiteral("[DeviceInfo] ID=%1").arg(int(info.deviceId)));
-        } catch (...) {
-            appendDeviceLog(index, tr("[DeviceInfo] 读取超时"));
-        }
-    }
+    if (hand)
+        readAgingIdentity(index, *slot, hand);
 
     emit deviceStateChanged(index, QStringLiteral("connected"));
     emit connectedCountChanged();

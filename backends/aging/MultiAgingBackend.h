@@ -166,6 +166,18 @@ private:
     // slot up again; a slot removed meanwhile drops them.
     void runAgingLoop(TaskContext& context, const SlotPtr& owner, const HandLease& lease,
                       const AgingRunPlan& plan);
+    // One step's readings of a run: currents, temperatures and error codes
+    // shown and added to the row; the tactile frame shown, and added to the row when given.
+    void appendAgingReadings(TaskContext& context, const SlotPtr& owner, const AgingRunPlan& plan,
+                             sdk::Kaldor* hand, QStringList& cells);
+    void readAgingTactile(TaskContext& context, const SlotPtr& owner, const AgingRunPlan& plan,
+                          sdk::Kaldor* hand, QStringList* cells);
+    // The link object for a device's form; null when it cannot be made,
+    // *unsupported when the kind is none the tool knows.
+    std::unique_ptr<IHandConnection> makeAgingConnection(int index, ConnectionType kind, sdk::ProductType type,
+                                                         uint8_t handType, bool* unsupported);
+    // Reads and logs the vendor, factory serial and device answers of a new link.
+    void readAgingIdentity(int index, AgingDeviceSlot& slot, sdk::Kaldor* hand);
     void post(TaskContext& context, const SlotPtr& slot, std::function<void(int index)> fn);
     void postLog(TaskContext& context, const SlotPtr& slot, const QString& line);
 

@@ -443,6 +443,197 @@ void MultiAgingBackend::postLog(TaskContext& context, const SlotPtr& slot, const
 
 // ---- the run ----
 
+namespace {
+
+// The positions of the plan's actions, each fitted to the joint count;
+// names without an action are left out.
+std::vector<std::vector<uint16_t>> agingSequence(const AgingRunPlan& plan)
+{
+    std::vector<std::vector<uint16_t>> sequence;
+    auto* store = ActionConfigService::instance();
+    for (const QString& name : plan.actionNames) {
+        if (!store)
+            break;
+        if (name.isEmpty() || name == QLatin1String("None"))
+            continue;
+        std::vector<uint16_t> positions = store->actionPositions(name);
+        if (positions.empty())
+            continue;
+        positions.resize(std::size_t(plan.jointCount), 0);
+        sequence.push_back(std::move(positions));
+    }
+    return sequence;
+}
+
+// What the hand answered to one step's command.
+struct AgingFeedback {
+    std::vector<int> position, velocity, current;
+    bool hasFeedback = false;
+};
+
+// Sends one step in the plan's mixed-control mode; throws what the hand throws.
+AgingFeedback sendAgingStep(sdk::Kaldor* hand, const AgingRunPlan& plan, const std::vector<uint16_t>& positions,
+                            const std::vector<int16_t>& torques, const std::vector<int16_t>& velocities)
+{
+    const int n = plan.jointCount;
+    AgingFeedback fb;
+    fb.position.assign(std::size_t(n), 0);
+    fb.velocity.assign(std::size_t(n), 0);
+    fb.current.assign(std::size_t(n), 0);
+    if (plan.mixMode == 0) {
+        const std::vector<int16_t> answer = hand->SetAllJointPositions(positions);
+        for (std::size_t j = 0; j < answer.size() && j < std::size_t(n); ++j)
+            fb.position[j] = answer[j];
+        return fb;
+    }
+    const std::vector<uint16_t> tq(torques.begin(), torques.end());
+    const std::vector<sdk::JointFeedback> answer = plan.mixMode == 2 ? hand->MixControlByPVT(positions, velocities, tq)
+                                                                     : hand->MixControlByPT(positions, tq);
+    fb.hasFeedback = !answer.empty();
+    for (const sdk::JointFeedback& joint : answer) {
+        const int id = joint.jointId();
+        if (id < 1 || id > n)
+            continue;
+        if (joint.position)
+            fb.position[std::size_t(id - 1)] = *joint.position;
+        if (joint.velocity)
+            fb.velocity[std::size_t(id - 1)] = *joint.velocity;
+        if (joint.current)
+            fb.current[std::size_t(id - 1)] = *joint.current;
+    }
+    return fb;
+}
+
+// The row's command and feedback cells: cycle, step, positions sent and read,
+// then velocities and torques with their feedback as the mode has them.
+QStringList commandCells(int cycle, std::size_t step, const AgingRunPlan& plan, const std::vector<uint16_t>& positions,
+                         const std::vector<int16_t>& torques, const std::vector<int16_t>& velocities,
+                         const AgingFeedback& fb)
+{
+    QStringList cells;
+    cells.reserve(3 + 12 * plan.jointCount);
+    cells << QString::number(cycle) << QString::number(step);
+    for (uint16_t p : positions)
+        cells << QString::number(p);
+    for (int v : fb.position)
+        cells << QString::number(v);
+    if (plan.mixMode == 2) {
+        for (int16_t v : velocities)
+            cells << QString::number(v);
+        for (int v : fb.velocity)
+            cells << QString::number(fb.hasFeedback ? v : 0);
+    }
+    if (plan.mixMode == 1 || plan.mixMode == 2) {
+        for (int16_t v : torques)
+            cells << QString::number(v);
+        for (int v : fb.current)
+            cells << QString::number(fb.hasFeedback ? v : 0);
+    }
+    return cells;
+}
+
+template <typename Values>
+QVariantList toVariantList(const Values& values)
+{
+    QVariantList list;
+    list.reserve(qsizetype(values.size()));
+    for (const auto& v : values)
+        list << int(v);
+    return list;
+}
+
+// A read that throws counts as an empty answer.
+template <typename Read>
+auto readOrEmpty(Read read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+void MultiAgingBackend::appendAgingReadings(TaskContext& context, const SlotPtr& owner, const AgingRunPlan& plan,
+                                            sdk::Kaldor* hand, QStringList& cells)
+{
+    const int n = plan.jointCount;
+    const auto appendRead = [&](const auto& values) {
+        for (int j = 0; j < n; ++j)
+            cells << QString::number(std::size_t(j) < values.size() ? int(values[std::size_t(j)]) : 0);
+    };
+
+    std::vector<int16_t> currents;
+    if (plan.current) {
+        currents = readOrEmpty([hand] { return hand->GetAllJointMotorCurrent(); });
+        if (!currents.empty())
+            post(context, owner, [this, list = toVariantList(currents)](int index) { emit currentDataUpdated(index, list); });
+    }
+    appendRead(currents);
+
+    const std::vector<int16_t> temperatures = readOrEmpty([hand] { return hand->GetAllJointMotorTemperature(); });
+    if (!temperatures.empty())
+        post(context, owner,
+             [this, list = toVariantList(temperatures)](int index) { emit temperatureDataUpdated(index, list); });
+    appendRead(temperatures);
+
+    // With error codes off the header has no error columns, and the
+    // row carries none either.
+    if (plan.error) {
+        const sdk::JointMotorErrorReports errors = readOrEmpty([hand] { return hand->GetAllJointMotorErrorReport(); });
+        std::vector<uint16_t> codes(errors.begin(), errors.end());
+        if (!codes.empty())
+            post(context, owner, [this, list = toVariantList(codes)](int index) { emit errorDataUpdated(index, list); });
+        appendRead(codes);
+    }
+}
+
+void MultiAgingBackend::readAgingTactile(TaskContext& context, const SlotPtr& owner, const AgingRunPlan& plan,
+                                         sdk::Kaldor* hand, QStringList* cells)
+{
+    auto* m1 = dynamic_cast<sdk::KaldorM1*>(hand);
+    const bool faces = productFacts(plan.type).tactile == TactileKind::GripperFaces;
+    auto* u16 = faces ? dynamic_cast<sdk::ITactileSensor1DU16*>(hand) : nullptr;
+
+    QVariantMap map;
+    bool read = true;
+    std::vector<sdk::TactileSensorData> records8;
+    std::vector<sdk::TactileSensorDataU16> records16;
+    const auto insertRecords = [&map](auto& records, std::size_t most) {
+        if (records.size() > most)
+            records.resize(most);
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            QVariantList values;
+            for (auto v : records[r].values)
+                values << int(v);
+            map.insert(QString::fromLatin1(kHandRegionKeys[r]), values);
+        }
+    };
+    try {
+        if (m1) {
+            records8 = m1->GetAllTactileSensorData();
+            insertRecords(records8, 7);
+        } else if (u16) {
+            records16 = u16->GetAllTactileDataU16();
+            insertRecords(records16, 2);
+        }
+    } catch (...) {
+        read = false;
+        records8.clear();
+        records16.clear();
+    }
+    if (read)
+        post(context, owner, [this, map](int index) { emit tactileDataUpdated(index, map); });
+    if (!cells)
+        return;
+    const std::vector<int> tactileCells = tactileSizes(plan);
+    if (faces)
+        appendTactileCells(*cells, u16 && read ? &records16 : nullptr, tactileCells);
+    else
+        appendTactileCells(*cells, m1 && read ? &records8 : nullptr, tactileCells);
+}
+
 void MultiAgingBackend::runAgingLoop(TaskContext& context, const SlotPtr& owner,
                                      const HandLease& lease, const AgingRunPlan& plan)
 {
@@ -457,21 +648,7 @@ void MultiAgingBackend::runAgingLoop(TaskContext& context, const SlotPtr& owner,
         slot.csvWriterRunning = false;
     };
 
-    std::vector<std::vector<uint16_t>> sequence;
-    if (hand) {
-        auto* store = ActionConfigService::instance();
-        for (const QString& name : plan.actionNames) {
-            if (!store)
-                break;
-            if (name.isEmpty() || name == QLatin1String("None"))
-                continue;
-            std::vector<uint16_t> positions = store->actionPositions(name);
-            if (positions.empty())
-                continue;
-            positions.resize(std::size_t(n), 0);
-            sequence.push_back(std::move(positions));
-        }
-    }
+    const std::vector<std::vector<uint16_t>> sequence = hand ? agingSequence(plan) : std::vector<std::vector<uint16_t>>{};
     if (sequence.empty()) {
         // The writer is stopped before the run counts as ended, so a new run
         // started at once never has its writer stopped by this one.
@@ -483,11 +660,6 @@ void MultiAgingBackend::runAgingLoop(TaskContext& context, const SlotPtr& owner,
         });
         return;
     }
-
-    auto* m1 = dynamic_cast<sdk::KaldorM1*>(hand);
-    const bool faces = productFacts(plan.type).tactile == TactileKind::GripperFaces;
-    auto* u16 = faces ? dynamic_cast<sdk::ITactileSensor1DU16*>(hand) : nullptr;
-    const std::vector<int> tactileCells = tactileSizes(plan);
 
     // The slot's hand link only follows the user's disconnect, which ends
     // the run quietly as a stop does; a hand whose link is lost says so
@@ -522,35 +694,16 @@ void MultiAgingBackend::runAgingLoop(TaskContext& context, const SlotPtr& owner,
         torques.resize(std::size_t(n), int16_t(plan.torqueDefault));
         velocities.resize(std::size_t(n), int16_t(kDefaultVelocity));
 
-        std::vector<int> fbPos(std::size_t(n), 0), fbVel(std::size_t(n), 0), fbCur(std::size_t(n), 0);
-        bool hasFeedback = false;
+        AgingFeedback feedback;
         try {
-            if (plan.mixMode == 0) {
-                const std::vector<int16_t> answer = hand->SetAllJointPositions(positions);
-                for (std::size_t j = 0; j < answer.size() && j < std::size_t(n); ++j)
-                    fbPos[j] = answer[j];
-            } else {
-                const std::vector<uint16_t> tq(torques.begin(), torques.end());
-                const std::vector<sdk::JointFeedback> answer =
-                    plan.mixMode == 2 ? hand->MixControlByPVT(positions, velocities, tq)
-                                      : hand->MixControlByPT(positions, tq);
-                hasFeedback = !answer.empty();
-                for (const sdk::JointFeedback& fb : answer) {
-                    const int id = fb.jointId();
-                    if (id < 1 || id > n)
-                        continue;
-                    if (fb.position)
-                        fbPos[std::size_t(id - 1)] = *fb.position;
-                    if (fb.velocity)
-                        fbVel[std::size_t(id - 1)] = *fb.velocity;
-                    if (fb.current)
-                        fbCur[std::size_t(id - 1)] = *fb.current;
-                }
-            }
+            feedback = sendAgingStep(hand, plan, positions, torques, velocities);
             failedSends = 0;
         } catch (...) {
             postLog(context, owner, tr("发送位置异常: %1").arg(exceptionText(std::current_exception())));
             ++failedSends;
+            feedback.position.assign(std::size_t(n), 0);
+            feedback.velocity.assign(std::size_t(n), 0);
+            feedback.current.assign(std::size_t(n), 0);
         }
         if (linkLost() || failedSends >= kMaxFailedSends) {
             postLog(context, owner, tr("设备断线，测试停止"));
@@ -560,116 +713,11 @@ void MultiAgingBackend::runAgingLoop(TaskContext& context, const SlotPtr& owner,
         QStringList cells;
         const bool csvRow = plan.csv && slot.csvWriterRunning && writer;
         if (csvRow) {
-            cells.reserve(3 + 12 * n);
-            cells << QString::number(slot.cycleCount.load()) << QString::number(step);
-            for (uint16_t p : positions)
-                cells << QString::number(p);
-            for (int v : fbPos)
-                cells << QString::number(v);
-            if (plan.mixMode == 2) {
-                for (int16_t v : velocities)
-                    cells << QString::number(v);
-                for (int v : fbVel)
-                    cells << QString::number(hasFeedback ? v : 0);
-            }
-            if (plan.mixMode == 1 || plan.mixMode == 2) {
-                for (int16_t v : torques)
-                    cells << QString::number(v);
-                for (int v : fbCur)
-                    cells << QString::number(hasFeedback ? v : 0);
-            }
-            const auto appendRead = [&](const auto& values) {
-                for (int j = 0; j < n; ++j)
-                    cells << QString::number(std::size_t(j) < values.size() ? int(values[std::size_t(j)]) : 0);
-            };
-            const auto toList = [](const auto& values) {
-                QVariantList list;
-                list.reserve(qsizetype(values.size()));
-                for (const auto& v : values)
-                    list << int(v);
-                return list;
-            };
-
-            std::vector<int16_t> currents;
-            if (plan.current) {
-                try {
-                    currents = hand->GetAllJointMotorCurrent();
-                } catch (...) {
-                    currents.clear();
-                }
-                if (!currents.empty())
-                    post(context, owner, [this, list = toList(currents)](int index) { emit currentDataUpdated(index, list); });
-            }
-            appendRead(currents);
-
-            std::vector<int16_t> temperatures;
-            try {
-                temperatures = hand->GetAllJointMotorTemperature();
-            } catch (...) {
-                temperatures.clear();
-            }
-            if (!temperatures.empty())
-                post(context, owner,
-                     [this, list = toList(temperatures)](int index) { emit temperatureDataUpdated(index, list); });
-            appendRead(temperatures);
-
-            // With error codes off the header has no error columns, and the
-            // row carries none either.
-            if (plan.error) {
-                sdk::JointMotorErrorReports errors;
-                try {
-                    errors = hand->GetAllJointMotorErrorReport();
-                } catch (...) {
-                    errors.clear();
-                }
-                std::vector<uint16_t> codes(errors.begin(), errors.end());
-                if (!codes.empty())
-                    post(context, owner, [this, list = toList(codes)](int index) { emit errorDataUpdated(index, list); });
-                appendRead(codes);
-            }
+            cells = commandCells(slot.cycleCount.load(), step, plan, positions, torques, velocities, feedback);
+            appendAgingReadings(context, owner, plan, hand, cells);
         }
-
-        if (plan.tactile) {
-            QVariantMap map;
-            bool read = true;
-            std::vector<sdk::TactileSensorData> records8;
-            std::vector<sdk::TactileSensorDataU16> records16;
-            try {
-                if (m1) {
-                    records8 = m1->GetAllTactileSensorData();
-                    if (records8.size() > 7)
-                        records8.resize(7);
-                    for (std::size_t r = 0; r < records8.size(); ++r) {
-                        QVariantList values;
-                        for (uint8_t v : records8[r].values)
-                            values << int(v);
-                        map.insert(QString::fromLatin1(kHandRegionKeys[r]), values);
-                    }
-                } else if (u16) {
-                    records16 = u16->GetAllTactileDataU16();
-                    if (records16.size() > 2)
-                        records16.resize(2);
-                    for (std::size_t r = 0; r < records16.size(); ++r) {
-                        QVariantList values;
-                        for (uint16_t v : records16[r].values)
-                            values << int(v);
-                        map.insert(QString::fromLatin1(kHandRegionKeys[r]), values);
-                    }
-                }
-            } catch (...) {
-                read = false;
-                records8.clear();
-                records16.clear();
-            }
-            if (read)
-                post(context, owner, [this, map](int index) { emit tactileDataUpdated(index, map); });
-            if (csvRow) {
-                if (faces)
-                    appendTactileCells(cells, u16 && read ? &records16 : nullptr, tactileCells);
-                else
-                    appendTactileCells(cells, m1 && read ? &records8 : nullptr, tactileCells);
-            }
-        }
+        if (plan.tactile)
+            readAgingTactile(context, owner, plan, hand, csvRow ? &cells : nullptr);
 
         if (!cells.isEmpty() && plan.csv && slot.csvWriterRunning && writer)
             writer->enqueueRow(cells, QDateTime::currentMSecsSinceEpoch());
