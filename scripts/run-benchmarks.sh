@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Usage: scripts/run-benchmarks.sh <folder of the benchmark executables>
+# (`make bench` passes build/bench/bin).
+#
 # Runs every benchmark executable in the given folder off-screen (the software
 # scene graph), then, where xvfb-run is installed, the graphical ones again on
 # a virtual display with the scene graph the tool chooses there: the one its
@@ -6,12 +9,15 @@
 # drawn by the processor where the tool takes OpenGL). A scene graph forced in
 # the caller's environment (QSG_RHI_BACKEND, QT_QUICK_BACKEND) is passed on;
 # rows on OpenGL so forced and drawn by the processor say "not judged here".
-# Ends with every verdict line (each says "goal ...: met", "NOT met" or "not
-# judged here"), how many of each, and the machine's load at the start and the
-# end (the machine is shared: compare with the load). Exits non-zero when a
-# goal is NOT met or a benchmark failed.
+# Ratios are judged on the median of alternated rounds, each benchmark's own.
+# Ends with every verdict line (each says "goal ...: met", "NOT met", "not
+# judged here", or "no verdict" where a part's runs did not all run, each
+# failed run then a line of its own saying why), how many of each, and the
+# machine's load at the start and the end (the machine is shared: compare
+# with the load). Exits non-zero when a goal is NOT met, a part gave no
+# verdict or a benchmark failed.
 set -uo pipefail
-dir="$1"
+dir="${1:?usage: scripts/run-benchmarks.sh <folder of the benchmark executables>}"
 status=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
