@@ -5,6 +5,7 @@
 // the hand's own answer time. Printed per poll and as a ratio of the 150 ms
 // poll period. The engineering pair below still shows one poll against the
 // simulated hand beside the bare reads of the same poll.
+#include "app/AppContext.h"
 #include "backends/user/UserMainWindow.h"
 #include "connection/HandLease.h"
 #include "connection/IHandConnection.h"
@@ -107,6 +108,9 @@ void BM_UserRolePipeline(benchmark::State& state)
     MainPollWorker* worker = window.pollWorker();
     worker->jointAnglesSupported = true;
     worker->setLease(lease.owner.lease());
+    // The window shows a poll's answer only while a link is open, as it is
+    // while a user's hand polls.
+    AppContext::instance()->setConnected(true);
 
     // Queued after the window's own handler: the page update has run when this does.
     bool updated = false;
@@ -124,8 +128,10 @@ void BM_UserRolePipeline(benchmark::State& state)
     for (auto _ : state)
         onePoll();
     const double us = usPerIteration(clock, state);
+    const bool responding = window.deviceResponding();
     worker->dropLease();
-    if (!window.deviceResponding())
+    AppContext::instance()->setConnected(false);
+    if (!responding)
         state.SkipWithError("the window did not take the poll's answer");
     state.counters["us_per_poll"] = us;
     state.counters["ratio_to_150ms"] = us / kPollPeriodUs;
