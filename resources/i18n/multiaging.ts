@@ -190,6 +190,28 @@
         <source>选择动作配置文件</source>
         <translation>Select Action Configuration File</translation>
     </message>
+</context>
+<context>
+    <name>DeviceSlotPanel</name>
+    <message>
+        <source>力矩</source>
+        <translation>Torque</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>电流</source>
+        <translation>Current</translation>
+    </message>
+</context>
+<context>
+    <name>SlotControlRow</name>
     <message>
         <source>#%1</source>
         <translation>#%1</translation>
@@ -230,18 +252,16 @@
         <source>循环: %1</source>
         <translation>Cycle: %1</translation>
     </message>
+</context>
+<context>
+    <name>ActionStep</name>
     <message>
         <source>动作</source>
         <translation>Action</translation>
     </message>
-    <message>
-        <source>力矩</source>
-        <translation>Torque</translation>
-    </message>
-    <message>
-        <source>速度</source>
-        <translation>Speed</translation>
-    </message>
+</context>
+<context>
+    <name>SlotRecordingRow</name>
     <message>
         <source>数据记录</source>
         <translation>Data Log</translation>
@@ -250,17 +270,12 @@
         <source>等待测试开始...</source>
         <translation>Waiting for test to start...</translation>
     </message>
+</context>
+<context>
+    <name>SlotTactileRow</name>
     <message>
         <source>触觉</source>
         <translation>Tactile</translation>
-    </message>
-    <message>
-        <source>温度</source>
-        <translation>Temperature</translation>
-    </message>
-    <message>
-        <source>电流</source>
-        <translation>Current</translation>
     </message>
     <message>
         <source>拇</source>
