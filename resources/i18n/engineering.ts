@@ -133,6 +133,9 @@
         <source>老化测试复合控制</source>
         <translation>Aging Test Composite Control</translation>
     </message>
+</context>
+<context>
+    <name>JointDetailTab</name>
     <message>
         <source>当前关节：</source>
         <translation>Current Joint:</translation>
@@ -181,6 +184,9 @@
         <source>毫秒</source>
         <translation>ms</translation>
     </message>
+</context>
+<context>
+    <name>ActionPlaybackTab</name>
     <message>
         <source>控制模式</source>
         <translation>Control Mode</translation>
@@ -197,6 +203,9 @@
         <source>播放</source>
         <translation>Play</translation>
     </message>
+</context>
+<context>
+    <name>AgingTestTab</name>
     <message>
         <source>动作%1：</source>
         <translation>Action %1:</translation>
@@ -253,13 +262,12 @@
         <source>写入异常</source>
         <translation>Write Error</translation>
     </message>
+</context>
+<context>
+    <name>DeviceStatusGroup</name>
     <message>
         <source>状态</source>
         <translation>Status</translation>
-    </message>
-    <message>
-        <source>功能</source>
-        <translation>Functions</translation>
     </message>
     <message>
         <source>连接状态:</source>
@@ -288,6 +296,13 @@
     <message>
         <source>设备 ID :</source>
         <translation>Device ID:</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceFunctionGroup</name>
+    <message>
+        <source>功能</source>
+        <translation>Functions</translation>
     </message>
     <message>
         <source>使能</source>
@@ -320,6 +335,14 @@
     <message>
         <source>保存当前位置</source>
         <translation>Save Current Position</translation>
+    </message>
+    <message>
+        <source>压力传感器</source>
+        <translation>Pressure Sensor</translation>
+    </message>
+    <message>
+        <source>阻力测试</source>
+        <translation>Resistance Test</translation>
     </message>
 </context>
 <context>
