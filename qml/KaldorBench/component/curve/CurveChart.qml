@@ -1,9 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtCharts
 import KaldorBench
+import "CurveFormat.js" as CurveFormat
 
 // Live multi-series line chart over a CurveChartBackend. The owner creates the
 // model and appends to it; the chart applies the model's batched frames to its
@@ -60,8 +60,6 @@ Rectangle {
     property var _xLabelTexts: []
     property real _hoverX: 0
     property bool _hoverValid: false
-    property bool _dragging: false
-    property real _dragGrabGlobalY: 0
     // The two axes, for owners and tests that read the shown ranges.
     readonly property alias _axisX: axisX
     readonly property alias _axisY: axisY
@@ -314,11 +312,6 @@ Rectangle {
         root._hoverEntries = entries
     }
 
-    function _fixed(value, digits) {
-        const d = Math.max(0, Math.min(100, Math.floor(digits)))
-        return Number(value).toFixed(d)
-    }
-
     // The X labels' texts, worked out once for each range of the time axis
     // and handed to the labels only when one of them reads otherwise: the
     // range moves every frame while the window follows, the texts of a
@@ -327,8 +320,8 @@ Rectangle {
         const d = Math.max(1, root.xTickCount - 1)
         const tickX = axisX.min + index * (axisX.max - axisX.min) / d
         return root.countdownAxis
-               ? root._fixed(Math.max(0, axisX.max - tickX), root.timeWindow < 5 ? 1 : 0) + root.xSuffix
-               : root._fixed(tickX, 1) + root.xSuffix
+               ? CurveFormat.fixed(Math.max(0, axisX.max - tickX), root.timeWindow < 5 ? 1 : 0) + root.xSuffix
+               : CurveFormat.fixed(tickX, 1) + root.xSuffix
     }
 
     function _updateXLabels() {
@@ -379,156 +372,23 @@ Rectangle {
         spacing: 0
 
         // ---- toolbar ----
-        Item {
+        CurveChartToolbar {
             Layout.fillWidth: true
             Layout.preferredHeight: Theme.dp(30)
-
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: Theme.dp(5)
-                anchors.rightMargin: Theme.dp(5)
-                spacing: Theme.dp(10)
-
-                Text {
-                    objectName: "chartTitle"
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 0
-                    Layout.alignment: Qt.AlignVCenter
-                    text: root.title
-                    color: root.titleColor
-                    elide: Text.ElideRight
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.dp(10)
-                    font.weight: Font.DemiBold
-                }
-
-                ComboBox {
-                    id: timeWindowSelector
-                    objectName: "timeWindowSelector"
-                    readonly property var _values: [1, 2, 5, 10, 30, 60, 120, 300]
-                    visible: root.showControls
-                    Layout.preferredWidth: Theme.dp(64)
-                    Layout.preferredHeight: Theme.dp(20)
-                    Layout.alignment: Qt.AlignVCenter
-                    model: ["1s", "2s", "5s", "10s", "30s", "1m", "2m", "5m"]
-                    currentIndex: {
-                        const i = _values.indexOf(root.timeWindow)
-                        return i >= 0 ? i : 1
-                    }
-                    indicator: null
-                    leftPadding: 0
-                    rightPadding: 0
-                    onActivated: function(index) {
-                        root.timeWindow = _values[index]
-                        root.resetView()
-                    }
-                    background: Rectangle {
-                        color: root.chartBackgroundColor
-                        border.width: 1
-                        border.color: "#454d57"
-                        radius: Theme.dp(2)
-                    }
-                    contentItem: Text {
-                        text: timeWindowSelector.displayText
-                        color: root.legendTextColor
-                        font.family: "Consolas"
-                        font.pixelSize: Theme.dp(9)
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    delegate: ItemDelegate {
-                        required property int index
-                        required property string modelData
-                        width: timeWindowSelector.width
-                        height: Theme.dp(20)
-                        padding: 0
-                        highlighted: timeWindowSelector.highlightedIndex === index
-                        background: Rectangle {
-                            radius: Theme.dp(2)
-                            color: parent.highlighted ? root.accentColor : root.chartBackgroundColor
-                        }
-                        contentItem: Text {
-                            text: parent.modelData
-                            color: parent.highlighted ? Theme.textOnAccent : root.legendTextColor
-                            font.family: "Consolas"
-                            font.pixelSize: Theme.dp(9)
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                        }
-                    }
-                    popup: Popup {
-                        y: timeWindowSelector.height
-                        width: timeWindowSelector.width
-                        implicitHeight: contentItem.implicitHeight
-                        padding: 0
-                        contentItem: ListView {
-                            clip: true
-                            implicitHeight: contentHeight
-                            model: timeWindowSelector.popup.visible ? timeWindowSelector.delegateModel : null
-                            currentIndex: timeWindowSelector.highlightedIndex
-                        }
-                        background: Rectangle {
-                            color: root.chartBackgroundColor
-                            border.width: 1
-                            border.color: "#454d57"
-                            radius: Theme.dp(2)
-                        }
-                    }
-                }
-
-                Rectangle {
-                    id: pauseButton
-                    objectName: "pauseButton"
-                    visible: root.showControls
-                    Layout.preferredWidth: Theme.dp(48)
-                    Layout.preferredHeight: Theme.dp(20)
-                    Layout.alignment: Qt.AlignVCenter
-                    radius: Theme.dp(2)
-                    color: pauseMouse.containsMouse ? "#343b44" : "transparent"
-                    border.width: 1
-                    border.color: "#454d57"
-                    Text {
-                        anchors.centerIn: parent
-                        text: root.paused ? qsTranslate("CurveChart", "Resume") : qsTranslate("CurveChart", "Pause")
-                        color: root.legendTextColor
-                        font.pixelSize: Theme.dp(9)
-                        font.weight: Theme.weightMedium
-                    }
-                    MouseArea {
-                        id: pauseMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.paused ? root.resume() : root.pause()
-                    }
-                }
-
-                Rectangle {
-                    objectName: "closeButton"
-                    visible: root.showControls
-                    Layout.preferredWidth: Theme.dp(20)
-                    Layout.preferredHeight: Theme.dp(20)
-                    Layout.alignment: Qt.AlignVCenter
-                    radius: Theme.dp(2)
-                    color: closeMouse.containsMouse ? "#81343b44" : "transparent"
-                    border.width: 1
-                    border.color: closeMouse.containsMouse ? "#56616d" : "transparent"
-                    Text {
-                        anchors.centerIn: parent
-                        text: "✕"
-                        color: closeMouse.containsMouse ? "#e66e7a" : root.legendTextColor
-                        font.pixelSize: Theme.dp(10)
-                        font.weight: Theme.weightMedium
-                    }
-                    MouseArea {
-                        id: closeMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.closeRequested()
-                    }
-                }
+            title: root.title
+            timeWindow: root.timeWindow
+            paused: root.paused
+            showControls: root.showControls
+            titleColor: root.titleColor
+            textColor: root.legendTextColor
+            backgroundColor: root.chartBackgroundColor
+            accentColor: root.accentColor
+            onTimeWindowPicked: function(seconds) {
+                root.timeWindow = seconds
+                root.resetView()
             }
+            onPauseClicked: root.paused ? root.resume() : root.pause()
+            onCloseClicked: root.closeRequested()
         }
 
         // ---- chart container ----
@@ -652,152 +512,50 @@ Rectangle {
                 onDoubleClicked: root.resetView()
             }
 
-            Rectangle {
+            CurveReadout {
                 id: readout
                 objectName: "readout"
                 z: 4
                 visible: root._hoverValid && root._hoverEntries.length > 0
-                width: Theme.dp(150)
-                height: hoverColumn.height + Theme.dp(12)
-                radius: Theme.dp(3)
-                color: "#e622272e"
-                border.width: 1
-                border.color: "#56616d"
                 x: Math.min(chartContainer.width - width - Theme.dp(6), Math.max(Theme.dp(6), interactionArea.mouseX + Theme.dp(12)))
                 y: Math.max(Theme.dp(6), Math.min(chartContainer.height - height - Theme.dp(6), interactionArea.mouseY - Theme.dp(8)))
-
-                Column {
-                    id: hoverColumn
-                    x: Theme.dp(8)
-                    width: readout.width - Theme.dp(16)
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: Theme.dp(3)
-
-                    Text {
-                        objectName: "readoutHeader"
-                        color: root.axisTextColor
-                        font.pixelSize: Theme.dp(8)
-                        // Worked out and laid out only while shown: the newest X moves every frame.
-                        text: !readout.visible ? ""
-                              : root.countdownAxis
-                                ? root._fixed(Math.max(0, root._latestX - root._hoverX), 2) + root.xSuffix + " ago"
-                                : root._fixed(root._hoverX, 3) + root.xSuffix
-                    }
-                    Repeater {
-                        model: root._hoverEntries
-                        RowLayout {
-                            required property var modelData
-                            width: hoverColumn.width
-                            spacing: Theme.dp(5)
-                            Rectangle {
-                                Layout.preferredWidth: Theme.dp(8)
-                                Layout.preferredHeight: Theme.dp(2)
-                                color: parent.modelData.color
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                text: parent.modelData.name
-                                elide: Text.ElideRight
-                                color: root.legendTextColor
-                                font.pixelSize: Theme.dp(8)
-                            }
-                            Text {
-                                objectName: "readoutValue"
-                                text: root._fixed(parent.modelData.y, root.valuePrecision)
-                                color: parent.modelData.color
-                                font.family: "Consolas"
-                                font.pixelSize: Theme.dp(8)
-                            }
-                        }
-                    }
-                }
+                // Worked out and laid out only while shown: the newest X moves every frame.
+                header: !readout.visible ? ""
+                        : root.countdownAxis
+                          ? CurveFormat.fixed(Math.max(0, root._latestX - root._hoverX), 2) + root.xSuffix + " ago"
+                          : CurveFormat.fixed(root._hoverX, 3) + root.xSuffix
+                entries: root._hoverEntries
+                valuePrecision: root.valuePrecision
+                headerColor: root.axisTextColor
+                textColor: root.legendTextColor
             }
 
-            Column {
-                id: toolColumn
+            CurveToolColumn {
                 objectName: "toolColumn"
                 z: 5
                 visible: root.showControls
                 x: Theme.dp(3)
                 y: chart.plotArea.y + (chart.plotArea.height - height) / 2
-                spacing: Theme.dp(3)
-
-                Repeater {
-                    model: [
-                        { text: "\u2921", tip: qsTranslate("CurveChart", "Drag to reorder"), action: "drag", visible: root.draggable },
-                        { text: "Y+", tip: qsTranslate("CurveChart", "Zoom Y in"), action: "zoomYIn" },
-                        { text: "Y-", tip: qsTranslate("CurveChart", "Zoom Y out"), action: "zoomYOut" },
-                        { text: "R", tip: qsTranslate("CurveChart", "Reset view"), action: "reset" },
-                        { text: "X", tip: qsTranslate("CurveChart", "Clear"), action: "clear" }
-                    ]
-                    Rectangle {
-                        id: toolButton
-                        required property var modelData
-                        readonly property bool isDrag: modelData.action === "drag"
-                        objectName: "tool_" + modelData.action
-                        visible: modelData.visible === undefined || modelData.visible
-                        width: Theme.dp(22)
-                        height: Theme.dp(16)
-                        radius: Theme.dp(2)
-                        color: (toolMouse.containsMouse || (isDrag && root._dragging)) ? "#81343b44" : "transparent"
-                        border.width: 1
-                        border.color: (toolMouse.containsMouse || (isDrag && root._dragging)) ? "#56616d" : "transparent"
-
-                        Text {
-                            anchors.centerIn: parent
-                            text: toolButton.modelData.text
-                            color: root.axisTextColor
-                            font.family: "Consolas"
-                            font.pixelSize: Theme.dp(9)
-                            font.weight: Theme.weightMedium
-                        }
-                        ToolTip.visible: toolMouse.containsMouse
-                        ToolTip.delay: 500
-                        ToolTip.text: toolButton.modelData.tip
-
-                        MouseArea {
-                            id: toolMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: toolButton.isDrag ? Qt.SizeAllCursor : Qt.PointingHandCursor
-                            onClicked: {
-                                switch (toolButton.modelData.action) {
-                                case "zoomYIn": root.zoomY(0.8); break
-                                case "zoomYOut": root.zoomY(1.25); break
-                                case "reset": root.resetView(); break
-                                case "clear": root.clear(); break
-                                }
-                            }
-                            onPressed: function(mouse) {
-                                if (!toolButton.isDrag)
-                                    return
-                                root._dragging = true
-                                root._dragGrabGlobalY = toolMouse.mapToGlobal(mouse.x, mouse.y).y
-                                root.reorderStarted()
-                            }
-                            onPositionChanged: function(mouse) {
-                                if (!toolButton.isDrag || !root._dragging)
-                                    return
-                                const globalY = toolMouse.mapToGlobal(mouse.x, mouse.y).y
-                                root.dragYOffset = globalY - root._dragGrabGlobalY
-                                root.reorderMoved(globalY)
-                            }
-                            onReleased: {
-                                if (!toolButton.isDrag || !root._dragging)
-                                    return
-                                root._dragging = false
-                                root.reorderDropped(-1, -1)
-                                root.dragYOffset = 0
-                            }
-                            onCanceled: {
-                                if (!toolButton.isDrag || !root._dragging)
-                                    return
-                                root._dragging = false
-                                root.dragYOffset = 0
-                            }
-                        }
+                draggable: root.draggable
+                textColor: root.axisTextColor
+                onToolClicked: function(action) {
+                    switch (action) {
+                    case "zoomYIn": root.zoomY(0.8); break
+                    case "zoomYOut": root.zoomY(1.25); break
+                    case "reset": root.resetView(); break
+                    case "clear": root.clear(); break
                     }
                 }
+                onDragStarted: root.reorderStarted()
+                onDragMoved: function(offset, globalY) {
+                    root.dragYOffset = offset
+                    root.reorderMoved(globalY)
+                }
+                onDragDropped: {
+                    root.reorderDropped(-1, -1)
+                    root.dragYOffset = 0
+                }
+                onDragCanceled: root.dragYOffset = 0
             }
 
             Flow {
@@ -812,47 +570,23 @@ Rectangle {
 
                 Repeater {
                     model: (root.showLegend && root.model) ? root.model.seriesModel : []
-                    Item {
-                        id: floatingLegendDelegate
+                    CurveLegendEntry {
+                        id: legendEntry
                         required property var modelData
                         required property int index
                         readonly property string seriesId: root._seriesId(modelData, index)
                         readonly property string label: root._seriesName(modelData, index)
                         objectName: "legend_" + seriesId
-                        width: floatingLegendRow.width
-                        height: floatingLegendRow.height
-                        opacity: root.seriesVisible(seriesId) ? 1.0 : 0.35
-
-                        Row {
-                            id: floatingLegendRow
-                            spacing: Theme.dp(4)
-                            Rectangle {
-                                width: Theme.dp(12)
-                                height: Math.max(1, Theme.dp(2))
-                                anchors.verticalCenter: parent.verticalCenter
-                                color: root._seriesColor(floatingLegendDelegate.modelData, floatingLegendDelegate.index)
-                            }
-                            Text {
-                                objectName: "legendText"
-                                anchors.verticalCenter: parent.verticalCenter
-                                color: root.legendTextColor
-                                font.family: Theme.fontFamily
-                                font.pixelSize: Theme.dp(9)
-                                text: {
-                                    const label = floatingLegendDelegate.label
-                                    if (!root.showLatestValue)
-                                        return label
-                                    const value = root.latestValue(floatingLegendDelegate.seriesId)
-                                    return isFinite(value) ? label + " " + root._fixed(value, root.valuePrecision) : label
-                                }
-                            }
+                        shown: root.seriesVisible(seriesId)
+                        lineColor: root._seriesColor(modelData, index)
+                        textColor: root.legendTextColor
+                        text: {
+                            if (!root.showLatestValue)
+                                return legendEntry.label
+                            const value = root.latestValue(legendEntry.seriesId)
+                            return isFinite(value) ? legendEntry.label + " " + CurveFormat.fixed(value, root.valuePrecision) : legendEntry.label
                         }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: root.setSeriesVisible(floatingLegendDelegate.seriesId,
-                                                             !root.seriesVisible(floatingLegendDelegate.seriesId))
-                        }
+                        onToggled: root.setSeriesVisible(legendEntry.seriesId, !root.seriesVisible(legendEntry.seriesId))
                     }
                 }
             }
