@@ -198,6 +198,10 @@
         <translation>Torque</translation>
     </message>
     <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
         <source>速度</source>
         <translation>Speed</translation>
     </message>

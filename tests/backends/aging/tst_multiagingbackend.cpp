@@ -1081,10 +1081,13 @@ private slots:
         QSignalSpy error(&b, &MultiAgingBackend::errorOccurred);
         b.startStopAging(0, {"A"}, {}, 1, false, 0, false, false, true, true, {}, {});
         const QStringList options = b.mixCtrlModeOptionsForProduct(0);
+        // The error row's label of a slot card, as the card asks for it.
+        const QString errorRow = QCoreApplication::translate("DeviceSlotPanel", "错误");
         QCoreApplication::removeTranslator(&english);
         QCOMPARE(options, (QStringList{"None", "Position + Torque", "Position + Speed + Torque"}));
         QCOMPARE(error.first().at(0).toString(), QStringLiteral("Aging Test"));
         QCOMPARE(error.first().at(1).toString(), QStringLiteral("Device 1 not connected"));
+        QCOMPARE(errorRow, QStringLiteral("Error"));
     }
 
     void loadActionFiles()
