@@ -20,12 +20,25 @@ namespace {
 int g_pipe[2] = {-1, -1};
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignalCount = int(sizeof kSignals / sizeof kSignals[0]);
+
+// Which of kSignals the handler took over; written before it is installed.
+bool g_handled[kSignalCount] = {};
 
 // Only what is safe in a signal handler: one write, which never blocks (a
-// full pipe already holds a signal to act on).
+// full pipe already holds a signal to act on), and the default action back
+// for every signal taken over, so that the next one ends the process however
+// long the quit takes.
 void onSignal(int signalNumber)
 {
     const int saved = errno;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (g_handled[i])
+            ::sigaction(kSignals[i], &fallback, nullptr);
+    }
     const char number = char(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &number, 1);
     errno = saved;
@@ -72,12 +85,25 @@ void quitOnTerminationSignals(QCoreApplication& app)
 
     struct sigaction action {};
     action.sa_handler = onSignal;
+    // Held back while the handler runs: one that comes meanwhile finds the
+    // default action in place when it is delivered.
     sigemptyset(&action.sa_mask);
+    for (const int signalNumber : kSignals)
+        sigaddset(&action.sa_mask, signalNumber);
     action.sa_flags = SA_RESTART;
-    for (const int signalNumber : kSignals) {
-        if (::sigaction(signalNumber, &action, nullptr) != 0)
+    for (int i = 0; i < kSignalCount; ++i) {
+        const int signalNumber = kSignals[i];
+        struct sigaction current {};
+        if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+            qDebug().noquote() << "[QuitSignals]" << signalName(signalNumber) << "was ignored at start: it stays ignored";
+            continue;
+        }
+        g_handled[i] = true;
+        if (::sigaction(signalNumber, &action, nullptr) != 0) {
+            g_handled[i] = false;
             qWarning().noquote() << "[QuitSignals] cannot handle" << signalName(signalNumber) << ":"
                                  << std::strerror(errno);
+        }
     }
 }
 

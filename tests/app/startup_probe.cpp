@@ -11,6 +11,8 @@
 //                        print "login page: <the text it shows>" and end with 5.
 //   --stay               with --login: leave the window open instead of quitting
 //   --say-running        print "running" once the event loop runs
+//   --busy               once the event loop runs (after "running"), keep the
+//                        UI thread busy for good
 //   --library-folders    at the end, print "libraries from: <folder>" for
 //                        each folder the tool's own libraries were mapped from
 // This program links the start-up library alone, as the tool's executable
@@ -122,6 +124,7 @@ int main(int argc, char** argv)
     bool hangOnQuit = false;
     bool stay = false;
     bool sayRunning = false;
+    bool busy = false;
     bool libraryFolders = false;
     QString account;
     QString password;
@@ -136,6 +139,8 @@ int main(int argc, char** argv)
             stay = true;
         else if (std::strcmp(argv[i], "--say-running") == 0)
             sayRunning = true;
+        else if (std::strcmp(argv[i], "--busy") == 0)
+            busy = true;
         else if (std::strcmp(argv[i], "--library-folders") == 0)
             libraryFolders = true;
         else if (std::strcmp(argv[i], "--login") == 0 && i + 2 < argc) {
@@ -156,6 +161,12 @@ int main(int argc, char** argv)
             QTimer::singleShot(0, &app, [] {
                 std::printf("running\n");
                 std::fflush(stdout);
+            });
+        }
+        if (busy) {
+            QTimer::singleShot(0, &app, [] {
+                for (;;)
+                    QThread::sleep(1);
             });
         }
         if (!account.isEmpty())

@@ -67,9 +67,17 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // Sets the process up to run in this sandbox.
-    void prepare(QProcess& p) const
+    // Sets the process up to run in this sandbox. The quit signals start at
+    // their default action, as in a terminal, whatever this test inherited;
+    // `ignoreHangUp` starts it as nohup does.
+    void prepare(QProcess& p, bool ignoreHangUp = false) const
     {
+        p.setChildProcessModifier([ignoreHangUp] {
+            for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+                ::signal(signalNumber, SIG_DFL);
+            if (ignoreHangUp)
+                ::signal(SIGHUP, SIG_IGN);
+        });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home_.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), home_.path() + QStringLiteral("/data"));
@@ -100,6 +108,26 @@ public:
         return r;
     }
 
+    // Starts `program` in `p` and waits until its output holds `mark`; false,
+    // with the process killed, when it does not come. The output so far goes
+    // to `output`.
+    bool startUntil(QProcess& p, const QString& program, const QStringList& args, const QByteArray& mark,
+                    const QDeadlineTimer& deadline, QByteArray* output) const
+    {
+        p.start(program, args);
+        if (!p.waitForStarted())
+            return false;
+        while (!output->contains(mark) && p.state() == QProcess::Running && !deadline.hasExpired()) {
+            p.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            *output += p.readAllStandardOutput();
+        }
+        if (output->contains(mark))
+            return true;
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+
     // Starts `program`, waits until its output holds `mark`, sends it
     // `signalNumber` and waits for its end.
     Run runUntil(const QString& program, const QStringList& args, const QByteArray& mark, int signalNumber,
@@ -108,18 +136,9 @@ public:
         QProcess p;
         prepare(p);
         Run r;
-        p.start(program, args);
-        if (!p.waitForStarted())
-            return r;
         QByteArray output;
         QDeadlineTimer deadline(timeoutMs);
-        while (!output.contains(mark) && p.state() == QProcess::Running && !deadline.hasExpired()) {
-            p.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-            output += p.readAllStandardOutput();
-        }
-        if (!output.contains(mark)) {
-            p.kill();
-            p.waitForFinished();
+        if (!startUntil(p, program, args, mark, deadline, &output)) {
             r.output = output;
             return r;
         }
@@ -142,6 +161,20 @@ private:
     QTemporaryDir home_;
     QString dataDir_;
 };
+
+// Whether `signalNumber` is in the mask `field` ("SigIgn", "SigCgt",
+// "ShdPnd" ...) of process `pid`'s status.
+bool inSignalMask(qint64 pid, const QByteArray& field, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return (line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    }
+    return false;
+}
 
 const QString kTool = QStringLiteral(KB_TOOL_EXECUTABLE);
 const QString kProbe = QStringLiteral(KB_PROBE_EXECUTABLE);
@@ -199,6 +232,8 @@ private slots:
     void quitWatchdogEndsHungShutdown();
     void signalsQuitTheNormalWay_data();
     void signalsQuitTheNormalWay();
+    void anIgnoredHangUpStaysIgnored();
+    void aSecondSignalEndsABusyProcess();
     void signalOnTheUserWindowKeepsItsSystemLog();
     void loginLoadsTheWindowsLibraryAndOpensItsWindow_data();
     void loginLoadsTheWindowsLibraryAndOpensItsWindow();
@@ -424,6 +459,50 @@ void tst_Startup::signalsQuitTheNormalWay()
     const QByteArray text = box.log();
     QVERIFY2(text.contains("] [DEBUG] [QuitSignals] " + name + " received: quitting\n"), text.right(500).constData());
     QVERIFY(!text.contains("[QuitWatchdog]"));
+}
+
+void tst_Startup::anIgnoredHangUpStaysIgnored()
+{
+    // Started under nohup: the end of the session does not end a long run.
+    // The hang-up goes before the kill, and only the kill quits.
+    Sandbox box;
+    QProcess p;
+    box.prepare(p, true);
+    QByteArray output;
+    QVERIFY(box.startUntil(p, kProbe, {QStringLiteral("--say-running")}, "running\n", QDeadlineTimer(30000), &output));
+    ::kill(pid_t(p.processId()), SIGHUP);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray text = box.log();
+    QVERIFY2(!text.contains("SIGHUP received"), text.right(500).constData());
+    QVERIFY2(text.contains("] [DEBUG] [QuitSignals] SIGTERM received: quitting\n"), text.right(500).constData());
+}
+
+void tst_Startup::aSecondSignalEndsABusyProcess()
+{
+    // The UI thread is busy and never reads the first kill: a second one
+    // ends the process at once.
+    Sandbox box;
+    QProcess p;
+    box.prepare(p);
+    QByteArray output;
+    QVERIFY(box.startUntil(p, kProbe, {QStringLiteral("--say-running"), QStringLiteral("--busy")}, "running\n",
+                           QDeadlineTimer(30000), &output));
+    const qint64 pid = p.processId();
+    ::kill(pid_t(pid), SIGTERM);
+    // Delivered, not merged with the second one while still pending.
+    QTRY_VERIFY_WITH_TIMEOUT(!inSignalMask(pid, "ShdPnd", SIGTERM) && !inSignalMask(pid, "SigPnd", SIGTERM), 10000);
+    ::kill(pid_t(pid), SIGTERM);
+    const bool ended = p.waitForFinished(20000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    QVERIFY2(ended, "a second SIGTERM left the busy process running");
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(p.exitCode(), int(SIGTERM));
 }
 
 void tst_Startup::signalOnTheUserWindowKeepsItsSystemLog()
