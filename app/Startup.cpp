@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "AbruptExit.h"
 #include "AppPaths.h"
 #include "AsyncLogger.h"
 #include "LoginBackend.h"
@@ -310,7 +311,11 @@ int runApplication(int argc, char** argv, const StartupOptions& options)
             backend->prepareWindowsOnceShown(*login);
         if (options.beforeEventLoop)
             options.beforeEventLoop(*app);
+        // An end from inside the event loop that skips the quit (the X
+        // server gone) still keeps what waits.
+        abruptexit::arm(&startQuitWatchdog);
         exitCode = QApplication::exec();
+        abruptexit::disarm();
     }
 
     // The engine takes the login's singleton with it, and the singleton the

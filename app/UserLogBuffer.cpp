@@ -1,5 +1,6 @@
 #include "UserLogBuffer.h"
 
+#include "AbruptExit.h"
 #include "AppPaths.h"
 #include "AppVersion.h"
 #include "LogFileWriter.h"
@@ -60,18 +61,44 @@ UserLogBuffer::UserLogBuffer(const QString& logFolder, QObject* parent)
     writer_->moveToThread(writerThread_);
     connect(writerThread_, &QThread::finished, writer_, &QObject::deleteLater);
     writerThread_->start(QThread::InheritPriority);
+    exitStep_ = abruptexit::addStep([this](const QDeadlineTimer& deadline) {
+        if (QThread::currentThread() != thread()) {
+            qWarning().noquote() << QStringLiteral("[UserLogBuffer] the process ended on another thread than the "
+                                                   "system log's: its lines after %1 are not written to %2")
+                                        .arg(handled_->load())
+                                        .arg(logFolder_);
+            return;
+        }
+        finishWriting(deadline);
+    });
 }
 
 UserLogBuffer::~UserLogBuffer()
 {
-    // Every line handed over reaches its file before the tool ends: the lines
-    // short of a full batch go as a last one, and the writer's loop is told
-    // to quit only behind the batches already queued to it (a plain quit()
-    // would end the loop with them still waiting).
-    while (sent_ < total_)
-        flushBatch();
-    QMetaObject::invokeMethod(writer_, [thread = writerThread_] { thread->quit(); }, Qt::QueuedConnection);
-    writerThread_->wait();
+    abruptexit::removeStep(exitStep_);
+    finishWriting(QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+bool UserLogBuffer::finishWriting(const QDeadlineTimer& deadline)
+{
+    if (!writerFinished_) {
+        // Every line handed over reaches its file: the lines short of a full
+        // batch go as a last one, and the writer's loop is told to quit only
+        // behind the batches already queued to it (a plain quit() would end
+        // the loop with them still waiting).
+        while (sent_ < total_)
+            flushBatch();
+        writerFinished_ = true;
+        QMetaObject::invokeMethod(writer_, [thread = writerThread_] { thread->quit(); }, Qt::QueuedConnection);
+    }
+    if (writerThread_->wait(deadline))
+        return true;
+    qWarning().noquote() << QStringLiteral("[UserLogBuffer] the system log writer did not finish in time: lines "
+                                           "%1 to %2 of this run may be missing from %3")
+                                .arg(handled_->load() + 1)
+                                .arg(sent_)
+                                .arg(logFolder_);
+    return false;
 }
 
 void UserLogBuffer::store(const QByteArray& bytes)
@@ -120,6 +147,10 @@ QStringList UserLogBuffer::collect(quint64 from, quint64 count, quint64* first) 
 
 void UserLogBuffer::flushBatch()
 {
+    if (writerFinished_) {
+        sent_ = total_;
+        return;
+    }
     quint64 first = 0;
     const QStringList lines = collect(sent_, kBatchLines, &first);
     const QString path = logFolder_ + QLatin1Char('/') + baseName() + QStringLiteral(".txt");
@@ -128,8 +159,9 @@ void UserLogBuffer::flushBatch()
     sent_ = std::min(total_, first + quint64(kBatchLines));
     if (lines.isEmpty())
         return;
-    QMetaObject::invokeMethod(writer_, [writer = writer_, lines, path] {
+    QMetaObject::invokeMethod(writer_, [writer = writer_, lines, path, handled = handled_, last = sent_] {
         writer->enqueueSnapshot(lines, path);
+        handled->store(last);
     }, Qt::QueuedConnection);
 }
 

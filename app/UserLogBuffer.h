@@ -4,8 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QDeadlineTimer>
+
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 class QThread;
 
@@ -15,7 +19,9 @@ class LogFileWriter;
 
 // The user-visible system log: the newest 1024 lines in a fixed ring of
 // 256-byte slots, the text for the log panel, and batches of 1024 lines
-// handed to a LogFileWriter on its own thread. UI thread only.
+// handed to a LogFileWriter on its own thread. UI thread only. A process
+// that ends without its quit (app/AbruptExit.h) still writes the lines
+// waiting, or says in the application log which of them are lost.
 class UserLogBuffer : public QObject {
     Q_OBJECT
 
@@ -29,6 +35,12 @@ public:
     // Hands the waiting lines to the writer and waits until it has written
     // every batch it was given.
     ~UserLogBuffer() override;
+
+    // Hands the waiting lines to the writer and ends it, waiting for it until
+    // `deadline`: true once every line is written. Lines added later are
+    // kept for the view only. The lines of the run not written in time are
+    // named in the application log.
+    bool finishWriting(const QDeadlineTimer& deadline);
 
     // Stores the line (cut to 256 bytes at a character boundary, then followed
     // by the truncation notice). True when a full batch waits: call flushBatch().
@@ -78,6 +90,11 @@ private:
     QString firmware_;
     LogFileWriter* writer_ = nullptr;
     QThread* writerThread_ = nullptr;
+    bool writerFinished_ = false;
+    // The number of the last line the writer has handled, counted as
+    // totalLines() counts; set on the writer's thread.
+    std::shared_ptr<std::atomic<quint64>> handled_ = std::make_shared<std::atomic<quint64>>(0);
+    quint64 exitStep_ = 0;
 };
 
 } // namespace corvane::hmi

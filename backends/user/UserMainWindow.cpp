@@ -1,5 +1,6 @@
 #include "backends/user/UserMainWindow.h"
 
+#include "app/AbruptExit.h"
 #include "app/AppContext.h"
 #include "app/AppPaths.h"
 #include "app/AppVersion.h"
@@ -538,6 +539,7 @@ void UserMainWindow::resumePollingAfterOta()
 
 UserMainWindow::~UserMainWindow()
 {
+    abruptexit::removeStep(exitStep_);
     // Nothing below waits for a library call: the poll worker, the firmware
     // run and their links end after the call they are in.
     shuttingDown_ = true;
@@ -575,6 +577,26 @@ UserMainWindow::~UserMainWindow()
     if (ownsEngine_)
         delete engine_;
     engine_ = nullptr;
+}
+
+QString UserMainWindow::releaseLinkWithin(int timeoutMs)
+{
+    if (pollTimer_)
+        pollTimer_->stop();
+    // The firmware run and the poll worker let go of their leases after the
+    // call they are in; the backend lets go of the link, which closes with
+    // its last lease.
+    if (firmware_)
+        firmware_->end(0);
+    if (pollWorker_)
+        pollWorker_->requestStop();
+    if (pollStack_)
+        pollStack_->dropLease();
+    if (connectionBackend_)
+        connectionBackend_->closePhysicalConnection();
+    if (waitForOpenLinks(std::max(0, timeoutMs)))
+        return {};
+    return openLinkNames().join(QStringLiteral(", "));
 }
 
 // ---------------------------------------------------------------------------
@@ -1261,6 +1283,22 @@ void UserMainWindow::onConnectRequested()
     pressure3DBackend_->setActive(product.tactile == TactileKind::ThreeD);
 
     QTimer::singleShot(timings().vendorFirstMs, this, &UserMainWindow::onTryVendorInfo);
+
+    // Registered after the link is open, so that the exit handler comes
+    // before the destructors of what the hand library made for it.
+    abruptexit::removeStep(exitStep_);
+    exitStep_ = abruptexit::addStep([this](const QDeadlineTimer& deadline) {
+        if (QThread::currentThread() != thread()) {
+            qWarning() << "[UserMainWindow] the process ended on another thread than the window's: its link is left "
+                          "as it is";
+            return;
+        }
+        const QString open = releaseLinkWithin(int(std::max<qint64>(0, deadline.remainingTime())));
+        if (open.isEmpty())
+            qDebug() << "[UserMainWindow] no link stays open at the end of the process";
+        else
+            qWarning().noquote() << "[UserMainWindow]" << open;
+    });
 }
 
 void UserMainWindow::onTryVendorInfo()

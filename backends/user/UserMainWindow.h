@@ -153,6 +153,13 @@ public:
     static void setTimingsForTesting(const Timings& timings);
     static Timings timings();
 
+    // For an end of the process that skips the window's shutdown
+    // (app/AbruptExit.h): lets go of the open link within `timeoutMs` and
+    // returns which link stays open, empty when none does. The poll worker
+    // is stopped; a link whose hand a library call still uses is not closed
+    // under it.
+    QString releaseLinkWithin(int timeoutMs);
+
     int currentPageIndex() const { return currentPageIndex_; }
     void setCurrentPageIndex(int index);
     bool pressurePageSupported() const { return pressurePageSupported_; }
@@ -421,6 +428,8 @@ private:
     QVariantMap deviceInfo_;
     bool enableDisableSupported_ = false;
     bool enableHighlighted_ = false;
+    // The exit step that releases the link; registered anew at each connect.
+    quint64 exitStep_ = 0;
 };
 
 } // namespace corvane::hmi

@@ -10,6 +10,11 @@
 //                        Where the login cannot load the windows library,
 //                        print "login page: <the text it shows>" and end with 5.
 //   --stay               with --login: leave the window open instead of quitting
+//   --connect-com-log    with --login --stay on the user window: switch the
+//                        library's communication log ("Com") on, connect the
+//                        simulated hand, and once the system log shows 20 of
+//                        the library's lines add the line "[probe] mark" to it
+//                        and print "marked"
 //   --say-running        print "running" once the event loop runs
 //   --busy               once the event loop runs (after "running"), keep the
 //                        UI thread busy for good
@@ -78,7 +83,35 @@ QString openedWindowClass(QWindow* loginWindow)
     return QStringLiteral("(none)");
 }
 
-void logIn(QApplication& app, const QString& account, const QString& password, bool stay)
+void connectWithComLog(QQmlEngine* engine)
+{
+    QObject* window = engine->singletonInstance<QObject*>(qmlTypeId("KaldorBench", 1, 0, "UserMainWindow"));
+    QObject* connection = window ? window->property("connectionBackend").value<QObject*>() : nullptr;
+    QObject* hub = window ? window->property("controlPanelBackend").value<QObject*>() : nullptr;
+    if (!connection || !hub) {
+        std::printf("no user window\n");
+        std::fflush(stdout);
+        QCoreApplication::exit(3);
+        return;
+    }
+    connection->setProperty("comLogEnabled", true);
+    QMetaObject::invokeMethod(connection, "sliderConnectionChangedByUser", Q_ARG(bool, true));
+    // The types are in the windows library, which this program does not
+    // link: the log is read through its property, as the page reads it.
+    auto* watch = new QTimer(hub);
+    watch->setInterval(50);
+    QObject::connect(watch, &QTimer::timeout, hub, [hub, watch] {
+        if (hub->property("logText").toString().count(QStringLiteral("[kaldor] ")) < 20)
+            return;
+        watch->stop();
+        QMetaObject::invokeMethod(hub, "appendLogLine", Q_ARG(QString, QStringLiteral("[probe] mark")));
+        std::printf("marked\n");
+        std::fflush(stdout);
+    });
+    watch->start();
+}
+
+void logIn(QApplication& app, const QString& account, const QString& password, bool stay, bool comLog)
 {
     auto* loginWindow = qobject_cast<QQuickWindow*>(QGuiApplication::topLevelWindows().value(0));
     QQmlEngine* engine = loginWindow ? qmlEngine(loginWindow) : nullptr;
@@ -91,10 +124,12 @@ void logIn(QApplication& app, const QString& account, const QString& password, b
     }
     printWindowsLibraryLoaded();
     // The window is built right after the page has been told to hide.
-    QObject::connect(backend, &LoginBackend::loggedInChanged, &app, [loginWindow, stay] {
-        QTimer::singleShot(0, loginWindow, [loginWindow, stay] {
+    QObject::connect(backend, &LoginBackend::loggedInChanged, &app, [loginWindow, engine, stay, comLog] {
+        QTimer::singleShot(0, loginWindow, [loginWindow, engine, stay, comLog] {
             std::printf("opened: %s\n", qPrintable(openedWindowClass(loginWindow)));
             printWindowsLibraryLoaded();
+            if (comLog)
+                connectWithComLog(engine);
             if (stay)
                 return;
             QApplication::closeAllWindows();
@@ -125,6 +160,7 @@ int main(int argc, char** argv)
     bool stay = false;
     bool sayRunning = false;
     bool busy = false;
+    bool comLog = false;
     bool libraryFolders = false;
     QString account;
     QString password;
@@ -141,6 +177,8 @@ int main(int argc, char** argv)
             sayRunning = true;
         else if (std::strcmp(argv[i], "--busy") == 0)
             busy = true;
+        else if (std::strcmp(argv[i], "--connect-com-log") == 0)
+            comLog = true;
         else if (std::strcmp(argv[i], "--library-folders") == 0)
             libraryFolders = true;
         else if (std::strcmp(argv[i], "--login") == 0 && i + 2 < argc) {
@@ -170,7 +208,7 @@ int main(int argc, char** argv)
             });
         }
         if (!account.isEmpty())
-            logIn(app, account, password, stay);
+            logIn(app, account, password, stay, comLog);
     };
     const int exitCode = corvane::hmi::runApplication(argc, argv, options);
     if (libraryFolders)

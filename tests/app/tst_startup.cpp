@@ -235,6 +235,7 @@ private slots:
     void anIgnoredHangUpStaysIgnored();
     void aSecondSignalEndsABusyProcess();
     void signalOnTheUserWindowKeepsItsSystemLog();
+    void losingTheDisplayKeepsTheSystemLog();
     void loginLoadsTheWindowsLibraryAndOpensItsWindow_data();
     void loginLoadsTheWindowsLibraryAndOpensItsWindow();
     void aCopiedToolRunsOnItsOwnLibraries();
@@ -527,6 +528,64 @@ void tst_Startup::signalOnTheUserWindowKeepsItsSystemLog()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY2(text.contains(QStringLiteral("系统启动完成")), qPrintable(text));
+}
+
+void tst_Startup::losingTheDisplayKeepsTheSystemLog()
+{
+    // A logout under the connected user window with "Com" on: the X server
+    // goes, and Qt's X11 plugin ends the process from inside the event loop,
+    // past the window's shutdown. The system log's waiting lines still reach
+    // their file, and the link is let go.
+    QProcess server;
+    server.setProgram(QStringLiteral(KB_XVFB_EXECUTABLE));
+    // The server picks a free display itself and names it once it is ready.
+    server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start();
+    QVERIFY(server.waitForStarted());
+    QByteArray display;
+    QDeadlineTimer ready(30000);
+    while (!display.contains('\n') && server.state() == QProcess::Running && !ready.hasExpired()) {
+        server.waitForReadyRead(int(std::max<qint64>(1, ready.remainingTime())));
+        display += server.readAllStandardOutput();
+    }
+    QVERIFY2(display.contains('\n'), "Xvfb named no display");
+
+    Sandbox box;
+    QVERIFY(addUserAccount(box));
+    QProcess tool;
+    box.prepare(tool);
+    QProcessEnvironment env = tool.processEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+    tool.setProcessEnvironment(env);
+    QByteArray output;
+    const bool marked = box.startUntil(tool, kProbe,
+                                       {QStringLiteral("--login"), QStringLiteral("someone"), QStringLiteral("secret"),
+                                        QStringLiteral("--stay"), QStringLiteral("--connect-com-log")},
+                                       "marked\n", QDeadlineTimer(90000), &output);
+    server.terminate();
+    QVERIFY(server.waitForFinished(30000));
+    QVERIFY2(marked, output.constData());
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 1);
+
+    const QByteArray log = box.log();
+    QVERIFY2(log.contains("The X11 connection broke"), log.right(2000).constData());
+    const QStringList files = QDir(box.systemLogDir()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile file(QDir(box.systemLogDir()).filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QStringLiteral("系统启动完成")), qPrintable(text));
+    QVERIFY2(text.count(QStringLiteral("[kaldor] ")) >= 20, qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\n[probe] mark\n")), qPrintable(text.right(2000)));
+    QVERIFY2(log.contains("] [DEBUG] [UserMainWindow] no link stays open at the end of the process\n"),
+             log.right(2000).constData());
 }
 
 Q_DECLARE_METATYPE(corvane::hmi::LoginTarget)

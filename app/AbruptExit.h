@@ -1,0 +1,50 @@
+#pragma once
+
+// The end of the process that skips the quit. When the X server goes away (a
+// logout, a remote session that drops), Qt's X11 platform plugin calls
+// exit(1) from inside the event dispatch: aboutToQuit is not emitted and no
+// window's destructor runs, so neither the windows' shutdown nor the quit's
+// log flush does. Only exit handlers run.
+//
+// What must not be lost on that road registers a step here. Once armed, the
+// process's exit handler runs every step still registered, in the order they
+// were added, on the thread that called exit(), each told the one deadline
+// they share; then it gives the application log the rest of the time to
+// write its lines. The quit watchdog bounds the whole as it bounds a quit.
+// An ordinary end disarms it when the event loop has returned.
+//
+// Exit handlers run in the reverse order of their registration, and static
+// objects (the hand library's state, made at its first connect) register
+// their destructors as they are made: every step added registers the handler
+// again, so that it runs before the destructors of whatever was made before
+// the step; only its first run does the work.
+//
+// Threading rule: steps are added and removed on any thread. A step runs on
+// the thread that called exit() while the other threads go on; one that may
+// touch only its owner's thread checks it is on it.
+
+#include <QDeadlineTimer>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace corvane::hmi::abruptexit {
+
+using Step = std::function<void(const QDeadlineTimer& deadline)>;
+
+// The steps' share of the quit watchdog's time; the application log gets
+// what is left of kLogWaitMs after them.
+inline constexpr int kStepsBudgetMs = 5000;
+inline constexpr int kLogWaitMs = 7000;
+
+// Registers `step`; the id removes it. Ids are never 0.
+quint64 addStep(Step step);
+void removeStep(quint64 id);
+
+// From here on, exit() runs the steps. `startWatchdog` is called first on
+// that road. runApplication() arms right before its event loop and disarms
+// when the loop has returned.
+void arm(void (*startWatchdog)());
+void disarm();
+
+} // namespace corvane::hmi::abruptexit
