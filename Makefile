@@ -24,7 +24,9 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what it starts, so that the window comes as soon as the tool is built.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tool
 	@bash scripts/run.sh $(BUILD)/bin/kaldor-bench
 
 test: build
