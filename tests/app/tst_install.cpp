@@ -1,8 +1,9 @@
 // The tool installed with `cmake --install` into a folder of its own: it
 // starts from there and reaches its login window, and so does the serial
 // hand simulator, using nothing of the build folder or the checkout (they
-// are hidden from the started process where the system lets a test mount
-// over them; otherwise no file mapped into it may come from them).
+// are hidden from the started process, by a mount over them where the system
+// lets a test mount, else by moving them away for the while as a user would;
+// and no file mapped into it may come from them).
 #include "ToolLibraries.h"
 
 #include <QDir>
@@ -13,7 +14,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,15 +55,128 @@ QStringList mappedFiles(qint64 pid)
     return files;
 }
 
-// The mapped files that come from the build folder or the checkout.
-QStringList fromTheBuild(const QStringList& files)
+// The mapped files that come from the build folder or the checkout, or from
+// where they were moved.
+QStringList fromTheBuild(const QStringList& files, const QStringList& movedTo = {})
 {
     QStringList found;
     for (const QString& file : files)
-        if (isBelow(file, kBuildDir) || isBelow(file, kSourceDir))
+        if (isBelow(file, kBuildDir) || isBelow(file, kSourceDir)
+            || std::any_of(movedTo.begin(), movedTo.end(), [&file](const QString& f) { return isBelow(file, f); }))
             found << file;
     return found;
 }
+
+// The checkout and the build folder moved away beside themselves for the
+// life of this object, as a user moves a folder, and back at its end. Should
+// this test end before (a crash, ctest's time limit), a process of its own
+// moves them back the moment the test has gone: it waits on a pipe that only
+// this process holds open. Nothing else may run from these folders
+// meanwhile: ctest runs this test on its own.
+class MovedAway {
+public:
+    MovedAway()
+    {
+        QStringList folders{kSourceDir};
+        if (!isBelow(kBuildDir, kSourceDir))
+            folders << kBuildDir;
+        for (const QString& folder : folders) {
+            const QString away = folder + QStringLiteral(".moved-away-%1").arg(::getpid());
+            moves_.push_back({QFile::encodeName(folder), QFile::encodeName(away)});
+            away_ << away;
+        }
+        if (!startRestorer())
+            return;
+        for (const Move& move : moves_) {
+            if (::rename(move.from.constData(), move.to.constData()) != 0) {
+                error_ = QStringLiteral("cannot move %1 away: %2").arg(QFile::decodeName(move.from), qt_error_string(errno));
+                return;
+            }
+            ++moved_;
+        }
+        for (const Move& move : moves_) {
+            struct stat info {};
+            if (::stat(move.from.constData(), &info) == 0)
+                error_ = QStringLiteral("%1 is still there after the move").arg(QFile::decodeName(move.from));
+        }
+    }
+    ~MovedAway()
+    {
+        while (moved_ > 0) {
+            const Move& move = moves_[size_t(--moved_)];
+            if (::rename(move.to.constData(), move.from.constData()) != 0)
+                std::fprintf(stderr, "[tst_install] cannot move %s back: %s\n", move.to.constData(), std::strerror(errno));
+        }
+        if (keepAlive_ >= 0)
+            ::close(keepAlive_);
+    }
+    MovedAway(const MovedAway&) = delete;
+    MovedAway& operator=(const MovedAway&) = delete;
+
+    bool ok() const { return error_.isEmpty() && moved_ == int(moves_.size()); }
+    QString error() const { return error_; }
+    QStringList awayPaths() const { return away_; }
+
+private:
+    struct Move {
+        QByteArray from;
+        QByteArray to;
+    };
+
+    // Forks the process that moves the folders back once the pipe's other
+    // end closes; only calls that are safe after a fork run in it.
+    bool startRestorer()
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            error_ = QStringLiteral("no pipe: %1").arg(qt_error_string(errno));
+            return false;
+        }
+        const long maxFd = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            error_ = QStringLiteral("cannot fork: %1").arg(qt_error_string(errno));
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return false;
+        }
+        if (child == 0) {
+            // Out of this test's process group and parentage, so that ending
+            // the test does not end it; holding none of its files.
+            ::setsid();
+            if (::fork() != 0)
+                ::_exit(0);
+            for (long fd = 0; fd < maxFd; ++fd) {
+                if (fd != ends[0])
+                    ::close(int(fd));
+            }
+            for (;;) {
+                char byte;
+                const ssize_t n = ::read(ends[0], &byte, 1);
+                if (n == 0 || (n < 0 && errno != EINTR))
+                    break;
+            }
+            for (size_t i = moves_.size(); i-- > 0;) {
+                struct stat info {};
+                if (::stat(moves_[i].from.constData(), &info) != 0)
+                    ::rename(moves_[i].to.constData(), moves_[i].from.constData());
+            }
+            ::_exit(0);
+        }
+        ::close(ends[0]);
+        keepAlive_ = ends[1];
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return true;
+    }
+
+    std::vector<Move> moves_;
+    QStringList away_;
+    int moved_ = 0;
+    int keepAlive_ = -1;
+    QString error_;
+};
 
 } // namespace
 
@@ -67,10 +191,14 @@ private slots:
     void theSerialSimulatorStarts();
 
 private:
+    // How the build folder and the checkout are out of the started process's
+    // sight.
+    enum class Hidden { No, ByMount, ByMove };
     // `program` set up to run in a home of its own below `home`, offscreen;
-    // with `hidden`, the build folder and the checkout are mounted over first.
+    // with Hidden::ByMount, the build folder and the checkout are mounted
+    // over first.
     void prepare(QProcess& process, const QString& home, const QString& program, const QStringList& arguments,
-                 bool hidden) const;
+                 Hidden hidden = Hidden::No) const;
 
     QTemporaryDir prefixDir_{QDir::tempPath() + QStringLiteral("/kb-install-XXXXXX")};
     QTemporaryDir work_{QDir::tempPath() + QStringLiteral("/kb-install-run-XXXXXX")};
@@ -120,7 +248,7 @@ void tst_Install::installsTheToolsFolder()
 }
 
 void tst_Install::prepare(QProcess& process, const QString& home, const QString& program,
-                          const QStringList& arguments, bool hidden) const
+                          const QStringList& arguments, Hidden hidden) const
 {
     QDir().mkpath(home + QStringLiteral("/runtime"));
     QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -135,14 +263,14 @@ void tst_Install::prepare(QProcess& process, const QString& home, const QString&
         env.remove(QLatin1String(name));
     // Sanitized builds name suppression files in the checkout, which such a
     // process cannot read; it is killed before a leak check would want them.
-    if (hidden) {
+    if (hidden != Hidden::No) {
         env.remove(QStringLiteral("LSAN_OPTIONS"));
         env.remove(QStringLiteral("TSAN_OPTIONS"));
     }
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(home);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    if (!hidden) {
+    if (hidden != Hidden::ByMount) {
         process.setProgram(program);
         process.setArguments(arguments);
         return;
@@ -160,24 +288,32 @@ void tst_Install::prepare(QProcess& process, const QString& home, const QString&
 
 void tst_Install::theToolReachesItsLoginWindow_data()
 {
-    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("outOfSight");
     QTest::newRow("build folder out of sight") << true;
     QTest::newRow("nothing mapped from the build folder") << false;
 }
 
 void tst_Install::theToolReachesItsLoginWindow()
 {
-    QFETCH(bool, hidden);
-    if (hidden) {
+    QFETCH(bool, outOfSight);
+    bool mounted = false;
+    if (outOfSight) {
         QProcess probe;
-        prepare(probe, work_.path() + QStringLiteral("/probe"), QStringLiteral("/bin/true"), {}, true);
+        prepare(probe, work_.path() + QStringLiteral("/probe"), QStringLiteral("/bin/true"), {}, Hidden::ByMount);
         probe.start();
-        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-            QSKIP("this system lets no test mount over the build folder");
+        mounted = probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }
-    const QString home = work_.path() + (hidden ? QStringLiteral("/hidden") : QStringLiteral("/mapped"));
+    // Where the system lets no test mount over them, the folders go away
+    // for the run instead.
+    std::unique_ptr<MovedAway> moved;
+    if (outOfSight && !mounted) {
+        moved = std::make_unique<MovedAway>();
+        QVERIFY2(moved->ok(), qPrintable(moved->error()));
+    }
+    const QString home = work_.path() + (outOfSight ? QStringLiteral("/hidden") : QStringLiteral("/mapped"));
     QProcess tool;
-    prepare(tool, home, prefix_ + QStringLiteral("/bin/kaldor-bench"), {}, hidden);
+    prepare(tool, home, prefix_ + QStringLiteral("/bin/kaldor-bench"), {},
+            mounted ? Hidden::ByMount : moved ? Hidden::ByMove : Hidden::No);
     tool.start();
     QVERIFY(tool.waitForStarted());
     const QString logPath = home + QStringLiteral("/data/CORVANE/Kaldor-Bench/logs/app.log");
@@ -193,10 +329,12 @@ void tst_Install::theToolReachesItsLoginWindow()
     const bool running = tool.state() == QProcess::Running;
     tool.kill();
     tool.waitForFinished();
+    const QStringList movedTo = moved ? moved->awayPaths() : QStringList();
+    moved.reset();
     QVERIFY2(loaded && running, (tool.readAll() + logText()).constData());
     QVERIFY2(mapped.contains(prefix_ + kToolFolder + QStringLiteral("/libkaldorbench.so")),
              qPrintable(mapped.join(QLatin1Char('\n'))));
-    QVERIFY2(fromTheBuild(mapped).isEmpty(), qPrintable(fromTheBuild(mapped).join(QLatin1Char('\n'))));
+    QVERIFY2(fromTheBuild(mapped, movedTo).isEmpty(), qPrintable(fromTheBuild(mapped, movedTo).join(QLatin1Char('\n'))));
 }
 
 void tst_Install::theSerialSimulatorStarts()
@@ -205,7 +343,7 @@ void tst_Install::theSerialSimulatorStarts()
     const QString ports = home + QStringLiteral("/ports");
     QProcess simulator;
     prepare(simulator, home, prefix_ + QStringLiteral("/bin/kaldor-serialsim"),
-            {QStringLiteral("--announce-file"), ports}, false);
+            {QStringLiteral("--announce-file"), ports});
     simulator.start();
     QVERIFY(simulator.waitForStarted());
     QByteArray output;
