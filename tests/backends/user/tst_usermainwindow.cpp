@@ -429,13 +429,14 @@ void tst_UserMainWindow::disconnectInsideASlowCall()
     WindowHarness h;
     QVERIFY(h.openPolling(kIndexKaldorM1, 30));
     const int oldId = h.handId();
+    kbtest::UiThreadPulse pulse;
+    pulse.measureBaseline();
     const qint64 callStart = slowCallBegun(h, "GetAllJointPositions", kCallMs);
     QVERIFY(callStart >= 0);
 
-    kbtest::UiThreadPulse pulse;
     pulse.start();
     emit h.connection()->sliderConnectionChangedByUser(false);
-    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
+    KB_VERIFY_UI_GAP(pulse, kCallMs / 3);
     QCOMPARE(h.connection()->statusText(), QStringLiteral("未连接"));
     QVERIFY(!h.connection()->connected());
     QVERIFY(!h.hand());
@@ -450,7 +451,7 @@ void tst_UserMainWindow::disconnectInsideASlowCall()
     QVERIFY2(kbtest::lastCallTime("Close", oldId) >= callStart + kCallMs,
              qPrintable(QString::number(kbtest::lastCallTime("Close", oldId) - callStart)));
     QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", newId) >= 2; }, 3000));
-    QVERIFY2(pulse.longestGapMs() < kCallMs / 3, qPrintable(QString::number(pulse.longestGapMs())));
+    KB_VERIFY_UI_GAP(pulse, kCallMs / 3);
     QCOMPARE(h.window->pollWorker()->hand(), h.hand());
     QCOMPARE(sim::journalCount("Close", newId), 0);
 }
