@@ -49,6 +49,15 @@ public:
     QString accountTablePath() const { return dataDir_ + QStringLiteral("/accounts.json"); }
     QString logPath() const { return dataDir_ + QStringLiteral("/logs/app.log"); }
     QString systemLogDir() const { return home_.path() + QStringLiteral("/Documents/Kaldor-Bench/system_logs"); }
+    QStringList systemLogFiles() const
+    {
+        return QDir(systemLogDir()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    }
+    QString systemLogText(const QString& name) const
+    {
+        QFile file(QDir(systemLogDir()).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
     QByteArray log() const
     {
         QFile f(logPath());
@@ -522,11 +531,9 @@ void tst_Startup::signalOnTheUserWindowKeepsItsSystemLog()
                                "opened: UserMainPage\n", SIGTERM, 60000);
     QCOMPARE(r.status, QProcess::NormalExit);
     QCOMPARE(r.exitCode, 0);
-    const QStringList files = QDir(box.systemLogDir()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    const QStringList files = box.systemLogFiles();
     QCOMPARE(files.size(), 1);
-    QFile file(QDir(box.systemLogDir()).filePath(files.first()));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = box.systemLogText(files.first());
     QVERIFY2(text.contains(QStringLiteral("系统启动完成")), qPrintable(text));
 }
 
@@ -576,11 +583,9 @@ void tst_Startup::losingTheDisplayKeepsTheSystemLog()
 
     const QByteArray log = box.log();
     QVERIFY2(log.contains("The X11 connection broke"), log.right(2000).constData());
-    const QStringList files = QDir(box.systemLogDir()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    const QStringList files = box.systemLogFiles();
     QCOMPARE(files.size(), 1);
-    QFile file(QDir(box.systemLogDir()).filePath(files.first()));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = box.systemLogText(files.first());
     QVERIFY2(text.contains(QStringLiteral("系统启动完成")), qPrintable(text));
     QVERIFY2(text.count(QStringLiteral("[kaldor] ")) >= 20, qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("\n[probe] mark\n")), qPrintable(text.right(2000)));
