@@ -31,6 +31,7 @@ namespace sim = corvane::kaldor::sim;
 namespace {
 
 using resistancetest::readLines;
+using resistancetest::sweepFileProblem;
 
 // One engine on a fresh simulated ten-joint hand. The clock starts at an
 // arbitrary point and advances only by the engine's sleeps, so dwell sample
@@ -86,38 +87,7 @@ struct Rig {
     ResistanceTestEngine engine;
 };
 
-// Checks a complete sweep file: header, per pass and leg the step positions
-// in order followed by 499 dwell samples 2 ms apart at the end position.
-void checkSweepFile(const QString& path, int step)
-{
-    const QStringList lines = readLines(path);
-    QVERIFY2(!lines.isEmpty(), qPrintable(path));
-    QCOMPARE(lines.first(), QStringLiteral("t_ms,round,leg,cmd_pos,fb_pos,vel,cur"));
-    const int stepsPerLeg = 4095 / step + 1;
-    QCOMPARE(lines.size(), 1 + 10 * 2 * (stepsPerLeg + 499));
-    int i = 1;
-    for (int p = 0; p < 10; ++p) {
-        for (const QString leg : {QStringLiteral("up"), QStringLiteral("down")}) {
-            const bool up = leg == QLatin1String("up");
-            for (int k = 0; k < stepsPerLeg; ++k, ++i) {
-                const QStringList f = lines[i].split(QLatin1Char(','));
-                QCOMPARE(f.size(), 7);
-                QCOMPARE(f[1].toInt(), p);
-                QCOMPARE(f[2], leg);
-                QCOMPARE(f[3].toInt(), up ? k * step : 4095 - k * step);
-                QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}$")).match(f[0]).hasMatch());
-            }
-            const int end = up ? 4095 : 0;
-            const double tEnd = lines[i - 1].section(QLatin1Char(','), 0, 0).toDouble();
-            for (int d = 1; d <= 499; ++d, ++i) {
-                const QStringList f = lines[i].split(QLatin1Char(','));
-                QCOMPARE(f[2], leg);
-                QCOMPARE(f[3].toInt(), end);
-                QCOMPARE(f[0].toDouble(), tEnd + 2.0 * d);
-            }
-        }
-    }
-}
+const QString kHeader = QStringLiteral("t_ms,round,leg,cmd_pos,fb_pos,vel,cur");
 
 } // namespace
 
@@ -218,12 +188,11 @@ void TstResistanceTestEngine::completeRun()
     QVERIFY(r.errors.isEmpty());
     QCOMPARE(r.filesWritten, 8); // six single sweeps and two group sweeps
     for (int j : {1, 2, 3, 5, 6, 8, 10}) {
-        checkSweepFile(r.file(QStringLiteral("joint_%1_slow.csv").arg(j)), 1);
-        if (QTest::currentTestFailed())
-            return;
-        checkSweepFile(r.file(QStringLiteral("joint_%1_fast.csv").arg(j)), 15);
-        if (QTest::currentTestFailed())
-            return;
+        for (const auto& [mode, step] : {std::pair{"slow", 1}, std::pair{"fast", 15}}) {
+            const QString problem =
+                sweepFileProblem(r.file(QStringLiteral("joint_%1_%2.csv").arg(j).arg(QLatin1String(mode))), kHeader, step);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
     }
     for (int j : {4, 7, 9})
         QVERIFY(!QFile::exists(r.file(QStringLiteral("joint_%1_slow.csv").arg(j))));
@@ -415,7 +384,8 @@ void TstResistanceTestEngine::groupBasePosePaddedAndUncreatableGroupFile()
     QVERIFY(poses.contains(QStringLiteral("SetAllAxisPos(positions=[2048 2048 2048 2048 0 0 2048 0 2048 0])")));
     QVERIFY(poses.contains(
         QStringLiteral("SetAllAxisPos(positions=[2048 2048 2048 2048 4095 4095 2048 4095 2048 4095])")));
-    checkSweepFile(r.file(QStringLiteral("joint_10_slow.csv")), 1);
+    const QString problem = sweepFileProblem(r.file(QStringLiteral("joint_10_slow.csv")), kHeader, 1);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(!QFile::exists(r.file(QStringLiteral("joint_5_fast.csv")))
             || readLines(r.file(QStringLiteral("joint_5_fast.csv"))).size() <= 1);
     const QStringList summary = readLines(r.file(QStringLiteral("peaks_summary.csv"))).mid(1);

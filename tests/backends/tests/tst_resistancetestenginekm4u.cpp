@@ -98,30 +98,9 @@ struct Rig {
 
 const QString kSidePose = QStringLiteral("SetAllJointPositions(positions=[2048 0 0 0 2048 0 0 0 2048 0 0 0 2048 0 0 0 0 0 0 0])");
 
-// A complete sweep file: per pass and leg 4096 steps in order, then 499
-// dwell samples 2 ms apart at the end position.
 QString checkSweepFile(const QString& path)
 {
-    const QStringList lines = readLines(path);
-    if (lines.value(0) != kHeader)
-        return QStringLiteral("header of ") + path;
-    if (lines.size() != 1 + 10 * 2 * (4096 + 499))
-        return QStringLiteral("%1 has %2 lines").arg(path).arg(lines.size());
-    static const QRegularExpression time(QStringLiteral("^\\d+\\.\\d{3}$"));
-    int i = 1;
-    for (int p = 0; p < 10; ++p) {
-        for (const QString leg : {QStringLiteral("up"), QStringLiteral("down")}) {
-            const bool up = leg == QLatin1String("up");
-            for (int k = 0; k < 4096 + 499; ++k, ++i) {
-                const QStringList f = lines[i].split(QLatin1Char(','));
-                const int cmd = k < 4096 ? (up ? k : 4095 - k) : (up ? 4095 : 0);
-                if (f.size() != 6 || f[1].toInt() != p || f[2] != leg || f[3].toInt() != cmd
-                    || !time.match(f[0]).hasMatch())
-                    return QStringLiteral("%1 line %2: %3").arg(path).arg(i).arg(lines[i]);
-            }
-        }
-    }
-    return {};
+    return resistancetest::sweepFileProblem(path, kHeader, 1);
 }
 
 } // namespace
