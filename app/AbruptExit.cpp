@@ -5,7 +5,10 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -33,7 +36,7 @@ Registry& registry()
 
 std::atomic<bool> g_ran{false};
 
-void onExit()
+void onExit(int status, void*)
 {
     Registry& r = registry();
     std::vector<Step> steps;
@@ -57,13 +60,16 @@ void onExit()
         step(deadline);
     qDebug().noquote() << QStringLiteral("[AbruptExit] steps done in %1 ms").arg(clock.elapsed());
     AsyncLogger::instance()->waitUntilWritten(int(std::max<qint64>(0, kLogWaitMs - clock.elapsed())));
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 void registerHandler()
 {
     // Refused only when the C library has no room left; the steps then do
-    // not run, as before there were any.
-    if (std::atexit(onExit) != 0)
+    // not run, as before there were any. on_exit() rather than atexit(): the
+    // handler ends the process with the status exit() was given.
+    if (::on_exit(onExit, nullptr) != 0)
         qWarning().noquote() << "[AbruptExit] no room for an exit handler";
 }
 

@@ -10,8 +10,12 @@
 // process's exit handler runs every step still registered, in the order they
 // were added, on the thread that called exit(), each told the one deadline
 // they share; then it gives the application log the rest of the time to
-// write its lines. The quit watchdog bounds the whole as it bounds a quit.
-// An ordinary end disarms it when the event loop has returned.
+// write its lines, and ends the process with the status exit() was given.
+// The exit handlers and static destructors registered before it do not run:
+// on this road the threads of the windows still run, and the destructors of
+// what they use could hang or crash under them. The quit watchdog bounds the
+// whole as it bounds a quit. An ordinary end disarms it when the event loop
+// has returned.
 //
 // Exit handlers run in the reverse order of their registration, and static
 // objects (the hand library's state, made at its first connect) register

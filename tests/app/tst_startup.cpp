@@ -591,6 +591,7 @@ void tst_Startup::losingTheDisplayKeepsTheSystemLog()
     QVERIFY2(text.contains(QStringLiteral("\n[probe] mark\n")), qPrintable(text.right(2000)));
     QVERIFY2(log.contains("] [DEBUG] [UserMainWindow] no link stays open at the end of the process\n"),
              log.right(2000).constData());
+    QVERIFY2(!log.contains("[QuitWatchdog]"), log.right(2000).constData());
 }
 
 Q_DECLARE_METATYPE(corvane::hmi::LoginTarget)
