@@ -1,0 +1,32 @@
+#pragma once
+
+// Shared by the resistance test backend's tests: the lines of a log, a file
+// written whole, and the size of a chart's series.
+#include "backends/tests/ResistanceTestBackend.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+namespace resistancetest {
+
+inline QStringList lines(const QString& text)
+{
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+inline void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+inline int seriesSize(const corvane::hmi::ResistanceTestBackend& b, int entry)
+{
+    return b.chartModels().at(entry).toMap().value(QStringLiteral("tMs")).toList().size();
+}
+
+} // namespace resistancetest
