@@ -14,10 +14,17 @@ namespace corvtest {
 
 using U16 = std::vector<uint16_t>;
 
+} // namespace corvtest
+
+Q_DECLARE_METATYPE(corvtest::U16)
+
+namespace corvtest {
+
 struct CorvCommandsFixture {
     // For the test's init() and cleanup().
     void openCommandsWindow()
     {
+        qRegisterMetaType<U16>();
         sim::reset();
         connection_ = openWindow(window_);
         page_ = window_ ? window_->mainPageBackend() : nullptr;
@@ -47,5 +54,3 @@ struct CorvCommandsFixture {
 };
 
 } // namespace corvtest
-
-Q_DECLARE_METATYPE(corvtest::U16)

@@ -23,11 +23,7 @@ class TstCorvCommands : public QObject, CorvCommandsFixture {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        qRegisterMetaType<U16>();
-        openCommandsWindow();
-    }
+    void init() { openCommandsWindow(); }
     void cleanup() { closeCommandsWindow(); }
 
     void allPositionsPaddedOrCut_data();

@@ -12,11 +12,7 @@ class TstCorvDirectCalls : public QObject, CorvCommandsFixture {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        qRegisterMetaType<U16>();
-        openCommandsWindow();
-    }
+    void init() { openCommandsWindow(); }
     void cleanup() { closeCommandsWindow(); }
 
     void refusedSingleJointLeavesTheCache();
