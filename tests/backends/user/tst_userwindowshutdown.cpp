@@ -1,5 +1,6 @@
 // Shutdown of the user main window: with no hand, with a polling hand, and
-// with a poll worker stuck inside a library call.
+// with a poll worker stuck inside a library call; and the release of its link
+// when the process ends without the window's shutdown.
 
 #include "WindowHarness.h"
 
@@ -34,6 +35,8 @@ private slots:
     void stuckCallsShareOneBudget_data();
     void stuckCallsShareOneBudget();
     void pendingVendorProbeStaysQuiet();
+    void linkReleasedAtTheProcessEnd_data();
+    void linkReleasedAtTheProcessEnd();
 };
 
 void tst_UserWindowShutdown::init()
@@ -198,6 +201,58 @@ void tst_UserWindowShutdown::pendingVendorProbeStaysQuiet()
     QCOMPARE(sim::journalCount("GetVendorInfo", id), 0);
     QCOMPARE(sim::journalCount("SetAllJointControlMode", id), 0);
     QCOMPARE(sim::journalCount("Close", id), 1);
+}
+
+void tst_UserWindowShutdown::linkReleasedAtTheProcessEnd_data()
+{
+    QTest::addColumn<bool>("slowCall");
+    QTest::newRow("worker between calls") << false;
+    QTest::newRow("worker inside a slow call") << true;
+}
+
+void tst_UserWindowShutdown::linkReleasedAtTheProcessEnd()
+{
+    // The road of a lost display: the link is let go within the time given,
+    // closed when no call uses its hand, else left open and named.
+    QFETCH(bool, slowCall);
+    constexpr int kCallMs = 4000;
+    constexpr int kWithinMs = 200;
+    UserMainWindow::setTimingsForTesting(fastTimings());
+    WindowHarness h;
+    UserMainWindow& w = *h.window;
+    QVERIFY(h.openPolling(kIndexKaldorM1, 20));
+    const int id = h.handId();
+    qint64 callStart = 0;
+    if (slowCall) {
+        const int before = sim::journalCount("GetAllJointPositions", id);
+        sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
+        MainPollWorker* worker = w.pollWorker();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return sim::journalCount("GetAllJointPositions", id) > before && worker->isBusy(); }, 3000));
+        callStart = kbtest::lastCallTime("GetAllJointPositions", id);
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) >= 2; }, 3000));
+    }
+
+    const QString open = w.releaseLinkWithin(kWithinMs);
+    if (slowCall) {
+        QVERIFY2(kbtest::simClockMs() < callStart + kCallMs, qPrintable(QString::number(kbtest::simClockMs() - callStart)));
+        // The hand the worker is still using was not closed under it.
+        QCOMPARE(sim::journalCount("Close", id), 0);
+        QCOMPARE(open, QStringLiteral("the link to Kaldor M1 over ZLGCAN stays open: the poll worker is inside a "
+                                      "library call"));
+    } else {
+        QCOMPARE(open, QString());
+        QCOMPARE(sim::journalCount("Close", id), 1);
+        QVERIFY(!w.connectionBackend()->isPhysicallyConnected());
+    }
+    // The worker calls the hand no more: no poll is due, it holds no hand,
+    // and the slow call, once back, is its last.
+    QVERIFY(!w.pollTimerActive());
+    QCOMPARE(w.pollWorker()->hand(), nullptr);
+    const int reads = sim::journalCount("GetAllJointPositions", id);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.pollWorker()->isBusy(), kCallMs * 3);
+    QCOMPARE(sim::journalCount("GetAllJointPositions", id), reads);
 }
 
 QTEST_MAIN(tst_UserWindowShutdown)
