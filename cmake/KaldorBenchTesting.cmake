@@ -4,6 +4,16 @@
 
 find_program(XVFB Xvfb)
 
+# Time limits. A test's TIMEOUT (KB_TEST_TIMEOUT where it states none) is set
+# for the plain build on a busy machine; in the sanitizer builds every limit is
+# KB_SANITIZED_TIMEOUT_FACTOR times that, for a sanitizer on a busy machine.
+set(KB_TEST_TIMEOUT 300)
+if(KB_SANITIZE OR KB_SANITIZE_THREAD)
+    set(KB_SANITIZED_TIMEOUT_FACTOR 3)
+else()
+    set(KB_SANITIZED_TIMEOUT_FACTOR 1)
+endif()
+
 # Every test labelled "tsan" is built by this target: `make test-tsan` builds it
 # in the thread sanitizer's folder and runs `ctest -L tsan`.
 if(NOT TARGET tsan_tests)
@@ -62,8 +72,9 @@ function(_kb_register_test name target xvfb timeout labels)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
     if(NOT timeout)
-        set(timeout 300)
+        set(timeout ${KB_TEST_TIMEOUT})
     endif()
+    math(EXPR timeout "${timeout} * ${KB_SANITIZED_TIMEOUT_FACTOR}")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
     if(labels)
         set_tests_properties(${name} PROPERTIES LABELS "${labels}")
