@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the resistance test backend's tests: the lines of a log, a file
-// written whole, and the size of a chart's series.
+// written whole, a chart's series as numbers and its size.
 #include "backends/tests/ResistanceTestBackend.h"
 
 #include <QByteArray>
@@ -22,6 +22,14 @@ inline void writeFile(const QString& path, const QByteArray& data)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
+}
+
+inline QList<double> numbers(const QVariant& v)
+{
+    QList<double> out;
+    for (const QVariant& x : v.toList())
+        out << x.toDouble();
+    return out;
 }
 
 inline int seriesSize(const corvane::hmi::ResistanceTestBackend& b, int entry)
