@@ -23,6 +23,26 @@ using namespace corvane::hmi;
 using namespace usertest;
 namespace kal = corvane::kaldor;
 
+namespace {
+
+// Makes the next position read of the polling hand take `callMs` and waits
+// until the worker is inside it: the journal has a call as it is made, and a
+// worker busy with the vendor probe or another read has not begun it. The
+// call's start on the simulator's clock, -1 when it never began.
+qint64 startSlowRead(WindowHarness& h, int callMs)
+{
+    const int id = h.handId();
+    const int before = sim::journalCount("GetAllJointPositions", id);
+    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, callMs, {}});
+    MainPollWorker* worker = h.window->pollWorker();
+    if (!QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) > before && worker->isBusy(); },
+                         3000))
+        return -1;
+    return kbtest::lastCallTime("GetAllJointPositions", id);
+}
+
+} // namespace
+
 class tst_UserWindowShutdown : public QObject {
     Q_OBJECT
 
@@ -99,15 +119,10 @@ void tst_UserWindowShutdown::closeInsideASlowCallEndsAtOnce()
     // The next position read comes back a few seconds after the window has
     // gone, and its poll then writes into the cache it started with: freed
     // memory in the sanitizer build, were the cache not left to the worker.
-    const int before = sim::journalCount("GetAllJointPositions", id);
-    sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
     MainPollWorker* worker = w.pollWorker();
-    // Inside the slow read itself: the journal has a call as it is made, and
-    // a worker busy with the vendor probe or another read has not begun it.
-    QVERIFY(QTest::qWaitFor(
-        [&] { return sim::journalCount("GetAllJointPositions", id) > before && worker->isBusy(); }, 3000));
+    const qint64 callStart = startSlowRead(h, kCallMs);
+    QVERIFY(callStart >= 0);
     QThread* thread = w.pollThread();
-    const qint64 callStart = kbtest::lastCallTime("GetAllJointPositions", id);
 
     // The window has gone, page and all, before the call returns.
     h.window.reset();
@@ -224,12 +239,8 @@ void tst_UserWindowShutdown::linkReleasedAtTheProcessEnd()
     const int id = h.handId();
     qint64 callStart = 0;
     if (slowCall) {
-        const int before = sim::journalCount("GetAllJointPositions", id);
-        sim::addFault(*h.hand(), {sim::FaultKind::Latency, "GetAllJointPositions", 1, 0, kCallMs, {}});
-        MainPollWorker* worker = w.pollWorker();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return sim::journalCount("GetAllJointPositions", id) > before && worker->isBusy(); }, 3000));
-        callStart = kbtest::lastCallTime("GetAllJointPositions", id);
+        callStart = startSlowRead(h, kCallMs);
+        QVERIFY(callStart >= 0);
     } else {
         QVERIFY(QTest::qWaitFor([&] { return sim::journalCount("GetAllJointPositions", id) >= 2; }, 3000));
     }
