@@ -1,0 +1,293 @@
+// The engineering main window ended or switched off while a library call
+// of a poll or a page's test is under way on the simulated hand: the window
+// goes on at once, without its UI thread waiting, and the link closes once
+// the call has returned; an action saved just before the window goes is
+// written.
+#include "CorvWindowFixture.h"
+#include "../user/WindowHarness.h"
+
+#include "backends/control/ActionConfigService.h"
+#include "backends/tests/DebugBackend.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+using namespace corvane::hmi;
+using namespace corvtest;
+namespace sdk = corvane::kaldor;
+
+class TstCorvWindowSlowCalls : public QObject, CorvWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void init() { openCorvWindow(); }
+    void cleanup() { closeCorvWindow(); }
+
+    void disconnectDuringASlowPoll();
+    void startInsideASlowPoll_data();
+    void startInsideASlowPoll();
+    void disconnectDuringASlowTestCall_data();
+    void disconnectDuringASlowTestCall();
+    void closeDuringASlowTestCall_data();
+    void closeDuringASlowTestCall();
+    void destroyedDuringASlowPoll();
+    void actionSavedJustBeforeExitIsWritten();
+};
+
+void TstCorvWindowSlowCalls::disconnectDuringASlowPoll()
+{
+    // "断开" while a position read takes three seconds: the window goes on at
+    // once and shows the link down; the hand goes only after its call has
+    // returned.
+    constexpr int kCallMs = 3000;
+    connectHand();
+    const int id = sim::handId(*connection_->hand());
+    kbtest::UiThreadPulse pulse;
+    pulse.measureBaseline();
+    const qint64 callStart = startSlowPoll(kCallMs);
+    QVERIFY(callStart >= 0);
+
+    disconnectInsideACall(pulse, kCallMs);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!connection_->connected());
+    QVERIFY(!window_->pollManager()->isPollTimerActive());
+    linkClosesAfterTheCall(id, callStart, kCallMs);
+    KB_VERIFY_UI_GAP(pulse, kCallMs / 3);
+    // Nothing reached the hand after its call.
+    QCOMPARE(callCount("GetAllAxisCurrent"), callCount("GetAllAxisPos") - 1);
+}
+
+void TstCorvWindowSlowCalls::startInsideASlowPoll_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::newRow("resistance test, main page") << "resistance";
+    QTest::newRow("firmware update") << "firmware";
+    QTest::newRow("firmware update, debug page after a reconnect") << "reconnect";
+    QTest::newRow("firmware update, user window") << "user";
+}
+
+// A poll is inside a read that takes four seconds when a test or a firmware
+// update is started: the UI thread goes on at once, the start shows as under
+// way, and the hand is called for it only once the poll has left its call.
+void TstCorvWindowSlowCalls::startInsideASlowPoll()
+{
+    QFETCH(QString, start);
+    constexpr int kCallMs = 4000;
+    const bool user = start == QLatin1String("user");
+    usertest::WindowHarness* harness = nullptr;
+    std::unique_ptr<usertest::WindowHarness> userWindow;
+    QTemporaryDir dir;
+    const QString firmware = dir.filePath(QStringLiteral("f.bin"));
+    QFile file(firmware);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(100, 'x'));
+    file.close();
+    const std::vector<sim::FirmwareStep> flash{{sdk::OtaProgressStatus(1), 0, 1, 0},
+                                              {sdk::OtaProgressStatus::Success, 0, 0, 0}};
+
+    int id = -1;
+    const char* slowRead = user ? "GetAllJointPositions" : "GetAllAxisPos";
+    if (user) {
+        window_.reset();
+        UserMainWindow::setTimingsForTesting(usertest::fastTimings());
+        userWindow = std::make_unique<usertest::WindowHarness>();
+        harness = userWindow.get();
+        QVERIFY(harness->openPolling(usertest::kIndexKaldorM1, 40));
+        id = harness->handId();
+    } else {
+        connectHand();
+        id = sim::handId(*connection_->hand());
+    }
+    kbtest::UiThreadPulse pulse;
+    pulse.measureBaseline();
+    sdk::Kaldor* slowHand = user ? harness->hand() : connection_->hand();
+    const int before = sim::journalCount(slowRead, id);
+    sim::addFault(*slowHand, fault(sim::FaultKind::Latency, slowRead, 1, kCallMs));
+    QTRY_VERIFY(sim::journalCount(slowRead, id) > before);
+    const qint64 callStart = kbtest::lastCallTime(slowRead, id);
+
+    int target = id;
+    if (start == QLatin1String("reconnect")) {
+        // Away to the debug page, which closes the link, and a healthy hand
+        // connected there: the worker is still inside the old hand's call.
+        window_->setCurrentPageIndex(2);
+        connectHand();
+        target = sim::handId(*connection_->hand());
+        QVERIFY(target != id);
+        QVERIFY(kbtest::simClockMs() < callStart + kCallMs);
+    }
+
+    pulse.start();
+    const char* firstCall = "UpdateFirmware";
+    if (start == QLatin1String("resistance")) {
+        firstCall = "SetCvpReportInterval";
+        ResistanceTestBackend* test = window_->resistanceBackend();
+        window_->mainPageBackend()->resistanceTestClicked();
+        QVERIFY(test->isVisible());
+        test->startTest();
+        QVERIFY(test->isRunning());
+    } else if (user) {
+        sim::setFirmwareSteps(*harness->hand(), flash);
+        harness->window->onOtaFirmwareFileSelected(firmware);
+        QVERIFY(harness->window->otaInProgress());
+    } else {
+        sim::setFirmwareSteps(*connection_->hand(), flash);
+        window_->debugBackend()->startFirmwareUpdateThread(firmware);
+        QVERIFY(window_->debugBackend()->firmwareUpdateRunning());
+    }
+    KB_VERIFY_UI_GAP(pulse, kCallMs / 4);
+
+    // The start reaches its hand once the poll's call has returned.
+    QTRY_COMPARE_WITH_TIMEOUT(sim::journalCount(firstCall, target), 1, kCallMs * 3);
+    QVERIFY2(kbtest::lastCallTime(firstCall, target) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime(firstCall, target) - callStart)));
+    KB_VERIFY_UI_GAP(pulse, kCallMs / 4);
+    if (start == QLatin1String("resistance"))
+        window_->resistanceBackend()->cancelTest();
+    if (user) {
+        QTRY_VERIFY_WITH_TIMEOUT(!harness->window->otaInProgress(), 10000);
+        userWindow.reset();
+        UserMainWindow::setTimingsForTesting(UserMainWindow::Timings{});
+    }
+}
+
+void TstCorvWindowSlowCalls::disconnectDuringASlowTestCall_data()
+{
+    QTest::addColumn<bool>("resistance");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("resistance test") << true << QStringLiteral("SetCvpReportInterval");
+    QTest::newRow("opposition test") << false << QStringLiteral("SetAllAxisPos");
+}
+
+void TstCorvWindowSlowCalls::disconnectDuringASlowTestCall()
+{
+    // "断开" while a test of a page is inside a hand call that takes three
+    // seconds: the window goes on at once and shows the link down; the test
+    // ends, and its hand goes only after the call has returned.
+    QFETCH(bool, resistance);
+    QFETCH(QString, call);
+    constexpr int kCallMs = 3000;
+    connectHand();
+    kbtest::UiThreadPulse pulse;
+    pulse.measureBaseline();
+    const int id = startTestInsideASlowCall(resistance, call.toStdString(), kCallMs);
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 callStart = kbtest::lastCallTime(call.toStdString(), id);
+    ResistanceTestBackend* test = window_->resistanceBackend();
+    CalibrationBackend* calibration = window_->calibrationBackend();
+
+    disconnectInsideACall(pulse, kCallMs);
+    if (QTest::currentTestFailed())
+        return;
+    linkClosesAfterTheCall(id, callStart, kCallMs);
+    KB_VERIFY_UI_GAP(pulse, kCallMs / 3);
+    QVERIFY(resistance ? !test->taskActive() : !calibration->oppositionTestRunning());
+}
+
+void TstCorvWindowSlowCalls::closeDuringASlowTestCall_data()
+{
+    disconnectDuringASlowTestCall_data();
+}
+
+// The window is closed while a test of a page is inside a hand call that
+// takes three seconds: it goes within half a second, as a window whose hand
+// is idle does, and the hand is closed only after the call has returned.
+void TstCorvWindowSlowCalls::closeDuringASlowTestCall()
+{
+    QFETCH(bool, resistance);
+    QFETCH(QString, call);
+    constexpr int kCallMs = 3000;
+    // What closing the window, page and all, costs on this machine now: on a
+    // loaded one more than the half second it takes on a quiet one.
+    connectHand();
+    QElapsedTimer idle;
+    idle.start();
+    window_.reset();
+    const qint64 bound = std::max<qint64>(500, 2 * idle.elapsed());
+    makeWindow();
+    connectHand();
+    const int id = startTestInsideASlowCall(resistance, call.toStdString(), kCallMs);
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 callStart = kbtest::lastCallTime(call.toStdString(), id);
+
+    QElapsedTimer clock;
+    clock.start();
+    window_.reset();
+    QVERIFY2(clock.elapsed() < bound, qPrintable(QStringLiteral("%1 ms, bound %2").arg(clock.elapsed()).arg(bound)));
+    QCOMPARE(sim::journalCount("Close", id), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(sim::journalCount("Close", id), 1, kCallMs * 3);
+    QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
+             qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));
+}
+
+void TstCorvWindowSlowCalls::destroyedDuringASlowPoll()
+{
+    constexpr int kCallMs = 4000;
+    connectHand();
+    const int id = sim::handId(*connection_->hand());
+    const qint64 callStart = startSlowPoll(kCallMs);
+    QVERIFY(callStart >= 0);
+    QPointer<QThread> pollThread = window_->pollManager()->pollThread();
+
+    // The window has gone, page and all, before the call returns.
+    window_.reset();
+    QVERIFY2(kbtest::simClockMs() < callStart + kCallMs, qPrintable(QString::number(kbtest::simClockMs() - callStart)));
+    QCOMPARE(CorvMainWindow::instance(), nullptr);
+    // Once the call has returned the link closes and the worker's thread
+    // ends and goes.
+    linkClosesAfterTheCall(id, callStart, kCallMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pollThread.isNull(), kCallMs);
+}
+
+void TstCorvWindowSlowCalls::actionSavedJustBeforeExitIsWritten()
+{
+    // As at login: the window loads its page into an engine it does not own,
+    // so the page outlives the window and the action store it made.
+    window_.reset();
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    auto* window = new CorvMainWindow(0, &engine, nullptr);
+    MainPageBackend* page = window->mainPageBackend();
+    QVERIFY(page);
+    const QString path = ActionConfigService::customActionsPath(sdk::ProductType::KaldorM1);
+    QFile::remove(path);
+    std::vector<int16_t> positions(10);
+    for (int i = 0; i < 10; ++i)
+        positions[std::size_t(i)] = int16_t(100 + i);
+    page->updateJointFeedback(positions, std::vector<int16_t>(10, 30), std::vector<int16_t>(10, 0));
+
+    // Every pool thread busy: the save waits in the queue when the window goes.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore gate;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            started.release();
+            gate.acquire();
+        });
+    QVERIFY(started.tryAcquire(threads, 10000));
+    page->onActionNameEntered(QStringLiteral("last grip"));
+    delete window;
+
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QJsonArray saved = QJsonDocument::fromJson(file.readAll()).array();
+    gate.release(threads);
+    pool->waitForDone();
+    QVERIFY(opened);
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().toObject().value("name").toString(), QStringLiteral("last grip"));
+    QCOMPARE(saved.first().toObject().value("pos_axis_10").toInt(), 109);
+}
+
+QTEST_MAIN(TstCorvWindowSlowCalls)
+#include "tst_corvwindowslowcalls.moc"
