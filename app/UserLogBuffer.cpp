@@ -61,16 +61,9 @@ UserLogBuffer::UserLogBuffer(const QString& logFolder, QObject* parent)
     writer_->moveToThread(writerThread_);
     connect(writerThread_, &QThread::finished, writer_, &QObject::deleteLater);
     writerThread_->start(QThread::InheritPriority);
-    exitStep_ = abruptexit::addStep([this](const QDeadlineTimer& deadline) {
-        if (QThread::currentThread() != thread()) {
-            qWarning().noquote() << QStringLiteral("[UserLogBuffer] the process ended on another thread than the "
-                                                   "system log's: its lines after %1 are not written to %2")
-                                        .arg(handled_->load())
-                                        .arg(logFolder_);
-            return;
-        }
-        finishWriting(deadline);
-    });
+    exitStep_ = abruptexit::addStep(QStringLiteral("the system log's waiting lines for ") + logFolder_,
+                                    abruptexit::StepThread::Any,
+                                    [this](const QDeadlineTimer& deadline) { finishWriting(deadline); });
 }
 
 UserLogBuffer::~UserLogBuffer()
@@ -81,24 +74,41 @@ UserLogBuffer::~UserLogBuffer()
 
 bool UserLogBuffer::finishWriting(const QDeadlineTimer& deadline)
 {
-    if (!writerFinished_) {
-        // Every line handed over reaches its file: the lines short of a full
-        // batch go as a last one, and the writer's loop is told to quit only
-        // behind the batches already queued to it (a plain quit() would end
-        // the loop with them still waiting).
-        while (sent_ < total_)
-            flushBatch();
-        writerFinished_ = true;
-        QMetaObject::invokeMethod(writer_, [thread = writerThread_] { thread->quit(); }, Qt::QueuedConnection);
+    quint64 sent = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!writerFinished_) {
+            // Every line handed over reaches its file: the lines short of a
+            // full batch go as a last one, and the writer's loop is told to
+            // quit only behind the batches already queued to it (a plain
+            // quit() would end the loop with them still waiting).
+            while (sent_ < total_)
+                flushBatchLocked();
+            writerFinished_ = true;
+            QMetaObject::invokeMethod(writer_, [thread = writerThread_] { thread->quit(); }, Qt::QueuedConnection);
+        }
+        sent = sent_;
     }
     if (writerThread_->wait(deadline))
         return true;
     qWarning().noquote() << QStringLiteral("[UserLogBuffer] the system log writer did not finish in time: lines "
                                            "%1 to %2 of this run may be missing from %3")
                                 .arg(handled_->load() + 1)
-                                .arg(sent_)
+                                .arg(sent)
                                 .arg(logFolder_);
     return false;
+}
+
+quint64 UserLogBuffer::totalLines() const
+{
+    std::lock_guard lock(mutex_);
+    return total_;
+}
+
+quint64 UserLogBuffer::sentCount() const
+{
+    std::lock_guard lock(mutex_);
+    return sent_;
 }
 
 void UserLogBuffer::store(const QByteArray& bytes)
@@ -115,6 +125,7 @@ bool UserLogBuffer::appendLine(const QString& line)
 {
     const QByteArray bytes = line.toUtf8();
     const qsizetype keep = utf8Cut(bytes, kSlotBytes);
+    std::lock_guard lock(mutex_);
     store(bytes.left(keep));
     if (keep < bytes.size())
         store(QByteArray(kTruncatedNotice));
@@ -147,13 +158,19 @@ QStringList UserLogBuffer::collect(quint64 from, quint64 count, quint64* first) 
 
 void UserLogBuffer::flushBatch()
 {
+    std::lock_guard lock(mutex_);
+    flushBatchLocked();
+}
+
+void UserLogBuffer::flushBatchLocked()
+{
     if (writerFinished_) {
         sent_ = total_;
         return;
     }
     quint64 first = 0;
     const QStringList lines = collect(sent_, kBatchLines, &first);
-    const QString path = logFolder_ + QLatin1Char('/') + baseName() + QStringLiteral(".txt");
+    const QString path = logFolder_ + QLatin1Char('/') + baseNameLocked() + QStringLiteral(".txt");
     // Count exactly what was handed over, so that no line goes to two files
     // (lines overwritten before the flush are skipped, not counted twice).
     sent_ = std::min(total_, first + quint64(kBatchLines));
@@ -167,16 +184,19 @@ void UserLogBuffer::flushBatch()
 
 QString UserLogBuffer::text() const
 {
+    std::lock_guard lock(mutex_);
     return collect(viewStart_, kSlots).join(QLatin1Char('\n'));
 }
 
 QStringList UserLogBuffer::linesSince(quint64 from) const
 {
+    std::lock_guard lock(mutex_);
     return collect(std::max(from, viewStart_), kSlots);
 }
 
 void UserLogBuffer::clear()
 {
+    std::lock_guard lock(mutex_);
     viewStart_ = total_;
 }
 
@@ -184,10 +204,16 @@ int UserLogBuffer::saveTo(const QString& filePath)
 {
     if (filePath.isEmpty())
         return 2;
-    if (sent_ >= total_)
-        return 1;
-    const quint64 waiting = std::min<quint64>(total_ - sent_, kSlots);
-    const QStringList lines = collect(total_ - waiting, waiting);
+    QStringList lines;
+    quint64 total = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (sent_ >= total_)
+            return 1;
+        const quint64 waiting = std::min<quint64>(total_ - sent_, kSlots);
+        lines = collect(total_ - waiting, waiting);
+        total = total_;
+    }
 
     const QFileInfo info(filePath);
     const QString folder = info.absolutePath();
@@ -207,18 +233,26 @@ int UserLogBuffer::saveTo(const QString& filePath)
         qWarning().noquote() << "[UserLogBuffer]" << saved.error;
         return 2;
     }
-    sent_ = total_;
+    std::lock_guard lock(mutex_);
+    sent_ = std::max(sent_, total);
     return 0;
 }
 
 void UserLogBuffer::setDeviceInfo(const QString& product, const QString& serialNumber, const QString& firmware)
 {
+    std::lock_guard lock(mutex_);
     product_ = orUnknown(product);
     serialNumber_ = orUnknown(serialNumber);
     firmware_ = orUnknown(firmware);
 }
 
 QString UserLogBuffer::baseName() const
+{
+    std::lock_guard lock(mutex_);
+    return baseNameLocked();
+}
+
+QString UserLogBuffer::baseNameLocked() const
 {
     return QStringLiteral("%1_%2_f%3_Bench%4_%5")
         .arg(fileNamePart(product_), fileNamePart(serialNumber_), fileNamePart(firmware_),

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class QThread;
 
@@ -19,9 +20,11 @@ class LogFileWriter;
 
 // The user-visible system log: the newest 1024 lines in a fixed ring of
 // 256-byte slots, the text for the log panel, and batches of 1024 lines
-// handed to a LogFileWriter on its own thread. UI thread only. A process
-// that ends without its quit (app/AbruptExit.h) still writes the lines
-// waiting, or says in the application log which of them are lost.
+// handed to a LogFileWriter on its own thread. UI thread only, but for
+// finishWriting(): a process that ends without its quit (app/AbruptExit.h),
+// from whichever thread, still writes the lines waiting, or says in the
+// application log which of them are lost. For that one call the lines and
+// counts are kept under a lock, held for the memory alone.
 class UserLogBuffer : public QObject {
     Q_OBJECT
 
@@ -39,7 +42,7 @@ public:
     // Hands the waiting lines to the writer and ends it, waiting for it until
     // `deadline`: true once every line is written. Lines added later are
     // kept for the view only. The lines of the run not written in time are
-    // named in the application log.
+    // named in the application log. Any thread.
     bool finishWriting(const QDeadlineTimer& deadline);
 
     // Stores the line (cut to 256 bytes at a character boundary, then followed
@@ -60,8 +63,8 @@ public:
     QString manualSaveFilePath() const;
 
     QString logFolder() const { return logFolder_; }
-    quint64 totalLines() const { return total_; }
-    quint64 sentCount() const { return sent_; }
+    quint64 totalLines() const;
+    quint64 sentCount() const;
 
     // "<product>_<serial>_f<firmware>_Bench<version>_<yyyyMMdd_HHmmss>", device
     // texts made safe for file names.
@@ -73,12 +76,16 @@ private:
         int length = 0;
     };
 
+    // mutex_ held by the callers of these.
     void store(const QByteArray& bytes);
     // Lines [first, first + count) still in the ring; first is moved up to the
     // oldest line the ring holds.
     QStringList collect(quint64 from, quint64 count, quint64* first = nullptr) const;
     quint64 oldestInRing() const;
+    void flushBatchLocked();
+    QString baseNameLocked() const;
 
+    mutable std::mutex mutex_;
     std::array<Slot, kSlots> ring_{};
     int writeIndex_ = 0;
     quint64 total_ = 0;

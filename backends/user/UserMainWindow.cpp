@@ -1287,18 +1287,14 @@ void UserMainWindow::onConnectRequested()
     // Registered after the link is open, so that the exit handler comes
     // before the destructors of what the hand library made for it.
     abruptexit::removeStep(exitStep_);
-    exitStep_ = abruptexit::addStep([this](const QDeadlineTimer& deadline) {
-        if (QThread::currentThread() != thread()) {
-            qWarning() << "[UserMainWindow] the process ended on another thread than the window's: its link is left "
-                          "as it is";
-            return;
-        }
-        const QString open = releaseLinkWithin(int(std::max<qint64>(0, deadline.remainingTime())));
-        if (open.isEmpty())
-            qDebug() << "[UserMainWindow] no link stays open at the end of the process";
-        else
-            qWarning().noquote() << "[UserMainWindow]" << open;
-    });
+    exitStep_ = abruptexit::addStep(
+        QStringLiteral("the user window's link"), abruptexit::StepThread::Ui, [this](const QDeadlineTimer& deadline) {
+            const QString open = releaseLinkWithin(int(std::max<qint64>(0, deadline.remainingTime())));
+            if (open.isEmpty())
+                qDebug() << "[UserMainWindow] no link stays open at the end of the process";
+            else
+                qWarning().noquote() << "[UserMainWindow]" << open;
+        });
 }
 
 void UserMainWindow::onTryVendorInfo()

@@ -540,9 +540,11 @@ void tst_Startup::signalOnTheUserWindowKeepsItsSystemLog()
 void tst_Startup::losingTheDisplayKeepsTheSystemLog()
 {
     // A logout under the connected user window with "Com" on: the X server
-    // goes, and Qt's X11 plugin ends the process from inside the event loop,
-    // past the window's shutdown. The system log's waiting lines still reach
-    // their file, and the link is let go.
+    // goes, and Qt's X11 plugin ends the process from the event loop or the
+    // render thread, past the window's shutdown. The system log's waiting
+    // lines still reach their file; the link is let go, or, where the UI
+    // thread waits for the render thread that ended the process, named in the
+    // log as left; all well within the quit watchdog.
     QProcess server;
     server.setProgram(QStringLiteral(KB_XVFB_EXECUTABLE));
     // The server picks a free display itself and names it once it is ready.
@@ -589,7 +591,8 @@ void tst_Startup::losingTheDisplayKeepsTheSystemLog()
     QVERIFY2(text.contains(QStringLiteral("系统启动完成")), qPrintable(text));
     QVERIFY2(text.count(QStringLiteral("[kaldor] ")) >= 20, qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("\n[probe] mark\n")), qPrintable(text.right(2000)));
-    QVERIFY2(log.contains("] [DEBUG] [UserMainWindow] no link stays open at the end of the process\n"),
+    QVERIFY2(log.contains("] [DEBUG] [UserMainWindow] no link stays open at the end of the process\n")
+                 || log.contains("; not done: the user window's link\n"),
              log.right(2000).constData());
     QVERIFY2(!log.contains("[QuitWatchdog]"), log.right(2000).constData());
 }
