@@ -1293,7 +1293,7 @@ void UserMainWindow::onConnectRequested()
             if (open.isEmpty())
                 qDebug() << "[UserMainWindow] no link stays open at the end of the process";
             else
-                qWarning().noquote() << "[UserMainWindow]" << open;
+                qWarning().noquote() << "[UserMainWindow] still open at the end of the process:" << open;
         });
 }
 
