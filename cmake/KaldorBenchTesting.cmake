@@ -98,16 +98,41 @@ function(kb_add_qtest name)
     _kb_register_test(${name} ${name} "${ARG_XVFB}" "${ARG_TIMEOUT}" "${ARG_LABELS}")
 endfunction()
 
-# kb_add_quicktest(<name> [QML_DIR <dir>] [SOURCES <setup.cpp...>] [XVFB] [TIMEOUT <s>] [LABELS <labels...>])
+# kb_add_quicktest(<name> [QML_DIR <dir> | QML_FILES <files...>] [SOURCES <setup.cpp...>] [XVFB] [TIMEOUT <s>]
+#                  [LABELS <labels...>])
 # A Qt Quick Test runner over every tst_*.qml of QML_DIR (default: the current
-# folder), with a QApplication and the KaldorBench module. A SOURCES file may
-# register a setup hook with KB_QUICK_TEST_SETUP (tests/support/QuickTestSetup.h).
+# folder), or over the QML_FILES named, so that the tests of several pages sit
+# in the folder of those pages with a runner and a set-up each; with a
+# QApplication and the KaldorBench module. A SOURCES file may register a setup
+# hook with KB_QUICK_TEST_SETUP (tests/support/QuickTestSetup.h).
 function(kb_add_quicktest name)
-    cmake_parse_arguments(ARG "XVFB" "TIMEOUT;QML_DIR" "SOURCES;LIBS;LABELS" ${ARGN})
-    if(NOT ARG_QML_DIR)
-        set(ARG_QML_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    cmake_parse_arguments(ARG "XVFB" "TIMEOUT;QML_DIR" "SOURCES;LIBS;LABELS;QML_FILES" ${ARGN})
+    if(ARG_QML_FILES)
+        set(qml_tests)
+        foreach(file IN LISTS ARG_QML_FILES)
+            get_filename_component(file ${file} ABSOLUTE)
+            list(APPEND qml_tests ${file})
+        endforeach()
+        list(LENGTH qml_tests count)
+        if(count EQUAL 1)
+            # The runner takes a single file in place of a folder.
+            set(ARG_QML_DIR ${qml_tests})
+        else()
+            # The runner reads one folder: one of links to the files named.
+            set(ARG_QML_DIR ${CMAKE_CURRENT_BINARY_DIR}/${name}_qml)
+            file(REMOVE_RECURSE ${ARG_QML_DIR})
+            file(MAKE_DIRECTORY ${ARG_QML_DIR})
+            foreach(file IN LISTS qml_tests)
+                get_filename_component(base ${file} NAME)
+                file(CREATE_LINK ${file} ${ARG_QML_DIR}/${base} SYMBOLIC)
+            endforeach()
+        endif()
+    else()
+        if(NOT ARG_QML_DIR)
+            set(ARG_QML_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        endif()
+        file(GLOB qml_tests CONFIGURE_DEPENDS ${ARG_QML_DIR}/tst_*.qml)
     endif()
-    file(GLOB qml_tests CONFIGURE_DEPENDS ${ARG_QML_DIR}/tst_*.qml)
     qt_add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/support/quicktest_main.cpp ${ARG_SOURCES} ${qml_tests})
     set_source_files_properties(${qml_tests} PROPERTIES HEADER_FILE_ONLY TRUE)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)

@@ -5,7 +5,7 @@
 
 #include "HubRecorder.h"
 
-#include "../user/WindowHarness.h"
+#include "support/WindowHarness.h"
 
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"

@@ -4,7 +4,7 @@
 // the call has returned; an action saved just before the window goes is
 // written.
 #include "CorvWindowFixture.h"
-#include "../user/WindowHarness.h"
+#include "support/WindowHarness.h"
 
 #include "backends/control/ActionConfigService.h"
 #include "backends/tests/DebugBackend.h"

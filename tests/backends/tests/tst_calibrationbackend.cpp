@@ -407,15 +407,16 @@ void TstCalibrationBackend::workbookIsReadBesideTheUiThread()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(said));
     QSignalSpy reading(backend_, &CalibrationBackend::limitFileReadingChanged);
     kbtest::UiThreadPulse pulse;
+    pulse.measureBaseline();
     pulse.start();
     QElapsedTimer clock;
     clock.start();
     sim::clearJournal();
     backend_->onLimitFileSelected(path);
     const auto uiGap = [&] {
-        return QStringLiteral("longest UI gap %1 ms after %2 ms").arg(pulse.longestGapMs()).arg(clock.elapsed());
+        return QStringLiteral("%1 after %2 ms").arg(pulse.gapReport(500)).arg(clock.elapsed());
     };
-    QVERIFY2(pulse.longestGapMs() < 500, qPrintable(uiGap()));
+    QVERIFY2(pulse.gapWithin(500), qPrintable(uiGap()));
     QVERIFY(backend_->limitFileReading());
     // Another choice meanwhile is not read over the first.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not read: another one is being read$")));
@@ -425,7 +426,7 @@ void TstCalibrationBackend::workbookIsReadBesideTheUiThread()
     // Measured: the widest sheet reads in about 2 s on a busy machine; before
     // the shape was bounded such sheets took minutes.
     QVERIFY2(took < 20000, qPrintable(QString::number(took)));
-    QVERIFY2(pulse.longestGapMs() < 500, qPrintable(uiGap()));
+    QVERIFY2(pulse.gapWithin(500), qPrintable(uiGap()));
     QCOMPARE(reading.count(), 2);
     QCOMPARE(calls("SetMinLimit").size() + calls("SetMaxLimit").size(), 0);
 }

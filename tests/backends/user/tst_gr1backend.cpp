@@ -2,7 +2,7 @@
 // of both link kinds, what each slider change sends, the answers it shows, the
 // calibration and the failures of each call.
 
-#include "UserTestSupport.h"
+#include "support/UserTestSupport.h"
 
 #include "app/AppContext.h"
 #include "backends/user/Gr1Backend.h"

@@ -2,7 +2,7 @@
 // settings, the vendor probe, polling and its fan-out, command routing,
 // product changes, the tactile read mode and the property setters.
 
-#include "WindowHarness.h"
+#include "support/WindowHarness.h"
 
 #include "app/AppContext.h"
 #include "backends/control/ControlPanelBackend.h"

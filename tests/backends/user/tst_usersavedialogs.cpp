@@ -5,7 +5,7 @@
 // the file on disk must carry exactly that name, and nothing else may appear
 // beside it. The same for the universal firmware page, which
 // no window embeds, on a window of its own.
-#include "WindowHarness.h"
+#include "support/WindowHarness.h"
 
 #include "app/AppPaths.h"
 #include "backends/control/ActionConfigService.h"

@@ -1,7 +1,7 @@
 // The poll and action CSV logs of the user main window, read back from disk:
 // folders, file names, header rows and the rows themselves.
 
-#include "WindowHarness.h"
+#include "support/WindowHarness.h"
 
 #include "app/AppPaths.h"
 #include "app/FileLog.h"

@@ -2,7 +2,7 @@
 // progress texts, error codes, exceptions, leaving the upgrade mode, the
 // reconnect after a success and the dialogs' folders and file names.
 
-#include "WindowHarness.h"
+#include "support/WindowHarness.h"
 
 #include "app/AppPaths.h"
 #include "backends/ota/OtaBackend.h"

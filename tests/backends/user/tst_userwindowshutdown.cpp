@@ -2,7 +2,7 @@
 // with a poll worker stuck inside a library call; and the release of its link
 // when the process ends without the window's shutdown.
 
-#include "WindowHarness.h"
+#include "support/WindowHarness.h"
 
 #include "backends/user/UserMainWindow.h"
 #include "poll/MainPollWorker.h"

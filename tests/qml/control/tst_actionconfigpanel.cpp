@@ -6,7 +6,7 @@
 #include "backends/control/ActionConfigService.h"
 #include "backends/control/ControlPanelBackend.h"
 #include "backends/user/UserMainWindow.h"
-#include "backends/user/WindowHarness.h"
+#include "support/WindowHarness.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"

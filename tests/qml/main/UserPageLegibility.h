@@ -8,7 +8,7 @@
 // (e.g. "scrolled,firmware").
 #include "app/AppContext.h"
 #include "backends/user/UserMainWindow.h"
-#include "backends/user/WindowHarness.h"
+#include "support/WindowHarness.h"
 #include "kaldor/SimControl.h"
 #include "support/QuickItems.h"
 #include "support/TextLegibility.h"

@@ -9,7 +9,7 @@
 #include "app/AppContext.h"
 #include "app/Startup.h"
 #include "backends/user/UserMainWindow.h"
-#include "backends/user/WindowHarness.h"
+#include "support/WindowHarness.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
 

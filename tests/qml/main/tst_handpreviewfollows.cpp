@@ -7,7 +7,7 @@
 #include "backends/control/ControlPanelBackend.h"
 #include "backends/handmodel/HandModelBackend.h"
 #include "backends/user/UserMainWindow.h"
-#include "backends/user/WindowHarness.h"
+#include "support/WindowHarness.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"
 

@@ -10,7 +10,7 @@
 #include "backends/charts/CurveChartBackend.h"
 #include "backends/charts/UniversalMatrixChartBackend.h"
 #include "backends/user/UserMainWindow.h"
-#include "backends/user/WindowHarness.h"
+#include "support/WindowHarness.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"

@@ -8,7 +8,7 @@
 #include "backends/ota/OtaBackend.h"
 #include "backends/user/Gr1Backend.h"
 #include "backends/user/UserMainWindow.h"
-#include "backends/user/WindowHarness.h"
+#include "support/WindowHarness.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 #include "kaldor/kaldor.h"

@@ -6,7 +6,7 @@
 
 #include "app/AppContext.h"
 #include "backends/user/UserMainWindow.h"
-#include "backends/user/WindowHarness.h"
+#include "support/WindowHarness.h"
 #include "connection/ConnectionBackend.h"
 #include "kaldor/SimControl.h"
 

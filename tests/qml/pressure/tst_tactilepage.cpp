@@ -5,7 +5,7 @@
 
 #include "backends/pressure/Pressure3DBackend.h"
 #include "backends/pressure/PressureDisplayBackend.h"
-#include "backends/user/WindowHarness.h"
+#include "support/WindowHarness.h"
 #include "poll/MainPollWorker.h"
 #include "poll/TactileReaders.h"
 

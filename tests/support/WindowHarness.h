@@ -3,7 +3,7 @@
 // A user main window on its own QML engine, connected to a simulated hand
 // through its connection backend.
 
-#include "UserTestSupport.h"
+#include "support/UserTestSupport.h"
 
 #include "app/AppContext.h"
 #include "backends/user/UserMainWindow.h"
