@@ -2,19 +2,16 @@
 // of a poll or a page's test is under way on the simulated hand: the window
 // goes on at once, without its UI thread waiting, and the link closes once
 // the call has returned; an action saved just before the window goes is
-// written.
+// written. A start inside a slow poll is tst_corvwindowslowstarts.
 #include "CorvWindowFixture.h"
-#include "support/WindowHarness.h"
 
 #include "backends/control/ActionConfigService.h"
-#include "backends/tests/DebugBackend.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 using namespace corvane::hmi;
@@ -29,8 +26,6 @@ private slots:
     void cleanup() { closeCorvWindow(); }
 
     void disconnectDuringASlowPoll();
-    void startInsideASlowPoll_data();
-    void startInsideASlowPoll();
     void disconnectDuringASlowTestCall_data();
     void disconnectDuringASlowTestCall();
     void closeDuringASlowTestCall_data();
@@ -61,100 +56,6 @@ void TstCorvWindowSlowCalls::disconnectDuringASlowPoll()
     KB_VERIFY_UI_GAP(pulse, kCallMs / 3);
     // Nothing reached the hand after its call.
     QCOMPARE(callCount("GetAllAxisCurrent"), callCount("GetAllAxisPos") - 1);
-}
-
-void TstCorvWindowSlowCalls::startInsideASlowPoll_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::newRow("resistance test, main page") << "resistance";
-    QTest::newRow("firmware update") << "firmware";
-    QTest::newRow("firmware update, debug page after a reconnect") << "reconnect";
-    QTest::newRow("firmware update, user window") << "user";
-}
-
-// A poll is inside a read that takes four seconds when a test or a firmware
-// update is started: the UI thread goes on at once, the start shows as under
-// way, and the hand is called for it only once the poll has left its call.
-void TstCorvWindowSlowCalls::startInsideASlowPoll()
-{
-    QFETCH(QString, start);
-    constexpr int kCallMs = 4000;
-    const bool user = start == QLatin1String("user");
-    usertest::WindowHarness* harness = nullptr;
-    std::unique_ptr<usertest::WindowHarness> userWindow;
-    QTemporaryDir dir;
-    const QString firmware = dir.filePath(QStringLiteral("f.bin"));
-    QFile file(firmware);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(100, 'x'));
-    file.close();
-    const std::vector<sim::FirmwareStep> flash{{sdk::OtaProgressStatus(1), 0, 1, 0},
-                                              {sdk::OtaProgressStatus::Success, 0, 0, 0}};
-
-    int id = -1;
-    const char* slowRead = user ? "GetAllJointPositions" : "GetAllAxisPos";
-    if (user) {
-        window_.reset();
-        UserMainWindow::setTimingsForTesting(usertest::fastTimings());
-        userWindow = std::make_unique<usertest::WindowHarness>();
-        harness = userWindow.get();
-        QVERIFY(harness->openPolling(usertest::kIndexKaldorM1, 40));
-        id = harness->handId();
-    } else {
-        connectHand();
-        id = sim::handId(*connection_->hand());
-    }
-    kbtest::UiThreadPulse pulse;
-    pulse.measureBaseline();
-    sdk::Kaldor* slowHand = user ? harness->hand() : connection_->hand();
-    const int before = sim::journalCount(slowRead, id);
-    sim::addFault(*slowHand, fault(sim::FaultKind::Latency, slowRead, 1, kCallMs));
-    QTRY_VERIFY(sim::journalCount(slowRead, id) > before);
-    const qint64 callStart = kbtest::lastCallTime(slowRead, id);
-
-    int target = id;
-    if (start == QLatin1String("reconnect")) {
-        // Away to the debug page, which closes the link, and a healthy hand
-        // connected there: the worker is still inside the old hand's call.
-        window_->setCurrentPageIndex(2);
-        connectHand();
-        target = sim::handId(*connection_->hand());
-        QVERIFY(target != id);
-        QVERIFY(kbtest::simClockMs() < callStart + kCallMs);
-    }
-
-    pulse.start();
-    const char* firstCall = "UpdateFirmware";
-    if (start == QLatin1String("resistance")) {
-        firstCall = "SetCvpReportInterval";
-        ResistanceTestBackend* test = window_->resistanceBackend();
-        window_->mainPageBackend()->resistanceTestClicked();
-        QVERIFY(test->isVisible());
-        test->startTest();
-        QVERIFY(test->isRunning());
-    } else if (user) {
-        sim::setFirmwareSteps(*harness->hand(), flash);
-        harness->window->onOtaFirmwareFileSelected(firmware);
-        QVERIFY(harness->window->otaInProgress());
-    } else {
-        sim::setFirmwareSteps(*connection_->hand(), flash);
-        window_->debugBackend()->startFirmwareUpdateThread(firmware);
-        QVERIFY(window_->debugBackend()->firmwareUpdateRunning());
-    }
-    KB_VERIFY_UI_GAP(pulse, kCallMs / 4);
-
-    // The start reaches its hand once the poll's call has returned.
-    QTRY_COMPARE_WITH_TIMEOUT(sim::journalCount(firstCall, target), 1, kCallMs * 3);
-    QVERIFY2(kbtest::lastCallTime(firstCall, target) >= callStart + kCallMs,
-             qPrintable(QString::number(kbtest::lastCallTime(firstCall, target) - callStart)));
-    KB_VERIFY_UI_GAP(pulse, kCallMs / 4);
-    if (start == QLatin1String("resistance"))
-        window_->resistanceBackend()->cancelTest();
-    if (user) {
-        QTRY_VERIFY_WITH_TIMEOUT(!harness->window->otaInProgress(), 10000);
-        userWindow.reset();
-        UserMainWindow::setTimingsForTesting(UserMainWindow::Timings{});
-    }
 }
 
 void TstCorvWindowSlowCalls::disconnectDuringASlowTestCall_data()
