@@ -268,6 +268,7 @@ int handId(const Kaldor& hand) { return of(hand).id(); }
 HandState state(const Kaldor& hand) { return of(hand).state(); }
 void addFault(Kaldor& hand, const Fault& fault) { of(hand).addFault(fault); }
 void clearFaults(Kaldor& hand) { of(hand).clearFaults(); }
+int faultsLeft(const Kaldor& hand) { return of(hand).faultsLeft(); }
 void apply(Kaldor& hand, const HandScript& script) { of(hand).apply(script); }
 void dropLink(Kaldor& hand) { of(hand).setLinkUp(false); }
 void restoreLink(Kaldor& hand) { of(hand).setLinkUp(true); }

@@ -232,6 +232,10 @@ HandState state(const Kaldor& hand);
 
 void addFault(Kaldor& hand, const Fault& fault);
 void clearFaults(Kaldor& hand);
+// Faults added to the hand that have yet to fire (a fault firing on every
+// call counts as one left): a test that made the next call slow knows, once
+// this is 0, that the call now under way is the slow one.
+int faultsLeft(const Kaldor& hand);
 void apply(Kaldor& hand, const HandScript& script);
 
 void dropLink(Kaldor& hand);

@@ -134,6 +134,12 @@ void SimHand::addFault(const sim::Fault& f)
     faults_.push_back({f, std::max(0, f.skip), f.count});
 }
 
+int SimHand::faultsLeft() const
+{
+    std::lock_guard l(m_);
+    return int(std::count_if(faults_.begin(), faults_.end(), [](const FaultSlot& s) { return s.countLeft != 0; }));
+}
+
 void SimHand::clearFaults()
 {
     std::lock_guard l(m_);

@@ -116,6 +116,7 @@ public:
     // ---- controls ----
     void apply(const sim::HandScript& script);
     void addFault(const sim::Fault& fault);
+    int faultsLeft() const;
     void clearFaults();
     void setLinkUp(bool up);
     void setMotorErrors(std::vector<uint16_t> codes);

@@ -61,7 +61,10 @@ struct CorvWindowFixture {
         const int id = sim::handId(*connection_->hand());
         const int before = callCount("GetAllAxisPos");
         sim::addFault(*connection_->hand(), fault(sim::FaultKind::Latency, "GetAllAxisPos", 1, callMs));
-        if (!QTest::qWaitFor([&] { return callCount("GetAllAxisPos") > before; }, 5000))
+        // A read counted may have begun just before the fault was added, and
+        // be a quick one: the slow read is under way once the fault has fired.
+        if (!QTest::qWaitFor([&] { return callCount("GetAllAxisPos") > before && sim::faultsLeft(*connection_->hand()) == 0; },
+                             5000))
             return -1;
         return kbtest::lastCallTime("GetAllAxisPos", id);
     }
@@ -82,7 +85,7 @@ struct CorvWindowFixture {
             window_->calibrationBackend()->interferenceTestClicked();
             [&] { QVERIFY(window_->calibrationBackend()->oppositionTestRunning()); }();
         }
-        [&] { QTRY_VERIFY(callCount(op.c_str()) > before); }();
+        [&] { QTRY_VERIFY(callCount(op.c_str()) > before && sim::faultsLeft(*connection_->hand()) == 0); }();
         return id;
     }
 

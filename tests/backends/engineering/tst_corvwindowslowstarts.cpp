@@ -71,7 +71,9 @@ void TstCorvWindowSlowStarts::startInsideASlowPoll()
     sdk::Kaldor* slowHand = user ? harness->hand() : connection_->hand();
     const int before = sim::journalCount(slowRead, id);
     sim::addFault(*slowHand, fault(sim::FaultKind::Latency, slowRead, 1, kCallMs));
-    QTRY_VERIFY(sim::journalCount(slowRead, id) > before);
+    // A read counted may have begun just before the fault was added, and be a
+    // quick one: the slow read is under way once the fault has fired.
+    QTRY_VERIFY(sim::journalCount(slowRead, id) > before && sim::faultsLeft(*slowHand) == 0);
     const qint64 callStart = kbtest::lastCallTime(slowRead, id);
 
     int target = id;

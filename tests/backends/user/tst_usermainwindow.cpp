@@ -413,7 +413,10 @@ qint64 slowCallBegun(WindowHarness& h, const char* op, int callMs)
     const int id = h.handId();
     const int before = sim::journalCount(op, id);
     sim::addFault(*h.hand(), {sim::FaultKind::Latency, op, 1, 0, callMs, {}});
-    if (!QTest::qWaitFor([&] { return sim::journalCount(op, id) > before; }, 3000))
+    // A call counted may have begun just before the fault was added, and be
+    // a quick one: the slow call is under way once the fault has fired.
+    if (!QTest::qWaitFor([&] { return sim::journalCount(op, id) > before && sim::faultsLeft(*h.hand()) == 0; },
+                         3000))
         return -1;
     return kbtest::lastCallTime(op, id);
 }
