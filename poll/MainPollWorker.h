@@ -161,6 +161,12 @@ private slots:
 
 private:
     bool gated() const { return stopRequested.load() || paused.load(); }
+    struct PollStep;
+    // The joint reads of one poll (positions, angles, temperatures, currents,
+    // errors); false when the poll ends there.
+    bool pollJointReadings(const PollStep& step);
+    void pollTactile(const PollStep& step, int mode);
+    void failPoll();
     void takeHandovers() override;
     // Runs fn(hand) under the hand lock; false, and nothing run, without a
     // hand. A library exception thrown by fn is logged at `level` as
