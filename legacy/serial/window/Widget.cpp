@@ -1,9 +1,7 @@
 #include "legacy/serial/window/Widget.h"
 
-#include "app/AppPaths.h"
 #include "app/FileLog.h"
 #include "app/RunLog.h"
-#include "app/SaveFile.h"
 #include "backends/engineering/ErrorData.h"
 #include "legacy/common/LegacyDialogs.h"
 #include "legacy/pressure/PressureDisplayWidget.h"
@@ -11,7 +9,6 @@
 #include "legacy/serial/protocol/ComPortSerial.h"
 #include "legacy/serial/protocol/LegacyPortList.h"
 #include "legacy/serial/protocol/VarkoHandController.h"
-#include "legacy/serial/window/ActionsFile.h"
 #include "legacy/serial/window/Axis.h"
 #include "legacy/serial/window/TripCycle.h"
 #include "legacy/serial/window/WidgetForm.h"
@@ -19,12 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,61 +29,23 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 
 using corvane::hmi::ErrorData;
 using corvane::hmi::FileLog;
 
 namespace {
 
-constexpr int kJoints = 10;
 constexpr int kRefreshMs = 250;
 constexpr int kInitialSyncRefreshes = 3;
-constexpr uint16_t kCompoundSpeed = 8000;
-constexpr int kStepLoopDefaultPasses = 10;
-// A stopped run wakes at once; the wait for its end before the next starts is
-// bounded all the same.
-constexpr int kRunEndWaitMs = 2000;
 
-constexpr std::array<int, kJoints> kAngleMin {-10, -100, 0, -12, 0, 0, 0, 0, 0, 0};
-constexpr std::array<int, kJoints> kAngleMax {50, 0, 49, 0, 90, 90, 10, 90, 10, 90};
+constexpr std::array<int, Widget::kJoints> kAngleMin {-10, -100, 0, -12, 0, 0, 0, 0, 0, 0};
+constexpr std::array<int, Widget::kJoints> kAngleMax {50, 0, 49, 0, 90, 90, 10, 90, 10, 90};
 
-constexpr std::array<uint16_t, kJoints> kInitialPositions {4000, 4000, 4000, 2048, 4000, 4000, 2048, 4000, 2048, 4000};
-
-struct OneClickAction {
-    const char* name;
-    std::array<uint16_t, kJoints> positions;
-};
-// Merge, fist, merge, open: the loaded aging cycle of each hand side.
-const OneClickAction kLeftSet[3] = {
-    {"左合并", {4087, 543, 4081, 3984, 4094, 4093, 4057, 4093, 1051, 4093}},
-    {"左握拳", {4136, 525, 100, 4002, 100, 100, 4083, 100, 1005, 100}},
-    {"左张开", {2502, 1217, 4072, 1694, 4090, 4094, 2368, 4091, 3332, 4091}},
-};
-const OneClickAction kRightSet[3] = {
-    {"右合并", {4108, 3935, 4072, 130, 4087, 4074, 153, 4069, 4068, 4079}},
-    {"右握拳", {4108, 3935, 100, 130, 100, 100, 153, 100, 4068, 100}},
-    {"右张开", {3026, 2200, 4075, 3425, 4087, 4074, 3558, 4071, 325, 4079}},
-};
+constexpr std::array<uint16_t, Widget::kJoints> kInitialPositions {4000, 4000, 4000, 2048, 4000, 4000, 2048, 4000, 2048, 4000};
 
 QString hexCode(unsigned code)
 {
     return QStringLiteral("0x") + QString::number(code, 16);
-}
-
-QStringList csvHeader()
-{
-    QStringList header {QStringLiteral("时间")};
-    for (const char* kind : {"位置", "电流", "温度"}) {
-        for (int j = 1; j <= kJoints; ++j)
-            header.append(QStringLiteral("%1#").arg(j) + QString::fromUtf8(kind));
-    }
-    return header;
-}
-
-QString serialNumberText(const varko::VarkoHandController& hand)
-{
-    return QString::fromLatin1(hand.serialNumber.c_str());
 }
 
 } // namespace
@@ -488,385 +443,4 @@ void Widget::pushTactileData()
     data.palm = regions[5];
     data.backOfHand = regions[6];
     pressureView->updateAllPressures(data);
-}
-
-// ---- actions file and action player --------------------------------------
-
-bool Widget::loadActions()
-{
-    const QString path = ActionsFile::defaultPath();
-    const ActionsFile::ReadResult result = ActionsFile::read(path, kJoints);
-    switch (result.status) {
-    case ActionsFile::ReadResult::Missing:
-        LegacyDialogs::warning(this, QStringLiteral("错误"), QStringLiteral("配置文件不存在: ") + path);
-        return false;
-    case ActionsFile::ReadResult::Unreadable:
-        LegacyDialogs::warning(this, QStringLiteral("错误"), QStringLiteral("无法打开配置文件"));
-        return false;
-    case ActionsFile::ReadResult::ParseError:
-        qWarning().noquote() << "JSON parse error:" << result.parseError;
-        return false;
-    case ActionsFile::ReadResult::NotArray:
-        LegacyDialogs::warning(this, QStringLiteral("格式错误"), QStringLiteral("根元素必须是数组"));
-        return false;
-    case ActionsFile::ReadResult::Ok:
-        break;
-    }
-
-    actions.clear();
-    ui->combo_action_player_list->clear();
-    for (QComboBox* combo : ui->combo_tester_action_list) {
-        combo->clear();
-        combo->addItem(QStringLiteral("None"));
-    }
-    for (const ActionsFile::SkippedElement& skipped : result.skipped) {
-        switch (skipped.reason) {
-        case ActionsFile::SkippedElement::NotObject:
-            qWarning().noquote() << "跳过非对象元素";
-            break;
-        case ActionsFile::SkippedElement::NoName:
-            qWarning().noquote() << "动作配置缺少name字段，已跳过";
-            break;
-        case ActionsFile::SkippedElement::MissingKey:
-            LegacyDialogs::warning(this, QStringLiteral("字段缺失"),
-                                   QStringLiteral("动作'%1'缺少字段: %2").arg(skipped.name, skipped.missingKey));
-            break;
-        }
-    }
-    actions = result.actions;
-    if (actions.empty())
-        return false;
-    for (const auto& [name, positions] : actions) {
-        ui->combo_action_player_list->addItem(name);
-        for (QComboBox* combo : ui->combo_tester_action_list)
-            combo->addItem(name);
-    }
-    return true;
-}
-
-void Widget::on_btn_update_actions_clicked()
-{
-    if (loadActions())
-        LegacyDialogs::information(this, QStringLiteral("提示"), QStringLiteral("更新成功"));
-    else
-        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("更新失败"));
-}
-
-void Widget::on_btn_open_action_clicked()
-{
-    // The desktop's own application for the file's type, started without a
-    // shell; nothing is reported, as with the editor it replaces.
-    LegacyDialogs::openLocalFile(ActionsFile::defaultPath());
-}
-
-void Widget::on_btn_action_player_load_clicked()
-{
-    const auto it = actions.find(ui->combo_action_player_list->currentText());
-    if (it == actions.end())
-        return;
-    for (int i = 1; i <= kJoints; ++i) {
-        auto* field = ui->tab_action_player->findChild<QLineEdit*>(QStringLiteral("line_action_player_axis_%1").arg(i));
-        if (field)
-            field->setText(QString::number(it->second[size_t(i - 1)]));
-    }
-}
-
-void Widget::on_btn_action_player_play_clicked()
-{
-    if (!connected)
-        return;
-    std::array<uint16_t, kJoints> values {};
-    for (int i = 1; i <= kJoints; ++i) {
-        auto* field = ui->tab_action_player->findChild<QLineEdit*>(QStringLiteral("line_action_player_axis_%1").arg(i));
-        bool ok = false;
-        const uint value = field ? field->text().toUInt(&ok, 10) : 0;
-        values[size_t(i - 1)] = ok ? uint16_t(value & 0xFFFF) : 0;
-    }
-    for (const auto& [k, axis] : tiles)
-        axis->setPosition(values[size_t(k - 1)]);
-    controller->setAllPositions(values.data());
-}
-
-void Widget::on_btn_action_player_internal_play_clicked()
-{
-    if (!connected)
-        return;
-    controller->playAction(uint8_t(ui->spin_action_player_internal_id->value()));
-}
-
-void Widget::on_btn_save_current_pos_clicked()
-{
-    bool ok = false;
-    const QString name = LegacyDialogs::getText(this, QStringLiteral("输入弹窗"), QStringLiteral("请输入动作名称:"),
-                                                QString(), &ok);
-    if (!ok || name.isEmpty()) {
-        qDebug() << "input nullptr";
-        return;
-    }
-    QJsonObject action;
-    action.insert(QStringLiteral("name"), name);
-    const std::vector<uint16_t> positions = controller->positions();
-    for (int i = 1; i <= kJoints; ++i)
-        action.insert(QStringLiteral("pos_axis_%1").arg(i), int(positions[size_t(i - 1)]));
-    action.insert(QStringLiteral("pos_axis_11"), 0);
-    action.insert(QStringLiteral("pos_axis_12"), 0);
-    // Saves are serialised and replace the file atomically; the window does
-    // not wait for it.
-    ActionsFile::storeAsync(ActionsFile::defaultPath(), action);
-}
-
-// ---- aging tester and step runner ----------------------------------------
-
-uint16_t Widget::torqueFromText(const QString& text)
-{
-    bool ok = false;
-    const ushort t = text.toUShort(&ok, 10);
-    if (!ok)
-        return 0;
-    if (t >= 1024)
-        return 127;
-    return uint16_t(t * 127 / 1000);
-}
-
-void Widget::prepareCompoundValues()
-{
-    speeds.assign(kJoints, kCompoundSpeed);
-    torques.clear();
-    for (int i = 1; i <= kJoints; ++i) {
-        auto* field = ui->tab_2->findChild<QLineEdit*>(QStringLiteral("le_moment_%1").arg(i));
-        torques.push_back(torqueFromText(field ? field->text() : QString()));
-    }
-    compoundValues.clear();
-    for (uint16_t v : speeds)
-        compoundValues.push_back(v);
-    for (uint16_t v : torques)
-        compoundValues.push_back(v);
-}
-
-void Widget::on_check_tester_infinite_repeat_stateChanged(int state)
-{
-    infiniteRepeat = state != Qt::Unchecked;
-    tester.setEndless(infiniteRepeat);
-}
-
-void Widget::on_check_tester_compound_stateChanged(int arg1)
-{
-    positionControl = arg1 != Qt::Unchecked;
-}
-
-void Widget::on_check_tester_action_check_stateChanged(int arg1)
-{
-    csvLogging = arg1 != Qt::Unchecked;
-    // Switched on during a run whose writer has already failed, it is told.
-    csvRunLog->setRecording(csvLogging);
-}
-
-void Widget::on_btn_tester_start_clicked()
-{
-    if (testerRunning)
-        stopTester();
-    else
-        startTester();
-}
-
-void Widget::startTester()
-{
-    if (!connected)
-        return;
-    testerSteps.clear();
-    for (QComboBox* combo : ui->combo_tester_action_list) {
-        const QString text = combo->currentText();
-        if (text == QLatin1String("None"))
-            continue;
-        const auto it = actions.find(text);
-        if (it != actions.end())
-            testerSteps.push_back(it->second);
-    }
-    if (testerSteps.empty()) {
-        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("未选择任何动作"));
-        return;
-    }
-    // The previous run was told to stop; it wakes at once and ends without
-    // waiting on this thread, so this wait is short, and no run ever plays
-    // beside the one before it.
-    tester.waitForTask(kRunEndWaitMs);
-
-    // Named to the second: a run started within it gets a file of its own.
-    // A writer still writing the last run's rows finishes on its own; with
-    // recording off, a failure is told once recording is switched on.
-    lastCsvBaseName = FileLog::freeBaseName(
-        QString(), corvane::hmi::sanitizeFileComponent(serialNumberText(*controller)) + QLatin1Char('_')
-                       + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    csvRunLog->setRecording(csvLogging);
-    csvRunLog->begin(QString(), lastCsvBaseName, csvHeader());
-
-    loggingActive = 1;
-    testerRunning = true;
-    repeatTarget = uint32_t(ui->line_tester_repeat_time->text().toLongLong());
-    prepareCompoundValues();
-    intervals.clear();
-    for (size_t i = 0; i < testerSteps.size(); ++i)
-        intervals.append(ui->line_tester_interval[i]->text().toInt());
-
-    corvane::hmi::ActionCycle::Plan plan;
-    plan.steps = testerSteps;
-    plan.pauses.assign(intervals.begin(), intervals.end());
-    plan.cycles = repeatTarget;
-    plan.endless = infiniteRepeat.load();
-    corvane::hmi::ActionCycle::Hooks hooks;
-    hooks.deviceOk = [this] { return recordedError.load() == 0 && connected.load(); };
-    hooks.step = [this](const std::vector<uint16_t>& step, std::size_t index, int cycle) {
-        emit send_all_pos_signal(QList<quint16>(step.begin(), step.end()));
-        // The count of completed cycles shows as the next cycle begins.
-        if (index == 0 && cycle > 1)
-            emit send_tester_count(cycle - 1);
-    };
-    hooks.ended = [this](corvane::hmi::ActionCycle::End end, int) {
-        if (end == corvane::hmi::ActionCycle::End::Completed)
-            emit send_log_interface(QStringLiteral("执行次数已完成"));
-        else
-            emit send_log_interface(
-                QStringLiteral("设备出错或设备断线，测试停止。错误码: %1").arg(recordedError.load()));
-        stopTester();
-    };
-    tester.start(std::move(plan), std::move(hooks));
-
-    ui->btn_tester_start->setText(QStringLiteral("停止"));
-    ui->auto_tester_action->setEnabled(false);
-    emit send_log_interface(QStringLiteral("测试开始"));
-}
-
-void Widget::stopTester()
-{
-    if (!testerRunning)
-        return;
-    emit send_log_interface(QStringLiteral("测试结束, 共循环测试%1次").arg(tester.cyclesBegun()));
-    testerRunning = false;
-    loggingActive = 0;
-    // A run that ended by itself has stopped already.
-    if (tester.stop())
-        qDebug() << "测试退出";
-    csvRunLog->end();
-    ui->auto_tester_action->setEnabled(true);
-    ui->btn_tester_start->setText(QStringLiteral("开始测试"));
-}
-
-void Widget::send_all_pos_slot(QList<quint16> positions)
-{
-    // A step must name every joint; a shorter one (an action cycle file with
-    // fewer columns) is not sent rather than read past its end.
-    if (positions.size() < kJoints) {
-        qWarning().noquote() << QStringLiteral("[Widget] a step of %1 joint values is not sent; %2 are needed")
-                                    .arg(positions.size())
-                                    .arg(kJoints);
-        return;
-    }
-    std::array<uint16_t, kJoints> values {};
-    for (size_t k = 0; k < values.size(); ++k)
-        values[k] = positions[qsizetype(k)];
-    if (positionControl) {
-        controller->setAllPositions(values.data());
-    } else {
-        if (compoundValues.size() != size_t(2 * kJoints))
-            prepareCompoundValues();
-        std::vector<uint16_t> frame(values.begin(), values.end());
-        for (int v : compoundValues)
-            frame.push_back(uint16_t(v));
-        controller->sendCompoundControl(frame);
-    }
-    targetPositions.assign(values.begin(), values.end());
-    for (const auto& [k, axis] : tiles)
-        axis->setPosition(targetPositions[size_t(k - 1)]);
-}
-
-void Widget::on_auto_tester_action_stateChanged(int arg1)
-{
-    if (arg1 != Qt::Checked)
-        return;
-    ui->check_tester_infinite_repeat->setChecked(false);
-    ui->check_tester_compound->setChecked(false);
-    ui->check_tester_action_check->setChecked(true);
-    ui->line_tester_repeat_time->setText(QStringLiteral("900"));
-
-    const QString serial = serialNumberText(*controller);
-    if (serial.size() < 9)
-        return;
-    const OneClickAction* set = nullptr;
-    if (serial.at(8) == QLatin1Char('W'))
-        set = kLeftSet;
-    else if (serial.at(8) == QLatin1Char('X'))
-        set = kRightSet;
-    else
-        return;
-    for (int i = 0; i < 3; ++i)
-        actions[QString::fromUtf8(set[i].name)] = std::vector<uint16_t>(set[i].positions.begin(), set[i].positions.end());
-    // Merge, fist, merge, open.
-    const int order[4] = {0, 1, 0, 2};
-    for (int c = 0; c < 4; ++c) {
-        QComboBox* combo = ui->combo_tester_action_list[c];
-        combo->addItem(QString::fromUtf8(set[order[c]].name));
-        combo->setCurrentIndex(combo->count() - 1);
-    }
-}
-
-void Widget::recv_log_clicked(QString s)
-{
-    ui->text_tester_log->append(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HH-mm-ss"))
-                                + QStringLiteral(": ") + s);
-}
-
-void Widget::recv_tester_count(int n)
-{
-    ui->label_count->setText(QString::number(n));
-}
-
-void Widget::on_btn_teseter_clear_log_clicked()
-{
-    ui->text_tester_log->clear();
-}
-
-void Widget::on_btn_tester_save_log_clicked()
-{
-    const QString path = LegacyDialogs::getSaveFileName(this, QCoreApplication::translate("Widget", "保存日志文件"),
-                                                        QString(),
-                                                        QCoreApplication::translate("Widget", "Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty())
-        return;
-    // A write that did not reach the file is not reported as saved, and the
-    // file chosen keeps what it held.
-    if (!corvane::hmi::saveFileAtomically(path, ui->text_tester_log->toPlainText().toUtf8())) {
-        LegacyDialogs::warning(this, QStringLiteral("警告"), QStringLiteral("无法打开文件进行保存"));
-        return;
-    }
-    LegacyDialogs::information(this, QStringLiteral("提示"), QStringLiteral("日志保存成功"));
-}
-
-void Widget::recvTesterDataClicked(TestActionArguments data)
-{
-    positionControl = true;
-    if (data.positions.empty())
-        return;
-    // One step loop at a time: the one running is stopped and waited for
-    // (it wakes at once and never waits on this thread) before the new one
-    // starts. The page's loop count and endless flag are honoured; a count the
-    // page could not make positive plays the ten passes of the window's own
-    // limit.
-    stepLoop.stop();
-    stepLoop.waitForTask(kRunEndWaitMs);
-    corvane::hmi::ActionCycle::Plan plan;
-    plan.steps = std::move(data.positions);
-    plan.pauses = std::move(data.stepTimesMs);
-    plan.cycles = data.loopCount > 0 ? data.loopCount : kStepLoopDefaultPasses;
-    plan.endless = data.infinite;
-    corvane::hmi::ActionCycle::Hooks hooks;
-    hooks.deviceOk = [this] { return connected.load(); };
-    hooks.step = [this](const std::vector<uint16_t>& step, std::size_t, int) {
-        emit send_all_pos_signal(QList<quint16>(step.begin(), step.end()));
-    };
-    stepLoop.start(std::move(plan), std::move(hooks));
-}
-
-void Widget::recvTesterStopClicked()
-{
-    stepLoop.stop();
 }

@@ -44,6 +44,9 @@ class Widget : public QWidget {
     Q_OBJECT
 
 public:
+    // The joints of a hand this window drives.
+    static constexpr int kJoints = 10;
+
     explicit Widget(QWidget* parent = nullptr);
     ~Widget() override;
 
