@@ -301,6 +301,11 @@ private:
     void setupEngine();
     void setupStack();
     void setupCommandRoutes();
+    void routeWorkerRequests();
+    void routeWorkerFeedback();
+    void routeControlPanel(ControlPanelBackend* hub);
+    template <typename Slot>
+    auto toCurves(Slot slot);
     void setupFirmwareUpdate();
 
     // Polling.
