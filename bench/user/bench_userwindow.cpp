@@ -7,11 +7,12 @@
 //   position, joint 1 current) against the same window with the curve column
 //   empty: the two take turns over KB_USER_PAIRS pairs (5, at least 5), each
 //   first in every other pair, 8 s each; per phase the UI thread's
-//   processor time, the frames the window presents and the wall time. The
-//   window's cost is the UI thread's share of a core over the phase, every
-//   frame it drew included (on the software scene graph the drawing is the
-//   UI thread's); goal: with the cards within 1.5 x without (median of the
-//   pairs' ratios), and under 25 % of a core at the default poll.
+//   processor time and the whole process's, the frames the window presents
+//   and the wall time. The window's cost is the process's share of a core
+//   over the phase, every thread that draws or polls for it included (on
+//   OpenGL the render thread and the rasterizer's threads draw, not the UI
+//   thread); goal: with the cards within 1.5 x without (median of the pairs'
+//   ratios), and the UI thread under 25 % of a core at the default poll.
 // - Poll to pixel, with the cards: from the end of the poll worker's read of
 //   the hand (its cache update) to the first frame presented after the
 //   window has taken that poll in; goal: the 95th percentile under two
@@ -63,10 +64,12 @@ using kbtest::logviews::runUntil;
 
 struct Phase {
     double uiCpu = 0;
+    double processCpu = 0;
     double wall = 0;
     long frames = 0;
     double costMs() const { return frames > 0 ? uiCpu / double(frames) * 1000.0 : 0.0; }
     double share() const { return wall > 0 ? uiCpu / wall : 0.0; }
+    double processShare() const { return wall > 0 ? processCpu / wall : 0.0; }
 };
 
 // Poll to pixel: the end of each read, the window taking it in, the frame.
@@ -173,11 +176,13 @@ int main(int argc, char** argv)
         latency.measuring = poll;
         const long framesStart = frames.frames();
         const double cpu = kbbench::threadCpuSeconds();
+        const double processCpu = kbbench::processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         kbbench::runEvents(kPhaseMs);
         Phase p;
         p.uiCpu = kbbench::threadCpuSeconds() - cpu;
+        p.processCpu = kbbench::processCpuSeconds() - processCpu;
         p.wall = double(wall.nsecsElapsed()) / 1e9;
         p.frames = frames.frames() - framesStart;
         latency.measuring = false;
@@ -202,13 +207,14 @@ int main(int argc, char** argv)
         [&](int) { return side(addCards, "did not open", 1000, true, cards); });
     if (!ran)
         return 1;
-    const auto shares = [](const std::vector<Phase>& phases) {
+    const auto shares = [](const std::vector<Phase>& phases, double (Phase::*of)() const) {
         std::vector<double> out;
         for (const Phase& p : phases)
-            out.push_back(p.share());
+            out.push_back((p.*of)());
         return out;
     };
-    const std::vector<double> ratios = kbbench::ratios(shares(cards), shares(empty));
+    const std::vector<double> ratios =
+        kbbench::ratios(shares(cards, &Phase::processShare), shares(empty, &Phase::processShare));
     const QString picture = kbbench::framePicturePath(QStringLiteral("userwindow-cards"));
     if (!picture.isEmpty())
         window->grabWindow().save(picture);
@@ -218,15 +224,17 @@ int main(int argc, char** argv)
                 qPrintable(path), kbbench::loadAverage());
     for (std::size_t i = 0; i < cards.size(); ++i)
         std::printf("  [pair %zu: empty column %ld frames in %.1f s, %.3f ms of the UI thread a frame, %.1f %% of a core; "
-                    "three cards %ld frames, %.3f ms a frame, %.1f %% of a core]\n",
-                    i + 1, empty[i].frames, empty[i].wall, empty[i].costMs(), empty[i].share() * 100.0, cards[i].frames,
-                    cards[i].costMs(), cards[i].share() * 100.0);
+                    "process %.1f %%; three cards %ld frames, %.3f ms a frame, %.1f %% of a core, process %.1f %%]\n",
+                    i + 1, empty[i].frames, empty[i].wall, empty[i].costMs(), empty[i].share() * 100.0,
+                    empty[i].processShare() * 100.0, cards[i].frames, cards[i].costMs(), cards[i].share() * 100.0,
+                    cards[i].processShare() * 100.0);
     const kbbench::Spread ratio = kbbench::spreadOf(ratios);
-    const double share = kbbench::median(shares(cards));
-    std::printf("  whole window with three curve cards, the matrix and the 3D preview live: %.1f %% of a core against "
-                "%.1f %% with the curve column empty, median of the ratios of %zu pairs in turns %.2f (%.2f to %.2f) "
-                "(goal <= %.1f: %s)\n",
-                share * 100.0, kbbench::median(shares(empty)) * 100.0, ratios.size(), ratio.median, ratio.low,
+    const double share = kbbench::median(shares(cards, &Phase::share));
+    std::printf("  whole window with three curve cards, the matrix and the 3D preview live: the process %.1f %% of a "
+                "core against %.1f %% with the curve column empty, median of the ratios of %zu pairs in turns %.2f "
+                "(%.2f to %.2f) (goal <= %.1f: %s)\n",
+                kbbench::median(shares(cards, &Phase::processShare)) * 100.0,
+                kbbench::median(shares(empty, &Phase::processShare)) * 100.0, ratios.size(), ratio.median, ratio.low,
                 ratio.high, kFrameGoal, kbbench::verdict(ratio.median <= kFrameGoal).c_str());
     std::printf("  UI thread with three curve cards at the default poll: %.1f %% of a core (goal < %.0f %%: %s)\n",
                 share * 100.0, kShareGoal * 100.0, kbbench::verdict(share < kShareGoal).c_str());
