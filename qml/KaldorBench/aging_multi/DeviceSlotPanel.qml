@@ -39,11 +39,18 @@ Rectangle {
     readonly property int mixTorqueDefault: MultiAgingBackend.mixCtrlTorqueDefaultForProductIndex(cfgProductIndex)
     readonly property int jointCount: MultiAgingBackend.jointCountForProductIndex(globalProductIndex)
 
-    height: Math.max(Theme.dp(380), panelColumn.implicitHeight + 8)
+    // In whole pixels, so that the panel's layer's texels meet the screen's.
+    height: Math.ceil(Math.max(Theme.dp(380), panelColumn.implicitHeight + 8))
     radius: Theme.dp(6)
     color: Theme.white
     border.color: panelConnected ? Theme.statusConnected : Theme.lightBorder
     border.width: panelConnected ? 2 : 1
+    // On OpenGL each frame draws the whole window again, and where the
+    // processor draws it (no GPU) that is most of what a running page costs.
+    // A panel drawn into a texture of its own is drawn again only when
+    // something in it changed; the frame takes the other panels as they
+    // were. The software scene graph repaints only what changed anyway.
+    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
 
     function commitMixCtrlInputs() {
         if (controlRow.mixCtrlMode === 0)

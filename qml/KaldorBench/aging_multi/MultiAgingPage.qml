@@ -229,8 +229,9 @@ Item {
                     model: MultiAgingBackend.deviceCount
 
                     delegate: DeviceSlotPanel {
-                        // Each panel fills its column of the grid.
-                        width: (deviceGrid.width - deviceGrid.columnSpacing) / 2
+                        // Each panel fills its column of the grid, in whole
+                        // pixels, so its layer's texels meet the screen's.
+                        width: Math.floor((deviceGrid.width - deviceGrid.columnSpacing) / 2)
                         globalProductIndex: root.globalProductIndex
                     }
                 }
