@@ -12,6 +12,7 @@
 #include <exception>
 #include <iterator>
 #include <mutex>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -58,6 +59,9 @@ struct GroupState {
     bool closing = false;                          // under taskMutex
 
     std::function<void()> wakeHook; // set before the first start
+    // The name its tasks' threads carry: the owner's class, cut to what
+    // the system keeps (15 bytes), so a debugger or `top -H` tells them apart.
+    std::string threadName;
     std::atomic<bool> hooksOff{false}; // set by shutdown: the owner may be gone
 
     void post(std::function<void()> run, std::shared_ptr<TaskState> unlessStopped);
@@ -156,6 +160,8 @@ void runTask(const std::shared_ptr<TaskState>& task)
         std::lock_guard lock(group.taskMutex);
         task->threadId = std::this_thread::get_id();
     }
+    if (!group.threadName.empty())
+        pthread_setname_np(pthread_self(), group.threadName.c_str());
     {
         std::function<void(TaskContext&)> body = std::move(task->body);
         TaskContext context(task);
@@ -426,6 +432,12 @@ HandSession TaskContext::hand() const { return state_->hand; }
 
 LongTasks::LongTasks(QObject* owner) : group_(std::make_shared<GroupState>())
 {
+    if (owner) {
+        std::string name = owner->metaObject()->className();
+        if (const auto colons = name.rfind("::"); colons != std::string::npos)
+            name.erase(0, colons + 2);
+        group_->threadName = name.substr(0, 15);
+    }
     // Not the owner's child: the group deletes it, also when it outlives the owner.
     auto* receiver = new longtask::PostReceiver(group_);
     if (owner && owner->thread() != receiver->thread())

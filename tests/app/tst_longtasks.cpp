@@ -8,6 +8,8 @@
 #include "app/LongTasks.h"
 
 #include <QElapsedTimer>
+#include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QObject>
 #include <QThreadPool>
 #include <QtTest>
@@ -16,6 +18,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -48,10 +51,19 @@ public:
 
 } // namespace
 
+namespace naming {
+// An owner in a namespace, with a name longer than a thread's.
+class AVeryLongOwnerName : public QObject {
+    Q_OBJECT
+};
+} // namespace naming
+
 class TstLongTasks : public QObject {
     Q_OBJECT
 
 private slots:
+    void taskThreadIsNamedAfterItsOwner_data();
+    void taskThreadIsNamedAfterItsOwner();
     void stopWakesTheWaitAtOnce_data();
     void stopWakesTheWaitAtOnce();
     void boundTaskEndsWithItsSession_data();
@@ -71,6 +83,40 @@ private slots:
 };
 
 // Each way to end a task wakes each kind of wait.
+// A debugger or `top -H` shows whose task a thread runs.
+void TstLongTasks::taskThreadIsNamedAfterItsOwner_data()
+{
+    QTest::addColumn<QString>("ownerKind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("short name") << "timer" << "QTimer";
+    QTest::newRow("cut to what the system keeps") << "proxy" << "QSortFilterProx";
+    QTest::newRow("namespace left out") << "namespaced" << "AVeryLongOwnerN";
+}
+
+void TstLongTasks::taskThreadIsNamedAfterItsOwner()
+{
+    QFETCH(QString, ownerKind);
+    QFETCH(QString, expected);
+    std::unique_ptr<QObject> owner;
+    if (ownerKind == QLatin1String("timer"))
+        owner = std::make_unique<QTimer>();
+    else if (ownerKind == QLatin1String("proxy"))
+        owner = std::make_unique<QSortFilterProxyModel>();
+    else
+        owner = std::make_unique<naming::AVeryLongOwnerName>();
+    std::promise<std::string> name;
+    {
+        LongTasks tasks(owner.get());
+        tasks.start([&name](TaskContext&) {
+            char buffer[16] = {};
+            pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+            name.set_value(buffer);
+        });
+        tasks.shutdown();
+    }
+    QCOMPARE(QString::fromStdString(name.get_future().get()), expected);
+}
+
 void TstLongTasks::stopWakesTheWaitAtOnce_data()
 {
     QTest::addColumn<QString>("how");
