@@ -73,28 +73,30 @@ QString ActionConfigService::customActionsPath(ProductType product)
     return dir + QLatin1Char('/') + productSlug(product) + QStringLiteral("_self_actions.json");
 }
 
+namespace {
+// The first path that names a file, `second` asked only when `first` does
+// not; `first` when neither does.
+template <typename Second>
+QString firstExisting(const QString& first, Second second)
+{
+    if (QFileInfo::exists(first))
+        return first;
+    const QString other = second();
+    return QFileInfo::exists(other) ? other : first;
+}
+} // namespace
+
 QString ActionConfigService::legacyCustomActionsPath(ProductType product)
 {
     const QString slug = productSlug(product);
     const QString fileName = slug + QStringLiteral("_self_actions.json");
-    const QString a = hubExecutableDir() + QStringLiteral("/legacy-actions/") + slug + QLatin1Char('/') + fileName;
-    if (QFileInfo::exists(a))
-        return a;
-    const QString b = factoryActionDir(product) + QLatin1Char('/') + fileName;
-    if (QFileInfo::exists(b))
-        return b;
-    return a;
+    return firstExisting(hubExecutableDir() + QStringLiteral("/legacy-actions/") + slug + QLatin1Char('/') + fileName,
+                         [&] { return factoryActionDir(product) + QLatin1Char('/') + fileName; });
 }
 
 QString ActionConfigService::effectiveCustomPath(ProductType product)
 {
-    const QString custom = customActionsPath(product);
-    if (QFileInfo::exists(custom))
-        return custom;
-    const QString legacy = legacyCustomActionsPath(product);
-    if (QFileInfo::exists(legacy))
-        return legacy;
-    return custom;
+    return firstExisting(customActionsPath(product), [product] { return legacyCustomActionsPath(product); });
 }
 
 bool ActionConfigService::migrateLegacyCustomActions(ProductType product)
