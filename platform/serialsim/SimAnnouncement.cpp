@@ -143,10 +143,14 @@ QList<QPair<QString, QString>> announcedDevices(const QString& file)
     text.truncate(got);
     const QList<QByteArray> lines = text.split('\n');
     for (const QByteArray& line : lines) {
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() != 2)
+        // The kind, a space, then the path to the end of the line: a path
+        // may hold spaces of its own (a home folder named "My Projects").
+        const QByteArray entry = line.trimmed();
+        const qsizetype space = entry.indexOf(' ');
+        if (space <= 0 || space + 1 >= entry.size())
             continue;
-        const QString path = QString::fromUtf8(parts[1]);
+        const QByteArray kind = entry.left(space);
+        const QString path = QString::fromUtf8(entry.mid(space + 1));
         // Only terminals are listed: the path, or the link a simulated
         // device names it by, must lead to a character device under /dev.
         const QString target = QFileInfo(path).canonicalFilePath();
@@ -154,7 +158,7 @@ QList<QPair<QString, QString>> announcedDevices(const QString& file)
         if (target.startsWith(QLatin1String("/dev/")) && ::stat(target.toLocal8Bit().constData(), &st) == 0
             && S_ISCHR(st.st_mode) && !paths.contains(path)) {
             paths.append(path);
-            ports.append({QString::fromUtf8(parts[0]), path});
+            ports.append({QString::fromUtf8(kind), path});
         }
     }
     return ports;

@@ -44,7 +44,9 @@ void tst_LinkQuit::processQuitWaitsForTheLastLease()
                                                      "is still open after \\d+ ms: a call on its hand has not "
                                                      "returned$"));
         QVERIFY2(said.match(last).hasMatch(), qPrintable(last));
-        QVERIFY2(took < 8000, qPrintable(QString::number(took)));
+        // Ended by the lease's wait, not by the quit watchdog (whose bound the
+        // wall clock of a loaded machine, process start included, can pass).
+        QVERIFY2(!errors.join(QLatin1Char('\n')).contains(QStringLiteral("[QuitWatchdog]")), qPrintable(last));
         QVERIFY2(took >= 6000, qPrintable(QString::number(took)));
     } else {
         QVERIFY2(!last.contains(QStringLiteral("still open")), qPrintable(last));

@@ -119,10 +119,12 @@ void tst_UserWindowShutdown::closeInsideASlowCallEndsAtOnce()
     // The next position read comes back a few seconds after the window has
     // gone, and its poll then writes into the cache it started with: freed
     // memory in the sanitizer build, were the cache not left to the worker.
-    MainPollWorker* worker = w.pollWorker();
+    // Both go once the call has returned: held by guards the test may look
+    // through after that.
+    QPointer<MainPollWorker> worker = w.pollWorker();
     const qint64 callStart = startSlowRead(h, kCallMs);
     QVERIFY(callStart >= 0);
-    QThread* thread = w.pollThread();
+    QPointer<QThread> thread = w.pollThread();
 
     // The window has gone, page and all, before the call returns.
     h.window.reset();
@@ -134,8 +136,8 @@ void tst_UserWindowShutdown::closeInsideASlowCallEndsAtOnce()
 
     // The call returns; the worker finishes its poll on what it was left,
     // the link closes and the worker's thread ends.
-    QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 20000);
-    QVERIFY(!worker->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!thread || thread->isFinished(), 20000);
+    QVERIFY(!worker || !worker->isBusy());
     QCOMPARE(sim::journalCount("Close", id), 1);
     QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
              qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));

@@ -12,6 +12,9 @@
 
 #include "legacy/serial/protocol/LegacyPortList.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -262,11 +265,18 @@ private slots:
         qputenv("KALDOR_SERIALSIM_PORTS_FILE", file.toLocal8Bit());
         kbtest::SimDeviceThread<SimVarkoHand> sim;
         const QString path = sim.portPath();
+        // A link to the terminal in a folder whose name holds a space, as a
+        // simulator under "My Projects" names its ports.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("My Projects")));
+        const QString spaced = dir.filePath(QStringLiteral("My Projects/varko hand"));
+        QVERIFY(QFile::link(QFileInfo(path).canonicalFilePath(), spaced));
         QVERIFY(!legacySerialPortNames().contains(path));
         QVERIFY(serialsim::writeAnnouncement({{QStringLiteral("varko"), path},
+                                              {QStringLiteral("varko"), spaced},
                                               {QStringLiteral("keystone"), QStringLiteral("/dev/pts/no-such")}}));
         const QStringList names = legacySerialPortNames();
         QVERIFY(names.contains(path));
+        QVERIFY2(names.contains(spaced), qPrintable(names.join(QLatin1Char('|'))));
         QVERIFY(!names.contains(QStringLiteral("/dev/pts/no-such")));
         serialsim::removeAnnouncement();
         QVERIFY(!legacySerialPortNames().contains(path));
