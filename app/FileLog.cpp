@@ -324,14 +324,16 @@ bool FileLog::nextBatch(RowBatch& batch)
                 waitReleasing(wakeUp_, mutex_);
         }
         wake_.want(WriterWake::None);
+        // Stopped: rows are refused from here on, so that a producer that
+        // keeps queuing cannot keep the writer from its end; the rows queued
+        // before the refusal are still written, one queued just before it is
+        // seen by the next look.
+        if (!running_ && !queues_.refusing())
+            queues_.refuse();
         if (queues_.waiting() > 0)
             break;
-        // Stopped, and every row is written. Rows are refused from here
-        // on; one queued before the refusal is seen by the next look and
-        // still written.
         if (queues_.refusing())
             return false;
-        queues_.refuse();
     }
     // More rows are on their way while the log runs: let them gather for a
     // moment, so that they share the write. A stop, or a producer's queue
