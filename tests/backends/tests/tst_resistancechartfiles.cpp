@@ -1,7 +1,7 @@
 // The resistance test backend's charts from a run's files: thinning to the
 // pixel columns a card draws, the CSV rows in every form, folders in both
 // layouts, and hostile files in a run folder. A file read in pieces side by
-// side is tst_resistancechartpieces.
+// side is tst_resistancechartchunks.
 #include "ResistanceBackendSupport.h"
 
 #include "support/LineRaster.h"

@@ -20,7 +20,7 @@ constexpr bool kCutFiles = KB_CUT_FILES;
 
 } // namespace
 
-class TstResistanceChartPieces : public QObject {
+class TstResistanceChartChunks : public QObject {
     Q_OBJECT
 
 private slots:
@@ -29,7 +29,7 @@ private slots:
     void piecesJoinLikeOnePass();
 };
 
-void TstResistanceChartPieces::piecesJoinLikeOnePass_data()
+void TstResistanceChartChunks::piecesJoinLikeOnePass_data()
 {
     // kind: what the file holds; shift: bytes added to the first row, moving
     // every later line across the boundaries between pieces; ending: 0 the
@@ -53,7 +53,7 @@ void TstResistanceChartPieces::piecesJoinLikeOnePass_data()
 // one pass over the file gives, thinned the same, whatever line a boundary
 // between two pieces falls into: a bad row, a CR LF row, a blank line, the
 // last line with or without its line feed.
-void TstResistanceChartPieces::piecesJoinLikeOnePass()
+void TstResistanceChartChunks::piecesJoinLikeOnePass()
 {
     QFETCH(QString, kind);
     QFETCH(int, shift);
@@ -124,5 +124,5 @@ void TstResistanceChartPieces::piecesJoinLikeOnePass()
     QCOMPARE(b.chartPointCount(0), int(t.size()));
 }
 
-QTEST_GUILESS_MAIN(TstResistanceChartPieces)
-#include "tst_resistancechartpieces.moc"
+QTEST_GUILESS_MAIN(TstResistanceChartChunks)
+#include "tst_resistancechartchunks.moc"
