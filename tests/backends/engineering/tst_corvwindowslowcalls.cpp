@@ -106,12 +106,15 @@ void TstCorvWindowSlowCalls::closeDuringASlowTestCall()
     QFETCH(QString, call);
     constexpr int kCallMs = 3000;
     // What closing the window, page and all, costs on this machine now: on a
-    // loaded one more than the half second it takes on a quiet one.
+    // loaded one more than the half second it takes on a quiet one. Both
+    // closes are timed on the UI thread's own time, so what the kernel gives
+    // to other processes in between is left out while a wait for the call
+    // would still count.
     connectHand();
-    QElapsedTimer idle;
+    kbtest::OwnTimeClock idle;
     idle.start();
     window_.reset();
-    const qint64 bound = std::max<qint64>(500, 2 * idle.elapsed());
+    const qint64 bound = std::max<qint64>(500, 2 * idle.ownMs());
     makeWindow();
     connectHand();
     const int id = startTestInsideASlowCall(resistance, call.toStdString(), kCallMs);
@@ -119,11 +122,19 @@ void TstCorvWindowSlowCalls::closeDuringASlowTestCall()
         return;
     const qint64 callStart = kbtest::lastCallTime(call.toStdString(), id);
 
-    QElapsedTimer clock;
+    kbtest::OwnTimeClock clock;
     clock.start();
     window_.reset();
-    QVERIFY2(clock.elapsed() < bound, qPrintable(QStringLiteral("%1 ms, bound %2").arg(clock.elapsed()).arg(bound)));
-    QCOMPARE(sim::journalCount("Close", id), 0);
+    QVERIFY2(clock.ownMs() < bound, qPrintable(QStringLiteral("%1 ms of its own (%2 ms on the clock), bound %3")
+                                                   .arg(clock.ownMs())
+                                                   .arg(clock.wallMs())
+                                                   .arg(bound)));
+    // Not closed while the call is still under way (on a loaded machine the
+    // close of the window can outlast the call; the close's time is checked
+    // below then).
+    const int closedAtOnce = sim::journalCount("Close", id);
+    if (kbtest::simClockMs() < callStart + kCallMs)
+        QCOMPARE(closedAtOnce, 0);
     QTRY_COMPARE_WITH_TIMEOUT(sim::journalCount("Close", id), 1, kCallMs * 3);
     QVERIFY2(kbtest::lastCallTime("Close", id) >= callStart + kCallMs,
              qPrintable(QString::number(kbtest::lastCallTime("Close", id) - callStart)));

@@ -328,7 +328,8 @@ Item {
             // communication log's lines after it come with the next one).
             verify(MultiAgingBackend.agingLog(0).indexOf(findChild(p, "deviceLogView").shownText()) === 0)
             var f = findChild(p, "deviceLogView").view
-            verify(f.contentHeight > 2 * f.height)
+            // The view lays its rows out after it takes them.
+            tryVerify(function() { return f.contentHeight > 2 * f.height })
             function atEnd() { return f.atYEnd }
             tryVerify(atEnd)
 
