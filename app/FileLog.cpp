@@ -107,6 +107,7 @@ FileLog::~FileLog()
 {
     stop();
     wait();
+    (void)writerEnded_.load(std::memory_order_acquire);
     quit();
 }
 
@@ -285,6 +286,10 @@ private:
 
 void FileLog::run()
 {
+    struct Ended {
+        std::atomic<bool>& flag;
+        ~Ended() { flag.store(true, std::memory_order_release); }
+    } ended {writerEnded_};
     queues_.accept();
     Failures failures(*this);
     const QString folder = folder_.isEmpty() ? defaultFolder() : folder_;

@@ -149,6 +149,11 @@ private:
     // Guarded by mutex_.
     qint64 enqueuedBase_ = 0;   // rows queued before the last reset()
     bool running_ = true;
+    // Set by the writer as the last thing it does. Read once the writer's
+    // thread was waited for: Qt's wait is invisible to the thread sanitizer,
+    // the pair of this store and load puts the writer's work before the
+    // queues' end for it too.
+    std::atomic<bool> writerEnded_ {false};
     qint64 dequeued_ = 0;
     qint64 written_ = 0;
     qint64 failed_ = 0;
