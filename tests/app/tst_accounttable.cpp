@@ -1,82 +1,35 @@
-// The login's account table: salted hashes in the file, exact matching in the
-// fixed window order, entries from our script, and unusable entries skipped.
-#include "app/AccountTable.h"
+// The login's account table in its file: salted hashes in the file, exact
+// matching in the fixed window order, entries from our script, unusable
+// entries skipped, a missing or broken file, and a full disk.
+#include "AccountTableFixture.h"
 #include "support/LimitedSave.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPasswordDigestor>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTest>
+#include <QSet>
 
-#include <algorithm>
-#include <limits>
-#include <string_view>
-#include <utility>
-
-using namespace corvane::hmi;
+using namespace accounttabletest;
 
 Q_DECLARE_METATYPE(corvane::hmi::LoginTarget)
 
-namespace {
-
-// The least count the table accepts.
-constexpr int kFastIterations = AccountTable::kMinIterations;
-
-AccountTable sampleTable()
-{
-    AccountTable t;
-    t.addEntry(AccountTable::makeEntry(QStringLiteral("Keys"), QStringLiteral("k-pw"), LoginTarget::Keystone, kFastIterations));
-    t.addEntry(AccountTable::makeEntry(QStringLiteral("alice"), QStringLiteral("user-pw"), LoginTarget::UserWindow, kFastIterations));
-    t.addEntry(AccountTable::makeEntry(QStringLiteral("eng"), QStringLiteral("eng-pw"), LoginTarget::EngineeringWindow, kFastIterations));
-    // Same account as the user entry, other password, later window.
-    t.addEntry(AccountTable::makeEntry(QStringLiteral("alice"), QStringLiteral("serial-pw"), LoginTarget::Serial10, kFastIterations));
-    t.addEntry(AccountTable::makeEntry(QStringLiteral("can"), QStringLiteral("c2"), LoginTarget::CanFd2, kFastIterations));
-    // Same account and password for two windows: the earlier window wins.
-    t.addEntry(AccountTable::makeEntry(QStringLiteral("twin"), QStringLiteral("same"), LoginTarget::Serial4, kFastIterations));
-    t.addEntry(AccountTable::makeEntry(QStringLiteral("twin"), QStringLiteral("same"), LoginTarget::CanFd1, kFastIterations));
-    return t;
-}
-
-} // namespace
-
-class tst_AccountTable : public QObject {
+class tst_AccountTable : public QObject, AccountTableFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void initTestCase() { saveSampleTable(); }
     void matching_data();
     void matching();
     void fileHoldsNoPassword();
     void scriptEntriesVerify();
     void unusableEntriesAreSkipped();
     void missingFileHasNoAccounts();
-    void constantTimeEquals();
-    void derivedKeys_data();
-    void derivedKeys();
-    void everyRefusalCostsTheCostliestAccount_data();
-    void everyRefusalCostsTheCostliestAccount();
-    void refusalTimeOfAnUnknownName();
     void fullDiskKeepsTheOldTable();
-
-private:
-    QTemporaryDir dir_;
-    QString tablePath_;
 };
-
-void tst_AccountTable::initTestCase()
-{
-    QVERIFY(dir_.isValid());
-    tablePath_ = dir_.filePath(QStringLiteral("accounts.json"));
-    QVERIFY(sampleTable().save(tablePath_));
-}
 
 void tst_AccountTable::matching_data()
 {
@@ -235,92 +188,6 @@ void tst_AccountTable::missingFileHasNoAccounts()
     QVERIFY(table.entries().isEmpty());
 }
 
-void tst_AccountTable::constantTimeEquals()
-{
-    QVERIFY(AccountTable::constantTimeEquals("abc", "abc"));
-    QVERIFY(!AccountTable::constantTimeEquals("abc", "abd"));
-    QVERIFY(!AccountTable::constantTimeEquals("abc", "ab"));
-    QVERIFY(AccountTable::constantTimeEquals(QByteArray(), QByteArray()));
-}
-
-void tst_AccountTable::everyRefusalCostsTheCostliestAccount_data()
-{
-    QTest::addColumn<QString>("account");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<qint64>("iterations");
-    const qint64 costliest = 2 * qint64(kFastIterations); // "alice" and "twin": two entries each
-    QTest::newRow("one entry") << "eng" << "wrong" << costliest;
-    QTest::newRow("two entries") << "alice" << "wrong" << costliest;
-    QTest::newRow("two entries of one password") << "twin" << "wrong" << costliest;
-    QTest::newRow("unknown") << "mallory" << "wrong" << costliest;
-    QTest::newRow("empty") << "" << "" << costliest;
-}
-
-// A refusal does the same work whatever the account: one that is not there,
-// one with one entry and one with two all cost the iterations of the
-// costliest account, so the time of a refusal tells nothing of the table.
-void tst_AccountTable::everyRefusalCostsTheCostliestAccount()
-{
-    QFETCH(QString, account);
-    QFETCH(QString, password);
-    QFETCH(qint64, iterations);
-    AccountTable table;
-    QVERIFY(table.load(tablePath_));
-    const qint64 before = AccountTable::derivedIterations();
-    QCOMPARE(table.match(account, password), LoginTarget::None);
-    QCOMPARE(AccountTable::derivedIterations() - before, iterations);
-
-    // Accounts of other iteration counts than the first entry's: the
-    // costliest is "admin" with 2 000 000 (it took 253 ms, an unknown name
-    // 12 ms, when a refusal made up a count of derivations at the first
-    // entry's count).
-    AccountTable mixed;
-    for (const auto& [name, count] : {std::pair{"user", 100000}, std::pair{"admin", 2000000}, std::pair{"eng", 300000}}) {
-        AccountEntry e;
-        e.account = QString::fromLatin1(name);
-        e.target = name == std::string_view("user") ? LoginTarget::UserWindow : LoginTarget::EngineeringWindow;
-        e.iterations = count;
-        e.salt = QByteArray(AccountTable::kSaltBytes, 's');
-        e.hash = QByteArray(AccountTable::kHashBytes, 'h');
-        mixed.addEntry(e);
-    }
-    const qint64 start = AccountTable::derivedIterations();
-    QCOMPARE(mixed.match(account.isEmpty() ? account : QStringLiteral("nobody"), password), LoginTarget::None);
-    QCOMPARE(AccountTable::derivedIterations() - start, qint64(2000000));
-
-    AccountTable empty;
-    QCOMPARE(empty.match(QStringLiteral("anyone"), QStringLiteral("pw")), LoginTarget::None);
-}
-
-// As the user waits for it: refusing an unknown name takes as long as
-// refusing the costliest account's wrong password, whose iteration count is
-// not the first entry's. Each is timed at its best of five, alternated.
-void tst_AccountTable::refusalTimeOfAnUnknownName()
-{
-    AccountTable table;
-    table.addEntry(AccountTable::makeEntry(QStringLiteral("user"), QStringLiteral("u"), LoginTarget::UserWindow,
-                                           kFastIterations));
-    table.addEntry(AccountTable::makeEntry(QStringLiteral("admin"), QStringLiteral("a"), LoginTarget::EngineeringWindow,
-                                           10 * kFastIterations));
-    qint64 known = std::numeric_limits<qint64>::max();
-    qint64 unknown = std::numeric_limits<qint64>::max();
-    QElapsedTimer clock;
-    for (int round = 0; round < 5; ++round) {
-        clock.start();
-        QCOMPARE(table.match(QStringLiteral("admin"), QStringLiteral("wrong")), LoginTarget::None);
-        known = std::min(known, clock.nsecsElapsed());
-        clock.start();
-        QCOMPARE(table.match(QStringLiteral("nobody"), QStringLiteral("wrong")), LoginTarget::None);
-        unknown = std::min(unknown, clock.nsecsElapsed());
-    }
-    // The same work on either side: the bound leaves room for a machine loaded
-    // far past its processors; the first entry's count alone would be a tenth.
-    const double ratio = double(unknown) / double(known);
-    QVERIFY2(ratio > 0.35 && ratio < 3.0, qPrintable(QStringLiteral("unknown %1 ms, admin %2 ms")
-                                                         .arg(unknown / 1e6)
-                                                         .arg(known / 1e6)));
-}
-
 void tst_AccountTable::fullDiskKeepsTheOldTable()
 {
     // A table the disk cannot take whole is not saved, and the old one still
@@ -344,76 +211,6 @@ void tst_AccountTable::fullDiskKeepsTheOldTable()
     AccountTable reread;
     QVERIFY(reread.load(path));
     QCOMPARE(reread.entries().size(), 1);
-}
-
-// Each way of the derivation gives the published PBKDF2-HMAC-SHA256 keys
-// (RFC 7914, section 11, and the widely published "password"/"salt" set; the
-// first 32 bytes where a longer key is published), and the keys Qt's own
-// derivation gives, with which every stored table was written.
-void tst_AccountTable::derivedKeys_data()
-{
-    QTest::addColumn<int>("way");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QByteArray>("salt");
-    QTest::addColumn<int>("iterations");
-    QTest::addColumn<QByteArray>("expected"); // hex, as many bytes as published; empty: as Qt's derivation
-
-    struct Vector {
-        const char* name;
-        QString password;
-        QByteArray salt;
-        int iterations;
-        QByteArray expected;
-    };
-    const Vector vectors[] = {
-        {"RFC 7914, 1 iteration", QStringLiteral("passwd"), "salt", 1,
-         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
-        {"RFC 7914, 80000 iterations", QStringLiteral("Password"), "NaCl", 80000,
-         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"},
-        {"password/salt, 1 iteration", QStringLiteral("password"), "salt", 1,
-         "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
-        {"password/salt, 2 iterations", QStringLiteral("password"), "salt", 2,
-         "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
-        {"password/salt, 4096 iterations", QStringLiteral("password"), "salt", 4096,
-         "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
-        {"long password and salt, 4096 iterations", QStringLiteral("passwordPASSWORDpassword"),
-         "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
-         "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1"},
-        {"NUL in password and salt, 4096 iterations", QString::fromLatin1("pass\0word", 9), QByteArray("sa\0lt", 5), 4096,
-         "89b69d0516f829893c696226650a8687"},
-        {"an account's", QStringLiteral("bench"), "0123456789abcdef", AccountTable::kMinIterations, {}},
-        {"empty password", QString(), QByteArray(16, 's'), 1000, {}},
-        {"non-ASCII password", QStringLiteral("p\u00e4ss \u5bc6\u7801"), QByteArray(16, 's'), 1000, {}},
-        {"password longer than a block", QString(100, QLatin1Char('x')), QByteArray(16, 's'), 3, {}},
-        {"password of exactly a block", QString(64, QLatin1Char('x')), QByteArray(16, 's'), 3, {}},
-        {"salt of binary bytes", QStringLiteral("pw"), QByteArray("\0\xff\x01\x80salt\0", 9), 2, {}},
-        {"empty salt", QStringLiteral("pw"), QByteArray(), 2, {}},
-    };
-    for (const auto& [way, wayName] : {std::pair{KeyDerivation::Library, "library"}, std::pair{KeyDerivation::Qt, "Qt"}})
-        for (const Vector& v : vectors)
-            QTest::addRow("%s: %s", wayName, v.name) << int(way) << v.password << v.salt << v.iterations << v.expected;
-}
-
-void tst_AccountTable::derivedKeys()
-{
-    QFETCH(int, way);
-    QFETCH(QString, password);
-    QFETCH(QByteArray, salt);
-    QFETCH(int, iterations);
-    QFETCH(QByteArray, expected);
-    // The library is there wherever the tool is built: its way is never left untried.
-    QVERIFY(AccountTable::hasCryptographyLibrary());
-    const QByteArray key = AccountTable::deriveHashBy(KeyDerivation(way), password, salt, iterations);
-    QCOMPARE(key.size(), AccountTable::kHashBytes);
-    if (!expected.isEmpty()) {
-        QCOMPARE(key.left(expected.size() / 2).toHex(), expected);
-    } else {
-        const QByteArray qtKey = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
-                                                                    salt, iterations, AccountTable::kHashBytes);
-        QCOMPARE(key.toHex(), qtKey.toHex());
-    }
-    // The way a login takes gives the same key.
-    QCOMPARE(AccountTable::deriveHash(password, salt, iterations).toHex(), key.toHex());
 }
 
 QTEST_GUILESS_MAIN(tst_AccountTable)
