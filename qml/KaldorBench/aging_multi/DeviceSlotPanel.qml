@@ -50,7 +50,25 @@ Rectangle {
     // A panel drawn into a texture of its own is drawn again only when
     // something in it changed; the frame takes the other panels as they
     // were. The software scene graph repaints only what changed anyway.
-    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+    layer.enabled: drawn && GraphicsInfo.api !== GraphicsInfo.Software
+
+    // Whether any of the panel lies in the page's viewport; the page sets
+    // it from where it has scrolled to.
+    property bool inView: true
+    // A panel wholly out of view is not drawn and its layer not rendered,
+    // while its slot, its readings and its texts go on as before: scrolled
+    // back it shows what it holds at once. It stays visible for the
+    // keyboard (its fields keep their place in the tab order), and one
+    // that holds the focus is drawn wherever it is.
+    readonly property bool holdsFocus: {
+        for (var item = Window.activeFocusItem; item; item = item.parent) {
+            if (item === devicePanel)
+                return true
+        }
+        return false
+    }
+    readonly property bool drawn: inView || holdsFocus
+    opacity: drawn ? 1 : 0
 
     function commitMixCtrlInputs() {
         if (controlRow.mixCtrlMode === 0)

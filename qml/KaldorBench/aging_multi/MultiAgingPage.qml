@@ -233,6 +233,10 @@ Item {
                         // pixels, so its layer's texels meet the screen's.
                         width: Math.floor((deviceGrid.width - deviceGrid.columnSpacing) / 2)
                         globalProductIndex: root.globalProductIndex
+                        // Follows the scrolling only: a panel's place
+                        // changes with the device count, not per sample.
+                        inView: y + height > deviceFlickable.contentY
+                                && y < deviceFlickable.contentY + deviceFlickable.height
                     }
                 }
             }

@@ -386,6 +386,100 @@ Item {
             compare(failures(), 1)
         }
 
+        // Drawn: the panel is painted (and, where the scene graph draws
+        // layers, into its layer); not drawn: neither, though it is still
+        // there for its slot and the keyboard.
+        function isDrawn(p) {
+            return p.opacity > 0 && p.layer.enabled === (GraphicsInfo.api !== GraphicsInfo.Software)
+        }
+        function isNotDrawn(p) { return p.opacity === 0 && !p.layer.enabled && p.visible }
+        function flickable() { return findChild(page, "deviceFlickable") }
+        function scrollTo(y) { flickable().contentY = y }
+        function scrollToEnd() { scrollTo(flickable().contentHeight - flickable().height) }
+
+        // Where the page has scrolled to decides which panels are drawn: one
+        // with a single row of pixels in view is drawn, one wholly outside
+        // is not, above the view or below it.
+        function test_panelsOutOfViewAreNotDrawn_data() {
+            return [
+                { tag: "at the top", at: "top", drawn: [0, 1], notDrawn: [6, 7] },
+                { tag: "at the end", at: "end", drawn: [6, 7], notDrawn: [0, 1] },
+                { tag: "first row's last pixel in view", at: "lastPixel", drawn: [0, 1], notDrawn: [] },
+                { tag: "first row just above the view", at: "justAbove", drawn: [2, 3], notDrawn: [0, 1] },
+            ]
+        }
+        function test_panelsOutOfViewAreNotDrawn(data) {
+            var first = panel(0)
+            if (data.at === "end")
+                scrollToEnd()
+            else if (data.at === "lastPixel")
+                scrollTo(first.y + first.height - 1)
+            else if (data.at === "justAbove")
+                scrollTo(first.y + first.height)
+            else
+                scrollTo(0)
+            verify(panel(6).y > flickable().height && flickable().contentHeight - flickable().height > first.height,
+                   "eight panels reach below the view, and the first row leaves it at the end")
+            for (var i = 0; i < data.drawn.length; ++i)
+                verify(isDrawn(panel(data.drawn[i])), "panel " + data.drawn[i] + " is drawn")
+            for (var j = 0; j < data.notDrawn.length; ++j)
+                verify(isNotDrawn(panel(data.notDrawn[j])), "panel " + data.notDrawn[j] + " is not drawn")
+        }
+
+        // A device whose panel is out of view keeps its run and its readings;
+        // scrolled into view, the panel shows them at once.
+        function test_panelOutOfViewKeepsItsDevice() {
+            var p = panel(7)
+            scrollTo(0)
+            verify(isNotDrawn(p))
+            findChild(p, "connectButton").clicked()
+            verify(p.panelConnected)
+            findChild(p, "devAction0").currentIndex = findChild(p, "devAction0").find("A")
+            findChild(p, "devAction1").currentIndex = findChild(p, "devAction1").find("B")
+            findChild(p, "devInterval0").text = "20"
+            findChild(p, "devInterval1").text = "20"
+            findChild(p, "devInfinite").checked = true
+            findChild(p, "startButton").clicked()
+            tryVerify(function() { return MultiAgingBackend.agingCount(7) >= 2 }, 5000)
+            Sim.emitData(7, "temperature", [55, 56])
+            verify(isNotDrawn(p))
+            verify(MultiAgingBackend.isAgingRunning(7))
+            scrollToEnd()
+            verify(isDrawn(p))
+            compare(tileTexts(p, "devTempEnabled")[1], "56")
+            // The cycle count follows the run's own (its notices are queued).
+            var label = findChild(p, "cycleLabel")
+            var cycles = function() { return "循环: " + MultiAgingBackend.agingCount(7) }
+            tryVerify(function() { return label.text === cycles() }, 5000)
+            var count = MultiAgingBackend.agingCount(7)
+            tryVerify(function() { return MultiAgingBackend.agingCount(7) > count }, 5000)
+            tryVerify(function() { return label.text === cycles() }, 5000)
+        }
+
+        // A field being typed in keeps its panel drawn and its focus when the
+        // page scrolls away from it; the keyboard still reaches every panel.
+        function test_focusedPanelStaysDrawn() {
+            var p = panel(0)
+            var f = field(p, "velocityRepeater", 0)
+            findChild(p, "devMixCtrlMode").currentIndex = 2
+            f.forceActiveFocus()
+            scrollToEnd()
+            verify(f.activeFocus, "the field keeps the focus")
+            verify(isDrawn(p), "the panel with the focus is drawn out of view")
+            verify(isNotDrawn(panel(1)))
+            leaveField()
+            verify(isNotDrawn(p), "without the focus it is not drawn")
+            // Focus that lands in a panel out of view (the tab order still
+            // runs through it) draws it.
+            scrollTo(0)
+            verify(isNotDrawn(panel(7)))
+            var target = field(panel(7), "velocityRepeater", 0)
+            findChild(panel(7), "devMixCtrlMode").currentIndex = 2
+            target.forceActiveFocus()
+            verify(target.activeFocus)
+            verify(isDrawn(panel(7)), "focus out of view draws the panel")
+        }
+
         function test_startAllCommitsFirst() {
             var p = panel(0)
             mouseClick(findChild(p, "connectButton"))
