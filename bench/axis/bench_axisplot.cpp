@@ -35,9 +35,11 @@
 // The graphics path is the run's: off-screen with the software scene graph
 // (the default), or on a display (xvfb-run) with the scene graph the tool
 // chooses there, or OpenGL where QSG_RHI_BACKEND=opengl asks for it. The path
-// and its renderer are printed; on a path the environment forced, OpenGL
-// drawn by the processor, the goals on drawing are not judged (the tool's own
-// choice is judged whatever draws it; memory on every path).
+// and its renderer are printed. The tool's own choice (OpenGL, whatever draws
+// it) is judged; on a path the tool does not take here, the software scene
+// graph or OpenGL drawn by the processor that the environment forced, the
+// goals on drawing are not judged and the rows are diagnosis (memory is
+// judged on every path).
 // KB_BENCH_FRAME=<prefix> keeps the last frame of each side
 // as <prefix>axisplot-<points>-window.png and ...-qcustomplot.png.
 #include "backends/charts/ChartPlotPainter.h"
@@ -63,6 +65,9 @@
 using namespace corvane::hmi;
 
 namespace {
+
+// Frames of the empty window that anchors the frame rates.
+constexpr int kEmptyFrames = 300;
 
 constexpr double kPeriodS = 0.150;
 constexpr double kWindowS = 30.0;
@@ -254,6 +259,7 @@ bool runRow(const Row& row)
         return false;
     }
     const QString path = kbbench::graphicsPath(&window.view);
+    kbbench::judgeOnlyTheToolsChoice(&window.view);
     // The same window after a minute of recording, to tell whether an hour
     // changes what a frame costs.
     std::unique_ptr<PlotWindow> young;
@@ -286,6 +292,8 @@ bool runRow(const Row& row)
     kbbench::timeBurst(30, [&] { return window.frame(); });
     kbbench::timeBurst(30, [&] { return plot.frame(); });
     std::vector<double> ratios, windowFrame, plotFrame, share;
+    // Processor time per iteration, each round's: the process's, the UI thread's.
+    std::vector<double> windowProcess, windowUi, plotProcess, plotUi;
     kbbench::FrameCounter presented(&window.view);
     long windowIterations = 0;
     const bool ran = kbbench::takeTurns(
@@ -295,11 +303,15 @@ bool runRow(const Row& row)
             windowIterations += kIterationsPerRound;
             windowFrame.push_back(a.wallSeconds);
             share.push_back(a.uiCpuSeconds / kPeriodS);
+            windowProcess.push_back(a.processCpuSeconds);
+            windowUi.push_back(a.uiCpuSeconds);
             return a.ok;
         },
         [&](int) {
             const kbbench::Burst b = kbbench::timeBurst(kIterationsPerRound, [&] { return plot.frame(); });
             plotFrame.push_back(b.wallSeconds);
+            plotProcess.push_back(b.processCpuSeconds);
+            plotUi.push_back(b.uiCpuSeconds);
             return b.ok;
         });
     if (!ran) {
@@ -378,6 +390,7 @@ bool runRow(const Row& row)
                 row.name, pointsPerCurve, 1.0 / kbbench::median(windowFrame),
                 1.0 / kbbench::median(plotFrame), ratio, *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), kFrameGoal, kbbench::verdict(ratio >= kFrameGoal).c_str());
+    kbbench::printFrameProcessorTime("the window", windowProcess, windowUi, plotProcess, plotUi);
     std::printf("  %s: a sample with its frame takes %.3f ms of the UI thread's processor time = %.2f %% of the "
                 "150 ms poll (goal < %.0f %%: %s); the sample alone %.3f ms\n",
                 row.name, shareMedian * kPeriodS * 1000.0, shareMedian * 100.0, kShareGoal * 100.0,
@@ -421,11 +434,15 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const Row& row : kRows)
         ok = runRow(row) && ok;
-    const double empty = kbbench::emptyWindowFrameSeconds(kWidth, kHeight);
+    // Its processor time too (every thread's, the window's first frame
+    // included): what presenting a frame costs before any content.
+    const double emptyStart = kbbench::processCpuSeconds();
+    const double empty = kbbench::emptyWindowFrameSeconds(kWidth, kHeight, kEmptyFrames);
+    const double emptyCpu = (kbbench::processCpuSeconds() - emptyStart) / kEmptyFrames;
     if (empty > 0)
-        std::printf("  anchor: an empty Qt Quick window of this size presents %.1f frames/s on this path: no window's "
-                    "content can make its frame rate higher\n",
-                    1.0 / empty);
+        std::printf("  anchor: an empty Qt Quick window of this size presents %.1f frames/s on this path, "
+                    "%.2f ms of processor time a frame: no window's content can make its frame rate higher\n",
+                    1.0 / empty, emptyCpu * 1e3);
     std::printf("  load average %.2f at the end\n", kbbench::loadAverage());
     return ok ? 0 : 1;
 }

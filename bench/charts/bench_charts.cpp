@@ -19,8 +19,12 @@
 // The two sides take turns over KB_CHART_ROUNDS rounds (7, at least 5), each
 // first in every other round, a round about 0.4 s of each; the verdict is the
 // median of the rounds' ratios. The graphics path is printed with the
-// ratios; on the tool's own choice the goals are judged whatever draws it,
-// on OpenGL drawn by the processor that the environment forced they are not.
+// ratios; on the tool's own choice (OpenGL, whatever draws it) the goals are
+// judged; on a path the tool does not take here, the software scene graph of
+// an off-screen run or OpenGL drawn by the processor that the environment
+// forced, the rows are diagnosis and say "not judged here". Beside each row,
+// for the reader, the processor time a frame took on each side: all of the
+// process's threads, and the UI thread's part of it.
 // KB_BENCH_FRAME=<prefix> keeps the last frame of each side as
 // <prefix>charts-<row>-curvechart.png and ...-qcustomplot.png.
 #include "backends/charts/CurveChartBackend.h"
@@ -43,6 +47,9 @@
 using corvane::hmi::CurveChartBackend;
 
 namespace {
+
+// Frames of the empty window that anchors the frame rates.
+constexpr int kEmptyFrames = 300;
 
 struct Row {
     const char* name;
@@ -262,6 +269,7 @@ bool runRow(const Row& row)
         return false;
     }
     const QString path = kbbench::graphicsPath(ours.window);
+    kbbench::judgeOnlyTheToolsChoice(ours.window);
     CustomPlotWindow theirs(row);
     // A warm-up burst of each sizes the rounds: about 0.4 s of each.
     const kbbench::Burst warmOurs = kbbench::timeBurst(10, [&] { return ours.frame(); });
@@ -274,18 +282,23 @@ bool runRow(const Row& row)
     const int nTheirs = kbbench::iterationsFor(0.4, warmTheirs.wallSeconds, 5, 400);
     kbbench::FrameCounter presented(ours.window);
     long oursIterations = 0;
-    std::vector<double> ratios, oursFps, theirsFps;
+    // Processor time per frame, each round's: the process's, the UI thread's.
+    std::vector<double> ratios, oursFps, theirsFps, oursProcess, oursUi, theirsProcess, theirsUi;
     const bool ran = kbbench::takeTurns(
         rounds(),
         [&](int) {
             const kbbench::Burst a = kbbench::timeBurst(nOurs, [&] { return ours.frame(); });
             oursIterations += nOurs;
             oursFps.push_back(a.ok ? 1.0 / a.wallSeconds : 0.0);
+            oursProcess.push_back(a.processCpuSeconds);
+            oursUi.push_back(a.uiCpuSeconds);
             return a.ok;
         },
         [&](int) {
             const kbbench::Burst b = kbbench::timeBurst(nTheirs, [&] { return theirs.frame(); });
             theirsFps.push_back(b.ok ? 1.0 / b.wallSeconds : 0.0);
+            theirsProcess.push_back(b.processCpuSeconds);
+            theirsUi.push_back(b.uiCpuSeconds);
             return b.ok;
         });
     if (!ran) {
@@ -302,17 +315,22 @@ bool runRow(const Row& row)
                 row.name, row.width, row.height, kbbench::median(oursFps), kbbench::median(theirsFps), ratio,
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
                 row.goal, kbbench::verdict(ratio >= row.goal).c_str());
+    kbbench::printFrameProcessorTime("the chart", oursProcess, oursUi, theirsProcess, theirsUi);
     std::fflush(stdout);
     const QString picture = kbbench::framePicturePath(QStringLiteral("charts-%1-curvechart").arg(row.key));
     if (!picture.isEmpty()) {
         ours.window->grabWindow().save(picture);
         theirs.plot.grab().save(kbbench::framePicturePath(QStringLiteral("charts-%1-qcustomplot").arg(row.key)));
     }
-    const double empty = kbbench::emptyWindowFrameSeconds(row.width, row.height);
+    // Its processor time too (every thread's, the window's first frame
+    // included): what presenting a frame costs before any content.
+    const double emptyStart = kbbench::processCpuSeconds();
+    const double empty = kbbench::emptyWindowFrameSeconds(row.width, row.height, kEmptyFrames);
+    const double emptyCpu = (kbbench::processCpuSeconds() - emptyStart) / kEmptyFrames;
     if (empty > 0)
-        std::printf("    anchor: an empty Qt Quick window of this size presents %.1f frames/s on this path: no "
-                    "window's content can make its frame rate higher\n",
-                    1.0 / empty);
+        std::printf("    anchor: an empty Qt Quick window of this size presents %.1f frames/s on this path, "
+                    "%.2f ms of processor time a frame: no window's content can make its frame rate higher\n",
+                    1.0 / empty, emptyCpu * 1e3);
     return true;
 }
 

@@ -125,6 +125,38 @@ inline QString graphicsPath(QQuickWindow* window)
     return text + QStringLiteral(", platform ") + QGuiApplication::platformName();
 }
 
+// The tool never draws with the software scene graph itself: where a window
+// may hold a 3D view it keeps OpenGL, drawn by the processor where there is
+// no GPU. A window measured on the software scene graph (the off-screen runs
+// are given it) is on a path the tool's user does not get here, so the goals
+// of this run that depend on drawing are not judged: its rows are diagnosis.
+// Called after graphicsPath for the window measured.
+inline void judgeOnlyTheToolsChoice(QQuickWindow* window)
+{
+    if (window && window->rendererInterface()
+        && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        pathJudgement() = {false, "the software scene graph, not the tool's choice here (it keeps OpenGL)"};
+}
+
+// For the reader, beside a row's frame rates (a diagnosis, not a goal): the
+// processor time a frame took on each side, the median of the rounds', for
+// every thread of the process and for the UI thread alone. What the UI
+// thread leaves is the drawing threads' (Qt Quick's render thread and the
+// rasterizer's, where OpenGL is drawn by the processor). Each list holds one
+// figure per round, in seconds per frame.
+inline void printFrameProcessorTime(const char* ours, const std::vector<double>& oursProcess,
+                                    const std::vector<double>& oursUi, const std::vector<double>& theirsProcess,
+                                    const std::vector<double>& theirsUi)
+{
+    std::vector<double> oursOther;
+    for (size_t i = 0; i < oursProcess.size() && i < oursUi.size(); ++i)
+        oursOther.push_back(oursProcess[i] - oursUi[i]);
+    std::printf("    processor time per frame, median of the rounds: %s %.2f ms (UI thread %.2f ms, the other "
+                "threads %.2f ms), QCustomPlot %.2f ms (UI thread %.2f ms)\n",
+                ours, median(oursProcess) * 1e3, median(oursUi) * 1e3, median(oursOther) * 1e3,
+                median(theirsProcess) * 1e3, median(theirsUi) * 1e3);
+}
+
 // Delivers what a change posted (the scene's change notice, a chart's own
 // repaint) and waits, without spinning, until the window has presented the
 // frame that shows it. That is one frame: where delivering the change has
