@@ -8,7 +8,8 @@
 //   same 20 files' bytes on the same number of threads, likewise kept from
 //   one read to the next, each taking the next file. Ratio: reload time over
 //   read time; the processor time of both (all their threads) is printed
-//   beside it.
+//   beside it. Each reload's check that it built charts asks the backend's
+//   counts; the chart models are looked at once, after the rounds.
 // - draw: the test page rebuilding its 20 cards after a chartModelsChanged
 //   and drawing them into an image once their charts have settled, beside
 //   QCustomPlot drawing the same 40 series (same points) in 20 axis
@@ -169,8 +170,22 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// Whether the last reload gave every chart points, from the backend's own
+// series: cheap enough to ask after every reload of a burst. Asking the
+// chart models instead turns each of the 20 series into a list of variants,
+// about 15 ms on the calling thread, more than a whole reload on a quiet
+// machine and nothing a user waits for after a reload.
+bool everyChartHasPoints(const ResistanceTestBackend& backend)
+{
+    for (int i = 0; i < backend.chartCount(); ++i) {
+        if (backend.chartPointCount(i) <= 0)
+            return false;
+    }
+    return backend.chartCount() > 0;
+}
+
 // The chart models' points per series after a reload, for the check that it
-// read the run.
+// read the run, once the rounds are done.
 qint64 pointsPerSeries(const ResistanceTestBackend& backend)
 {
     qint64 points = 0;
@@ -339,10 +354,10 @@ int main(int argc, char** argv)
             rounds,
             [&] {
                 backend.reloadCharts(g_folder);
-                return pointsPerSeries(backend) > 0;
+                return everyChartHasPoints(backend);
             },
             [&] { return reader.read(); });
-        if (!p.ok) {
+        if (!p.ok || pointsPerSeries(backend) <= 0) {
             std::printf("  reload: a reload built no charts, or a read missed bytes (goal <= 10: NOT met)\n");
             status = 1;
         } else {
