@@ -162,6 +162,7 @@ void BM_SixteenHandsAging(benchmark::State& state)
             running += backend->isAgingRunning(i) ? 1 : 0;
         std::printf("\nsixteen hands aging, %d of %d running, %d s warm-up, %s, load average %.2f\n", running,
                     kDevices, warmupMs / 1000, qPrintable(kbbench::graphicsPath(window)), kbbench::loadAverage());
+        kbbench::judgeOnlyTheToolsChoice(window);
 
         QObject* flickable = kbbench::itemNamed(window->contentItem(), QStringLiteral("deviceFlickable"));
         struct Size {

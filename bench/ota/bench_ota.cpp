@@ -172,6 +172,7 @@ int main(int argc, char** argv)
 
     std::printf("firmware update of %d packets, user window at 1200x800, %s\n", kPackets,
                 qPrintable(kbbench::graphicsPath(page)));
+    kbbench::judgeOnlyTheToolsChoice(page);
     std::vector<Run> results;
     for (int r = 0; r < runs; ++r) {
         Run run;

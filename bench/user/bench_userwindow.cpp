@@ -119,6 +119,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString path = kbbench::graphicsPath(window);
+    kbbench::judgeOnlyTheToolsChoice(window);
 
     // The hand moves: a joint goes to a new place every 600 ms.
     QTimer mover;
