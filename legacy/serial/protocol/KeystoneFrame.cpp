@@ -156,7 +156,7 @@ bool takeFrameFrom(Bytes& buffer, Lookahead& state, Found&& found)
         if (magic < 0) {
             // Keep a last EE: it may be the first byte of a frame still coming.
             buffer.keepOnlyLast(bytes[size - 1] == 0xEE);
-            state = Lookahead();
+            state.reset();
             return false;
         }
         if (magic > 0) {
@@ -344,11 +344,7 @@ inline void Receiver::takeFront(FrameView& out, int length)
     if (head_ + n == size_) {
         head_ = 0;
         size_ = 0;
-        state_.scanned = 1;
-        state_.validAt = 0;
-        state_.pending.clear();
-        state_.pendingEnd = Lookahead::kNone;
-        state_.waitFor = 0;
+        state_.reset();
         nextStart_ = Lookahead::kNone;
         updateQuiet();
         return;

@@ -68,6 +68,18 @@ struct Lookahead {
     // the front frame's end or a pending one's, whichever is nearer; 0
     // unknown.
     qsizetype waitFor = 0;
+
+    // Nothing looked at, as a new one; the room for pending starts is kept,
+    // so that a search that starts afresh on every stretch of garbage does
+    // not give it back and ask for it again each time.
+    void reset()
+    {
+        scanned = 1;
+        validAt = 0;
+        pending.clear();
+        pendingEnd = kNone;
+        waitFor = 0;
+    }
 };
 
 // The first EE of the `n` bytes at `from`, or null. A few bytes are looked
