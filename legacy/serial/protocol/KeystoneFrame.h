@@ -153,6 +153,10 @@ public:
     bool take(FrameData& out);
     // The bytes held for frames still coming.
     QByteArray held() const;
+    // Forgets every byte held and what was looked at in them, its storage
+    // included: what it takes next is what a new receiver would take, the
+    // same way.
+    void clear() { *this = Receiver(); }
 
 private:
     struct Bytes;

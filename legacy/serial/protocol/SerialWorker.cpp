@@ -33,6 +33,12 @@ SerialWorker::SerialWorker(QObject* parent)
     connect(serialPort, &QSerialPort::readyRead, this, &SerialWorker::handleReadyRead);
     connect(timeoutTimer, &QTimer::timeout, this, &SerialWorker::handleTimeout);
     connect(serialPort, &QSerialPort::errorOccurred, this, &SerialWorker::onPortError);
+    clearReceived();
+}
+
+void SerialWorker::clearReceived()
+{
+    receiver.clear();
     for (QList<int>* list : {&currentThresholds, &temperatureThresholds, &positions, &errorReports,
                              &temperatureReports, &currentReports})
         list->fill(0, kJointCount);

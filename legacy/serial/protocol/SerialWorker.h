@@ -34,6 +34,10 @@ public:
             receiveMore(bytes.constData(), bytes.size());
     }
 
+    // Forgets the bytes held for frames still coming and the values decoded
+    // so far, as a new worker holds them; the port is left as it is.
+    void clearReceived();
+
     const QList<int>& currentThresholdList() const { return currentThresholds; }
     const QList<int>& temperatureThresholdList() const { return temperatureThresholds; }
     const QList<int>& positionList() const { return positions; }

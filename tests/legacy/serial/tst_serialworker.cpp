@@ -267,6 +267,54 @@ private slots:
         QVERIFY2(reports > 300, qPrintable(QString::number(reports))); // the streams do hold replies
     }
 
+    // A worker cleared after any bytes decodes what follows as a new worker
+    // does: a frame cut at the clear is not joined up with what comes after,
+    // and the values decoded before it are gone.
+    void clearedWorkerDecodesAsANewOne_data()
+    {
+        const QByteArray positions = frame(19, 0, 0, u16s(ramp(20, 500)));
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("chunk");
+        const QByteArray tail = positions.mid(positions.size() / 2) + frame(19, 3, 0, u16s({1234}))
+            + frame(32, 0, 0, u16s(ramp(20, 100)));
+        for (const int chunk : {1, -1}) {
+            const char* how = chunk == 1 ? "byte by byte" : "at once";
+            QTest::addRow("nothing, %s", how) << QByteArray() << tail << chunk;
+            QTest::addRow("first half of a reply, %s", how) << positions.left(positions.size() / 2) << tail << chunk;
+            QTest::addRow("its first byte, %s", how) << positions.left(1) << positions.mid(1) << chunk;
+            QTest::addRow("a false start, %s", how) << hex("EE AA 01 01 13 00 00 FF 01 02") << tail << chunk;
+            QTest::addRow("decoded values, %s", how)
+                << positions + frame(4, 0, 0, u16s(ramp(20, 7))) + frame(33, 0, 0, u16s(ramp(20, 60))) << tail << chunk;
+        }
+    }
+    void clearedWorkerDecodesAsANewOne()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(int, chunk);
+        QRandomGenerator random(7u);
+        const auto decode = [&](SerialWorker& worker) {
+            Decoded d;
+            const QMetaObject::Connection c = QObject::connect(&worker, &SerialWorker::positionControlAll,
+                [&d](const QList<int>& list) { d.positionReports.append(list); });
+            for (const QByteArray& bytes : chunksOf(after, chunk, random))
+                worker.processBytes(bytes);
+            QObject::disconnect(c);
+            d.lists = listsOf(worker);
+            return d;
+        };
+        SerialWorker fresh;
+        const Decoded expected = decode(fresh);
+        SerialWorker cleared;
+        for (const QByteArray& bytes : chunksOf(before, chunk, random))
+            cleared.processBytes(bytes);
+        cleared.clearReceived();
+        const Decoded got = decode(cleared);
+        QCOMPARE(got.positionReports, expected.positionReports);
+        QCOMPARE(got.lists, expected.lists);
+    }
+
     void badFramesProduceNothing()
     {
         SerialWorker worker;
