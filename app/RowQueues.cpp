@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <utility>
 
 namespace corvane::hmi {
 
@@ -224,6 +226,27 @@ void RowQueues::moveQueuedRows()
     }
 }
 
+// A sort by digits of 11 bits from the lowest up, as many as the largest key
+// has: no comparison whose outcome a branch has to guess, which a merge of
+// producers whose rows interleave row by row cannot avoid.
+void RowQueues::sortByKey(std::vector<MergeRow>& rows, std::vector<MergeRow>& scratch, quint64 largest)
+{
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+    scratch.resize(rows.size());
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kBits) {
+        std::array<std::size_t, kBuckets> start {};
+        for (const MergeRow& r : rows)
+            ++start[(r.key >> shift) & (kBuckets - 1)];
+        std::size_t at = 0;
+        for (std::size_t& s : start)
+            at += std::exchange(s, at);
+        for (const MergeRow& r : rows)
+            scratch[start[(r.key >> shift) & (kBuckets - 1)]++] = r;
+        rows.swap(scratch);
+    }
+}
+
 qint64 RowQueues::take(RowBatch& batch, qsizetype most)
 {
     std::lock_guard<std::mutex> registry(registry_);
@@ -231,67 +254,96 @@ qint64 RowQueues::take(RowBatch& batch, qsizetype most)
     // was taken: a row takes its stamp under that lock.
     const qint64 until = orderStamp();
     moveQueuedRows();
-    // Room for all of them at once: the runs below are copied in without a
-    // look at the room left.
-    qsizetype bytes = 0;
-    qsizetype rows = 0;
-    for (const auto& p : producers_) {
-        bytes += p->takenBytes.size() - p->rowStart(p->nextTaken);
-        rows += qsizetype(p->takenRows.size() - p->nextTaken);
-    }
-    batch.bytes.reserve(batch.bytes.size() + bytes);
-    batch.ends.reserve(batch.ends.size() + std::min(rows, most));
-    // Each producer's rows are in stamp order already: merged by their
-    // stamps, equal ones (rows of no known order) by the producers' places,
-    // a run of one producer's rows copied at once. The stamp of each
-    // producer's next row sits in one small array, `until` for none.
     const std::size_t count = producers_.size();
-    std::vector<qint64>& heads = mergeHeads_;
-    heads.resize(count);
-    const auto headOf = [until](const Producer& p) {
-        return p.allTaken() ? until : std::min(until, p.takenRows[p.nextTaken].second);
+    // Each producer's rows are in stamp order already; those stamped before
+    // `before` are the ones of this take, a run from its next row on. `before`
+    // is `until`, or earlier when more rows than `most` wait: the latest
+    // stamp that leaves no more than `most` of them (at least the rows of the
+    // earliest stamp), so that the rows sorted are about those handed out.
+    std::vector<qsizetype>& ends = mergeEnds_;
+    ends.resize(count);
+    const auto rowsBefore = [this, &ends, count](qint64 before) {
+        qsizetype rows = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Producer& p = *producers_[i];
+            const auto from = p.takenRows.begin() + qsizetype(p.nextTaken);
+            ends[i] = std::partition_point(from, p.takenRows.end(),
+                                           [before](const auto& row) { return row.second < before; })
+                - p.takenRows.begin();
+            rows += ends[i] - qsizetype(p.nextTaken);
+        }
+        return rows;
     };
-    for (std::size_t i = 0; i < count; ++i)
-        heads[i] = headOf(*producers_[i]);
-    qint64 taken = 0;
-    for (;;) {
-        // The earliest head and the one after it; on equal stamps the
-        // earlier producer.
-        std::size_t best = 0;
-        qint64 bound = until;
-        std::size_t second = count;
-        for (std::size_t i = 1; i < count; ++i) {
-            if (heads[i] < heads[best]) {
-                bound = heads[best];
-                second = best;
-                best = i;
-            } else if (heads[i] < bound) {
-                bound = heads[i];
-                second = i;
-            }
+    qint64 before = until;
+    qsizetype rows = rowsBefore(before);
+    if (rows == 0 || most <= 0) {
+        dropEndedProducers();
+        return 0;
+    }
+    qint64 earliest = until;
+    for (const auto& p : producers_) {
+        if (!p->allTaken())
+            earliest = std::min(earliest, p->takenRows[p->nextTaken].second);
+    }
+    if (rows > most) {
+        // The latest `before` in (earliest, until] with no more than `most`.
+        qint64 low = earliest + 1;
+        qint64 high = until;
+        while (low < high) {
+            const qint64 mid = low + (high - low + 1) / 2;
+            if (rowsBefore(mid) <= most)
+                low = mid;
+            else
+                high = mid - 1;
         }
-        if (count == 0 || heads[best] >= until || taken == most)
-            break;
-        // The run goes on while its rows come before the other producers'
-        // next ones.
-        const bool firstOnTie = second == count || best < second;
-        Producer& current = *producers_[best];
-        const std::size_t first = current.nextTaken;
-        std::size_t last = first;
-        const qsizetype base = batch.bytes.size() - current.rowStart(first);
-        const std::size_t end = std::min(current.takenRows.size(), first + std::size_t(most - taken));
-        while (last < end) {
-            const qint64 stamp = current.takenRows[last].second;
-            if (stamp >= until || stamp > bound || (stamp == bound && !firstOnTie))
-                break;
-            batch.ends.append(current.takenRows[last].first + base);
+        before = low;
+        rows = rowsBefore(before);
+    }
+
+    // The rows in stamp order; rows of equal stamps (of no known order) by
+    // the producers' places, as they are laid out before the sort.
+    std::vector<MergeRow>& merge = mergeRows_;
+    merge.clear();
+    merge.reserve(std::size_t(rows));
+    for (std::size_t i = 0; i < count; ++i) {
+        const Producer& p = *producers_[i];
+        for (qsizetype r = qsizetype(p.nextTaken); r < ends[i]; ++r)
+            merge.push_back({quint64(p.takenRows[std::size_t(r)].second - earliest), quint32(i), quint32(r)});
+    }
+    sortByKey(merge, mergeScratch_, quint64(before - 1 - earliest));
+    // Rows of equal stamps past `most` stay; those taken are still a run
+    // from each producer's next row on.
+    const qsizetype taken = std::min(rows, most);
+
+    // The bytes copied straight into room made once, a run of one
+    // producer's rows at a time.
+    qsizetype bytes = 0;
+    for (qsizetype k = 0; k < taken; ++k) {
+        const MergeRow& m = merge[std::size_t(k)];
+        const Producer& p = *producers_[m.producer];
+        bytes += p.takenRows[m.row].first - p.rowStart(m.row);
+    }
+    const qsizetype at = batch.bytes.size();
+    const qsizetype firstEnd = batch.ends.size();
+    batch.bytes.resize(at + bytes);
+    batch.ends.resize(firstEnd + taken);
+    char* const out = batch.bytes.data();
+    qsizetype* const endsOut = batch.ends.data() + firstEnd;
+    qsizetype to = at;
+    for (qsizetype k = 0; k < taken;) {
+        const MergeRow& m = merge[std::size_t(k)];
+        Producer& p = *producers_[m.producer];
+        const qsizetype from = p.rowStart(m.row);
+        const qsizetype base = to - from;
+        quint32 last = m.row;
+        do {
+            endsOut[k++] = p.takenRows[last].first + base;
             ++last;
-        }
-        taken += qint64(last - first);
-        const qsizetype from = current.rowStart(first);
-        batch.bytes.append(current.takenBytes.constData() + from, current.rowStart(last) - from);
-        current.nextTaken = last;
-        heads[best] = headOf(current);
+        } while (k < taken && merge[std::size_t(k)].producer == m.producer && merge[std::size_t(k)].row == last);
+        const qsizetype length = p.rowStart(last) - from;
+        std::memcpy(out + to, p.takenBytes.constData() + from, std::size_t(length));
+        to += length;
+        p.nextTaken = last;
     }
     taken_ += taken;
     dropEndedProducers();

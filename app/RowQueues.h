@@ -151,6 +151,16 @@ private:
     // Producers whose thread has ended and whose rows are all taken are let
     // go. Holds registry_.
     void dropEndedProducers();
+    // One row in take()'s merge: its stamp less the earliest one of the
+    // merge, and where it is.
+    struct MergeRow {
+        quint64 key;
+        quint32 producer;
+        quint32 row;
+    };
+    // Sorts `rows` by key, keeping rows of equal keys in the order they come
+    // in; `largest` is the largest key.
+    static void sortByKey(std::vector<MergeRow>& rows, std::vector<MergeRow>& scratch, quint64 largest);
 
     // What every row reads sits on a cache line of its own, which is only
     // written to when rows are refused.
@@ -161,7 +171,10 @@ private:
     alignas(64) std::mutex registry_;
     // Guarded by registry_.
     std::vector<std::shared_ptr<Producer>> producers_;
-    std::vector<qint64> mergeHeads_;
+    // take()'s room, kept from one take to the next.
+    std::vector<qsizetype> mergeEnds_;
+    std::vector<MergeRow> mergeRows_;
+    std::vector<MergeRow> mergeScratch_;
     qint64 taken_ = 0;       // rows handed out by take()
     qint64 discarded_ = 0;   // rows let go by discard()
     qint64 queuedByGone_ = 0; // rows queued by producers let go

@@ -96,16 +96,19 @@ qint64 linesIn(const QString& folder, const QString& pattern)
     return lines;
 }
 
-// Lines of the file `path` from byte `from` on (moved to its end), so that a
-// file that grows from run to run is not read whole each time.
-qint64 linesAddedTo(const QString& path, qint64& from)
+// The lines in the file `path`, which is then emptied: each run of a side
+// writes to a file of its own run's lines, as a log kept under its size
+// limit does, rather than to one that grows by gigabytes over the rounds,
+// where the kernel's work to find memory for the file's cache outgrows the
+// loggers' own and weighs on the faster side most. -1 when it cannot be read.
+qint64 takeLines(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+    if (!file.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray added = file.readAll();
-    from += added.size();
-    return added.count('\n');
+    const qint64 lines = file.readAll().count('\n');
+    file.close();
+    return QFile::resize(path, 0) ? lines : -1;
 }
 
 void removeFiles(const QString& folder, const QString& pattern)
@@ -163,6 +166,24 @@ struct Spdlog {
         logger->set_pattern(pattern);
         logger->set_level(spdlog::level::debug);
     }
+    // The end of a run: waits until every line of it is written and flushed,
+    // then, off the clock, checks that the file holds them and empties it.
+    bool finishRun(benchmark::State& state)
+    {
+        expected += kLinesPerRun;
+        if (!sink->waitFor(expected)) {
+            state.SkipWithError("spdlog did not write its lines");
+            return false;
+        }
+        state.PauseTiming();
+        const qint64 found = takeLines(QString::fromStdString(path));
+        state.ResumeTiming();
+        if (found != kLinesPerRun) {
+            state.SkipWithError("not every line reached spdlog's file");
+            return false;
+        }
+        return true;
+    }
     ~Spdlog()
     {
         logger.reset();
@@ -172,6 +193,7 @@ struct Spdlog {
     std::shared_ptr<spdlog::details::thread_pool> pool;
     std::shared_ptr<CountingFileSink> sink;
     std::shared_ptr<spdlog::async_logger> logger;
+    long expected = 0; // lines logged so far
 };
 
 // ---- application log ---------------------------------------------------------
@@ -197,15 +219,15 @@ void BM_AppLog(benchmark::State& state)
 {
     const int producers = int(state.range(0));
     AsyncLogger* logger = AsyncLogger::instance();
-    // One growing file, as spdlog's file sink writes: rotating it would be
-    // work the other side does not do, and would take lines out of the count.
+    // One file, as spdlog's file sink writes: rotating it would be work the
+    // other side does not do, and would take lines out of the count.
     logger->setMaxFileSize(0);
     const QMessageLogContext context;
     const auto lines = messages<QString>(producers);
     const QString path = QDir(g_dir->path()).filePath(QStringLiteral("app.log"));
     const qint64 droppedBefore = logger->droppedCount();
     logger->waitUntilWritten(60000);
-    qint64 checked = QFileInfo(path).size();
+    takeLines(path);
     for (auto _ : state) {
         runProducers(producers, [&context, &lines](int t, int i) {
             asyncLogMessageHandler(QtDebugMsg, context, lines[std::size_t(t)][std::size_t(i)]);
@@ -215,7 +237,7 @@ void BM_AppLog(benchmark::State& state)
             return;
         }
         state.PauseTiming();
-        const qint64 found = linesAddedTo(path, checked);
+        const qint64 found = takeLines(path);
         state.ResumeTiming();
         if (found != kLinesPerRun || logger->droppedCount() != droppedBefore) {
             state.SkipWithError("not every line reached the application log");
@@ -230,20 +252,13 @@ void BM_SpdlogAppLog(benchmark::State& state)
     const int producers = int(state.range(0));
     const auto lines = messages<std::string>(producers);
     Spdlog log("app", "spdlog-app.log", "[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
-    long expected = 0;
     for (auto _ : state) {
         runProducers(producers, [&log, &lines](int t, int i) {
             log.logger->log(spdlog::level::debug, spdlog::string_view_t(lines[std::size_t(t)][std::size_t(i)]));
         });
-        expected += kLinesPerRun;
-        if (!log.sink->waitFor(expected)) {
-            state.SkipWithError("spdlog did not write its lines");
+        if (!log.finishRun(state))
             return;
-        }
     }
-    const qint64 found = linesIn(g_dir->path(), QStringLiteral("spdlog-app.log"));
-    if (found != expected)
-        state.SkipWithError("not every line reached spdlog's file");
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
 
@@ -325,7 +340,6 @@ void BM_SpdlogCsv(benchmark::State& state)
         }
     }
     Spdlog log("csv", "spdlog.csv", "%Y-%m-%d %H:%M:%S.%e,%v");
-    long expected = 0;
     for (auto _ : state) {
         runProducers(producers, [&log](int t, int i) {
             // The same cells, joined the same way.
@@ -333,14 +347,9 @@ void BM_SpdlogCsv(benchmark::State& state)
             joinCsvLine(line, csvCells(t, i));
             log.logger->info(spdlog::string_view_t(line));
         });
-        expected += kLinesPerRun;
-        if (!log.sink->waitFor(expected)) {
-            state.SkipWithError("spdlog did not write its lines");
+        if (!log.finishRun(state))
             return;
-        }
     }
-    if (linesIn(g_dir->path(), QStringLiteral("spdlog.csv")) != expected)
-        state.SkipWithError("not every line reached spdlog's file");
     state.SetItemsProcessed(state.iterations() * kLinesPerRun);
 }
 
