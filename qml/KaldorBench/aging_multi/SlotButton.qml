@@ -12,6 +12,9 @@ Button {
     property bool framed: false
 
     Layout.preferredHeight: Theme.dp(22)
+    // A longer caption (as in English) widens the button past its set width
+    // rather than running into its rounded ends.
+    Layout.minimumWidth: Math.ceil(implicitContentWidth) + leftPadding + rightPadding + Theme.dp(4)
     leftPadding: 1
     rightPadding: 1
     font.pixelSize: Theme.sp(9)

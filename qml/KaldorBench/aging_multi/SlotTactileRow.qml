@@ -53,12 +53,15 @@ RowLayout {
             readonly property string valueText: modelData.title + " " + tactileRow.tactileMax(modelData.key)
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            // Each block is at least as wide as its reading.
+            Layout.minimumWidth: Math.ceil(blockText.implicitWidth) + Theme.dp(6)
             Layout.preferredHeight: Theme.dp(22)
             radius: Theme.dp(3)
             color: "#2E8CF0"
             border.width: 1
             border.color: "#44000000"
             Text {
+                id: blockText
                 anchors.centerIn: parent
                 text: parent.valueText
                 color: "white"
