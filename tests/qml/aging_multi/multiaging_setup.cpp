@@ -4,6 +4,8 @@
 
 #include "support/QuickTestSetup.h"
 
+#include "AgingActions.h"
+
 #include "app/AppPaths.h"
 #include "backends/aging/MultiAgingBackend.h"
 #include "backends/control/ActionConfigService.h"
@@ -12,9 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -110,15 +109,6 @@ public:
 
 namespace {
 
-QJsonObject action(const QString& name, int base)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("name"), name);
-    for (int j = 1; j <= 10; ++j)
-        o.insert(QStringLiteral("pos_axis_%1").arg(j), base + j);
-    return o;
-}
-
 void installAgingFixture(QQmlEngine* engine)
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -126,12 +116,7 @@ void installAgingFixture(QQmlEngine* engine)
     if (!ActionConfigService::instance()) {
         ActionConfigService::ensureInstance(&storeOwner);
         const QString path = QDir::tempPath() + QStringLiteral("/kb_multiaging_actions.json");
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            f.write(QJsonDocument(QJsonArray{action(QStringLiteral("A"), 100), action(QStringLiteral("B"), 200)})
-                        .toJson());
-            f.close();
-        }
+        kbtest::writeAgingActions(path);
         ActionConfigService::instance()->loadFromFile(path);
     }
     // The engineering window creates the one backend before its pages load.

@@ -3,6 +3,7 @@
 // English: no text or control of a panel is cut, covered, or reaches past the
 // panel's edges into its neighbour. With KB_SCREENSHOTS set, a picture of
 // each case is left in the test's screenshots folder.
+#include "AgingActions.h"
 #include "support/NamedFaces.h"
 #include "support/TextLegibility.h"
 
@@ -12,10 +13,6 @@
 #include "kaldor/SimControl.h"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -104,15 +101,6 @@ void collectOutside(QQuickItem* item, const QRectF& panel, const QString& panelN
         collectOutside(child, panel, panelName, out);
 }
 
-QJsonObject action(const QString& name, int base)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("name"), name);
-    for (int j = 1; j <= 10; ++j)
-        o.insert(QStringLiteral("pos_axis_%1").arg(j), base + j);
-    return o;
-}
-
 } // namespace
 
 class TstMultiAgingTexts : public QObject {
@@ -134,10 +122,7 @@ void TstMultiAgingTexts::initTestCase()
     QVERIFY(dir_.isValid());
     ActionConfigService::ensureInstance(&storeOwner_);
     const QString path = dir_.filePath(QStringLiteral("actions.json"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(QJsonArray{action(QStringLiteral("A"), 100), action(QStringLiteral("B"), 200)}).toJson());
-    f.close();
+    QVERIFY(kbtest::writeAgingActions(path));
     ActionConfigService::instance()->loadFromFile(path);
 }
 
