@@ -119,13 +119,23 @@ inline qreal freeWidthBeside(const QQuickItem* text)
     const qreal top = text->y();
     const qreal bottom = text->y() + text->height();
     QList<QPair<qreal, qreal>> taken;
+    int beside = 0; // drawn siblings on the text's line, the text included
     for (const QQuickItem* s : parent->childItems()) {
-        if (!s->isVisible() || s->width() <= 0 || (s != text && isFiller(s)))
+        if (!s->isVisible())
             continue;
         if (s->y() >= bottom || s->y() + s->height() <= top)
             continue; // above or below: not in the text's way
+        ++beside;
+        if (s->width() <= 0 || (s != text && isFiller(s)))
+            continue;
         taken.append({std::max<qreal>(0, s->x()), std::min(parent->width(), s->x() + s->width())});
     }
+    // A row or layout keeps its spacing between every two items it places,
+    // an empty filler among them: that gap is not room the text could take.
+    QVariant spacing = parent->property("columnSpacing");
+    if (!spacing.isValid())
+        spacing = parent->property("spacing");
+    const qreal gaps = beside > 1 ? spacing.toReal() * (beside - 1) : 0;
     std::sort(taken.begin(), taken.end());
     qreal used = 0;
     qreal end = 0;
@@ -135,7 +145,7 @@ inline qreal freeWidthBeside(const QQuickItem* text)
             used += b - from;
         end = std::max(end, b);
     }
-    return parent->width() - used - ownMargins(text);
+    return parent->width() - used - gaps - ownMargins(text);
 }
 
 // A scroll bar or indicator of `flickable` along `orientation` that a user
