@@ -73,11 +73,15 @@ public:
         if (english_ && !loaded_)
             return false;
         page_ = usertest::showPage(*harness_->window);
-        if (!page_)
+        if (!page_) {
+            qWarning("[UserPageLegibility] the page did not show");
             return false;
+        }
         harness_->window->findChild<QQmlApplicationEngine*>()->retranslate();
-        if (!harness_->openPolling(productIndex, 100))
+        if (!harness_->openPolling(productIndex, 100)) {
+            qWarning("[UserPageLegibility] the hand did not answer");
             return false;
+        }
         page_->resize(size);
         const qreal scale = std::min(size.width() / 1200.0, size.height() / 800.0);
         return QTest::qWaitFor([&] { return kbtest::itemNamed(root(), "navBar")->width() == std::round(80 * scale); });
