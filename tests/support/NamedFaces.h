@@ -52,23 +52,4 @@ private:
     QStringList faces_;
 };
 
-// Columns "english" (bool), "size" (QSize) and "faces" (QStringList): both
-// languages at the window's design size and at full screen, in the tool's
-// fonts and in a wider Latin face.
-inline void languageSizeFaceRows(const QSize& design)
-{
-    QTest::addColumn<bool>("english");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QStringList>("faces");
-    const QSize fullScreen(1920, 1080);
-    for (const bool tool : {true, false}) {
-        const char* fonts = tool ? "tool fonts" : "wide Latin font";
-        const QStringList faces = tool ? toolFaces() : wideLatinFaces();
-        QTest::addRow("Chinese, design size, %s", fonts) << false << design << faces;
-        QTest::addRow("English, design size, %s", fonts) << true << design << faces;
-        QTest::addRow("Chinese, full screen, %s", fonts) << false << fullScreen << faces;
-        QTest::addRow("English, full screen, %s", fonts) << true << fullScreen << faces;
-    }
-}
-
 } // namespace kbtest

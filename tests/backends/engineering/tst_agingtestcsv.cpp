@@ -12,6 +12,7 @@
 
 #include <QQuickItem>
 
+#include <functional>
 #include <optional>
 
 using namespace agingtest;
@@ -31,6 +32,30 @@ private slots:
     void runsWithinOneSecondKeepTheirFiles();
     void csvLogThatCannotBeWrittenSaysSo_data();
     void csvLogThatCannotBeWrittenSaysSo();
+
+private:
+    // An endless run of A with its log recorded, stopped once `rows` rows
+    // are queued and `meanwhile` has done its part, then waited for until
+    // its file is written; the file is csvPath(). False once a step failed
+    // (the failure is reported), so that the case ends there.
+    bool recordOneRun(qint64 rows, const std::function<void()>& meanwhile = {})
+    {
+        runOnce(rows, meanwhile);
+        return !QTest::currentTestFailed();
+    }
+    void runOnce(qint64 rows, const std::function<void()>& meanwhile)
+    {
+        start({"A"}, {100}, 0, {}, true, true);
+        QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= rows);
+        if (meanwhile)
+            meanwhile();
+        if (QTest::currentTestFailed())
+            return;
+        start({}, {}, 0);
+        waitForEnd();
+        QTRY_VERIFY(aging_->fileLog()->isFinished());
+    }
+    QString csvPath() const { return aging_->csvBasePath() + QStringLiteral(".csv"); }
 };
 
 void TstAgingTestCsv::csvColumnsFixedAtTheStart()
@@ -42,29 +67,27 @@ void TstAgingTestCsv::csvColumnsFixedAtTheStart()
     // Run 1 starts without tactile columns; the pressure window opened
     // during it adds no cells.
     aging_->setDeviceInfo(QStringLiteral("run1"), QStringLiteral("1.0.0"));
-    start({"A"}, {100}, 0, {}, true, true);
-    QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= 2);
-    page_->pressureSensorClicked();
-    QTRY_VERIFY(page_->hasTactileData());
-    const qint64 before = aging_->fileLog()->enqueuedCount();
-    QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= before + 3);
-    start({}, {}, 0);
-    waitForEnd();
-    QTRY_VERIFY(aging_->fileLog()->isFinished());
-    const QString first = aging_->csvBasePath() + QStringLiteral(".csv");
+    const auto openPressureWindow = [this] {
+        page_->pressureSensorClicked();
+        QTRY_VERIFY(page_->hasTactileData());
+        const qint64 before = aging_->fileLog()->enqueuedCount();
+        QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= before + 3);
+    };
+    if (!recordOneRun(2, openPressureWindow))
+        return;
+    const QString first = csvPath();
 
     // Run 2 starts with the window open: 130 tactile columns, kept as 0s
     // once the window closes.
     aging_->setDeviceInfo(QStringLiteral("run2"), QStringLiteral("1.0.0"));
-    start({"A"}, {100}, 0, {}, true, true);
-    QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= 3);
-    page_->setPressureWindowVisible(false);
-    const qint64 open = aging_->fileLog()->enqueuedCount();
-    QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= open + 3);
-    start({}, {}, 0);
-    waitForEnd();
-    QTRY_VERIFY(aging_->fileLog()->isFinished());
-    const QString second = aging_->csvBasePath() + QStringLiteral(".csv");
+    const auto closePressureWindow = [this] {
+        page_->setPressureWindowVisible(false);
+        const qint64 open = aging_->fileLog()->enqueuedCount();
+        QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= open + 3);
+    };
+    if (!recordOneRun(3, closePressureWindow))
+        return;
+    const QString second = csvPath();
     QVERIFY(first != second);
 
     const CsvFile plain = readCsv(first);
@@ -105,11 +128,8 @@ void TstAgingTestCsv::fileNameFromCleanedDeviceTexts()
     connectHand();
     page_->setAgingLogRecordEnabled(true);
     aging_->setDeviceInfo(QStringLiteral(" ../A/B:\x01\t "), QStringLiteral("1.2.3"));
-    start({"A"}, {100}, 0, {}, true, true);
-    QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= 2);
-    start({}, {}, 0);
-    waitForEnd();
-    QTRY_VERIFY(aging_->fileLog()->isFinished());
+    if (!recordOneRun(2))
+        return;
     const QDir folder(exportDir() + QStringLiteral("/aging_test"));
     const QStringList files = folder.entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
@@ -122,12 +142,9 @@ void TstAgingTestCsv::runsWithinOneSecondKeepTheirFiles()
     connectHand();
     page_->setAgingLogRecordEnabled(true);
     aging_->setDeviceInfo(QStringLiteral("SN1"), QStringLiteral("1.2.3"));
-    start({"A"}, {100}, 0, {}, true, true);
-    QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= 2);
-    start({}, {}, 0);
-    waitForEnd();
-    QTRY_VERIFY(aging_->fileLog()->isFinished());
-    const QString first = aging_->csvBasePath() + QStringLiteral(".csv");
+    if (!recordOneRun(2))
+        return;
+    const QString first = csvPath();
     const QByteArray firstBytes = readBytes(first);
     QVERIFY(readCsv(first).rows.size() >= 2);
     // Whatever second the next run starts in, its stated name is taken.
@@ -135,12 +152,9 @@ void TstAgingTestCsv::runsWithinOneSecondKeepTheirFiles()
         kbtest::takeComingSeconds(first, QStringLiteral("yyyyMMdd-HHmmss"), 10, QByteArray("older\n"));
     QCOMPARE(older.size(), 10);
 
-    start({"A"}, {100}, 0, {}, true, true);
-    QTRY_VERIFY(aging_->fileLog()->enqueuedCount() >= 2);
-    start({}, {}, 0);
-    waitForEnd();
-    QTRY_VERIFY(aging_->fileLog()->isFinished());
-    const QString second = aging_->csvBasePath() + QStringLiteral(".csv");
+    if (!recordOneRun(2))
+        return;
+    const QString second = csvPath();
     QVERIFY2(second.endsWith(QStringLiteral("_2.csv")), qPrintable(second));
     QVERIFY(QFileInfo(second).fileName().startsWith(QStringLiteral("SDK_SN1_f1.2.3_")));
     QVERIFY(readCsv(second).rows.size() >= 2);
@@ -182,7 +196,7 @@ void TstAgingTestCsv::csvLogThatCannotBeWrittenSaysSo()
         if (fullDisk)
             guard.emplace(0);
         start({"A"}, {100}, 0, {}, true, true);
-        path = aging_->csvBasePath() + QStringLiteral(".csv");
+        path = csvPath();
         if (recordLater) {
             // No row was meant for the file yet: nothing to tell.
             QTRY_VERIFY(aging_->fileLog()->isFinished());

@@ -4,11 +4,10 @@
 // width.
 #include "CorvWindowFixture.h"
 
-#include "support/NamedFaces.h"
+#include "support/TextFittingRows.h"
 
 #include <QDir>
 #include <QQuickItem>
-#include <QTranslator>
 
 using namespace corvane::hmi;
 using namespace corvtest;
@@ -33,25 +32,18 @@ void TstCorvNavLabels::navLabelsFitTheirButtons_data()
 
 void TstCorvNavLabels::navLabelsFitTheirButtons()
 {
-    QFETCH(bool, english);
-    QFETCH(QSize, size);
-    QFETCH(QStringList, faces);
-    const kbtest::NamedFaces face(faces);
-    if (!face.available())
-        QSKIP(qPrintable(face.missing()));
     // A window of its own, built with the faces and the language in place.
     window_.reset();
-    QTranslator translator;
-    if (english) {
-        QVERIFY(translator.load(QStringLiteral(":/i18n/app_en_US.qm")));
-        QVERIFY(QCoreApplication::installTranslator(&translator));
-    }
+    const kbtest::TextFittingRow row;
+    if (!row.facesInstalled())
+        QSKIP(qPrintable(row.missingFaces()));
+    QVERIFY(row.languageInstalled());
+    const bool english = row.english();
+    const QSize size = row.size();
     makeWindow();
     QQuickWindow* shell = pageWindow(*window_);
     QVERIFY(shell);
-    shell->resize(size);
-    shell->show();
-    QVERIFY(QTest::qWaitForWindowExposed(shell));
+    QVERIFY(kbtest::showAt(shell, size));
     QTRY_COMPARE(shell->size(), size);
     const double scale = std::min(size.width() / 1600.0, size.height() / 900.0);
 
@@ -83,11 +75,9 @@ void TstCorvNavLabels::navLabelsFitTheirButtons()
                               .arg(english ? QStringLiteral("en") : QStringLiteral("zh"))
                               .arg(size.width())
                               .arg(size.height())
-                              .arg(faces.first().section(QLatin1Char(' '), 0, 0).toLower()));
+                              .arg(row.faces().first().section(QLatin1Char(' '), 0, 0).toLower()));
     }
     window_.reset();
-    if (english)
-        QCoreApplication::removeTranslator(&translator);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
 }
 

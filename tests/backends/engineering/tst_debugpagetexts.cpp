@@ -3,11 +3,10 @@
 // or spills out of its box. With KB_SCREENSHOTS set, a picture of each view
 // is left in the test's screenshots folder.
 #include "CorvTestSupport.h"
-#include "support/NamedFaces.h"
+#include "support/TextFittingRows.h"
 
 #include <QDir>
 #include <QQuickItem>
-#include <QTranslator>
 
 #include <algorithm>
 #include <memory>
@@ -156,25 +155,16 @@ void TstDebugPageTexts::look(QQuickWindow* shell, QQuickItem* root, const QStrin
 
 void TstDebugPageTexts::textsFit()
 {
-    QFETCH(bool, english);
-    QFETCH(QSize, size);
-    QFETCH(QStringList, faces);
-    const kbtest::NamedFaces face(faces);
-    if (!face.available())
-        QSKIP(qPrintable(face.missing()));
-    QTranslator translator;
-    if (english) {
-        QVERIFY(translator.load(QStringLiteral(":/i18n/app_en_US.qm")));
-        QVERIFY(QCoreApplication::installTranslator(&translator));
-    }
+    const kbtest::TextFittingRow row;
+    if (!row.facesInstalled())
+        QSKIP(qPrintable(row.missingFaces()));
+    QVERIFY(row.languageInstalled());
     sim::reset();
     std::unique_ptr<CorvMainWindow> window;
     QVERIFY(openWindow(window));
     QQuickWindow* shell = pageWindow(*window);
     QVERIFY(shell);
-    shell->resize(size);
-    shell->show();
-    QVERIFY(QTest::qWaitForWindowExposed(shell));
+    QVERIFY(kbtest::showAt(shell, row.size()));
     QVERIFY(QMetaObject::invokeMethod(shell, "navigate", Q_ARG(QVariant, 2)));
 
     // The debug page is the third page of the shell's stack.
@@ -184,7 +174,7 @@ void TstDebugPageTexts::textsFit()
     QQuickItem* firstTab = itemNamed(debugPage, QStringLiteral("debugTab0"));
     QVERIFY(firstTab);
     // The page has taken the window's size: its tabs are 91 design units wide.
-    const double scale = std::min(size.width() / 1600.0, size.height() / 900.0);
+    const double scale = std::min(row.size().width() / 1600.0, row.size().height() / 900.0);
     QTRY_COMPARE(firstTab->width(), qreal(qRound(91 * scale)));
     QQuickItem* smcPage = itemNamed(shell->contentItem(), QStringLiteral("smcPage"));
     QQuickItem* tabBar = itemNamed(smcPage, QStringLiteral("tabBar"));
@@ -197,8 +187,6 @@ void TstDebugPageTexts::textsFit()
         look(shell, debugPage, views[tab], faults);
     }
     window.reset();
-    if (english)
-        QCoreApplication::removeTranslator(&translator);
     for (const QString& f : std::as_const(faults))
         qWarning().noquote() << "[tst_debugpagetexts]" << f;
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts do not fit").arg(faults.size())));

@@ -4,7 +4,7 @@
 // panel's edges into its neighbour. With KB_SCREENSHOTS set, a picture of
 // each case is left in the test's screenshots folder.
 #include "AgingActions.h"
-#include "support/NamedFaces.h"
+#include "support/TextFittingRows.h"
 #include "support/TextLegibility.h"
 
 #include "backends/aging/MultiAgingBackend.h"
@@ -19,7 +19,6 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTranslator>
 
 #include <memory>
 
@@ -133,17 +132,10 @@ void TstMultiAgingTexts::panelsFit_data()
 
 void TstMultiAgingTexts::panelsFit()
 {
-    QFETCH(bool, english);
-    QFETCH(QSize, size);
-    QFETCH(QStringList, faces);
-    const kbtest::NamedFaces face(faces);
-    if (!face.available())
-        QSKIP(qPrintable(face.missing()));
-    QTranslator translator;
-    if (english) {
-        QVERIFY(translator.load(QStringLiteral(":/i18n/app_en_US.qm")));
-        QVERIFY(QCoreApplication::installTranslator(&translator));
-    }
+    const kbtest::TextFittingRow row;
+    if (!row.facesInstalled())
+        QSKIP(qPrintable(row.missingFaces()));
+    QVERIFY(row.languageInstalled());
     sim::reset();
     auto backend = std::make_unique<MultiAgingBackend>(nullptr);
     QStringList faults;
@@ -157,8 +149,7 @@ void TstMultiAgingTexts::panelsFit()
         std::unique_ptr<QObject> root(component.create());
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         QVERIFY2(window, qPrintable(component.errorString()));
-        window->resize(size);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(kbtest::showAt(window, row.size()));
         backend->setDeviceCount(kDevices);
         const QStringList names = backend->actionNames();
         // Every panel connected to a hand of its own, in the mode with the
@@ -220,8 +211,6 @@ void TstMultiAgingTexts::panelsFit()
         root.reset();
     }
     backend.reset();
-    if (english)
-        QCoreApplication::removeTranslator(&translator);
     for (const QString& f : std::as_const(faults))
         qWarning().noquote() << "[tst_multiagingtexts]" << f;
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts or controls do not fit").arg(faults.size())));

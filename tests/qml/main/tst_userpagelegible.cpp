@@ -10,7 +10,7 @@
 // other pages are tst_userpagelegible_pages.
 #include "UserPageLegibility.h"
 
-#include "support/NamedFaces.h"
+#include "support/TextFittingRows.h"
 
 using namespace legibility;
 
@@ -55,14 +55,13 @@ void tst_UserPageLegible::firstPageIsLegible()
 {
     QFETCH(int, product);
     QFETCH(int, productIndex);
-    QFETCH(bool, english);
-    QFETCH(QSize, size);
-    QFETCH(QStringList, faces);
-    const kbtest::NamedFaces face(faces);
-    if (!face.available())
-        QSKIP(qPrintable(face.missing()));
+    // The case installs the language itself.
+    const kbtest::TextFittingRow row(kbtest::TextFittingRow::Translation::ByTheCase);
+    if (!row.facesInstalled())
+        QSKIP(qPrintable(row.missingFaces()));
+    const QSize size = row.size();
 
-    LegibilityCase c(static_cast<kal::ProductType>(product), english);
+    LegibilityCase c(static_cast<kal::ProductType>(product), row.english());
     QVERIFY(c.open(productIndex, size));
     QQuickWindow* page = c.page();
     QQuickItem* root = c.root();
